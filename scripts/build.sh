@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The two entry points of the Makefile.
+#   build.sh run   install what is missing, build (Release) and start kv7
+#   build.sh test  install what is missing, build and run every test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+
+./scripts/install-deps.sh
+
+configure() {  # configure <dir> [cmake args...]
+  local dir=$1; shift
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$dir" "${generator[@]}" "$@"
+  else
+    cmake -S . -B "$dir" "$@" >/dev/null
+  fi
+}
+
+case "${1:-}" in
+  run)
+    configure build -DCMAKE_BUILD_TYPE=Release
+    cmake --build build -j "$jobs" --target kv7
+    exec ./build/bin/kv7 "${@:2}"
+    ;;
+  test)
+    export QT_QPA_PLATFORM=offscreen
+    configure build -DCMAKE_BUILD_TYPE=Release
+    cmake --build build -j "$jobs"
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    # A second, address- and undefined-behaviour-checked tree builds only the
+    # tests marked SANITIZE (file readers, tile codecs, buffer-heavy kernels).
+    configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=address,undefined
+    cmake --build build-asan -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
