@@ -1,0 +1,46 @@
+#include "platform/core/kv_alloc.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/core/errors.h"
+#include "platform/core/test_hooks.h"
+
+namespace paint {
+
+namespace {
+
+// Each block carries its size in a 16-byte header so the live count can be
+// kept without a table.
+constexpr std::size_t kHeader = 16;
+std::atomic<std::size_t> g_live{0};
+
+}  // namespace
+
+void* kv_alloc(std::size_t n) {
+  if (n > SIZE_MAX - kHeader) throw kv_bad_alloc();
+  std::size_t cap = test_hooks().alloc_cap;
+  std::size_t before = g_live.fetch_add(n, std::memory_order_relaxed);
+  if (cap != 0 && (before + n > cap || before + n < before)) {
+    g_live.fetch_sub(n, std::memory_order_relaxed);
+    throw kv_bad_alloc();
+  }
+  void* block = std::malloc(kHeader + n);
+  if (!block) {
+    g_live.fetch_sub(n, std::memory_order_relaxed);
+    throw kv_bad_alloc();
+  }
+  *static_cast<std::size_t*>(block) = n;
+  return static_cast<char*>(block) + kHeader;
+}
+
+void kv_free(void* p) noexcept {
+  if (!p) return;
+  void* block = static_cast<char*>(p) - kHeader;
+  g_live.fetch_sub(*static_cast<std::size_t*>(block), std::memory_order_relaxed);
+  std::free(block);
+}
+
+std::size_t kv_alloc_live_bytes() noexcept { return g_live.load(std::memory_order_relaxed); }
+
+}  // namespace paint

@@ -1,0 +1,62 @@
+// One registry of the values a test injects into the platform layer.
+//
+// Set a slot before anything that reads it starts (threads, views, timers);
+// scoped_test_hooks puts every slot back when a test ends. An empty slot means
+// "ask the system". The program never sets any of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/sysinfo.h"
+
+namespace paint {
+
+struct test_hooks_t {
+  // --- core values -----------------------------------------------------------
+  // Milliseconds for timeGetTime (and the GUI's message time, which uses the
+  // same clock).
+  std::function<std::uint32_t()> clock;
+  // The answer of GlobalMemoryStatus.
+  std::function<MEMORYSTATUS()> memory_status;
+  // Processors to report; 0 asks the system.
+  int processor_count = 0;
+  // The program folder (get_kv_dir), without a trailing separator; "" asks the
+  // system.
+  std::string program_folder;
+  // Seeds each thread's rand() and rand31() start from, until srand/srand31.
+  std::uint32_t rand_seed = 1;
+  std::uint32_t rand31_seed = 1;
+  // Receives every OutputDebugString text instead of the default sink.
+  std::function<void(std::string_view)> debug_sink;
+  // Most bytes kv_alloc keeps live at once before it throws kv_bad_alloc;
+  // 0 means no cap.
+  std::size_t alloc_cap = 0;
+
+  // --- GUI half --------------------------------------------------------------
+  // The GUI layer adds its inputs here, in the same style: the key-state table,
+  // the cursor position, screen and monitor metrics, the screen-pixel source,
+  // message-box answers (with a log of text, caption and flags), open and save
+  // dialog answers, the audio sink, the shell-open sink and the tablet packet
+  // injector.
+};
+
+// The process-wide registry (one copy, in the shared core library).
+test_hooks_t& test_hooks();
+
+// Saves the whole registry and restores it on destruction.
+class scoped_test_hooks {
+public:
+  scoped_test_hooks() : saved_(test_hooks()) {}
+  ~scoped_test_hooks() { test_hooks() = saved_; }
+  scoped_test_hooks(const scoped_test_hooks&) = delete;
+  scoped_test_hooks& operator=(const scoped_test_hooks&) = delete;
+
+private:
+  test_hooks_t saved_;
+};
+
+}  // namespace paint
