@@ -1,0 +1,62 @@
+// Files and folders, with the results Windows gives.
+//
+// Every call normalises and resolves its paths first (paths.h), so "\" and
+// case differences are accepted everywhere.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/core/win_types.h"
+
+using AnsiString = std::string;
+
+// A file or anything else that is not a folder.
+bool FileExists(std::string_view path);
+bool DirectoryExists(std::string_view path);
+
+// One level: false when the folder already exists or its parent is missing.
+bool CreateDirectory(std::string_view path);
+// Every missing level; true when the folder exists afterwards. "" is false.
+bool ForceDirectories(std::string_view path);
+// A file (not a folder); false when it is missing.
+bool DeleteFile(std::string_view path);
+// Renames a file or folder; fails when the target exists, as on Windows.
+bool MoveFile(std::string_view from, std::string_view to);
+bool RenameFile(std::string_view from, std::string_view to);
+
+// Last modification time in nanoseconds since 1970, -1 when the file is
+// missing. Only for comparing two files' ages.
+std::int64_t FileAge(std::string_view path);
+
+// Folder listing with a wildcard in the last component: "*" any run, "?" one
+// character, compared ignoring ASCII case ("*.bmp" finds "X.BMP"); "*.*" means
+// every name. Every entry is listed (hidden dot names too) except "." and "..";
+// the results come sorted ignoring case, so a listing is the same on every
+// machine.
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+struct WIN32_FIND_DATA {
+  DWORD dwFileAttributes;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  char cFileName[MAX_PATH];  // the name only, NUL-terminated
+};
+
+// INVALID_HANDLE_VALUE when nothing matches (or the folder is missing).
+HANDLE FindFirstFile(std::string_view pattern, WIN32_FIND_DATA* data);
+BOOL FindNextFile(HANDLE search, WIN32_FIND_DATA* data);
+BOOL FindClose(HANDLE search);
+
+namespace paint {
+
+// Replaces the target by the file in one atomic step (rename(2)); the way a
+// finished save takes the place of the old file.
+bool replace_file(std::string_view from, std::string_view to);
+
+// Whether name matches the wildcard pattern as FindFirstFile matches.
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+}  // namespace paint
