@@ -28,3 +28,15 @@ inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<
 
 // Room for one path component or a short path; Linux names are at most 255 bytes.
 constexpr int MAX_PATH = 260;
+
+struct RECT {
+  LONG left, top, right, bottom;
+};
+
+struct POINT {
+  LONG x, y;
+};
+
+struct SIZE {
+  LONG cx, cy;
+};

@@ -1,0 +1,96 @@
+#include "platform/core/string_list.h"
+
+#include <cstring>
+
+#include "platform/core/errors.h"
+#include "platform/core/streams.h"
+
+namespace {
+
+bool same_ascii_nocase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TStringList::check_index(int index) const {
+  if (index < 0 || index >= Count())
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+int TStringList::Add(const std::string& s) {
+  lines_.push_back(s);
+  return Count() - 1;
+}
+
+void TStringList::Insert(int index, const std::string& s) {
+  if (index < 0 || index > Count())
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  lines_.insert(lines_.begin() + index, s);
+}
+
+void TStringList::Delete(int index) {
+  check_index(index);
+  lines_.erase(lines_.begin() + index);
+}
+
+const std::string& TStringList::Strings(int index) const {
+  check_index(index);
+  return lines_[size_t(index)];
+}
+
+void TStringList::SetStrings(int index, const std::string& s) {
+  check_index(index);
+  lines_[size_t(index)] = s;
+}
+
+int TStringList::IndexOf(const std::string& s) const {
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (same_ascii_nocase(lines_[i], s)) return int(i);
+  return -1;
+}
+
+std::string TStringList::Text() const {
+  std::string out;
+  for (const std::string& l : lines_) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void TStringList::SetText(const std::string& s) {
+  lines_.clear();
+  size_t start = 0, i = 0, n = s.size();
+  while (i < n) {
+    char c = s[i];
+    if (c == '\r' || c == '\n') {
+      lines_.push_back(s.substr(start, i - start));
+      i += (c == '\r' && i + 1 < n && s[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) lines_.push_back(s.substr(start));
+}
+
+void TStringList::LoadFromFile(const std::string& file_name) {
+  TMemoryStream m;
+  m.LoadFromFile(file_name);
+  SetText(std::string(static_cast<const char*>(m.Memory()) ? static_cast<const char*>(m.Memory()) : "",
+                      size_t(m.Size())));
+}
+
+void TStringList::SaveToFile(const std::string& file_name) const {
+  std::string text = Text();
+  TFileStream f(file_name, fmCreate);
+  f.WriteBuffer(text.data(), int(text.size()));
+}
