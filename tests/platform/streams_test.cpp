@@ -145,3 +145,14 @@ TEST(StringList, FilesWriteCrLfAndReadAnyLineEnd) {
   EXPECT_EQ(m[2], "three");
   EXPECT_THROW(m.LoadFromFile(dir.file("none.txt")), EFOpenError);
 }
+
+TEST(StringList, LoadFromFileDecodesLegacyText) {
+  kvtest::temp_dir dir;
+  // "レイヤー1" in Shift-JIS bytes, CR LF ended.
+  kvtest::write_file(dir.file("sjis.txt"), "\x83\x8C\x83\x43\x83\x84\x81\x5B\x31\r\nok\r\n");
+  TStringList l;
+  l.LoadFromFile(dir.file("sjis.txt"));
+  ASSERT_EQ(l.Count(), 2);
+  EXPECT_EQ(l[0], "レイヤー1");
+  EXPECT_EQ(l[1], "ok");
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/core/errors.h"
+#include "platform/core/legacy_text.h"
 #include "platform/core/streams.h"
 
 namespace {
@@ -85,8 +86,8 @@ void TStringList::SetText(const std::string& s) {
 void TStringList::LoadFromFile(const std::string& file_name) {
   TMemoryStream m;
   m.LoadFromFile(file_name);
-  SetText(std::string(static_cast<const char*>(m.Memory()) ? static_cast<const char*>(m.Memory()) : "",
-                      size_t(m.Size())));
+  const char* p = static_cast<const char*>(m.Memory());
+  SetText(paint::decode_legacy_text(p ? std::string_view(p, size_t(m.Size())) : std::string_view()));
 }
 
 void TStringList::SaveToFile(const std::string& file_name) const {
