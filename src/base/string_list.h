@@ -45,4 +45,10 @@ private:
   std::unique_ptr<TStringList> list_;
 };
 
+// Lists the entries matching pattern (a path whose last component may hold the
+// wildcards "*" and "?"), every attribute included: names of sub-folders other
+// than "." and ".." go to folders, all other names to files, each as a bare
+// name in listing order. A list given as null is skipped.
+void list_folder(const std::string& pattern, c_string_list* folders, c_string_list* files);
+
 }  // namespace paint

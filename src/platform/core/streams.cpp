@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/core/errors.h"
+#include "platform/core/paths.h"
 
 int64_t TStream::Size() {
   int64_t pos = Seek(0, soFromCurrent);
@@ -28,8 +29,9 @@ void TStream::WriteBuffer(const void* buffer, int count) {
 // ---- TFileStream -----------------------------------------------------------
 
 TFileStream::TFileStream(const std::string& file_name, uint16_t mode) : file_name_(file_name) {
+  std::string path = paint::resolve_path(file_name);
   if (mode == fmCreate) {
-    fd_ = ::open(file_name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0)
       throw EFCreateError("Cannot create file \"" + file_name + "\". " + std::strerror(errno));
     return;
@@ -37,7 +39,7 @@ TFileStream::TFileStream(const std::string& file_name, uint16_t mode) : file_nam
   int flags = O_RDONLY;
   if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
   if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
-  fd_ = ::open(file_name.c_str(), flags | O_CLOEXEC);
+  fd_ = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd_ >= 0) {
     struct stat st;
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
