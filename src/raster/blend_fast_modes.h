@@ -1,0 +1,118 @@
+// Internal to the blend kernels: the mode functions of blend_modes.h rewritten
+// for 16-bit vector lanes, so that a plain loop over bytes vectorises. Every
+// intermediate of a taken branch stays within 0 … 65535; the branch not taken
+// may wrap (unsigned), and its value is discarded by the select. Where a mode
+// divides by a channel value, the quotient is taken in float: numerator and
+// denominator are small exact integers, and the quotient's distance from the
+// next integer (at least 1 / denominator) is larger than a float's spacing
+// there, so truncation gives the exact integer quotient. The exhaustive and
+// random tests compare every function here with its plain form.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// One AVX2 and one baseline copy of each kernel, chosen once when the program
+// is loaded; the arithmetic is the same, only the vector width differs.
+#define KV_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_KERNEL_CLONES
+#endif
+
+#define KV_ALWAYS_INLINE inline __attribute__((always_inline))
+
+namespace paint::blend_fast {
+
+using u16 = uint16_t;
+
+// x / 255 rounded down; equals div255 for 0 <= x <= 65025.
+KV_ALWAYS_INLINE u16 d255(u16 x) { return u16(x / 255u); }
+
+// Quotient n / d of small non-negative integers (see above), d >= 1.
+KV_ALWAYS_INLINE u16 fdiv(u16 n, u16 d) { return u16(int(float(n) / float(d))); }
+
+struct normal { static KV_ALWAYS_INLINE u16 f(u16, u16 s) { return s; } };
+struct lddg {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { u16 t = u16(d + s); return t < 255 ? t : u16(255); }
+};
+struct sub {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return d > s ? u16(d - s) : u16(0); }
+};
+struct mul { static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return d255(u16(d * s)); } };
+struct scrn {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return u16(255 - d255(u16((255 - d) * (255 - s)))); }
+};
+struct over {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
+    u16 lo = d255(u16(2 * d * s));
+    u16 hi = u16(255 - d255(u16(2 * (255 - d) * (255 - s))));
+    return d < 128 ? lo : hi;
+  }
+};
+struct hlit {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
+    u16 lo = d255(u16(2 * d * s));
+    u16 hi = u16(255 - d255(u16(2 * (255 - d) * (255 - s))));
+    return s < 128 ? lo : hi;
+  }
+};
+struct vlit {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
+    // s >= 128: d < 510 - 2s ? 255d / (510 - 2s) : 255
+    u16 den_hi = u16(510 - 2 * s);  // 0 … 254 when taken; wraps otherwise
+    u16 hi = d < den_hi ? fdiv(u16(255 * d), den_hi | u16(den_hi == 0)) : u16(255);
+    // s < 128: d > 255 - 2s ? 255(d + 2s - 255) / 2s : 0
+    u16 den_lo = u16(2 * s);
+    u16 lo = u16(d + 2 * s) > 255 ? fdiv(u16(255 * u16(d + 2 * s - 255)), den_lo | u16(den_lo == 0))
+                                  : u16(0);
+    return s >= 128 ? hi : lo;
+  }
+};
+struct llit {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
+    u16 t = u16(d + 2 * s);  // d + 2s - 255 clamped to 0 … 255
+    t = t > 255 ? u16(t - 255) : u16(0);
+    return t < 255 ? t : u16(255);
+  }
+};
+struct plit {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
+    u16 s2 = u16(2 * s);
+    u16 hi = s2 > 255 ? u16(s2 - 255) : u16(0);
+    hi = d > hi ? d : hi;
+    u16 lo = d < s2 ? d : s2;
+    return s >= 128 ? hi : lo;
+  }
+};
+struct div {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
+    // min(255, 256d / (256 - s)): the quotient reaches 255 exactly when
+    // 256d >= 255(256 - s); below that it is < 255 and exact in float.
+    u16 den = u16(256 - s);
+    u16 q = fdiv(u16(256 * d), den);
+    return u16(256 * d) >= u16(255 * den) ? u16(255) : q;
+  }
+};
+struct idiv {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
+    u16 q = u16(255 - fdiv(u16(255 * (255 - d)), s | u16(s == 0)));
+    u16 r = s > 0 ? q : u16(255);
+    return u16(d + s) < 255 ? u16(0) : r;
+  }
+};
+struct lbrn {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
+    u16 t = u16(d + s);
+    return t >= 255 ? u16(t - 255) : u16(0);
+  }
+};
+struct dark { static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return d < s ? d : s; } };
+struct lite { static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return d > s ? d : s; } };
+struct diff {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return d > s ? u16(d - s) : u16(s - d); }
+};
+struct smud {
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return d255(u16((255 - s) * d + (255 - d) * s)); }
+};
+
+}  // namespace paint::blend_fast

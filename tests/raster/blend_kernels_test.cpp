@@ -1,0 +1,329 @@
+// Both blend-kernel families for every key: golden values, identities, the
+// fast kernels against the plain forms, and plug-in dispatch.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "raster/blend_func_data.h"
+#include "raster/blend_key.h"
+#include "raster/blend_layer_run.h"
+#include "raster/blend_modes.h"
+#include "raster/blend_reference.h"
+#include "raster/blend_run.h"
+#include "raster/op_kind.h"
+#include "raster/simd_level.h"
+
+namespace paint {
+namespace {
+
+uint32_t key_of(const std::string& k) { return make_blend_key(k[0], k[1], k[2], k[3]); }
+
+const char* const all_keys[] = {"norm", "lddg", "sub ", "mul ", "scrn", "over", "hLit", "vLit", "lLit",
+                                "pLit", "div ", "idiv", "lbrn", "dark", "lite", "diff", "smud", "colr"};
+
+uint64_t fnv1a(const std::vector<uint8_t>& v, uint64_t h = 1469598103934665603ull) {
+  for (uint8_t b : v) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+std::vector<uint8_t> random_bytes(std::mt19937& rng, size_t n) {
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = uint8_t(rng());
+  return v;
+}
+
+TEST(BlendKey, PacksReadingOrderIntoLowBytesAndComparesCase) {
+  EXPECT_EQ(blend_key("mul "), uint32_t('m') | uint32_t('u') << 8 | uint32_t('l') << 16 | uint32_t(' ') << 24);
+  EXPECT_NE(key_of("hlit"), blend_keys::hlit);
+  EXPECT_TRUE(is_builtin_blend_key(key_of("hLit")));
+  EXPECT_FALSE(is_builtin_blend_key(key_of("hlit")));
+  EXPECT_FALSE(is_builtin_blend_key(blend_keys::qass));
+  EXPECT_EQ(blend_layer_kernel_by_key(key_of("hlit")), nullptr);
+}
+
+// Three pixels per key. Run family with α = 200, 77, 255; compositing family
+// with identity tables. Computed by an independent model of the formulas.
+struct golden_row {
+  const char* key;
+  std::array<int, 12> run, comp;
+};
+const golden_row golden[] = {
+    {"norm", {200, 60, 143, 180, 184, 93, 127, 255, 140, 12, 250, 0}, {111, 78, 168, 206, 20, 240, 127, 255, 140, 12, 250, 200}},
+    {"lddg", {200, 139, 243, 180, 255, 97, 166, 255, 217, 242, 255, 0}, {111, 108, 207, 206, 255, 255, 255, 255, 140, 12, 250, 200}},
+    {"sub ", {0, 60, 99, 180, 248, 20, 89, 255, 0, 218, 0, 0}, {32, 78, 151, 206, 235, 0, 1, 255, 140, 12, 250, 200}},
+    {"mul ", {0, 36, 121, 180, 184, 29, 108, 255, 42, 10, 4, 0}, {32, 68, 160, 206, 20, 28, 63, 255, 140, 12, 250, 200}},
+    {"scrn", {200, 124, 221, 180, 255, 94, 147, 255, 175, 232, 251, 0}, {111, 103, 199, 206, 255, 242, 192, 255, 140, 12, 250, 200}},
+    {"over", {0, 52, 200, 180, 255, 37, 128, 255, 84, 208, 9, 0}, {32, 74, 191, 206, 255, 56, 128, 255, 140, 12, 250, 200}},
+    {"hLit", {200, 52, 200, 180, 190, 90, 127, 255, 95, 21, 246, 0}, {111, 74, 191, 206, 40, 229, 127, 255, 140, 12, 250, 200}},
+    {"vLit", {200, 21, 200, 180, 255, 97, 127, 255, 85, 0, 127, 0}, {111, 62, 190, 206, 255, 255, 127, 255, 140, 12, 250, 200}},
+    {"lLit", {200, 21, 200, 180, 190, 97, 127, 255, 102, 0, 250, 0}, {111, 62, 191, 206, 40, 255, 127, 255, 140, 12, 250, 200}},
+    {"pLit", {200, 100, 200, 180, 190, 88, 128, 255, 77, 24, 245, 0}, {111, 93, 190, 206, 40, 225, 128, 255, 140, 12, 250, 200}},
+    {"div ", {0, 118, 243, 180, 255, 97, 166, 255, 169, 241, 213, 0}, {32, 100, 207, 206, 255, 255, 254, 255, 140, 12, 250, 200}},
+    {"idiv", {0, 21, 157, 180, 255, 25, 89, 255, 0, 0, 0, 0}, {32, 62, 174, 206, 255, 16, 0, 255, 140, 12, 250, 200}},
+    {"lbrn", {0, 21, 100, 180, 184, 25, 89, 255, 0, 0, 0, 0}, {32, 62, 151, 206, 20, 15, 0, 255, 140, 12, 250, 200}},
+    {"dark", {0, 60, 143, 180, 184, 30, 127, 255, 77, 12, 5, 0}, {32, 78, 168, 206, 20, 30, 127, 255, 140, 12, 250, 200}},
+    {"lite", {200, 100, 200, 180, 255, 93, 128, 255, 140, 230, 250, 0}, {111, 93, 190, 206, 255, 240, 128, 255, 140, 12, 250, 200}},
+    {"diff", {200, 60, 99, 180, 248, 84, 89, 255, 63, 218, 245, 0}, {111, 78, 151, 206, 235, 210, 1, 255, 140, 12, 250, 200}},
+    {"smud", {200, 107, 142, 180, 248, 85, 127, 255, 132, 220, 245, 0}, {111, 96, 168, 206, 235, 213, 127, 255, 140, 12, 250, 200}},
+    {"colr", {200, 82, 156, 180, 178, 55, 106, 255, 175, 83, 255, 0}, {111, 86, 173, 206, 0, 115, 56, 255, 140, 12, 250, 200}},
+    {"abcd", {0, 100, 200, 180, 255, 30, 128, 255, 77, 230, 5, 0}, {111, 78, 168, 206, 20, 240, 127, 255, 140, 12, 250, 200}},
+};
+const uint8_t golden_dst[12] = {0, 100, 200, 180, 255, 30, 128, 255, 77, 230, 5, 0};
+const uint8_t golden_src[12] = {255, 50, 128, 90, 20, 240, 127, 255, 140, 12, 250, 200};
+const uint8_t golden_alpha[3] = {200, 77, 255};
+
+TEST(BlendKernels, GoldenValuesBothFamilies) {
+  simd_level = default_simd_level();
+  for (const auto& row : golden) {
+    const uint32_t key = key_of(row.key);
+    std::vector<uint8_t> d(golden_dst, golden_dst + 12), ref(d), out(12);
+    blend_layer_run(d.data(), golden_src, golden_alpha, 1, 3, key, nullptr);
+    blend_layer_run_reference(key, ref.data(), golden_src, golden_alpha, 1, 3);
+    blend_run_by_key(out.data(), golden_dst, golden_src, 3, identity_table, identity_table, key);
+    for (int i = 0; i < 12; ++i) {
+      EXPECT_EQ(d[i], row.run[i]) << row.key << " run byte " << i;
+      EXPECT_EQ(ref[i], row.run[i]) << row.key << " run reference byte " << i;
+      EXPECT_EQ(out[i], row.comp[i]) << row.key << " compositing byte " << i;
+    }
+  }
+}
+
+// Every fast kernel equals the plain form, over random pixels with random
+// alpha, at both alpha strides and with a non-identity table; the checksums pin
+// the outputs of both.
+TEST(BlendKernels, FastKernelsMatchPlainFormsOnRandomRuns) {
+  simd_level = default_simd_level();
+  std::mt19937 rng(20240611);
+  const int n = 4096 + 37;  // whole blocks and a ragged tail
+  std::vector<uint8_t> table(256);
+  for (int i = 0; i < 256; ++i) table[i] = uint8_t(i * 180 / 255);
+  uint64_t run_sum = 1469598103934665603ull, comp_sum = run_sum;
+  for (const char* k : all_keys) {
+    const uint32_t key = key_of(k);
+    for (int stride : {1, 4}) {
+      auto dst = random_bytes(rng, 4 * n), src = random_bytes(rng, 4 * n), alpha = random_bytes(rng, size_t(n) * stride);
+      auto fast = dst, ref = dst;
+      blend_layer_run(fast.data(), src.data(), alpha.data(), stride, n, key, nullptr);
+      blend_layer_run_reference(key, ref.data(), src.data(), alpha.data(), stride, n);
+      ASSERT_EQ(fast, ref) << k << " run family, stride " << stride;
+      run_sum = fnv1a(fast, run_sum);
+
+      std::vector<uint8_t> out(4 * n), out_ref(4 * n);
+      const uint8_t* dtab = stride == 1 ? identity_table : table.data();
+      blend_run_by_key(out.data(), dst.data(), src.data(), n, dtab, table.data(), key);
+      blend_run_reference(key, out_ref.data(), dst.data(), src.data(), n, dtab, table.data());
+      ASSERT_EQ(out, out_ref) << k << " compositing family";
+      comp_sum = fnv1a(out, comp_sum);
+
+      blend_run_by_key(dst.data(), dst.data(), src.data(), n, dtab, table.data(), key);  // in place
+      ASSERT_EQ(dst, out_ref) << k << " compositing family in place";
+    }
+  }
+  EXPECT_EQ(run_sum, 4971778220820941172ull);
+  EXPECT_EQ(comp_sum, 10805940033797550451ull);
+}
+
+// Opaque source over every (d, s) pair: the run family then yields B(d, s)
+// itself, and the compositing family over an opaque destination too.
+TEST(BlendKernels, EveryChannelPairAtFullAlpha) {
+  std::vector<uint8_t> dst(65536 * 4), src(65536 * 4), alpha(65536, 255);
+  for (int k = 0; k < 65536; ++k) {
+    dst[4 * k] = dst[4 * k + 1] = dst[4 * k + 2] = uint8_t(k & 255), dst[4 * k + 3] = 255;
+    src[4 * k] = src[4 * k + 1] = src[4 * k + 2] = uint8_t(k >> 8), src[4 * k + 3] = 255;
+  }
+  for (const char* k : all_keys) {
+    const uint32_t key = key_of(k);
+    if (key == blend_keys::colr || key == blend_keys::norm) continue;
+    blend_mode_fn f = blend_mode_by_key(key);
+    ASSERT_NE(f, nullptr) << k;
+    auto d = dst;
+    std::vector<uint8_t> out(dst.size());
+    blend_layer_run(d.data(), src.data(), alpha.data(), 1, 65536, key, nullptr);
+    blend_run_by_key(out.data(), dst.data(), src.data(), 65536, identity_table, identity_table, key);
+    int bad = 0;
+    for (int i = 0; i < 65536; ++i) {
+      const int want = f(i & 255, i >> 8);
+      bad += d[4 * i] != want || out[4 * i] != want || out[4 * i + 3] != 255;
+    }
+    EXPECT_EQ(bad, 0) << k;
+  }
+}
+
+TEST(BlendKernels, IdentitiesForEveryKey) {
+  std::mt19937 rng(7);
+  const int n = 300;
+  auto dst = random_bytes(rng, 4 * n), src = random_bytes(rng, 4 * n);
+  std::vector<uint8_t> zero(n, 0), full(n, 255), opaque_src = src;
+  for (int i = 0; i < n; ++i) opaque_src[4 * i + 3] = 255;
+  for (int level : {0, 4}) {
+    simd_level = level;
+    for (const char* k : all_keys) {
+      const uint32_t key = key_of(k);
+      auto d = dst;
+      blend_layer_run(d.data(), src.data(), zero.data(), 1, n, key, nullptr);
+      EXPECT_EQ(d, dst) << k << ": alpha 0 leaves the destination (level " << level << ")";
+      // Source alpha 0 after its table: destination colour, destination alpha.
+      std::vector<uint8_t> out(4 * n), zero_table(256, 0);
+      blend_run_by_key(out.data(), dst.data(), src.data(), n, identity_table, zero_table.data(), key);
+      EXPECT_EQ(out, dst) << k;
+      // A transparent destination takes the source colour and alpha in any mode.
+      blend_run_by_key(out.data(), dst.data(), src.data(), n, zero_table.data(), identity_table, key);
+      for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(out[4 * i + c], src[4 * i + c]) << k;
+    }
+    // Opaque normal copies the source colour (run family) and the source pixel
+    // (compositing family); the run family keeps the destination alpha.
+    auto d = dst;
+    blend_layer_run(d.data(), src.data(), full.data(), 1, n, blend_keys::norm, nullptr);
+    for (int i = 0; i < 4 * n; ++i) ASSERT_EQ(d[i], i % 4 == 3 ? dst[i] : src[i]);
+    std::vector<uint8_t> out(4 * n);
+    blend_run_by_key(out.data(), dst.data(), opaque_src.data(), n, identity_table, identity_table, blend_keys::norm);
+    EXPECT_EQ(out, opaque_src);
+  }
+  simd_level = default_simd_level();
+}
+
+TEST(BlendKernels, NamedModeEdgeCases) {
+  for (int d = 0; d < 256; ++d) {
+    EXPECT_EQ(blend_mode::idiv(d, 0), d == 255 ? 255 : 0);
+    EXPECT_EQ(blend_mode::div(d, 255), std::min(255, 256 * d));
+  }
+  // Colour with a grey source at alpha 255 gives three equal channels.
+  std::mt19937 rng(3);
+  for (int i = 0; i < 2000; ++i) {
+    uint8_t d[4] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 255};
+    const uint8_t g = uint8_t(rng());
+    const uint8_t s[4] = {g, g, g, 255};
+    const uint8_t a = 255;
+    blend_layer_run(d, s, &a, 1, 1, blend_keys::colr, nullptr);
+    ASSERT_TRUE(d[0] == d[1] && d[1] == d[2]) << int(d[0]) << ' ' << int(d[1]) << ' ' << int(d[2]);
+  }
+  // The compositing family with b = 0 outputs the destination alpha through its table.
+  std::vector<uint8_t> halve(256);
+  for (int i = 0; i < 256; ++i) halve[i] = uint8_t(i / 2);
+  const uint8_t dst[4] = {1, 2, 3, 200}, src[4] = {9, 9, 9, 0};
+  uint8_t out[4];
+  blend_run_by_key(out, dst, src, 1, halve.data(), identity_table, blend_keys::mul);
+  EXPECT_EQ(out[3], 100);
+  EXPECT_EQ(out[0], 1);
+}
+
+TEST(BlendKernels, OverRunIsNormalWithIdentityTables) {
+  std::mt19937 rng(11);
+  const int n = 1000;
+  auto under = random_bytes(rng, 4 * n), over = random_bytes(rng, 4 * n);
+  std::vector<uint8_t> a(4 * n), b(4 * n);
+  blend_over_run(a.data(), under.data(), over.data(), n);
+  blend_run_normal(b.data(), under.data(), over.data(), n, identity_table, identity_table);
+  EXPECT_EQ(a, b);
+  for (int i = 0; i < n; ++i) {  // the formula as the over run states it
+    const int ao = over[4 * i + 3], au = under[4 * i + 3];
+    if (ao == 0) {
+      for (int c = 0; c < 4; ++c) ASSERT_EQ(a[4 * i + c], under[4 * i + c]);
+      continue;
+    }
+    const int D = 255 * (ao + au) - au * ao;
+    for (int c = 0; c < 3; ++c)
+      ASSERT_EQ(a[4 * i + c], (255 * ao * over[4 * i + c] + 255 * au * under[4 * i + c] - au * ao * under[4 * i + c]) / D);
+    ASSERT_EQ(a[4 * i + 3], div255(D));
+  }
+  blend_over_run_in_place(under.data(), over.data(), n);
+  EXPECT_EQ(under, a);
+}
+
+TEST(BlendKernels, LookupRuns) {
+  std::vector<uint8_t> table(256);
+  for (int i = 0; i < 256; ++i) table[i] = uint8_t(255 - i);
+  const uint8_t alpha[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  uint8_t packed[2] = {}, spread[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  lookup_run(table.data(), packed, alpha, 4, 2);
+  EXPECT_EQ(packed[0], 255);
+  EXPECT_EQ(packed[1], 251);
+  lookup_run_spread(table.data(), spread, alpha, 4, 2);
+  const uint8_t want[8] = {255, 9, 9, 9, 251, 9, 9, 9};
+  EXPECT_EQ(0, std::memcmp(spread, want, 8));
+}
+
+// A plug-in mode made here: it records its arguments and paints a marker.
+struct plugin_calls {
+  int blend_calls = 0, merge_calls = 0;
+  std::vector<int> blend_args, merge_args;
+  const uint8_t* merge_out = nullptr;
+  const uint8_t* merge_dst = nullptr;
+  uint8_t src_alpha_0 = 0, src_alpha_1 = 0;
+} calls;
+
+void plugin_blend(unsigned char* dst, const unsigned char*, const unsigned char*, int bpp, int stride, int channels,
+                  int count, int index) {
+  ++calls.blend_calls;
+  calls.blend_args = {bpp, stride, channels, count, index};
+  dst[0] = 42;
+}
+
+void plugin_merge(unsigned char* out, const unsigned char*, const unsigned char* dst, const unsigned char* src_alpha,
+                  const unsigned char*, int bpp, int sstride, int dstride, int channels, int count, int index) {
+  ++calls.merge_calls;
+  calls.merge_args = {bpp, sstride, dstride, channels, count, index};
+  calls.merge_out = out;
+  calls.merge_dst = dst;
+  calls.src_alpha_0 = src_alpha[0];
+  calls.src_alpha_1 = src_alpha[4];
+}
+
+TEST(BlendKernels, PluginModeTakesPrecedence) {
+  c_blend_func_data func;
+  func.blend = plugin_blend;
+  func.merge = plugin_merge;
+  func.name = "test mode";
+  func.key = "tst ";
+  func.index = 3;
+  calls = {};
+
+  std::vector<uint8_t> dst(16, 10), src(16, 200), alpha(4, 255);
+  blend_layer_run(dst.data(), src.data(), alpha.data(), 1, 4, blend_keys::mul, &func);
+  EXPECT_EQ(calls.blend_calls, 1);
+  EXPECT_EQ(calls.blend_args, (std::vector<int>{4, 1, 3, 4, 3}));
+  EXPECT_EQ(dst[0], 42);
+  EXPECT_EQ(dst[1], 10);  // nothing else painted
+
+  // A whole tile: the merge function gets the opacity-mapped source alpha at stride 4.
+  std::vector<uint8_t> tile(4 * 4096, 50), over(4 * 4096, 60), opacity(256);
+  over[3] = 255, over[7] = 100;
+  for (int i = 0; i < 256; ++i) opacity[i] = uint8_t(i / 5);
+  blend_tile_by_layer(tile.data(), over.data(), blend_keys::qass, opacity.data(), &func);
+  EXPECT_EQ(calls.merge_calls, 1);
+  EXPECT_EQ(calls.merge_args, (std::vector<int>{4, 4, 4, 3, 4096, 3}));
+  EXPECT_EQ(calls.merge_out, tile.data());
+  EXPECT_EQ(calls.merge_dst, tile.data());
+  EXPECT_EQ(calls.src_alpha_0, 51);
+  EXPECT_EQ(calls.src_alpha_1, 20);
+
+  // Without a merge function the tile is merged as normal under "qass".
+  func.merge = nullptr;
+  auto a = tile, b = tile;
+  blend_tile_by_layer(a.data(), over.data(), blend_keys::qass, opacity.data(), &func);
+  blend_run_by_key(b.data(), b.data(), over.data(), 4096, identity_table, opacity.data(), blend_keys::norm);
+  EXPECT_EQ(calls.merge_calls, 1);
+  EXPECT_EQ(a, b);
+  // And with no plug-in, by the layer's key.
+  a = tile, b = tile;
+  blend_tile_by_layer(a.data(), over.data(), blend_keys::scrn, opacity.data(), nullptr);
+  blend_run_scrn(b.data(), b.data(), over.data(), 4096, identity_table, opacity.data());
+  EXPECT_EQ(a, b);
+}
+
+TEST(OperationKinds, PaintAndSelectionIds) {
+  for (int id = 0; id < 70000; ++id) {
+    const uint16_t op = uint16_t(id);
+    EXPECT_EQ(is_paint_op(op), op == 2 || op == 3 || op == 8 || op == 34) << id;
+    EXPECT_EQ(is_selection_op(op), op == 5 || op == 6 || op == 7 || op == 35) << id;
+  }
+}
+
+}  // namespace
+}  // namespace paint
