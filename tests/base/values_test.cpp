@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "base/color.h"
+#include "base/minmax.h"
+#include "base/point.h"
+#include "base/ptrvector.h"
+
+using namespace paint;
+
+namespace {
+// Counts its deletions, to show the vector never deletes an element.
+struct Item {
+  static int deleted;
+  int id;
+  explicit Item(int i) : id(i) {}
+  ~Item() { ++deleted; }
+};
+int Item::deleted = 0;
+}  // namespace
+
+TEST(PtrVector, RangeCheckedAt) {
+  Item a(1), b(2);
+  ptrvector<Item> v;
+  v.push_back(&a);
+  v.push_back(&b);
+  EXPECT_EQ(v.at(1)->id, 2);  // size - 1 is the last slot
+  for (unsigned bad : {2u, static_cast<unsigned>(-1)}) {
+    try {
+      v.at(bad);
+      ADD_FAILURE() << bad;
+    } catch (const std::out_of_range& e) {
+      EXPECT_STREQ(e.what(), "invalid vector<T> subscript");
+    }
+  }
+  v.at(0) = &b;  // the slot itself is assignable
+  EXPECT_EQ(v.front(), &b);
+  const ptrvector<Item>& cv = v;
+  EXPECT_THROW(cv.at(2), std::out_of_range);
+}
+
+TEST(PtrVector, EditingNeverDeletesElements) {
+  Item::deleted = 0;
+  Item a(1), b(2), c(3);
+  ptrvector<Item> v;
+  EXPECT_TRUE(v.empty());
+  v.pop_back();  // harmless when empty
+  v.push_back(&a);
+  v.push_back(&b);
+  v.push_back(&a);
+  v.insert(1, &c);
+  v.insert(v.size(), &a);  // index == size appends
+  // a c b a a
+  EXPECT_EQ(v.index_of_item(&b), 2);
+  EXPECT_EQ(v.remove_item(&a), 3);
+  EXPECT_EQ(v.size(), 2);
+  EXPECT_EQ(v[0], &c);
+  EXPECT_EQ(v[1], &b);
+  EXPECT_EQ(v.index_of(&a), -1);
+  EXPECT_EQ(v.remove(&a), 0);
+  EXPECT_THROW(v.insert(5, &a), std::out_of_range);
+
+  ptrvector<Item> w;
+  w.resize(5);
+  EXPECT_EQ(w.size(), 5);
+  for (Item* p : w) EXPECT_EQ(p, nullptr);
+  w.swap(v);
+  EXPECT_EQ(w.size(), 2);
+  EXPECT_EQ(v.size(), 5);
+  EXPECT_EQ(w.back(), &b);
+  w.resize(0);
+  EXPECT_TRUE(w.empty());
+  {
+    auto* heap = new ptrvector<Item>;
+    heap->push_back(&a);
+    delete heap;  // through its own destructor; _ptrvector's is virtual
+    _ptrvector* base = new ptrvector<Item>;
+    base->push_back(&b);
+    delete base;
+  }
+  EXPECT_EQ(Item::deleted, 0);
+}
+
+TEST(Color, RgbToHsv) {
+  const struct { Rgb in; int h, s, v; } cases[] = {
+      {{255, 0, 0}, 0, 255, 255},   {{255, 255, 0}, 60, 255, 255}, {{0, 0, 255}, 240, 255, 255},
+      {{255, 0, 255}, 300, 255, 255}, {{128, 128, 128}, 0, 0, 128}, {{0, 0, 0}, 0, 0, 0},
+      {{0, 255, 0}, 120, 255, 255}, {{255, 0, 1}, 0, 255, 255},  // 359.76 truncates to 359 + 1 → 360 → 0
+      {{100, 50, 25}, 20, 191, 100},
+  };
+  for (const auto& c : cases) {
+    Hsv h = rgb_to_hsv(c.in);
+    EXPECT_EQ(h.h, c.h) << int(c.in.r) << "," << int(c.in.g) << "," << int(c.in.b);
+    EXPECT_EQ(h.s, c.s);
+    EXPECT_EQ(h.v, c.v);
+  }
+}
+
+TEST(Color, HsvToRgbExact) {
+  const struct { Hsv in; int r, g, b; } cases[] = {
+      {{0, 255, 255}, 255, 0, 0}, {{120, 255, 255}, 0, 255, 0}, {{240, 255, 255}, 0, 0, 255},
+      {{60, 255, 255}, 255, 255, 0}, {{300, 255, 255}, 255, 0, 255}, {{30, 255, 255}, 255, 127, 0},
+  };
+  for (const auto& c : cases) {
+    Rgb r = hsv_to_rgb_exact(c.in);
+    EXPECT_EQ(r.r, c.r) << c.in.h;
+    EXPECT_EQ(r.g, c.g) << c.in.h;
+    EXPECT_EQ(r.b, c.b) << c.in.h;
+  }
+  for (int h = 0; h < 360; ++h) {
+    Rgb grey = hsv_to_rgb_exact(Hsv(h, 0, 77));
+    EXPECT_TRUE(grey.r == 77 && grey.g == 77 && grey.b == 77) << h;
+  }
+  // Every hue of a full colour comes back within one step of the same hue.
+  for (int h = 0; h < 360; ++h) {
+    Hsv back = rgb_to_hsv(hsv_to_rgb_exact(Hsv(h, 255, 255)));
+    int diff = std::abs(back.h - h);
+    EXPECT_LE(std::min(diff, 360 - diff), 2) << h;
+  }
+}
+
+TEST(Color, RecordsAndRgb16) {
+  c_rgb c = color_to_rgb16(0x00FF8000);  // RR = 0, GG = 128, BB = 255
+  EXPECT_EQ(c.r, 0);
+  EXPECT_EQ(c.g, 32768);
+  EXPECT_EQ(c.b, 65280);
+  RgbHsv both;
+  EXPECT_EQ(both.rgb.r + both.rgb.g + both.rgb.b + both.hsv.h + both.hsv.s + both.hsv.v, 0);
+  c_rgb cleared;
+  EXPECT_EQ(cleared.r + cleared.g + cleared.b, 0);
+  c_dpoint p;
+  EXPECT_EQ(p.x + p.y, 0);
+  c_dvector d(1.5, -2);
+  EXPECT_EQ(d.y, -2);
+}
+
+TEST(MinMax, OperandRules) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(min<double>(nan, 1.0)));  // the first operand
+  EXPECT_EQ(min<double>(1.0, nan), 1.0);
+  EXPECT_EQ(max<double>(nan, 1.0), 1.0);            // the second operand
+  EXPECT_TRUE(std::isnan(max<double>(1.0, nan)));
+  EXPECT_EQ(min<int>(-3, 2), -3);
+  EXPECT_EQ(max<int>(-3, 2), 2);
+  EXPECT_EQ(max<long>(5, 4), 5);
+  EXPECT_EQ(min<unsigned>(1u, 0xFFFFFFFFu), 1u);  // compared unsigned
+  EXPECT_EQ(max<unsigned>(1u, 0xFFFFFFFFu), 0xFFFFFFFFu);
+  EXPECT_EQ(max_uchar(0x1FF, 0x10), 0x1FF);  // low bytes 0xFF > 0x10
+  EXPECT_EQ(max_uchar(0x105, 0x205), 0x205);  // equal low bytes: the second
+  unsigned char buf[2];
+  EXPECT_EQ(min_ptr(buf + 1, buf), buf);
+  EXPECT_EQ(max_uchar_ptr(buf, buf + 1), buf + 1);
+  int a = 1, b = 2;
+  swap_int(a, b);
+  EXPECT_EQ(a * 10 + b, 21);
+}
