@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libtiff-tools libpixman-1-dev
+  libasound2-dev
 )
 
 missing=()

@@ -8,12 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/core/sysinfo.h"
 
 namespace paint {
+
+class sound_output;
 
 struct test_hooks_t {
   // --- core values -----------------------------------------------------------
@@ -35,6 +38,18 @@ struct test_hooks_t {
   // Most bytes kv_alloc keeps live at once before it throws kv_bad_alloc;
   // 0 means no cap.
   std::size_t alloc_cap = 0;
+
+  // --- devices ---------------------------------------------------------------
+  // Receives every PlaySound call (the path, "" for a stop; whether it was
+  // synchronous) in place of playing anything.
+  std::function<void(std::string_view path, bool sync)> sound_sink;
+  // Makes the output each sound plays into, in place of the ALSA device.
+  std::function<std::unique_ptr<sound_output>()> sound_device;
+  // How long a synchronous sound may overrun its length before the caller
+  // stops waiting; below 0 means the normal second.
+  int sound_sync_margin_ms = -1;
+  // (The tablet packet injector is in wintab.h: packets and proximity changes
+  // go straight into the tablet contexts.)
 
   // --- GUI half --------------------------------------------------------------
   // The GUI layer adds its inputs here, in the same style: the key-state table,
