@@ -34,9 +34,22 @@ KV_ALWAYS_INLINE void spread_colour_alpha(uint8_t* lanes, const uint8_t* alpha, 
   }
 }
 
+// Stride 4 (the alpha bytes of a pixel run): whole 32-bit words, of which the
+// low byte is the alpha; the last pixel is read alone so that no byte past the
+// run's last alpha is touched.
+KV_ALWAYS_INLINE void spread_colour_alpha_words(uint8_t* lanes, const uint8_t* alpha, int n) {
+  for (int i = 0; i < n - 1; ++i) {
+    uint32_t w;
+    std::memcpy(&w, alpha + 4 * i, 4);
+    uint32_t v = (w & 0xff) * 0x010101u;
+    std::memcpy(lanes + 4 * i, &v, 4);
+  }
+  spread_colour_alpha<4>(lanes + 4 * (n - 1), alpha + 4 * (n - 1), 4, 1);
+}
+
 KV_ALWAYS_INLINE void spread_block(uint8_t* lanes, const uint8_t* alpha, int stride, int n) {
   if (stride == 4)
-    spread_colour_alpha<4>(lanes, alpha, stride, n);
+    spread_colour_alpha_words(lanes, alpha, n);
   else if (stride == 1)
     spread_colour_alpha<1>(lanes, alpha, stride, n);
   else
@@ -93,16 +106,24 @@ void normal_sse2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int str
     const uint8_t* sp = src + 16 * g;
     const uint8_t* ap = alpha + 4 * g * stride;
     uint32_t a4;
+    __m128i av;
     if (stride == 1) {
       std::memcpy(&a4, ap, 4);
+    } else if (stride == 4 && g + 1 < groups) {
+      // The 16 bytes from this group's first alpha end before the next
+      // group's first alpha; keep each word's low byte and spread it.
+      av = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ap)), _mm_set1_epi32(0xff));
+      av = _mm_or_si128(av, _mm_or_si128(_mm_slli_epi32(av, 8), _mm_slli_epi32(av, 16)));
+      goto blend;
     } else {
       a4 = uint32_t(ap[0]) | uint32_t(ap[stride]) << 8 | uint32_t(ap[2 * stride]) << 16 |
            uint32_t(ap[3 * stride]) << 24;
     }
-    __m128i av = _mm_cvtsi32_si128(int(a4));
+    av = _mm_cvtsi32_si128(int(a4));
     av = _mm_unpacklo_epi8(av, av);
     av = _mm_unpacklo_epi16(av, av);
     av = _mm_and_si128(av, colour_mask);
+  blend:
     __m128i d = Aligned ? _mm_load_si128(reinterpret_cast<const __m128i*>(dp))
                         : _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
     __m128i s = Aligned ? _mm_load_si128(reinterpret_cast<const __m128i*>(sp))

@@ -23,47 +23,77 @@ using blend_fast::u16;
 
 constexpr int block_pixels = 256;
 
-// The alphas after their tables, each spread over the four bytes of its pixel.
-KV_ALWAYS_INLINE void table_alphas(uint8_t* la, uint8_t* lb, const uint8_t* dst, const uint8_t* src,
-                                   const uint8_t* dst_table, const uint8_t* src_table, int n) {
+// A block split into planes: the colour channels of both runs, and per pixel
+// the formula's weights. With P = ab, Q = b(255 − a), R = a(255 − b):
+//   b (a B + (255 − a) s) + d (255a − ab) = P B + Q s + R d,  and  P + Q + R = l,
+// so each colour is the weighted mean ⌊(P B + Q s + R d) / l⌋. The products are
+// below 2^24 and their sum is at most 255 × 65025, so the float sum is the exact
+// integer; the quotient (at most 255, l at most 65025) lies at least 1/l below
+// the next integer, more than a float's spacing there, so truncating the
+// correctly rounded quotient gives the exact floor.
+struct comp_block {
+  alignas(64) uint8_t d[3][block_pixels];
+  alignas(64) uint8_t s[3][block_pixels];
+  alignas(64) uint8_t o[3][block_pixels];
+  alignas(64) uint8_t a[block_pixels];  // destination alpha after its table
+  alignas(64) uint8_t b[block_pixels];  // source alpha after its table
+  alignas(64) uint8_t alpha_out[block_pixels];
+  alignas(64) float p[block_pixels], q[block_pixels], r[block_pixels], l[block_pixels];
+};
+
+KV_ALWAYS_INLINE void split_block(comp_block& k, const uint8_t* dst, const uint8_t* src, int n) {
   for (int i = 0; i < n; ++i) {
-    uint32_t a = dst_table[dst[4 * i + 3]] * 0x01010101u;
-    uint32_t b = src_table[src[4 * i + 3]] * 0x01010101u;
-    std::memcpy(la + 4 * i, &a, 4);
-    std::memcpy(lb + 4 * i, &b, 4);
+    k.d[0][i] = dst[4 * i], k.d[1][i] = dst[4 * i + 1], k.d[2][i] = dst[4 * i + 2], k.a[i] = dst[4 * i + 3];
+    k.s[0][i] = src[4 * i], k.s[1][i] = src[4 * i + 1], k.s[2][i] = src[4 * i + 2], k.b[i] = src[4 * i + 3];
   }
 }
 
-// One byte lane of the formula. All products are below 2^24, so the float sum
-// is exact, and ⌊num / l⌋ (at most 255, l at most 65025) is exact by truncation
-// of the correctly rounded quotient: its distance below the next integer is at
-// least 1/l, more than a float's spacing below 256. The alpha lane (j & 3 = 3)
-// takes div255(l); a colour lane with l = 0 (both alphas 0) keeps d.
+KV_ALWAYS_INLINE void map_alpha(uint8_t* alpha, const uint8_t* table, int n) {
+  if (table == identity_table) return;
+  for (int i = 0; i < n; ++i) alpha[i] = table[alpha[i]];
+}
+
+// The weights; both alphas 0 (l = 0) keep the destination colour (weight R
+// alone) with alpha 0.
+KV_ALWAYS_INLINE void weights(comp_block& k, int n) {
+  for (int i = 0; i < n; ++i) {
+    const int a = k.a[i], b = k.b[i];
+    const int p = a * b, q = b * (255 - a);
+    int r = a * (255 - b), l = p + q + r;
+    k.alpha_out[i] = uint8_t(blend_fast::d255(u16(l)));
+    r = l == 0 ? 1 : r;
+    l = l == 0 ? 1 : l;
+    k.p[i] = float(p), k.q[i] = float(q), k.r[i] = float(r), k.l[i] = float(l);
+  }
+}
+
 template <class Mode>
-KV_ALWAYS_INLINE void comp_lanes(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* la,
-                                 const uint8_t* lb, int n) {
-  for (int j = 0; j < n; ++j) {
-    u16 d = dst[j], s = src[j], a = la[j], b = lb[j];
-    u16 m = Mode::f(d, s);
-    u16 t1 = u16(a * m + (255 - a) * s);
-    u16 t2 = u16(d * a);
-    u16 l = u16(255 * a + b * (255 - a));
-    float num = float(b) * float(t1) + float(255 - b) * float(t2);
-    u16 q = u16(int(num / float(l | u16(l == 0))));
-    u16 colour = l == 0 ? d : q;
-    out[j] = uint8_t((j & 3) == 3 ? blend_fast::d255(l) : colour);
+KV_ALWAYS_INLINE void comp_plane(uint8_t* out, const uint8_t* d, const uint8_t* s, const comp_block& k, int n) {
+  for (int i = 0; i < n; ++i) {
+    const u16 m = Mode::f(d[i], s[i]);
+    const float num = k.p[i] * float(m) + k.q[i] * float(s[i]) + k.r[i] * float(d[i]);
+    out[i] = uint8_t(int(num / k.l[i]));
+  }
+}
+
+KV_ALWAYS_INLINE void join_block(uint8_t* out, const comp_block& k, int n) {
+  for (int i = 0; i < n; ++i) {
+    out[4 * i] = k.o[0][i], out[4 * i + 1] = k.o[1][i], out[4 * i + 2] = k.o[2][i], out[4 * i + 3] = k.alpha_out[i];
   }
 }
 
 template <class Mode>
 KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
                                   const uint8_t* dst_table, const uint8_t* src_table) {
-  alignas(64) uint8_t la[4 * block_pixels];
-  alignas(64) uint8_t lb[4 * block_pixels];
+  comp_block k;
   while (count > 0) {
     const int n = std::min(count, block_pixels);
-    table_alphas(la, lb, dst, src, dst_table, src_table, n);
-    comp_lanes<Mode>(out, dst, src, la, lb, 4 * n);
+    split_block(k, dst, src, n);
+    map_alpha(k.a, dst_table, n);
+    map_alpha(k.b, src_table, n);
+    weights(k, n);
+    for (int c = 0; c < 3; ++c) comp_plane<Mode>(k.o[c], k.d[c], k.s[c], k, n);
+    join_block(out, k, n);
     out += 4 * n;
     dst += 4 * n;
     src += 4 * n;
