@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libtiff-tools libpixman-1-dev
   libasound2-dev
+  locales  # locale sources: a test compiles a comma-decimal locale from them
 )
 
 missing=()
