@@ -1,0 +1,23 @@
+// The three file formats behind cx_image. Each decoder reads from an open file
+// at its start and fills the image (24-bit colour, alpha when the file has it);
+// false leaves the image empty. Each encoder writes the image to an open file.
+#pragma once
+
+#include <cstdio>
+
+#include "formats/codec/image_data.h"
+
+namespace paint {
+
+bool decode_bmp(std::FILE* f, c_image_data& img);
+bool decode_jpeg(std::FILE* f, c_image_data& img);
+bool decode_png(std::FILE* f, c_image_data& img);
+
+// 24 bits a pixel, or 32 (B, G, R, A) when the image has alpha; uncompressed.
+bool encode_bmp(std::FILE* f, const c_image_data& img);
+// Three-component YCbCr, chroma halved both ways; alpha is not written.
+bool encode_jpeg(std::FILE* f, const c_image_data& img, int quality);
+// 8 bits a channel, RGB or RGBA.
+bool encode_png(std::FILE* f, const c_image_data& img);
+
+}  // namespace paint
