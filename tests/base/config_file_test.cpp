@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../support/test_util.h"
+#include "base/services.h"
 #include "base/stream.h"
+#include "base/tool_params.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
 
@@ -193,4 +195,24 @@ TEST(ConfigFile, LegacyShiftJisValuesAreDecoded) {
   c_config_file b;
   ASSERT_TRUE(b.load_binary(dir.file("sj.cfgb")));
   EXPECT_EQ(b.get_string("name", ""), "レイヤー1");
+}
+
+TEST(ToolParams, LiveInTheMainSettingsUnderNKeys) {
+  EXPECT_EQ(get_config_file(), nullptr);
+  EXPECT_EQ(get_tool_param_text(30600, "4"), "4");
+  set_tool_param_text(30600, "2");  // no settings: nothing happens
+  EXPECT_EQ(find_tool_param(30600), nullptr);
+  {
+    c_services services;
+    c_config_file* main = services.add(std::make_unique<c_main_config>(1));
+    ASSERT_EQ(get_config_file(), main);
+    EXPECT_EQ(get_tool_param_text(30600, "4"), "4");
+    set_tool_param_text(30600, "3");
+    EXPECT_EQ(main->get_string("n30600", ""), "3");
+    ASSERT_NE(find_tool_param(30600), nullptr);
+    EXPECT_EQ(find_tool_param(30600)->value, "3");
+    EXPECT_EQ(get_tool_param_text(30600, "4"), "3");
+    EXPECT_EQ(tool_param_key(5), "n5");
+  }
+  EXPECT_EQ(get_config_file(), nullptr);
 }
