@@ -105,11 +105,18 @@ TEST_F(Wintab, PressureAxisOnlyOnceATabletIsKnown) {
   EXPECT_EQ(info(WTI_DEVICES, 3, &axis), 0u);
   EXPECT_EQ(info(77, 0, &axis), 0u);
 
+  // A test can stand in for a device with another range.
+  paint::wintab_forget_tablet();
+  paint::wintab_inject_pressure_max(1023);
+  EXPECT_EQ(info(WTI_DEVICES, DVC_NPRESSURE, &axis), sizeof(AXIS));
+  EXPECT_EQ(axis.axMax, 1023);
+
   // A pen sample alone makes the tablet known too.
   paint::wintab_forget_tablet();
   paint::pen_sample s;
   paint::wintab_pen_sample(s);
   EXPECT_EQ(info(WTI_DEVICES, DVC_NPRESSURE, &axis), sizeof(AXIS));
+  EXPECT_EQ(axis.axMax, 4095);
 }
 
 TEST_F(Wintab, DefaultContextDescribesTheVirtualScreen) {

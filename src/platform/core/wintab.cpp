@@ -37,6 +37,7 @@ struct wintab_state {
   std::vector<std::unique_ptr<context>> contexts;
   std::uintptr_t next_id = 1;
   bool tablet_seen = false;
+  LONG pressure_max = paint::kWintabPressureMax;  // what the axis reports
   screen_rect screen{0, 0, 0, 0};
   paint::wintab_poster poster;
 
@@ -120,7 +121,7 @@ UINT wt_info(UINT category, UINT index, void* out) {
   }
   if (category == WTI_DEVICES && index == DVC_NPRESSURE) {
     if (!s.tablet_seen) return 0;  // no pen: the program works with the mouse
-    if (out) *static_cast<AXIS*>(out) = AXIS{0, paint::kWintabPressureMax, 0, 0};
+    if (out) *static_cast<AXIS*>(out) = AXIS{0, s.pressure_max, 0, 0};
     return sizeof(AXIS);
   }
   return 0;
@@ -269,6 +270,14 @@ void wintab_forget_tablet() {
   wintab_state& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.tablet_seen = false;
+  s.pressure_max = kWintabPressureMax;
+}
+
+void wintab_inject_pressure_max(LONG max) {
+  wintab_state& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.tablet_seen = true;
+  s.pressure_max = max;
 }
 
 PACKET wintab_make_packet(const pen_sample& sample, const LOGCONTEXTA& context, DWORD time) {

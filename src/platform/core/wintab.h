@@ -172,7 +172,11 @@ void wintab_set_message_poster(wintab_poster poster);
 // --- test injector -----------------------------------------------------------
 // Queues a packet on context as it stands (false for a closed context).
 bool wintab_inject_packet(HCTX context, const PACKET& packet);
-// Forgets that a tablet was seen, so the pressure axis reads 0 again.
+// Makes the pressure axis report max (a tablet is then known), as a device with
+// another pressure range would; injected packets carry raw values in it.
+void wintab_inject_pressure_max(LONG max);
+// Forgets that a tablet was seen, so the pressure axis reads 0 again, and puts
+// its range back to 0..4095.
 void wintab_forget_tablet();
 // The number of open contexts.
 int wintab_context_count();
