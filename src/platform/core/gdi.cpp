@@ -85,7 +85,7 @@ bool HDC__::get_surface(dc_surface& s) const {
   return true;
 }
 
-HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, unsigned, void** bits, void*, uint32_t) {
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD) {
   if (bits) *bits = nullptr;
   if (!info) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -140,7 +140,7 @@ int SetStretchBltMode(HDC dc, int mode) {
   return old;
 }
 
-bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop) {
+bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
   dc_surface d, s;
   if (rop != SRCCOPY || !dst || !src || !dst->get_surface(d) || !src->get_surface(s)) return false;
   if (!copyable(d.bytes_per_pixel, s.bytes_per_pixel)) return false;
@@ -153,7 +153,7 @@ bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32
 }
 
 bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-                uint32_t rop) {
+                DWORD rop) {
   if (w == sw && h == sh) return BitBlt(dst, x, y, w, h, src, sx, sy, rop);
   dc_surface d, s;
   if (rop != SRCCOPY || !dst || !src || !dst->get_surface(d) || !src->get_surface(s)) return false;

@@ -36,10 +36,10 @@ struct BITMAPINFO {
 };
 static_assert(sizeof(BITMAPINFO) == 44);
 
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_BITFIELDS = 3;
-constexpr unsigned DIB_RGB_COLORS = 0;
-constexpr uint32_t SRCCOPY = 0x00CC0020;
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_BITFIELDS = 3;
+constexpr UINT DIB_RGB_COLORS = 0;
+constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr int COLORONCOLOR = 3;
 
 
@@ -98,8 +98,8 @@ using HDC = HDC__*;
 
 // CreateDIBSection(dc, info, usage, &bits, section, offset): 24 or 32 bits (8 with
 // a palette) per pixel, uncompressed; null on a bad header or when out of memory.
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** bits, void* section,
-                         uint32_t offset);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
 bool DeleteObject(HGDIOBJ obj);
 
 // A memory DC; its initial bitmap is a 1 x 1 stock bitmap, as on Windows.
@@ -111,7 +111,7 @@ int SetStretchBltMode(HDC dc, int mode);
 
 // Copies w x h pixels (SRCCOPY) from (sx, sy) of src to (x, y) of dst, clipped to
 // both. 24 <-> 32 bit copies drop the fourth byte or write it as 0.
-bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop);
+bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop);
 // Nearest-neighbour stretch (COLORONCOLOR) of the source rectangle onto the destination one.
 bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-                uint32_t rop);
+                DWORD rop);
