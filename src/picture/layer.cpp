@@ -1,0 +1,139 @@
+#include "picture/layer.h"
+
+#include <memory>
+
+#include "base/dib.h"
+#include "picture/cpicture.h"
+#include "picture/layer_image.h"
+#include "picture/layer_list.h"
+#include "picture/layer_mask.h"
+#include "picture/layer_tiles_info.h"
+#include "picture/pic.h"
+#include "platform/core/errors.h"
+#include "raster/services.h"
+#include "raster/tile_view.h"
+
+namespace paint {
+
+CLayer::CLayer() { id = register_a_layer(this); }
+
+CLayer::~CLayer() { unregister_a_layer(id); }
+
+LayerExtraData::~LayerExtraData() { delete[] data; }
+
+Layer::c_psd_channel::~c_psd_channel() { delete[] data; }
+
+Layer::c_psd_data::~c_psd_data() {
+  for (int i = 0; i < channels.size(); i++) delete channels[i];
+  channels.resize(0);
+  delete mask;
+}
+
+Layer::Layer(Pic* pic) : picture(pic) {
+  std::unique_ptr<LayerImage> new_image(new LayerImage(this, pic->tile_cols, pic->tile_rows));
+  tiles_info = new LayerTilesInfo(pic->tile_cols, pic->tile_rows);
+  image = new_image.release();
+  update_opacity_table();
+  serial = pic->layer_serial++;
+}
+
+Layer::~Layer() {
+  delete image;
+  delete tiles_info;
+  delete mask;
+  delete preview;
+  delete clip_tiles;
+  for (int i = 0; i < extra_data.size(); i++) delete extra_data[i];
+  extra_data.resize(0);
+}
+
+CPicture* Layer::get_picture() { return picture; }
+
+t_tile<64, 4>* Layer::get_tile(int col, int row) { return image->tiles->tile_at(col, row); }
+
+t_tile<64, 4>* Layer::get_view_tile(int col, int row) {
+  if (t_tile<64, 4>* cached = image->cache->tile_at(col, row)) return cached;
+  return image->tiles->tile_at(col, row);
+}
+
+void Layer::get_pixel(unsigned char* out, int x, int y) {
+  if (!picture->contains_point(x, y)) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    return;
+  }
+  t_tile<64, 4>* tile = get_view_tile(x / 64, y / 64);
+  if (!t_tile<64, 4>::has_data(tile)) tile = get_tile(x / 64, y / 64);
+  t_tile_r<64, 4> view(tile);
+  if (!view.data) {
+    out[0] = out[1] = out[2] = 255;
+    out[3] = 0;
+    return;
+  }
+  const unsigned char* p = view.data + ((y % 64) * 64 + x % 64) * 4;
+  out[0] = p[2];
+  out[1] = p[1];
+  out[2] = p[0];
+  out[3] = p[3];
+}
+
+int Layer::mask_value_at(int x, int y) {
+  if (!mask || !picture->contains_point(x, y)) return 255;
+  t_tile_r<64, 1> view(mask->tiles->tile_at(x / 64, y / 64));
+  if (!view.data) return mask->fill_value;
+  return view.data[(y % 64) * 64 + x % 64];
+}
+
+bool Layer::is_visible_in_tree() const {
+  if (!visible) return false;
+  for (const Layer* p = parent; p; p = p->parent)
+    if (!p->visible) return false;
+  return true;
+}
+
+void Layer::update_opacity_table() {
+  for (int i = 0; i < 256; i++) opacity_table[i] = uint8_t(i * effective_opacity / 255);
+}
+
+void Layer::mark_tile_changed(int col, int row, int flag) {
+  LayerTileInfo& info = tiles_info->at(col, row);
+  info.render_flag = uint8_t(flag);
+  if (flag) {
+    info.preview_level = 0;
+    info.mask_preview_level = 0;
+    preview_level = 0;
+    if (mask) mask->preview_level = 0;
+  }
+}
+
+void Layer::check_size(int width, int height) {
+  int columns = (width + 63) / 64, rows = (height + 63) / 64;
+  image->fit_cache(columns, rows);
+  if (image->tiles->columns != columns || image->tiles->rows != rows) throw_error();
+  if (tiles_info->columns != columns || tiles_info->rows != rows) throw_error();
+}
+
+int get_layer_mask_value(Layer* layer, int x, int y) {
+  return layer ? layer->mask_value_at(x, y) : 255;
+}
+
+void get_layer_pixel(unsigned char* out, Layer* layer, int x, int y) {
+  if (layer) {
+    layer->get_pixel(out, x, y);
+  } else {
+    out[0] = out[1] = out[2] = out[3] = 0;
+  }
+}
+
+bool is_1bit_layer(const Layer* layer) { return layer && layer->pixel_kind == pixel_kind_1bit; }
+bool is_8bit_layer(const Layer* layer) { return layer && layer->pixel_kind == pixel_kind_8bit; }
+bool layer_is_folder(Layer* layer) { return layer && layer->is_folder(); }
+
+int pic_layer_count(CPicture* picture) { return picture ? picture->get_layer_count() : 0; }
+Layer* pic_get_layer(CPicture* picture, int index) {
+  return picture ? picture->get_layer(index) : nullptr;
+}
+CLayer* pic_get_clayer(CPicture* picture, int index) {
+  return picture ? picture->get_clayer(index) : nullptr;
+}
+
+}  // namespace paint

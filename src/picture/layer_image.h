@@ -1,0 +1,34 @@
+// A layer's pixels: the raster grid it is painted in, the vector objects shown
+// beneath the paint, and the render cache where the two are combined.
+#pragma once
+
+#include "base/ptrvector.h"
+#include "raster/tiles.h"
+
+namespace paint {
+
+class Layer;
+class ImageObject;
+class c_vec_object;
+
+class LayerImage {
+public:
+  // Two empty grids of columns × rows on the process tile manager.
+  LayerImage(Layer* layer, int columns, int rows);
+  LayerImage(const LayerImage&) = delete;
+  LayerImage& operator=(const LayerImage&) = delete;
+  // Deletes the raster grid, the cache grid and every vector object.
+  virtual ~LayerImage();
+
+  // Replaces the cache grid by an empty one when its size differs.
+  void fit_cache(int columns, int rows);
+
+  Tiles* cache = nullptr;  // owned; blocks only where vector content lies
+  Tiles* tiles = nullptr;  // owned; the painted pixels
+  Layer* layer = nullptr;
+  ptrvector<c_vec_object> objects;  // bottom first; owned
+  c_vec_object* current_object = nullptr;
+  ImageObject* float_object = nullptr;  // not owned
+};
+
+}  // namespace paint

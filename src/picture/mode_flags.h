@@ -1,0 +1,19 @@
+// Process-wide mode flags of the application. The application adds one
+// c_mode_flags to the services at start-up; without it the program shows its
+// Japanese texts.
+#pragma once
+
+#include <cstdint>
+
+namespace paint {
+
+struct c_mode_flags {
+  uint8_t ui_language_english = 0;  // set: English texts; clear: Japanese texts
+};
+
+// The flags among the services, or null.
+c_mode_flags* get_mode_flags();
+// Whether English texts are chosen; false without flags.
+bool ui_language_english();
+
+}  // namespace paint

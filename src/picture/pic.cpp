@@ -1,0 +1,147 @@
+#include "picture/pic.h"
+
+#include <cstring>
+#include <memory>
+
+#include "base/dib.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/undo_data.h"
+#include "platform/core/errors.h"
+#include "raster/alpha_channel.h"
+#include "raster/services.h"
+#include "raster/tile_mgr.h"
+
+namespace paint {
+
+namespace {
+
+// Grey of the flattened image's frame: 117 in each of B, G, R.
+constexpr int frame_grey = 117;
+
+}  // namespace
+
+Pic::Pic(TileMgr* tile_mgr, int width, int height) : CPicture(tile_mgr, width, height) {
+  try {
+    mask_tile_mgr = get_sc_tile_mgr();
+    tile_mgr->alloc_tile(&background);
+    std::memset(background.data, 255, background.size);
+    tile_cols = (width + 63) / 64;
+    tile_rows = (height + 63) / 64;
+    create_flat_image();
+    tiles_info = new PicTilesInfo(tile_cols, tile_rows);
+    layers = new c_layer_list(this);
+    undo_stack.push_back(new c_undo_none);
+    check_size(width, height);
+  } catch (...) {
+    destroy_parts();
+    throw;
+  }
+}
+
+Pic::~Pic() { destroy_parts(); }
+
+// Frees what the picture owns, in the order its parts refer to one another:
+// undo records may own layers and channels that the rest no longer holds.
+void Pic::destroy_parts() {
+  if (layers) {
+    for (int i = 0; i < layers->layers.size(); i++) {
+      Layer* layer = layers->layers[i];
+      layer->node = nullptr;
+      delete layer->clip_tiles;
+      layer->clip_tiles = nullptr;
+    }
+  }
+  for (int i = 0; i < undo_stack.size(); i++) delete undo_stack[i];
+  undo_stack.resize(0);
+  // Also while undo is suspended: the records would be lost otherwise.
+  for (int i = 0; i < redo_stack.size(); i++) delete redo_stack[i];
+  redo_stack.resize(0);
+  for (int i = 0; i < channels.size(); i++) delete channels[i];
+  channels.resize(0);
+  current_channel = nullptr;
+  delete layers;
+  layers = nullptr;
+  current_layer = nullptr;
+  sub_layer = nullptr;
+  delete tiles_info;
+  tiles_info = nullptr;
+  delete flat_image;
+  flat_image = nullptr;
+  if (background.data) tile_mgr->release_tile(&background);
+}
+
+void Pic::create_flat_image() {
+  int w = width + 3, h = height + 3;
+  auto image = std::make_unique<c_dib24>();
+  if (!image->create(w, h)) throw kv_bad_alloc();
+  // White is every byte 255: one pass over the rows, padding included.
+  std::memset(image->bits, 255, size_t(image->stride) * size_t(h));
+  // One frame pixel at the top and left, two at the bottom and right.
+  for (int y = 0; y < h; y++) {
+    for (int x : {0, w - 2, w - 1}) std::memset(image->get_ptr(x, y), frame_grey, 3);
+    if (y == 0 || y >= h - 2) std::memset(image->get_ptr(0, y), frame_grey, size_t(w) * 3);
+  }
+
+  delete flat_image;
+  flat_image = image.release();
+}
+
+void Pic::check_size(int w, int h) {
+  if (w != width || h != height) throw_error();
+  if (tile_cols != (w + 63) / 64 || tile_rows != (h + 63) / 64) throw_error();
+  if (!tiles_info || tiles_info->columns != tile_cols || tiles_info->rows != tile_rows)
+    throw_error();
+  if (!flat_image || flat_image->width != w + 3 || flat_image->height != h + 3) throw_error();
+  if (!layers) throw_error();
+  layers->check_sizes(w, h);
+}
+
+UndoData* Pic::pop_undo() {
+  if (undo_stack.empty()) return nullptr;
+  UndoData* top = undo_stack.back();
+  undo_stack.pop_back();
+  return top;
+}
+
+int Pic::get_dpi() { return h_res / 65536; }
+
+Rgb Pic::get_flat_pixel(int x, int y) {
+  const unsigned char* p = flat_image->get_ptr(x + 1, y + 1);
+  return Rgb(p[2], p[1], p[0]);
+}
+
+Layer* Pic::get_sub_current_layer() {
+  if (!sub_layer || layers->layers.index_of(sub_layer) < 0) return nullptr;
+  return sub_layer;
+}
+
+int Pic::get_layer_count() { return layers->layers.size(); }
+
+Layer* Pic::get_layer(int index) { return layers->layers[index]; }
+
+int Pic::index_of_layer(Layer* layer) { return layers->layers.index_of(layer); }
+
+Layer* Pic::pick_layer(int x, int y, int threshold) {
+  return layers->pick_layer(x, y, threshold);
+}
+
+Layer* Pic::pick_visible_layer(int x, int y, int threshold) {
+  return layers->pick_visible_layer(x, y, threshold);
+}
+
+c_pic_tile_info* Pic::get_tile_info(int col, int row) {
+  return &tiles_info->at(col, row);
+}
+
+int Pic::get_tile_counter(int col, int row) { return get_tile_info(col, row)->composite_counter; }
+
+CLayer* Pic::get_current_clayer() { return current_layer; }
+
+int Pic::index_of_clayer(CLayer* layer) { return index_of_layer(dynamic_cast<Layer*>(layer)); }
+
+CLayer* Pic::get_sub_current_clayer() { return get_sub_current_layer(); }
+
+CLayer* Pic::get_clayer(int index) { return get_layer(index); }
+
+}  // namespace paint

@@ -1,0 +1,26 @@
+// Per-tile records of a picture: the counters and dirty bits that keep the
+// flattened image and the work surface in step with the layers.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/tile_info.h"
+
+namespace paint {
+
+class Layer;
+
+struct c_pic_tile_info {
+  int32_t composite_counter = 0;  // raised each time the composite tile changes
+  int32_t content_counter = 0;    // raised each time a layer tile here changes
+  Layer* loaded_layer = nullptr;  // sub-current layer whose alpha the work surface holds
+  int32_t loaded_change_counter = 0;  // that layer tile's change counter at the load
+  int32_t dirty = 0;  // 1: recompose before a view shows it; 2: the picture's own passes
+};
+
+class PicTilesInfo : public t_tile_info<c_pic_tile_info> {
+public:
+  using t_tile_info<c_pic_tile_info>::t_tile_info;
+};
+
+}  // namespace paint
