@@ -5,24 +5,19 @@
 
 #include <string>
 
+#include "platform/core/blend_plugin.h"
+
 namespace paint {
 
-// Paints a source run into a destination run in place under an alpha run:
-// (destination, source, alpha, bytes per pixel, alpha stride, colour channels,
-//  count, function index).
-using blend_plugin_blend_fn = void (*)(unsigned char* dst, const unsigned char* src,
-                                       const unsigned char* alpha, int bytes_per_pixel,
-                                       int alpha_stride, int channels, int count, int index);
-
-// Merges two runs with their own alphas into the output (which is the
-// destination): (output, source colours, destination colours, source alpha,
-// destination alpha, bytes per pixel, source alpha stride, destination alpha
-// stride, colour channels, count, function index).
-using blend_plugin_merge_fn = void (*)(unsigned char* out, const unsigned char* src,
-                                       const unsigned char* dst, const unsigned char* src_alpha,
-                                       const unsigned char* dst_alpha, int bytes_per_pixel,
-                                       int src_alpha_stride, int dst_alpha_stride, int channels,
-                                       int count, int index);
+// The "blend" and "merge" exports (platform/core/blend_plugin.h): blend paints
+// a source run into a destination run in place under an alpha run (destination,
+// source, alpha, bytes per pixel, alpha stride, colour channels, count, function
+// index); merge writes output = source over destination with separate alpha
+// runs (output, source colours, destination colours, source alpha, destination
+// alpha, bytes per pixel, source alpha stride, destination alpha stride, colour
+// channels, count, function index). Their return values are not used.
+using blend_plugin_blend_fn = ::blend_fn;
+using blend_plugin_merge_fn = ::merge_fn;
 
 struct c_blend_func_data {
   blend_plugin_blend_fn blend = nullptr;  // never null in a loaded record

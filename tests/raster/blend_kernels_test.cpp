@@ -258,14 +258,15 @@ struct plugin_calls {
   uint8_t src_alpha_0 = 0, src_alpha_1 = 0;
 } calls;
 
-void plugin_blend(unsigned char* dst, const unsigned char*, const unsigned char*, int bpp, int stride, int channels,
+int plugin_blend(unsigned char* dst, const unsigned char*, const unsigned char*, int bpp, int stride, int channels,
                   int count, int index) {
   ++calls.blend_calls;
   calls.blend_args = {bpp, stride, channels, count, index};
   dst[0] = 42;
+  return 0;
 }
 
-void plugin_merge(unsigned char* out, const unsigned char*, const unsigned char* dst, const unsigned char* src_alpha,
+int plugin_merge(unsigned char* out, const unsigned char*, const unsigned char* dst, const unsigned char* src_alpha,
                   const unsigned char*, int bpp, int sstride, int dstride, int channels, int count, int index) {
   ++calls.merge_calls;
   calls.merge_args = {bpp, sstride, dstride, channels, count, index};
@@ -273,6 +274,7 @@ void plugin_merge(unsigned char* out, const unsigned char*, const unsigned char*
   calls.merge_dst = dst;
   calls.src_alpha_0 = src_alpha[0];
   calls.src_alpha_1 = src_alpha[4];
+  return 0;
 }
 
 TEST(BlendKernels, PluginModeTakesPrecedence) {
