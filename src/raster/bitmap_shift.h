@@ -1,0 +1,52 @@
+// A window into a c_bitmap<unsigned char> at an offset. The picture's selection
+// is such a window onto a bitmap with margins. The window does not check that
+// it fits its bitmap; its users place it inside.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/bitmap.h"
+
+namespace paint {
+
+template <class T>
+class c_bitmap_shift;
+
+template <>
+class c_bitmap_shift<unsigned char> {
+public:
+  c_bitmap<unsigned char>* bitmap;
+  int32_t x, y;          // offset of the window in the bitmap
+  unsigned char* data;   // bitmap data + y × bitmap width + x
+  int32_t width, height; // of the window
+  int32_t row_bytes;     // the bitmap's width
+  uint8_t owns;          // the window deletes the bitmap when it is destroyed
+
+  c_bitmap_shift(c_bitmap<unsigned char>* bitmap, int x, int y, int width, int height, bool owns);
+  virtual ~c_bitmap_shift();
+  c_bitmap_shift(const c_bitmap_shift&) = delete;
+  c_bitmap_shift& operator=(const c_bitmap_shift&) = delete;
+
+  unsigned char* row(int yy) { return data + yy * row_bytes; }
+  const unsigned char* row(int yy) const { return data + yy * row_bytes; }
+  unsigned char at(int xx, int yy) const { return data[yy * row_bytes + xx]; }
+
+  // Both clipped to the window.
+  bool is_block_empty(int column, int row) const;
+  bool block_has_pixels(int column, int row) const { return !is_block_empty(column, row); }
+
+  // The first or last row, the smallest or largest column holding a non-zero
+  // byte; −1 when there is none.
+  int first_used_row() const;
+  int first_used_column() const;
+  int last_used_column() const;
+  int last_used_row() const;
+
+  // Over the overlap of the two sizes, from the top-left corners: every pixel
+  // of the bitmap becomes the larger of itself and the window's (max_into), or
+  // the window's (copy_to).
+  void max_into(c_bitmap<unsigned char>& target) const;
+  void copy_to(c_bitmap<unsigned char>& target) const;
+};
+
+}  // namespace paint
