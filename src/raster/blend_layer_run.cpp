@@ -9,10 +9,6 @@
 #include "raster/simd_level.h"
 #include "raster/sse2_probe.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace paint {
 
 namespace {
@@ -81,84 +77,21 @@ KV_ALWAYS_INLINE void run_family(uint8_t* dst, const uint8_t* src, const uint8_t
   }
 }
 
-// d = div255(d (255 − α) + s α), the SIMD form's formula, for the pixels left
-// over after the groups of four.
-void normal_simd_tail(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int stride, int count) {
-  for (int i = 0; i < count; ++i) {
-    const int a = alpha[i * stride];
-    for (int c = 0; c < 3; ++c) dst[4 * i + c] = uint8_t(div255(dst[4 * i + c] * (255 - a) + src[4 * i + c] * a));
-  }
-}
-
-#if defined(__SSE2__)
-// Four pixels per step: 16-bit lanes x = d (255 − α) + s α (at most 65025),
-// then x / 255 = (x × 0x8081) >> 23, exact for every 16-bit x. The alpha lane
-// gets α = 0 and so keeps its byte.
-template <bool Aligned>
-void normal_sse2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int stride, int count) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i c255 = _mm_set1_epi16(255);
-  const __m128i magic = _mm_set1_epi16(short(0x8081));
-  const __m128i colour_mask = _mm_set1_epi32(0x00ffffff);
-  const int groups = count / 4;
-  for (int g = 0; g < groups; ++g) {
-    uint8_t* dp = dst + 16 * g;
-    const uint8_t* sp = src + 16 * g;
-    const uint8_t* ap = alpha + 4 * g * stride;
-    uint32_t a4;
-    __m128i av;
-    if (stride == 1) {
-      std::memcpy(&a4, ap, 4);
-    } else if (stride == 4 && g + 1 < groups) {
-      // The 16 bytes from this group's first alpha end before the next
-      // group's first alpha; keep each word's low byte and spread it.
-      av = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ap)), _mm_set1_epi32(0xff));
-      av = _mm_or_si128(av, _mm_or_si128(_mm_slli_epi32(av, 8), _mm_slli_epi32(av, 16)));
-      goto blend;
-    } else {
-      a4 = uint32_t(ap[0]) | uint32_t(ap[stride]) << 8 | uint32_t(ap[2 * stride]) << 16 |
-           uint32_t(ap[3 * stride]) << 24;
-    }
-    av = _mm_cvtsi32_si128(int(a4));
-    av = _mm_unpacklo_epi8(av, av);
-    av = _mm_unpacklo_epi16(av, av);
-    av = _mm_and_si128(av, colour_mask);
-  blend:
-    __m128i d = Aligned ? _mm_load_si128(reinterpret_cast<const __m128i*>(dp))
-                        : _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
-    __m128i s = Aligned ? _mm_load_si128(reinterpret_cast<const __m128i*>(sp))
-                        : _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
-    __m128i a_lo = _mm_unpacklo_epi8(av, zero), a_hi = _mm_unpackhi_epi8(av, zero);
-    __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
-    __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
-    __m128i x_lo = _mm_add_epi16(_mm_mullo_epi16(d_lo, _mm_sub_epi16(c255, a_lo)), _mm_mullo_epi16(s_lo, a_lo));
-    __m128i x_hi = _mm_add_epi16(_mm_mullo_epi16(d_hi, _mm_sub_epi16(c255, a_hi)), _mm_mullo_epi16(s_hi, a_hi));
-    x_lo = _mm_srli_epi16(_mm_mulhi_epu16(x_lo, magic), 7);
-    x_hi = _mm_srli_epi16(_mm_mulhi_epu16(x_hi, magic), 7);
-    __m128i r = _mm_packus_epi16(x_lo, x_hi);
-    if (Aligned)
-      _mm_store_si128(reinterpret_cast<__m128i*>(dp), r);
-    else
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), r);
-  }
-  normal_simd_tail(dst + 16 * groups, src + 16 * groups, alpha + 4 * groups * stride, stride, count - 4 * groups);
-}
-#endif
-
 }  // namespace
 
-void blend_normal_unaligned(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
-                            int count) {
-#if defined(__SSE2__)
-  normal_sse2<false>(dst, src, alpha, alpha_stride, count);
-#else
-  normal_simd_tail(dst, src, alpha, alpha_stride, count);
-#endif
+// The SIMD form: d = div255(d (255 − α) + s α), the run formula with B = s,
+// as a plain loop over bytes in 16-bit lanes that the compiler vectorises (SSE2,
+// or AVX2 where the processor has it); x / 255 for x <= 65025 is exactly the
+// ((x × 257 + 256) >> 16) of the four-pixel form. Unaligned runs cost nothing
+// extra here, so both entries run the same loop.
+KV_KERNEL_CLONES void blend_normal_unaligned(uint8_t* dst, const uint8_t* src, const uint8_t* alpha,
+                                             int alpha_stride, int count) {
+  run_family<blend_fast::normal>(dst, src, alpha, alpha_stride, count);
 }
 
 // d = d + (((s − d) α 257 + 256) >> 16); the alpha byte gets α = 0 and stays.
-void blend_normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
-                        int count) {
+KV_KERNEL_CLONES void blend_normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha,
+                                         int alpha_stride, int count) {
   alignas(64) uint8_t lanes[4 * block_pixels];
   while (count > 0) {
     const int n = std::min(count, block_pixels);
@@ -175,17 +108,10 @@ void blend_normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, 
 }
 
 void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
-  if (!(has_sse2() && simd_level > 3)) {
+  if (has_sse2() && simd_level > 3)
+    blend_normal_unaligned(dst, src, alpha, alpha_stride, count);
+  else
     blend_normal_plain(dst, src, alpha, alpha_stride, count);
-    return;
-  }
-#if defined(__SSE2__)
-  if (((reinterpret_cast<uintptr_t>(dst) | reinterpret_cast<uintptr_t>(src)) & 15) == 0) {
-    normal_sse2<true>(dst, src, alpha, alpha_stride, count);
-    return;
-  }
-#endif
-  blend_normal_unaligned(dst, src, alpha, alpha_stride, count);
 }
 
 #define KV_RUN_KERNEL(name, mode)                                                              \

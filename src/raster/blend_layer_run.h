@@ -33,12 +33,15 @@ void blend_layer_run(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int
 blend_layer_kernel blend_layer_kernel_by_key(uint32_t key);
 
 // Normal mode. The SIMD form, d = div255(d × (255 − α) + s × α), runs when the
-// processor has SSE2 and the SIMD level (parameter 30600) is above 3, with
-// aligned loads when both runs are 16-byte aligned and blend_normal_unaligned
-// otherwise. Else the plain form runs:
+// processor has SSE2 and the SIMD level (parameter 30600) is above 3; it is a
+// vectorised loop that takes aligned and unaligned runs alike, so
+// blend_normal_unaligned is the same form under its own name. Else the plain
+// form runs:
 //     d = d + (((s − d) × α × 257 + 256) >> 16)   (shift rounding down)
 // which is one above the SIMD form for 16193 of the 2^24 (d, s, α) and never
-// below it. Both forms stay in use and give the results they always gave.
+// below it. Both forms stay in use and give the results they always gave; the
+// destination alpha byte is left alone by both. Any count is handled, not only
+// multiples of four.
 void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
                   int count);
 void blend_normal_unaligned(uint8_t* dst, const uint8_t* src, const uint8_t* alpha,

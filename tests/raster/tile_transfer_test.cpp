@@ -6,6 +6,8 @@
 
 #include "base/dib.h"
 #include "platform/core/errors.h"
+#include "raster/blend_modes.h"
+#include "raster/masked_tile.h"
 #include "raster/tile_bounds.h"
 #include "raster/tile_paste.h"
 #include "raster/tile_transfer.h"
@@ -299,6 +301,40 @@ TEST_F(TileTransfer, DibRowAndColumnFills) {
   EXPECT_EQ(dib.get_ptr(4, 3)[2], 0x33);  // R
   EXPECT_EQ(dib.get_ptr(0, 1)[0], 0x44);
   EXPECT_EQ(dib.get_ptr(1, 1)[0], 0);
+}
+
+}  // namespace
+}  // namespace paint
+
+namespace paint {
+namespace {
+
+TEST_F(TileTransfer, MaskedTile) {
+  t_tile<64, 4> tile, scratch, empty;
+  mgr.alloc_tile(&tile);
+  for (int i = 0; i < 4096; ++i) tile.data[4 * i] = 1, tile.data[4 * i + 1] = 2, tile.data[4 * i + 2] = 3, tile.data[4 * i + 3] = 200;
+  t_tile<64, 1> mask, blank;
+  sc_mgr.alloc_tile(&mask);
+  std::memset(mask.data, 255, 4096);
+  mask.data[1] = 128;
+  mask.data[2] = 0;
+
+  EXPECT_EQ(masked_tile(&tile, nullptr, 0, &scratch, &mgr), &tile);    // no mask
+  EXPECT_EQ(masked_tile(&empty, &mask, 0, &scratch, &mgr), &empty);   // no pixels
+  EXPECT_EQ(scratch.data, nullptr);
+  EXPECT_EQ(masked_tile(&tile, &blank, 255, &scratch, &mgr), &tile);  // blockless mask, fill visible
+  ASSERT_EQ(masked_tile(&tile, &blank, 0, &scratch, &mgr), &scratch);  // blockless mask, fill 0: transparent
+  EXPECT_TRUE(tile_is_transparent(&scratch));
+
+  ASSERT_EQ(masked_tile(&tile, &mask, 0, &scratch, &mgr), &scratch);
+  const uint8_t want0[4] = {1, 2, 3, 200}, want1[4] = {1, 2, 3, uint8_t(div255(200 * 128))}, want2[4] = {1, 2, 3, 0};
+  EXPECT_EQ(0, std::memcmp(scratch.data, want0, 4));
+  EXPECT_EQ(0, std::memcmp(scratch.data + 4, want1, 4));
+  EXPECT_EQ(0, std::memcmp(scratch.data + 8, want2, 4));
+  EXPECT_EQ(tile.data[7], 200);  // the layer tile is untouched
+  mgr.release_tile(&tile);
+  mgr.release_tile(&scratch);
+  sc_mgr.release_tile(&mask);
 }
 
 }  // namespace
