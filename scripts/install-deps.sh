@@ -9,6 +9,10 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libtiff-tools libpixman-1-dev
   libasound2-dev
+  # the GUI layer: Qt 6 Widgets, its platform plug-ins, the X keymap, the fonts
+  # the program's face names map to; Xvfb and ImageMagick for screenshots
+  qt6-base-dev qt6-qpa-plugins libxkbcommon-dev libxkbcommon-x11-dev
+  fonts-dejavu-core fonts-ipafont-gothic xvfb imagemagick
   locales  # locale sources: a test compiles a comma-decimal locale from them
 )
 

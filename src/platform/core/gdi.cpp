@@ -16,6 +16,7 @@ HBITMAP stock_bitmap() {
     b->width = b->height = 1;
     b->bytes_per_pixel = 4;
     b->stride = 4;
+    b->stock = true;
     return b;
   }();
   return bm;
@@ -112,7 +113,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
 }
 
 bool DeleteObject(HGDIOBJ obj) {
-  if (!obj || obj == stock_bitmap()) return false;
+  if (!obj || obj->stock) return false;
   delete obj;
   return true;
 }
@@ -125,10 +126,12 @@ bool DeleteDC(HDC dc) {
   return true;
 }
 
+HGDIOBJ gdi_default_objects[5] = {};
+
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
   if (!dc || !obj) return nullptr;
   HGDIOBJ& slot = dc->selected[int(obj->kind())];
-  HGDIOBJ old = slot;
+  HGDIOBJ old = slot ? slot : gdi_default_objects[int(obj->kind())];
   slot = obj;
   return old;
 }
@@ -142,7 +145,9 @@ int SetStretchBltMode(HDC dc, int mode) {
 
 bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
   dc_surface d, s;
-  if (rop != SRCCOPY || !dst || !src || !dst->get_surface(d) || !src->get_surface(s)) return false;
+  if (rop != SRCCOPY || !dst || !src || !dst->get_surface(d) ||
+      !src->get_source_surface({sx, sy, sx + w, sy + h}, s))
+    return false;
   if (!copyable(d.bytes_per_pixel, s.bytes_per_pixel)) return false;
   if (!clip_copy(d, s, x, y, w, h, sx, sy)) return true;
   for (int j = 0; j < h; ++j)
@@ -156,9 +161,10 @@ bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
                 DWORD rop) {
   if (w == sw && h == sh) return BitBlt(dst, x, y, w, h, src, sx, sy, rop);
   dc_surface d, s;
-  if (rop != SRCCOPY || !dst || !src || !dst->get_surface(d) || !src->get_surface(s)) return false;
-  if (!copyable(d.bytes_per_pixel, s.bytes_per_pixel) || w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
+  if (rop != SRCCOPY || !dst || !src || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 ||
+      !dst->get_surface(d) || !src->get_source_surface({sx, sy, sx + sw, sy + sh}, s))
     return false;
+  if (!copyable(d.bytes_per_pixel, s.bytes_per_pixel)) return false;
   int x0 = std::max(x + d.origin.x, std::max(0, int(d.clip.left)));
   int x1 = std::min(x + d.origin.x + w, std::min(d.width, int(d.clip.right)));
   int y0 = std::max(y + d.origin.y, std::max(0, int(d.clip.top)));

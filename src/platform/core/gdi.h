@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/win_types.h"
 
@@ -49,6 +50,7 @@ enum class gdi_kind { bitmap, pen, brush, font, region };
 struct HGDIOBJ__ {
   virtual ~HGDIOBJ__() = default;
   virtual gdi_kind kind() const = 0;
+  bool stock = false;  // a stock object: DeleteObject leaves it alone
 };
 using HGDIOBJ = HGDIOBJ__*;
 
@@ -81,6 +83,11 @@ struct dc_surface {
   }
 };
 
+// Per-DC state that the GUI half keeps (pen mode, colours, clip region ...).
+struct dc_extension {
+  virtual ~dc_extension() = default;
+};
+
 struct HDC__ {
   HDC__() = default;
   HDC__(const HDC__&) = delete;
@@ -88,11 +95,18 @@ struct HDC__ {
   virtual ~HDC__() = default;
   // Fills s and returns true when the DC has pixels to draw on.
   virtual bool get_surface(dc_surface& s) const;
+  // The same for a transfer that reads only the DC rectangle area; the screen
+  // DC of the GUI half reads just those pixels.
+  virtual bool get_source_surface(const RECT& area, dc_surface& s) const {
+    (void)area;
+    return get_surface(s);
+  }
   // Told after pixels inside r (surface pixels) were changed; window DCs flush.
   virtual void changed(const RECT& r) { (void)r; }
 
   HGDIOBJ selected[5] = {};  // per gdi_kind
   int stretch_mode = COLORONCOLOR;
+  std::unique_ptr<dc_extension> extension;
 };
 using HDC = HDC__*;
 
@@ -101,6 +115,11 @@ using HDC = HDC__*;
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
 bool DeleteObject(HGDIOBJ obj);
+
+// The stock objects a DC starts with, per gdi_kind: SelectObject answers with
+// them for an empty slot, so that the usual "select, draw, select the old one
+// back" restores the default. The GUI half fills the pen, brush and font.
+extern HGDIOBJ gdi_default_objects[5];
 
 // A memory DC; its initial bitmap is a 1 x 1 stock bitmap, as on Windows.
 HDC CreateCompatibleDC(HDC reference);

@@ -1,0 +1,73 @@
+#include "platform/gui/drop.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <cstring>
+#include <map>
+
+#include "platform/gui/gui_internal.h"
+#include "platform/gui/window.h"
+
+namespace paint::gui {
+namespace {
+
+std::map<std::uintptr_t, std::vector<std::string>> g_drops;
+std::uintptr_t g_last_drop = 0x90000;
+
+std::vector<std::string> local_files(const QMimeData* data) {
+  std::vector<std::string> out;
+  if (!data || !data->hasUrls()) return out;
+  for (const QUrl& u : data->urls())
+    if (u.isLocalFile()) out.push_back(u.toLocalFile().toStdString());
+  return out;
+}
+
+}  // namespace
+
+bool drop_event(kv_widget* receiver, QEvent* e) {
+  HWND top = GetAncestorRoot(receiver->hwnd());
+  window_rec* w = find_window(top);
+  if (!w || !w->accept_files) return false;
+  auto* d = static_cast<QDropEvent*>(e);
+  std::vector<std::string> files = local_files(d->mimeData());
+  if (files.empty()) {
+    e->ignore();
+    return true;
+  }
+  d->acceptProposedAction();
+  if (e->type() == QEvent::Drop) {
+    auto id = ++g_last_drop;
+    g_drops.emplace(id, std::move(files));
+    PostMessageA(top, WM_DROPFILES, WPARAM(id), 0);
+  }
+  return true;
+}
+
+}  // namespace paint::gui
+
+using namespace paint::gui;
+
+void DragAcceptFiles(HWND h, BOOL accept) {
+  window_rec* w = find_window(GetAncestorRoot(h));
+  if (!w) return;
+  w->accept_files = accept != 0;
+  if (w->widget) w->widget->setAcceptDrops(w->accept_files);
+}
+
+UINT DragQueryFileA(HDROP drop, UINT index, char* buf, UINT size) {
+  auto it = g_drops.find(reinterpret_cast<std::uintptr_t>(drop));
+  if (it == g_drops.end()) return 0;
+  const auto& files = it->second;
+  if (index == 0xFFFFFFFF) return UINT(files.size());
+  if (index >= files.size()) return 0;
+  const std::string& name = files[index];
+  if (!buf) return UINT(name.size());
+  if (size == 0) return 0;
+  std::string cut = utf8_prefix(name, size - 1);
+  std::memcpy(buf, cut.data(), cut.size());
+  buf[cut.size()] = 0;
+  return UINT(cut.size());
+}
+
+void DragFinish(HDROP drop) { g_drops.erase(reinterpret_cast<std::uintptr_t>(drop)); }

@@ -1,0 +1,117 @@
+// Shared internals of the GUI layer: the window registry, the Qt widget behind
+// each window, the message queue. Only the layer's own sources include this.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/gui_types.h"
+
+namespace paint::gui {
+
+class kv_widget;
+
+// One emulated window.
+struct window_rec {
+  HWND id = nullptr;
+  std::string class_name;
+  UINT class_style = 0;
+  HBRUSH background = nullptr;
+  WNDPROC proc = nullptr;
+  LONG_PTR user_data = 0;
+  DWORD style = 0, ex_style = 0;
+  HWND parent = nullptr;
+  std::string text;
+  QPointer<kv_widget> widget;
+  QImage surface;          // RGB32, the client size
+  QRect rect;              // relative to the parent's client area (top-level: the screen)
+  bool shown = false;
+  bool enabled = true;
+  bool minimized = false;
+  QRegion update;          // client coordinates
+  bool erase = false;
+  HCURSOR cursor = nullptr;
+  bool accept_files = false;
+  std::string ime_result;            // what ImmGetCompositionStringA reads
+  std::vector<std::string> ime_pending;  // committed texts whose messages wait in the queue
+};
+
+// The longest prefix of s of at most n bytes that ends on a UTF-8 character
+// boundary.
+std::string utf8_prefix(const std::string& s, std::size_t n);
+
+// Registry (GUI thread; PostMessage asks alive() under a lock).
+window_rec* find_window(HWND h);
+bool alive(HWND h);
+// Windows in creation order (parents before their children).
+std::vector<window_rec*> all_windows();
+std::vector<HWND> children_of(HWND h);
+HWND hwnd_of_widget(const QWidget* w);  // our window at or above w
+
+// Deletes the widgets of destroyed windows when no event handler runs.
+void purge_widgets();
+
+// The message queue (loop.cpp). Thread-safe.
+void enqueue(const MSG& m);
+void wake_loop();
+
+// Flushing of surfaces to the screen (window.cpp).
+void flush_window(window_rec& w, const QRect& r);
+// Visible when it and all its ancestors are shown.
+bool visible_tree(const window_rec& w);
+// Top-left of the window's client area on the screen.
+QPoint client_origin(const window_rec& w);
+
+// Focus tracking (window.cpp): sends KILLFOCUS/SETFOCUS when it changes.
+void focus_moved_to(HWND h);
+
+// Input (input.cpp), called from the widget's event handlers.
+void mouse_event(kv_widget* receiver, QEvent* e);
+void wheel_event(kv_widget* receiver, QEvent* e);
+void key_event(kv_widget* receiver, QEvent* e);
+void input_method_event(kv_widget* receiver, QEvent* e);
+void install_input_filter();  // the application-wide key-state feed
+HWND capture_window();
+// Moves the front of the window's committed input-method texts into the text
+// ImmGetCompositionStringA reads; called as the message is taken from the queue.
+void ime_message_taken(HWND h);
+
+// Cursors (cursor.cpp).
+void apply_window_cursor(window_rec& w);
+
+// Drops (drop.cpp).
+bool drop_event(kv_widget* receiver, QEvent* e);
+
+// Timers die with their window (loop.cpp).
+void kill_window_timers(HWND h);
+
+// The Qt widget behind a window: it shows the surface and turns Qt events into
+// messages.
+class kv_widget : public QWidget {
+public:
+  kv_widget(HWND h, QWidget* parent, Qt::WindowFlags flags);
+  HWND hwnd() const { return hwnd_; }
+  void detach() { hwnd_ = nullptr; }
+
+protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
+
+private:
+  HWND hwnd_;
+};
+
+}  // namespace paint::gui

@@ -1,0 +1,311 @@
+// Input turned into messages: mouse, wheel, keys with their virtual-key codes,
+// input-method text, capture routing and the key-state table.
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <QInputMethodEvent>
+#include <cstring>
+
+#include "gui_test_util.h"
+#include "platform/gui/input.h"
+
+using namespace kvtest;
+
+namespace {
+
+class InputTest : public gui_fixture {};
+
+constexpr Qt::MouseButton L = Qt::LeftButton, R = Qt::RightButton, M = Qt::MiddleButton, N = Qt::NoButton;
+constexpr auto Press = QEvent::MouseButtonPress, Release = QEvent::MouseButtonRelease, Move = QEvent::MouseMove;
+
+TEST_F(InputTest, MouseMessageStream) {
+  HWND w = top(100, 50, 200, 150);
+  paint::pump_messages();
+  struct row {
+    QEvent::Type type;
+    int x, y;
+    Qt::MouseButton button;
+    Qt::MouseButtons held;  // after the event
+    Qt::KeyboardModifiers mods;
+    UINT msg;
+    WPARAM keys;
+  };
+  const row rows[] = {
+      {Move, 5, 6, N, N, Qt::NoModifier, WM_MOUSEMOVE, 0},
+      {Press, 10, 20, L, L, Qt::NoModifier, WM_LBUTTONDOWN, MK_LBUTTON},
+      {Move, 15, 22, N, L, Qt::NoModifier, WM_MOUSEMOVE, MK_LBUTTON},
+      {Release, 15, 22, L, N, Qt::NoModifier, WM_LBUTTONUP, 0},
+      {Press, 11, 21, L, L, Qt::NoModifier, WM_LBUTTONDBLCLK, MK_LBUTTON},  // second press, close by
+      {Release, 11, 21, L, N, Qt::NoModifier, WM_LBUTTONUP, 0},
+      {Press, 11, 21, L, L, Qt::NoModifier, WM_LBUTTONDOWN, MK_LBUTTON},  // a third press starts anew
+      {Release, 11, 21, L, N, Qt::NoModifier, WM_LBUTTONUP, 0},
+      {Press, 100, 100, R, R, Qt::ShiftModifier | Qt::ControlModifier, WM_RBUTTONDOWN,
+       MK_RBUTTON | MK_SHIFT | MK_CONTROL},
+      {Release, 100, 100, R, N, Qt::NoModifier, WM_RBUTTONUP, 0},
+      {Press, 100, 100, R, R, Qt::NoModifier, WM_RBUTTONDBLCLK, MK_RBUTTON},
+      {Release, 100, 100, R, N, Qt::NoModifier, WM_RBUTTONUP, 0},
+      {Press, 50, 60, M, M, Qt::NoModifier, WM_MBUTTONDOWN, MK_MBUTTON},
+      {Release, 50, 60, M, N, Qt::NoModifier, WM_MBUTTONUP, 0},
+      {Press, 150, 60, L, L, Qt::NoModifier, WM_LBUTTONDOWN, MK_LBUTTON},  // far away: no double click
+  };
+  message_log().clear();
+  for (const row& r : rows) mouse(w, r.type, r.x, r.y, r.button, r.held, r.mods);
+  paint::pump_messages();
+  auto got = log_of({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                     WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONUP});
+  ASSERT_EQ(got.size(), std::size(rows));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].hwnd, w);
+    EXPECT_EQ(got[i].msg, rows[i].msg);
+    EXPECT_EQ(got[i].w, rows[i].keys);
+    EXPECT_EQ(GET_X_LPARAM(got[i].l), rows[i].x);
+    EXPECT_EQ(GET_Y_LPARAM(got[i].l), rows[i].y);
+  }
+  mouse(w, Release, 150, 60, L, N);
+}
+
+TEST_F(InputTest, WheelNotchesCarryTheDeltaAndTheScreenPoint) {
+  HWND w = top(40, 30, 100, 100);
+  paint::pump_messages();
+  message_log().clear();
+  const int deltas[] = {120, -120, 240, 0};
+  for (int d : deltas) {
+    QWheelEvent e(QPointF(10, 20), QPointF(screen_point(w, 10, 20)), QPoint(), QPoint(0, d), Qt::NoButton,
+                  Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget_of(w), &e);
+  }
+  paint::pump_messages();
+  auto got = log_of({WM_MOUSEWHEEL});
+  ASSERT_EQ(got.size(), 3u) << "a wheel event without an angle has no message";
+  const int expect[] = {120, -120, 240};
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(got[i].w), expect[i]);
+    EXPECT_EQ(LOWORD(got[i].w), MK_CONTROL);
+    QPoint s = screen_point(w, 10, 20);
+    EXPECT_EQ(GET_X_LPARAM(got[i].l), s.x());
+    EXPECT_EQ(GET_Y_LPARAM(got[i].l), s.y());
+  }
+}
+
+TEST_F(InputTest, UnhandledWheelGoesUpTheParentChain) {
+  HWND t = top(0, 0, 100, 100);
+  HWND c = child(t, 10, 10, 50, 50);
+  paint::pump_messages();
+  message_log().clear();
+  QWheelEvent e(QPointF(5, 5), QPointF(screen_point(c, 5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget_of(c), &e);
+  paint::pump_messages();
+  auto got = log_of({WM_MOUSEWHEEL});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].hwnd, c);
+  EXPECT_EQ(got[1].hwnd, t);
+}
+
+TEST_F(InputTest, CaptureRoutesOutsideTheWindowAndAfterRelease) {
+  HWND t = top(0, 0, 300, 200);
+  HWND a = child(t, 10, 10, 50, 50);
+  HWND b = child(t, 100, 10, 50, 50);
+  paint::pump_messages();
+  message_log().clear();
+  mouse(a, Press, 5, 5, L, L);
+  SetCapture(a);
+  // Over b, with the button held and after it is released: still a's, in a's
+  // client coordinates (negative left of or above a).
+  mouse(b, Move, 10, 10, N, L);
+  mouse(b, Release, 10, 10, L, N);
+  mouse(t, Move, 2, 3, N, N);
+  EXPECT_EQ(GetCapture(), a);
+  ReleaseCapture();
+  EXPECT_EQ(GetCapture(), nullptr);
+  mouse(b, Move, 7, 8, N, N);
+  paint::pump_messages();
+  auto got = log_of({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP});
+  ASSERT_EQ(got.size(), 5u);
+  struct expect {
+    HWND h;
+    UINT msg;
+    int x, y;
+  } want[] = {{a, WM_LBUTTONDOWN, 5, 5}, {a, WM_MOUSEMOVE, 100, 10}, {a, WM_LBUTTONUP, 100, 10},
+              {a, WM_MOUSEMOVE, -8, -7}, {b, WM_MOUSEMOVE, 7, 8}};
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].hwnd, want[i].h);
+    EXPECT_EQ(got[i].msg, want[i].msg);
+    EXPECT_EQ(GET_X_LPARAM(got[i].l), want[i].x);
+    EXPECT_EQ(GET_Y_LPARAM(got[i].l), want[i].y);
+  }
+}
+
+TEST_F(InputTest, KeysMapToVirtualKeysAndCharacters) {
+  HWND w = top(0, 0, 50, 50);
+  paint::pump_messages();
+  struct row {
+    int qt_key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+    UINT msg;  // of the press
+    int vk;
+  };
+  const Qt::KeyboardModifiers none = Qt::NoModifier, kp = Qt::KeypadModifier, shift = Qt::ShiftModifier;
+  const row rows[] = {
+      {Qt::Key_A, none, "a", WM_KEYDOWN, 'A'},
+      {Qt::Key_Z, shift, "Z", WM_KEYDOWN, 'Z'},
+      {Qt::Key_7, none, "7", WM_KEYDOWN, '7'},
+      {Qt::Key_5, kp, "5", WM_KEYDOWN, 0x65},
+      {Qt::Key_Asterisk, kp, "*", WM_KEYDOWN, 0x6A},
+      {Qt::Key_Plus, kp, "+", WM_KEYDOWN, 0x6B},
+      {Qt::Key_Minus, kp, "-", WM_KEYDOWN, 0x6D},
+      {Qt::Key_Period, kp, ".", WM_KEYDOWN, 0x6E},
+      {Qt::Key_Slash, kp, "/", WM_KEYDOWN, 0x6F},
+      {Qt::Key_F1, none, "", WM_KEYDOWN, 0x70},
+      {Qt::Key_F12, none, "", WM_KEYDOWN, 0x7B},
+      {Qt::Key_Colon, none, ":", WM_KEYDOWN, 186},
+      {Qt::Key_Semicolon, none, ";", WM_KEYDOWN, 187},
+      {Qt::Key_Plus, shift, "+", WM_KEYDOWN, 187},  // Shift+";" keeps the key's code
+      {Qt::Key_Comma, none, ",", WM_KEYDOWN, 188},
+      {Qt::Key_Minus, none, "-", WM_KEYDOWN, 189},
+      {Qt::Key_Period, none, ".", WM_KEYDOWN, 190},
+      {Qt::Key_Slash, none, "/", WM_KEYDOWN, 191},
+      {Qt::Key_At, none, "@", WM_KEYDOWN, 192},
+      {Qt::Key_BracketLeft, none, "[", WM_KEYDOWN, 219},
+      {Qt::Key_yen, none, "", WM_KEYDOWN, 220},
+      {Qt::Key_BracketRight, none, "]", WM_KEYDOWN, 221},
+      {Qt::Key_AsciiCircum, none, "^", WM_KEYDOWN, 222},
+      {Qt::Key_Underscore, shift, "_", WM_KEYDOWN, 226},
+      {Qt::Key_Henkan, none, "", WM_KEYDOWN, 0x1C},
+      {Qt::Key_Muhenkan, none, "", WM_KEYDOWN, 0x1D},
+      {Qt::Key_Escape, none, "\x1b", WM_KEYDOWN, 27},
+      {Qt::Key_Tab, none, "\t", WM_KEYDOWN, 9},
+      {Qt::Key_Left, none, "", WM_KEYDOWN, 0x25},
+      {Qt::Key_Delete, none, "\x7f", WM_KEYDOWN, 0x2E},
+      {Qt::Key_Alt, Qt::AltModifier, "", WM_SYSKEYDOWN, 18},
+      {Qt::Key_F10, none, "", WM_SYSKEYDOWN, 0x79},
+      {Qt::Key_S, Qt::AltModifier, "s", WM_SYSKEYDOWN, 'S'},
+      {Qt::Key_S, Qt::AltModifier | Qt::ControlModifier, "", WM_KEYDOWN, 'S'},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.vk);
+    message_log().clear();
+    QString text = QString::fromUtf8(r.text);
+    key(w, QEvent::KeyPress, r.qt_key, r.mods, text);
+    key(w, QEvent::KeyRelease, r.qt_key, r.mods, text);
+    paint::pump_messages();
+    auto got = log_of({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_CHAR});
+    bool sys = r.msg == WM_SYSKEYDOWN;
+    std::size_t chars = sys || !*r.text || r.text[0] == '\x7f' ? 0 : std::strlen(r.text);
+    ASSERT_EQ(got.size(), 2 + chars);
+    EXPECT_EQ(got[0].msg, r.msg);
+    EXPECT_EQ(got[0].w, WPARAM(r.vk));
+    EXPECT_EQ(got[0].l & (LPARAM(1) << 30), 0);
+    for (std::size_t i = 0; i < chars; ++i) {
+      EXPECT_EQ(got[1 + i].msg, UINT(WM_CHAR));
+      EXPECT_EQ(got[1 + i].w, WPARAM(static_cast<unsigned char>(r.text[i])));
+    }
+    EXPECT_EQ(got.back().msg, sys ? UINT(WM_SYSKEYUP) : UINT(WM_KEYUP));
+    EXPECT_EQ(got.back().w, WPARAM(r.vk));
+  }
+}
+
+TEST_F(InputTest, CharactersComeOnePerUtf8Byte) {
+  HWND w = top(0, 0, 50, 50);
+  paint::pump_messages();
+  message_log().clear();
+  key(w, QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("é"));
+  paint::pump_messages();
+  auto got = log_of({WM_CHAR});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].w, WPARAM(0xC3));
+  EXPECT_EQ(got[1].w, WPARAM(0xA9));
+}
+
+TEST_F(InputTest, AutoRepeatComesAsPressesWithBit30) {
+  HWND w = top(0, 0, 50, 50);
+  paint::pump_messages();
+  message_log().clear();
+  key(w, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+  key(w, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);  // dropped
+  key(w, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+  key(w, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+  paint::pump_messages();
+  auto got = log_of({WM_KEYDOWN, WM_KEYUP});
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].msg, UINT(WM_KEYDOWN));
+  EXPECT_EQ(got[0].l & (LPARAM(1) << 30), 0);
+  EXPECT_EQ(got[1].msg, UINT(WM_KEYDOWN));
+  EXPECT_NE(got[1].l & (LPARAM(1) << 30), 0);
+  EXPECT_EQ(got[2].msg, UINT(WM_KEYUP));
+}
+
+TEST_F(InputTest, KeyStateFollowsInput) {
+  HWND w = top(0, 0, 50, 50);
+  paint::pump_messages();
+  paint::clear_key_state();
+  key(w, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
+  EXPECT_EQ(GetKeyState(VK_SHIFT) & 1, 1);  // toggled by the press
+  key(w, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  mouse(w, Press, 1, 1, L, L);
+  EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+  mouse(w, Release, 1, 1, L, N);
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+  key(w, QEvent::KeyPress, Qt::Key_Muhenkan, Qt::NoModifier);
+  EXPECT_LT(GetKeyState(VK_NONCONVERT), 0);
+  key(w, QEvent::KeyRelease, Qt::Key_Muhenkan, Qt::NoModifier);
+  paint::pump_messages();
+}
+
+TEST(KeyMap, UnshiftedKeysymsOfTheJapaneseLayout) {
+  struct row {
+    unsigned sym;
+    int evdev;
+    int vk;
+  } rows[] = {
+      {XKB_KEY_a, 30, 'A'},          {XKB_KEY_1, 2, '1'},
+      {XKB_KEY_colon, 40, 186},      {XKB_KEY_semicolon, 39, 187},
+      {XKB_KEY_comma, 51, 188},      {XKB_KEY_minus, 12, 189},
+      {XKB_KEY_period, 52, 190},     {XKB_KEY_slash, 53, 191},
+      {XKB_KEY_at, 26, 192},         {XKB_KEY_bracketleft, 27, 219},
+      {XKB_KEY_backslash, 124, 220}, {XKB_KEY_backslash, 89, 226},
+      {XKB_KEY_bracketright, 43, 221}, {XKB_KEY_asciicircum, 13, 222},
+      {XKB_KEY_Henkan_Mode, 92, 0x1C}, {XKB_KEY_Muhenkan, 94, 0x1D},
+      {XKB_KEY_Hiragana_Katakana, 93, 0x15}, {XKB_KEY_KP_5, 76, 0x65},
+      {XKB_KEY_F5, 63, 0x74},        {XKB_KEY_Return, 28, 13},
+      {XKB_KEY_Alt_L, 56, 18},       {XKB_KEY_dead_acute, 40, 0},
+  };
+  for (const row& r : rows) EXPECT_EQ(paint::vk_from_keysym(r.sym, r.evdev), r.vk) << std::hex << r.sym;
+}
+
+TEST_F(InputTest, InputMethodResultArrivesOnceAsText) {
+  HWND w = top(0, 0, 50, 50);
+  paint::pump_messages();
+  std::string read, cut;
+  paint::set_message_hook([&](MSG& m, bool& handled) {
+    if (m.message != WM_IME_COMPOSITION || !(m.lParam & GCS_RESULTSTR)) return;
+    HIMC imc = ImmGetContext(m.hwnd);
+    char buf[1035];
+    LONG n = ImmGetCompositionStringA(imc, GCS_RESULTSTR, buf, 1034);
+    read.assign(buf, std::size_t(n));
+    char small[4];
+    n = ImmGetCompositionStringA(imc, GCS_RESULTSTR, small, 4);
+    cut.assign(small, std::size_t(n));
+    ImmReleaseContext(m.hwnd, imc);
+    handled = true;
+  });
+  message_log().clear();
+  QInputMethodEvent preedit(QString::fromUtf8("にほ"), {});
+  QCoreApplication::sendEvent(widget_of(w), &preedit);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("日本語"));
+  QCoreApplication::sendEvent(widget_of(w), &commit);
+  paint::pump_messages();
+  EXPECT_EQ(read, "日本語");
+  EXPECT_EQ(cut, "日") << "cut at a character boundary";
+  auto got = log_of({WM_IME_COMPOSITION, WM_CHAR});
+  ASSERT_EQ(got.size(), 1u) << "the preedit message reaches the window, the result none, and no WM_CHAR";
+  EXPECT_EQ(got[0].l & GCS_RESULTSTR, 0);
+}
+
+}  // namespace
