@@ -68,6 +68,13 @@ KV_ALWAYS_INLINE void run_family(uint8_t* dst, const uint8_t* src, const uint8_t
   alignas(64) uint8_t lanes[4 * block_pixels];
   while (count > 0) {
     const int n = std::min(count, block_pixels);
+    // Whole layers stream through here: asking for the lines two blocks ahead
+    // keeps the loads from waiting on memory (prefetches past the run's end are
+    // harmless).
+    for (int i = 0; i < 4 * block_pixels; i += 64) {
+      __builtin_prefetch(src + 8 * block_pixels + i);
+      __builtin_prefetch(dst + 8 * block_pixels + i, 1);
+    }
     spread_block(lanes, alpha, stride, n);
     run_lanes<Mode>(dst, src, lanes, 4 * n);
     dst += 4 * n;

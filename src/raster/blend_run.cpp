@@ -76,6 +76,16 @@ KV_ALWAYS_INLINE void comp_plane(uint8_t* out, const uint8_t* d, const uint8_t* 
   }
 }
 
+// Normal: B = s, so P B + Q s = 255 b s.
+template <>
+KV_ALWAYS_INLINE void comp_plane<blend_fast::normal>(uint8_t* out, const uint8_t* d, const uint8_t* s,
+                                                     const comp_block& k, int n) {
+  for (int i = 0; i < n; ++i) {
+    const float num = (k.p[i] + k.q[i]) * float(s[i]) + k.r[i] * float(d[i]);
+    out[i] = uint8_t(int(num / k.l[i]));
+  }
+}
+
 KV_ALWAYS_INLINE void join_block(uint8_t* out, const comp_block& k, int n) {
   for (int i = 0; i < n; ++i) {
     out[4 * i] = k.o[0][i], out[4 * i + 1] = k.o[1][i], out[4 * i + 2] = k.o[2][i], out[4 * i + 3] = k.alpha_out[i];
