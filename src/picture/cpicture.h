@@ -22,7 +22,9 @@ class UndoPaintData;
 class c_dib24;
 class c_dib_cache;
 class c_layer_list;
+class c_paper;
 struct c_pic_tile_info;
+template <class T> class c_bitmap_shift;
 
 // Canvas sides a picture can have.
 inline constexpr int min_canvas_side = 1;
@@ -59,12 +61,20 @@ public:
   virtual c_pic_tile_info* get_tile_info(int col, int row) = 0;
   // The tile's composite counter.
   virtual int get_tile_counter(int col, int row) = 0;
+  virtual c_bitmap_shift<unsigned char>* get_selection_mask() = 0;
 
   // The CLayer forms: an argument that is no Layer counts as null.
   virtual CLayer* get_current_clayer() = 0;
   virtual int index_of_clayer(CLayer* layer) = 0;
   virtual CLayer* get_sub_current_clayer() = 0;
   virtual CLayer* get_clayer(int index) = 0;
+
+  virtual c_paper* get_paper() = 0;
+  // The application calls these when the active view moves between pictures:
+  // the picture losing it lets its work bitmap go, the one gaining it gets
+  // its bitmaps back.
+  virtual void timed_paper_pass() = 0;
+  virtual void timed_paper_pass_flat() = 0;
 
   int32_t id = -1;  // picture registry index; scripts and plug-ins use it
   int32_t tile_cols = 0, tile_rows = 0;

@@ -9,7 +9,9 @@
 #include "picture/layer_mask.h"
 #include "picture/layer_tiles_info.h"
 #include "picture/pic.h"
+#include "picture/vec_object.h"
 #include "platform/core/errors.h"
+#include "raster/blend_run.h"
 #include "raster/services.h"
 #include "raster/tile_view.h"
 
@@ -74,6 +76,37 @@ void Layer::get_pixel(unsigned char* out, int x, int y) {
   out[1] = p[1];
   out[2] = p[0];
   out[3] = p[3];
+}
+
+t_tile<64, 4>* Layer::get_render_tile(int col, int row) {
+  t_tile<64, 4>* raster = get_tile(col, row);
+  t_tile<64, 4>* cache = image->cache->tile_at(col, row);
+  if (!cache) return raster;
+  if (tiles_info->at(col, row).render_flag) {
+    TileMgr* mgr = picture->tile_mgr;
+    if (image->objects_cover_tile(col, row)) {
+      // Vector objects bottom first, the paint over them, a moving object on top.
+      mgr->alloc_tile(cache);
+      fill_tile(cache, 0, 0, 0, 0);
+      for (int i = 0; i < image->objects.size(); i++)
+        composite_float_object(mgr, cache, cache, col, row, *image->objects[i]);
+      if (t_tile<64, 4>::has_data(raster)) {
+        t_tile_r<64, 4> paint(raster);
+        t_tile_w<64, 4> under(cache);
+        blend_over_run(under.data, under.data, paint.data, 64 * 64);
+      }
+      if (image->float_object)
+        composite_float_object(mgr, cache, cache, col, row, *image->float_object);
+    } else if (cache->data) {
+      mgr->release_tile(cache);
+    }
+  }
+  return cache->data ? cache : raster;
+}
+
+void Layer::render_all_tiles() {
+  for (int row = 0; row < image->tiles->rows; row++)
+    for (int col = 0; col < image->tiles->columns; col++) get_render_tile(col, row);
 }
 
 int Layer::mask_value_at(int x, int y) {

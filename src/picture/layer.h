@@ -173,6 +173,13 @@ public:
   // Visible, and so is every enclosing folder.
   bool is_visible_in_tree() const;
 
+  // The tile the compositor reads: where the tile was marked, the render cache
+  // is rebuilt from the vector objects with the paint over them; the cache
+  // tile when it has pixels, else the raster tile.
+  t_tile<64, 4>* get_render_tile(int col, int row);
+  // get_render_tile for every tile, row by row.
+  void render_all_tiles();
+
   // Rebuilds opacity_table from effective_opacity.
   void update_opacity_table();
   // A non-zero flag asks for the render cache and resets the preview levels.

@@ -20,6 +20,19 @@ public:
   // Deletes the raster grid, the cache grid and every vector object.
   virtual ~LayerImage();
 
+  // A vector object or the floating object has pixels under the canvas tile.
+  bool objects_cover_tile(int col, int row);
+  // The raster tile has pixels, or a vector object has (the floating object
+  // does not count).
+  bool tile_has_content(int col, int row);
+
+  // Tile extent of raster and vector content together, -1 when empty; the
+  // last row and column are one past the last used tile.
+  int first_used_row();
+  int first_used_column();
+  int last_used_row();
+  int last_used_column();
+
   // Replaces the cache grid by an empty one when its size differs.
   void fit_cache(int columns, int rows);
 

@@ -1,9 +1,11 @@
 #include "picture/layer_list.h"
 
+#include <memory>
+
 #include "picture/cpicture.h"
 #include "picture/layer.h"
-#include "picture/pic.h"
 #include "picture/mode_flags.h"
+#include "picture/pic.h"
 
 namespace paint {
 
@@ -15,9 +17,9 @@ c_layer_list::~c_layer_list() {
 }
 
 Layer* c_layer_list::new_layer(int index) {
-  Layer* layer = new Layer(picture);
-  layers.insert(index, layer);
-  return layer;
+  std::unique_ptr<Layer> layer(new Layer(picture));
+  layers.insert(index, layer.get());  // an index outside 0 … count throws
+  return layer.release();
 }
 
 Layer* c_layer_list::find_by_name(const std::string& text) {

@@ -3,23 +3,21 @@
 #include <cstring>
 #include <memory>
 
+#include "base/debug_log.h"
 #include "base/dib.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/undo_data.h"
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "raster/alpha_channel.h"
+#include "raster/dib_cache.h"
+#include "raster/image_object.h"
+#include "raster/paper.h"
 #include "raster/services.h"
 #include "raster/tile_mgr.h"
 
 namespace paint {
-
-namespace {
-
-// Grey of the flattened image's frame: 117 in each of B, G, R.
-constexpr int frame_grey = 117;
-
-}  // namespace
 
 Pic::Pic(TileMgr* tile_mgr, int width, int height) : CPicture(tile_mgr, width, height) {
   try {
@@ -29,6 +27,7 @@ Pic::Pic(TileMgr* tile_mgr, int width, int height) : CPicture(tile_mgr, width, h
     tile_cols = (width + 63) / 64;
     tile_rows = (height + 63) / 64;
     create_flat_image();
+    paper = new c_paper(this, width, height);
     tiles_info = new PicTilesInfo(tile_cols, tile_rows);
     layers = new c_layer_list(this);
     undo_stack.push_back(new c_undo_none);
@@ -64,10 +63,20 @@ void Pic::destroy_parts() {
   layers = nullptr;
   current_layer = nullptr;
   sub_layer = nullptr;
+  delete floating;
+  floating = nullptr;
+  delete transform_float;
+  transform_float = nullptr;
+  delete paper;
+  paper = nullptr;
   delete tiles_info;
   tiles_info = nullptr;
   delete flat_image;
   flat_image = nullptr;
+  delete reduced_2;
+  delete reduced_4;
+  delete reduced_8;
+  reduced_2 = reduced_4 = reduced_8 = nullptr;
   if (background.data) tile_mgr->release_tile(&background);
 }
 
@@ -77,14 +86,19 @@ void Pic::create_flat_image() {
   if (!image->create(w, h)) throw kv_bad_alloc();
   // White is every byte 255: one pass over the rows, padding included.
   std::memset(image->bits, 255, size_t(image->stride) * size_t(h));
-  // One frame pixel at the top and left, two at the bottom and right.
-  for (int y = 0; y < h; y++) {
-    for (int x : {0, w - 2, w - 1}) std::memset(image->get_ptr(x, y), frame_grey, 3);
-    if (y == 0 || y >= h - 2) std::memset(image->get_ptr(0, y), frame_grey, size_t(w) * 3);
-  }
+  draw_flat_frame(*image);
+  auto half = std::make_unique<c_dib_cache>(this, width, height, 2);
+  auto quarter = std::make_unique<c_dib_cache>(this, width, height, 4);
+  auto eighth = std::make_unique<c_dib_cache>(this, width, height, 8);
 
   delete flat_image;
   flat_image = image.release();
+  delete reduced_2;
+  delete reduced_4;
+  delete reduced_8;
+  reduced_2 = half.release();
+  reduced_4 = quarter.release();
+  reduced_8 = eighth.release();
 }
 
 void Pic::check_size(int w, int h) {
@@ -93,7 +107,11 @@ void Pic::check_size(int w, int h) {
   if (!tiles_info || tiles_info->columns != tile_cols || tiles_info->rows != tile_rows)
     throw_error();
   if (!flat_image || flat_image->width != w + 3 || flat_image->height != h + 3) throw_error();
-  if (!layers) throw_error();
+  if (!reduced_2 || !reduced_4 || !reduced_8 || !paper || !layers) throw_error();
+  reduced_2->check_size(w, h);
+  reduced_4->check_size(w, h);
+  reduced_8->check_size(w, h);
+  paper->check_size(w, h);
   layers->check_sizes(w, h);
 }
 
@@ -136,6 +154,8 @@ c_pic_tile_info* Pic::get_tile_info(int col, int row) {
 
 int Pic::get_tile_counter(int col, int row) { return get_tile_info(col, row)->composite_counter; }
 
+c_bitmap_shift<unsigned char>* Pic::get_selection_mask() { return paper->mask; }
+
 CLayer* Pic::get_current_clayer() { return current_layer; }
 
 int Pic::index_of_clayer(CLayer* layer) { return index_of_layer(dynamic_cast<Layer*>(layer)); }
@@ -143,5 +163,18 @@ int Pic::index_of_clayer(CLayer* layer) { return index_of_layer(dynamic_cast<Lay
 CLayer* Pic::get_sub_current_clayer() { return get_sub_current_layer(); }
 
 CLayer* Pic::get_clayer(int index) { return get_layer(index); }
+
+void Pic::timed_paper_pass() {
+  uint32_t start = timeGetTime();
+  paper->free_bitmap();
+  dputs_int(int(timeGetTime() - start));
+}
+
+void Pic::timed_paper_pass_flat() {
+  uint32_t start = timeGetTime();
+  if (!flat_image || !reduced_2 || !reduced_4 || !reduced_8) create_flat_image();
+  paper->ensure_bitmap();
+  dputs_int(int(timeGetTime() - start));
+}
 
 }  // namespace paint

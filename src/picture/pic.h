@@ -35,12 +35,17 @@ public:
   Layer* pick_visible_layer(int x, int y, int threshold) override;
   c_pic_tile_info* get_tile_info(int col, int row) override;
   int get_tile_counter(int col, int row) override;
+  c_bitmap_shift<unsigned char>* get_selection_mask() override;
   CLayer* get_current_clayer() override;
   int index_of_clayer(CLayer* layer) override;
   CLayer* get_sub_current_clayer() override;
   CLayer* get_clayer(int index) override;
+  c_paper* get_paper() override { return paper; }
+  void timed_paper_pass() override;
+  void timed_paper_pass_flat() override;
 
-  // (Re)creates the white flattened image with its grey frame.
+  // (Re)creates the white flattened image with its grey frame, and new
+  // reduced copies.
   void create_flat_image();
   // Throws "error" unless every grid and image of the picture fits the size.
   void check_size(int width, int height);
@@ -65,6 +70,7 @@ public:
   int32_t operation_count = 0;
   t_tile<64, 4> background;          // white, opaque; under every composite tile
   PicTilesInfo* tiles_info = nullptr;  // owned
+  c_paper* paper = nullptr;            // work surface and selection mask; owned
   uint8_t show_current_only = 0;
   UndoData* pending_record = nullptr;
   UndoMoveSelect* pending_move = nullptr;  // lives on the undo stack

@@ -96,6 +96,9 @@ TEST_F(LayerModelTest, NewLayerDefaults) {
     for (int c = 0; c < 3; c++) EXPECT_EQ(layer->get_tile(c, r)->data, nullptr);
   EXPECT_EQ(layer->get_tile(3, 0), nullptr);
   EXPECT_EQ(layer->get_tile(-1, 0), nullptr);
+  // Outside 0 … count nothing is inserted (and the sanitised run finds no leak).
+  EXPECT_THROW(pic->layers->new_layer(2), std::out_of_range);
+  EXPECT_EQ(pic->get_layer_count(), 1);
 }
 
 TEST_F(LayerModelTest, KindsAndPredicates) {

@@ -13,6 +13,8 @@
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
 #include "platform/core/test_hooks.h"
+#include "raster/dib_cache.h"
+#include "raster/paper.h"
 
 namespace paint {
 namespace {
@@ -90,6 +92,18 @@ TEST_F(PicTest, SizesTilesAndImages) {
     EXPECT_EQ(pic->flat_image->width, c.w + 3);
     EXPECT_EQ(pic->flat_image->height, c.h + 3);
     expect_framed_white(*pic->flat_image);
+    int f = 2;
+    for (c_dib_cache* reduced : {pic->reduced_2, pic->reduced_4, pic->reduced_8}) {
+      ASSERT_NE(reduced, nullptr);
+      EXPECT_EQ(reduced->factor, f);
+      EXPECT_EQ(reduced->image->width, c.w / f + 3) << c.w << "/" << f;
+      EXPECT_EQ(reduced->image->height, c.h / f + 3) << c.h << "/" << f;
+      expect_framed_white(*reduced->image);
+      f *= 2;
+    }
+    ASSERT_NE(pic->get_paper(), nullptr);
+    EXPECT_EQ(pic->get_paper()->tile_cols, c.cols);
+    EXPECT_EQ(pic->get_selection_mask(), pic->paper->mask);
     EXPECT_NO_THROW(pic->check_size(c.w, c.h));
     EXPECT_THROW(pic->check_size(c.w + 1, c.h), kv_error);
     EXPECT_THROW(pic->check_size(c.w, c.h + 64), kv_error);
@@ -230,6 +244,22 @@ TEST_F(PicTest, DestroyingThePictureFreesItsLayersAndTiles) {
   EXPECT_GE(reused, before);
 }
 
+TEST_F(PicTest, TimedPassesLogTheirMilliseconds) {
+  auto pic = new_pic(100, 100);
+  debug_capture log;
+  pic->timed_paper_pass();
+  EXPECT_EQ(pic->paper->paper, nullptr);
+  EXPECT_EQ(log.lines().size(), 1u);
+  delete pic->flat_image;
+  pic->flat_image = nullptr;
+  pic->timed_paper_pass_flat();
+  ASSERT_NE(pic->flat_image, nullptr);
+  expect_framed_white(*pic->flat_image);
+  EXPECT_NE(pic->paper->paper, nullptr);
+  EXPECT_EQ(log.lines().size(), 2u);
+  EXPECT_NO_THROW(pic->check_size(100, 100));
+}
+
 // Sizes outside 1 … 30000 are refused before anything is made.
 TEST_F(PicTest, RefusesSizesOutsideTheRange) {
   const int sizes[][2] = {{0, 1},     {1, 0},     {-1, 10},     {10, -64},
@@ -248,19 +278,27 @@ TEST_F(PicTest, RefusesSizesOutsideTheRange) {
   EXPECT_EQ(new_pic(1, 1)->id, next_id);  // no registry entry was taken
 }
 
-// A construction that fails part way gives everything back.
+// A construction that fails part way gives everything back: at the background
+// tile (the first raster block), or at the work surface, after the flattened
+// image and its reduced copies were made.
 TEST_F(PicTest, FailedConstructionLeavesNothingBehind) {
   scoped_test_hooks hooks;
   new_pic(300, 300).reset();  // warms the managers' free lists and the registries
-  size_t live = kv_alloc_live_bytes();
-  size_t heap = mallinfo2().uordblks + mallinfo2().hblkhd;
-  test_hooks().alloc_cap = live + 1;  // not even the background tile fits
-  TileMgr empty_mgr;                  // no free block to fall back on
-  EXPECT_THROW(Pic(&empty_mgr, 300, 300), kv_bad_alloc);
-  test_hooks().alloc_cap = 0;
-  EXPECT_EQ(kv_alloc_live_bytes(), live);
-  size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
-  EXPECT_LT(after, heap + 4096);  // the 300² flattened image alone is 270 KB
+  for (size_t room : {size_t(1), size_t(100000)}) {
+    size_t live = kv_alloc_live_bytes();
+    size_t heap = mallinfo2().uordblks + mallinfo2().hblkhd;
+    {
+      TileMgr empty_mgr;  // no free block to fall back on
+      test_hooks().alloc_cap = live + room;
+      EXPECT_THROW(Pic(&empty_mgr, 300, 300), kv_bad_alloc) << room;
+      test_hooks().alloc_cap = 0;
+      // The background block went back to its manager, which frees it.
+      EXPECT_LE(empty_mgr.free_raw.size(), 1);
+    }
+    EXPECT_EQ(kv_alloc_live_bytes(), live) << room;
+    size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    EXPECT_LT(after, heap + 4096) << room;  // the 300² flattened image alone is 270 KB
+  }
 }
 
 }  // namespace
