@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/core/sysinfo.h"
+#include "platform/core/win_types.h"
 
 namespace paint {
 
@@ -52,11 +53,18 @@ struct test_hooks_t {
   // go straight into the tablet contexts.)
 
   // --- GUI half --------------------------------------------------------------
-  // The GUI layer adds its inputs here, in the same style: the key-state table,
-  // the cursor position, screen and monitor metrics, the screen-pixel source,
-  // message-box answers (with a log of text, caption and flags), open and save
-  // dialog answers, the audio sink, the shell-open sink and the tablet packet
-  // injector.
+  // (The key-state table is set directly: paint::set_key_down, key_state.h.)
+  // GetCursorPos, in screen pixels.
+  std::function<POINT()> cursor_pos;
+  // The primary screen and the virtual screen (the union of all screens); with
+  // them set, the primary screen is the only monitor.
+  std::function<RECT()> primary_screen;
+  std::function<RECT()> virtual_screen;
+  // One screen pixel as 0x00BBGGRR; false means "no pixel".
+  std::function<bool(int x, int y, DWORD* colour)> screen_pixel;
+  // The GUI layer adds its other inputs here, in the same style: message-box
+  // answers (with a log of text, caption and flags), open and save dialog
+  // answers, the shell-open sink.
 };
 
 // The process-wide registry (one copy, in the shared core library).

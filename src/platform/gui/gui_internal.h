@@ -89,6 +89,9 @@ void apply_window_cursor(window_rec& w);
 // Drops (drop.cpp).
 bool drop_event(kv_widget* receiver, QEvent* e);
 
+// The application's activation changed (loop.cpp).
+void application_state_changed(bool active);
+
 // Timers die with their window (loop.cpp).
 void kill_window_timers(HWND h);
 

@@ -71,6 +71,7 @@ enum : UINT {
   WM_NULL = 0x0000,
   WM_CREATE = 0x0001,
   WM_DESTROY = 0x0002,
+  WM_ACTIVATE = 0x0006,
   WM_SETFOCUS = 0x0007,
   WM_KILLFOCUS = 0x0008,
   WM_PAINT = 0x000F,
@@ -103,6 +104,9 @@ enum : UINT {
   WM_USER = 0x0400,
   WM_APP = 0x8000,
 };
+
+// WM_ACTIVATE: wParam's low word; lParam is the other window or 0.
+enum : WPARAM { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 
 // Mouse message wParam flags (the state after the event).
 enum : WPARAM { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };

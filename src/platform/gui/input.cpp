@@ -16,7 +16,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "platform/core/clock.h"
-#include "platform/gui/gui_hooks.h"
+#include "platform/core/test_hooks.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/loop.h"
 #include "platform/gui/window.h"
@@ -210,8 +210,14 @@ protected:
         break;
       }
       case QEvent::ApplicationStateChange:
+        if (o == qApp) {
+          reconcile();
+          application_state_changed(static_cast<QApplicationStateChangeEvent*>(e)->applicationState() ==
+                                    Qt::ApplicationActive);
+        }
+        break;
       case QEvent::FocusIn:
-        if (o == qApp || e->type() == QEvent::FocusIn) reconcile();
+        reconcile();
         break;
       default:
         break;
@@ -364,7 +370,7 @@ using namespace paint::gui;
 
 BOOL GetCursorPos(POINT* p) {
   if (!p) return FALSE;
-  if (const auto& hook = paint::gui_test_hooks().cursor_pos) {
+  if (const auto& hook = paint::test_hooks().cursor_pos) {
     *p = hook();
     return TRUE;
   }

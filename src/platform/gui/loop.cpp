@@ -20,6 +20,8 @@ DWORD g_message_time = 0;
 DWORD g_message_pos = 0;
 message_hook g_message_hook;
 idle_hook g_idle_hook;
+activation_hook g_activation_hook;
+bool g_app_active = false;
 QApplication* g_own_app = nullptr;
 QObject* g_waker = nullptr;
 
@@ -84,6 +86,12 @@ void wake_loop() {
   if (g_waker) QCoreApplication::postEvent(g_waker, new QEvent(QEvent::User));
 }
 
+void application_state_changed(bool active) {
+  if (active == g_app_active) return;
+  g_app_active = active;
+  if (g_activation_hook) g_activation_hook(active);
+}
+
 void kill_window_timers(HWND h) {
   for (auto it = g_timers.begin(); it != g_timers.end();)
     if ((*it)->hwnd == h) {
@@ -135,6 +143,7 @@ void gui_shutdown() {
   }
   g_message_hook = nullptr;
   g_idle_hook = nullptr;
+  g_activation_hook = nullptr;
   delete g_own_app;
   g_own_app = nullptr;
   g_waker = nullptr;
@@ -242,6 +251,10 @@ namespace paint {
 void set_message_hook(message_hook hook) { g_message_hook = std::move(hook); }
 
 void set_idle_hook(idle_hook hook) { g_idle_hook = std::move(hook); }
+
+void set_activation_hook(activation_hook hook) { g_activation_hook = std::move(hook); }
+
+bool application_active() { return g_app_active; }
 
 bool process_message(bool* quit, int* quit_code) {
   MSG m;

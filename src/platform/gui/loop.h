@@ -53,6 +53,11 @@ using message_hook = std::function<void(MSG& msg, bool& handled)>;
 using idle_hook = std::function<void(bool& done)>;
 void set_message_hook(message_hook hook);
 void set_idle_hook(idle_hook hook);
+// The application became active (another application gave it the focus) or
+// inactive (Application.OnActivate and OnDeactivate).
+using activation_hook = std::function<void(bool active)>;
+void set_activation_hook(activation_hook hook);
+bool application_active();
 
 // Takes one queued message, gives it to the message hook and, unless handled,
 // dispatches it. False when nothing was waiting. WM_QUIT is returned in

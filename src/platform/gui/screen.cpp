@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <limits>
 
-#include "platform/gui/gui_hooks.h"
+#include "platform/core/test_hooks.h"
 
 namespace {
 
@@ -14,13 +14,13 @@ RECT rect_of(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width
 bool have_gui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 RECT primary() {
-  if (const auto& hook = paint::gui_test_hooks().primary_screen) return hook();
+  if (const auto& hook = paint::test_hooks().primary_screen) return hook();
   QScreen* s = have_gui() ? QGuiApplication::primaryScreen() : nullptr;
   return s ? rect_of(s->geometry()) : RECT{0, 0, 0, 0};
 }
 
 RECT virtual_screen() {
-  if (const auto& hook = paint::gui_test_hooks().virtual_screen) return hook();
+  if (const auto& hook = paint::test_hooks().virtual_screen) return hook();
   QScreen* s = have_gui() ? QGuiApplication::primaryScreen() : nullptr;
   return s ? rect_of(s->virtualGeometry()) : RECT{0, 0, 0, 0};
 }
@@ -50,7 +50,7 @@ int GetSystemMetrics(int index) {
 // primary screen is the only monitor.
 HMONITOR MonitorFromPoint(POINT pt, DWORD flags) {
   QPoint p(pt.x, pt.y);
-  if (paint::gui_test_hooks().primary_screen || !have_gui()) {
+  if (paint::test_hooks().primary_screen || !have_gui()) {
     RECT r = primary();
     bool inside = pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom;
     return inside || flags != MONITOR_DEFAULTTONULL ? reinterpret_cast<HMONITOR>(std::uintptr_t(1)) : nullptr;
@@ -73,7 +73,7 @@ HMONITOR MonitorFromPoint(POINT pt, DWORD flags) {
 BOOL GetMonitorInfoA(HMONITOR m, MONITORINFO* info) {
   auto index = reinterpret_cast<std::uintptr_t>(m);
   if (!info || index == 0) return FALSE;
-  if (paint::gui_test_hooks().primary_screen || !have_gui()) {
+  if (paint::test_hooks().primary_screen || !have_gui()) {
     if (index != 1) return FALSE;
     info->rcMonitor = info->rcWork = primary();
     info->dwFlags = MONITORINFOF_PRIMARY;
@@ -91,7 +91,7 @@ BOOL GetMonitorInfoA(HMONITOR m, MONITORINFO* info) {
 namespace paint {
 
 bool read_screen_pixel(int x, int y, COLORREF* colour) {
-  if (const auto& hook = gui_test_hooks().screen_pixel) return hook(x, y, colour);
+  if (const auto& hook = test_hooks().screen_pixel) return hook(x, y, colour);
   if (!have_gui() || QGuiApplication::platformName() == "offscreen") return false;
   QScreen* s = QGuiApplication::screenAt(QPoint(x, y));
   if (!s) return false;

@@ -39,6 +39,9 @@ int g_handler_depth = 0;
 
 std::uintptr_t key(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
 
+// The offscreen platform has no pointer grabs (routing works without them).
+bool can_grab() { return QGuiApplication::platformName() != "offscreen"; }
+
 bool same_text_ci(const std::string& a, const char* b) {
   if (!b) return false;
   std::size_t n = std::strlen(b);
@@ -149,6 +152,25 @@ void to_front(HWND h) {
   g_z_order.insert(g_z_order.begin(), h);
 }
 
+HWND g_active = nullptr;
+
+// WM_ACTIVATE as the system orders it: WA_INACTIVE to the window that loses
+// the activation (lParam the new one) before WA_ACTIVE to the new one (lParam
+// the old one). The window system reports the two the other way round.
+void window_activation(HWND h, bool active) {
+  if (active) {
+    if (g_active == h) return;
+    HWND old = alive(g_active) ? g_active : nullptr;
+    g_active = h;
+    to_front(h);
+    if (old) SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
+    if (g_active == h) SendMessageA(h, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+  } else if (g_active == h) {
+    g_active = nullptr;  // no window of ours took over
+    SendMessageA(h, WM_ACTIVATE, WA_INACTIVE, 0);
+  }
+}
+
 void destroy_tree(HWND h) {
   SendMessageA(h, WM_DESTROY, 0, 0);
   for (HWND c : children_of(h)) destroy_tree(c);
@@ -156,6 +178,7 @@ void destroy_tree(HWND h) {
   if (g_capture == h) ReleaseCapture();
   if (g_focus == h) g_focus = nullptr;
   if (g_locked == h) g_locked = nullptr;
+  if (g_active == h) g_active = nullptr;
   window_rec* w = find_window(h);
   if (!w) return;
   if (w->widget) w->widget->detach();
@@ -283,7 +306,8 @@ bool kv_widget::event(QEvent* e) {
       if (drop_event(this, e)) return true;
       break;
     case QEvent::WindowActivate:
-      to_front(GetAncestorRoot(hwnd_));
+    case QEvent::WindowDeactivate:
+      if (isWindow()) window_activation(hwnd_, e->type() == QEvent::WindowActivate);
       break;
     default:
       break;
@@ -769,14 +793,14 @@ HWND SetCapture(HWND h) {
   // While no button is held the window system sends nothing outside the
   // window: grab explicitly. With a button held its own grab is in force and
   // our routing sends the events on to the capture window.
-  if (w->widget && QGuiApplication::mouseButtons() == Qt::NoButton) w->widget->grabMouse();
+  if (w->widget && QGuiApplication::mouseButtons() == Qt::NoButton && can_grab()) w->widget->grabMouse();
   return old;
 }
 
 BOOL ReleaseCapture() {
   HWND h = g_capture;
   g_capture = nullptr;
-  if (window_rec* w = find_window(h); w && w->widget) {
+  if (window_rec* w = find_window(h); w && w->widget && can_grab()) {
     // Also ends the implicit grab of a held button, so that a popup opened
     // during the press gets the pointer.
     if (QWidget::mouseGrabber() != w->widget) w->widget->grabMouse();

@@ -5,7 +5,7 @@
 #include "platform/gui/blit.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/gdi.h"
-#include "platform/gui/gui_hooks.h"
+#include "platform/core/test_hooks.h"
 #include "platform/gui/input.h"
 #include "platform/gui/screen.h"
 
@@ -88,10 +88,10 @@ TEST_F(CursorScreenTest, OwnAndStandardCursors) {
 }
 
 TEST_F(CursorScreenTest, ScreenMetricsAndPointerFromTheHooks) {
-  paint::scoped_gui_test_hooks saved;
-  paint::gui_test_hooks().primary_screen = [] { return RECT{0, 0, 1920, 1080}; };
-  paint::gui_test_hooks().virtual_screen = [] { return RECT{-1280, 0, 1920, 1080}; };
-  paint::gui_test_hooks().cursor_pos = [] { return POINT{-5, 7}; };
+  paint::scoped_test_hooks saved;
+  paint::test_hooks().primary_screen = [] { return RECT{0, 0, 1920, 1080}; };
+  paint::test_hooks().virtual_screen = [] { return RECT{-1280, 0, 1920, 1080}; };
+  paint::test_hooks().cursor_pos = [] { return POINT{-5, 7}; };
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
   EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), -1280);
@@ -115,7 +115,7 @@ TEST_F(CursorScreenTest, RealScreenMetricsArePositive) {
 }
 
 TEST_F(CursorScreenTest, ScreenPixelIsReadOrReportedMissingNeverBlack) {
-  paint::scoped_gui_test_hooks saved;
+  paint::scoped_test_hooks saved;
   BITMAPINFO bmi{};
   bmi.bmiHeader = BITMAPINFOHEADER{40, 1, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
@@ -129,7 +129,7 @@ TEST_F(CursorScreenTest, ScreenPixelIsReadOrReportedMissingNeverBlack) {
   EXPECT_FALSE(BitBlt(mem, 0, 0, 1, 1, screen, 10, 10, SRCCOPY));
   EXPECT_EQ(GetPixel(mem, 0, 0), RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(screen, 10, 10), CLR_INVALID);
-  paint::gui_test_hooks().screen_pixel = [](int x, int y, COLORREF* c) {
+  paint::test_hooks().screen_pixel = [](int x, int y, COLORREF* c) {
     *c = RGB(x, y, 200);
     return true;
   };

@@ -309,3 +309,48 @@ TEST_F(InputTest, InputMethodResultArrivesOnceAsText) {
 }
 
 }  // namespace
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "platform/gui/drop.h"
+
+namespace {
+
+class DropTest : public gui_fixture {};
+
+TEST_F(DropTest, LocalFilesDroppedOnAnAcceptingWindowArePostedInOrder) {
+  HWND t = top(0, 0, 100, 100);
+  HWND c = child(t, 10, 10, 50, 50);
+  DragAcceptFiles(t, TRUE);
+  paint::pump_messages();
+  message_log().clear();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/tmp/b.png"), QUrl("http://example.invalid/x.png"),
+                QUrl::fromLocalFile(QString::fromUtf8("/tmp/日本.kvi"))});
+  // Dropped over a child: the top-level window that accepts files gets it.
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget_of(c), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop_event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget_of(c), &drop_event);
+  paint::pump_messages();
+  auto got = log_of({WM_DROPFILES});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].hwnd, t);
+  auto drop = reinterpret_cast<HDROP>(got[0].w);
+  ASSERT_EQ(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+  char buf[1024];
+  EXPECT_EQ(DragQueryFileA(drop, 0, buf, sizeof buf), 10u);
+  EXPECT_STREQ(buf, "/tmp/b.png");
+  EXPECT_EQ(DragQueryFileA(drop, 1, nullptr, 0), 15u);
+  char small[8];
+  EXPECT_EQ(DragQueryFileA(drop, 1, small, sizeof small), 5u) << "cut before the first character that does not fit";
+  EXPECT_STREQ(small, "/tmp/");
+  EXPECT_EQ(DragQueryFileA(drop, 2, buf, sizeof buf), 0u);
+  DragFinish(drop);
+  EXPECT_EQ(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), 0u);
+}
+
+}  // namespace

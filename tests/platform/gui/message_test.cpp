@@ -318,3 +318,35 @@ TEST_F(MessageTest, TextsTreeAndRegistry) {
 }
 
 }  // namespace
+
+namespace {
+
+class ActivationTest : public gui_fixture {};
+
+TEST_F(ActivationTest, ActivationMovesBetweenTopLevelWindows) {
+  HWND a = top(0, 0, 40, 40);
+  HWND b = top(50, 0, 40, 40);
+  SetForegroundWindow(a);
+  paint::pump_messages();
+  message_log().clear();
+  SetForegroundWindow(b);
+  paint::pump_messages();
+  auto got = log_of({WM_ACTIVATE});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].hwnd, a);
+  EXPECT_EQ(LOWORD(got[0].w), WA_INACTIVE);
+  EXPECT_EQ(got[1].hwnd, b);
+  EXPECT_EQ(LOWORD(got[1].w), WA_ACTIVE);
+  EXPECT_EQ(got[1].l, reinterpret_cast<LPARAM>(a));
+  EXPECT_EQ(GetActiveWindow(), b);
+  // Front to back: the active window first.
+  std::vector<HWND> order;
+  EnumWindows([](HWND h, LPARAM l) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&order));
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], b);
+}
+
+}  // namespace
