@@ -65,7 +65,8 @@ TEST_F(VectorLayer, ObjectsCoverTilesByTheirCorners) {
   LayerImage* image = layer->image;
   const bool covered[2][4] = {{false, true, true, true}, {false, true, true, true}};
   for (int r = 0; r < 2; r++)
-    for (int c = 0; c < 4; c++) EXPECT_EQ(image->objects_cover_tile(c, r), covered[r][c]) << c << "," << r;
+    for (int c = 0; c < 4; c++)
+      EXPECT_EQ(image->objects_cover_tile(c, r), covered[r][c]) << c << "," << r;
   EXPECT_TRUE(image->tile_has_content(0, 0));  // paint only
   EXPECT_TRUE(image->tile_has_content(3, 1));  // object only
   EXPECT_FALSE(image->tile_has_content(0, 1));

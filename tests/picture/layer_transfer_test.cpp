@@ -1,9 +1,10 @@
 // Pixels into and out of layers through DIB sections, and mask grids into
 // bitmaps.
+#include "picture/layer_transfer.h"
+
 #include <array>
 
 #include "base/dib.h"
-#include "picture/layer_transfer.h"
 #include "picture_fixture.h"
 #include "raster/bitmap.h"
 
@@ -32,7 +33,8 @@ TEST_F(LayerTransferTest, DibIntoLayerAndBack) {
   paste_dib24_into_layer(get_tile_mgr(), layer, 0, 0, 100, 70, in, 0, 0);
   unsigned char px[4];
   layer->get_pixel(px, 99, 69);
-  EXPECT_EQ((std::array<int, 4>{px[0], px[1], px[2], px[3]}), (std::array<int, 4>{168, 69, 99, 255}));
+  EXPECT_EQ((std::array<int, 4>{px[0], px[1], px[2], px[3]}),
+            (std::array<int, 4>{168, 69, 99, 255}));
 
   c_dib32b out;
   ASSERT_TRUE(out.create(100, 70));
@@ -73,7 +75,8 @@ TEST_F(LayerTransferTest, EightBitDibIsGrey) {
   paste_dib8_into_layer(get_tile_mgr(), layer, 3, 3, 4, 1, dib, 0, 0);
   unsigned char px[4];
   layer->get_pixel(px, 5, 3);
-  EXPECT_EQ((std::array<int, 4>{px[0], px[1], px[2], px[3]}), (std::array<int, 4>{100, 100, 100, 255}));
+  EXPECT_EQ((std::array<int, 4>{px[0], px[1], px[2], px[3]}),
+            (std::array<int, 4>{100, 100, 100, 255}));
 }
 
 TEST_F(LayerTransferTest, MaskGridToBitmap) {
@@ -83,7 +86,7 @@ TEST_F(LayerTransferTest, MaskGridToBitmap) {
   c_bitmap<unsigned char> bitmap(90, 70);
   bitmap.fill_rect(0, 0, 90, 70, 77);
   mask_grid_to_bitmap(pic.get(), layer->mask->tiles, &bitmap, 33);
-  EXPECT_EQ(bitmap.at(0, 0), 33);    // tile without pixels: the fill
+  EXPECT_EQ(bitmap.at(0, 0), 33);  // tile without pixels: the fill
   EXPECT_EQ(bitmap.at(63, 69), 33);
   EXPECT_EQ(bitmap.at(70, 5), 9);
   EXPECT_EQ(bitmap.at(89, 63), 255);  // cut at the bitmap's edge

@@ -81,7 +81,7 @@ TEST_F(PicTest, SizesTilesAndImages) {
   struct Case {
     int w, h, cols, rows;
   };
-  const Case cases[] = {{1, 1, 1, 1},   {64, 64, 1, 1},  {65, 64, 2, 1}, {100, 70, 2, 2},
+  const Case cases[] = {{1, 1, 1, 1},   {64, 64, 1, 1},   {65, 64, 2, 1}, {100, 70, 2, 2},
                         {5, 200, 1, 4}, {128, 129, 2, 3}, {17, 33, 1, 1}};
   for (const Case& c : cases) {
     auto pic = new_pic(c.w, c.h);
@@ -132,9 +132,10 @@ TEST_F(PicTest, ContainsPoint) {
     int x, y;
     bool inside;
   };
-  const Case cases[] = {{0, 0, true},  {9, 4, true},  {10, 0, false},
+  const Case cases[] = {{0, 0, true},  {9, 4, true},   {10, 0, false},
                         {0, 5, false}, {-1, 0, false}, {0, -1, false}};
-  for (const Case& c : cases) EXPECT_EQ(pic->contains_point(c.x, c.y), c.inside) << c.x << "," << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(pic->contains_point(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
 
 TEST_F(PicTest, LayersThroughTheInterface) {

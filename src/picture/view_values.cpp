@@ -1,0 +1,25 @@
+#include "picture/view_values.h"
+
+#include "base/services.h"
+
+namespace paint {
+
+namespace {
+
+// The views' answers, or the "no view" ones of the base class.
+c_view_values& view_values() {
+  static c_view_values no_views;
+  c_services* services = get_services();
+  c_view_values* values = services ? services->find<c_view_values>() : nullptr;
+  return values ? *values : no_views;
+}
+
+}  // namespace
+
+double c_view::get_angle(PicView* view) { return view_values().angle(view); }
+bool c_view::get_mirror(PicView* view) { return view_values().mirror(view); }
+void get_symmetry_center(c_dpoint& out) { out = view_values().symmetry_center(); }
+void get_mirror_axis_point(c_dpoint& out) { out = view_values().mirror_axis_point(); }
+double get_mirror_axis_angle() { return view_values().mirror_axis_angle(); }
+
+}  // namespace paint

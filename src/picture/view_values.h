@@ -1,0 +1,36 @@
+// What the picture and the brush engine read of the views: rotation, mirror
+// and the symmetry and mirror-drawing guides of the active view. The view
+// subsystem implements c_view_values and adds it to the services; until views
+// exist the "no view" values are answered.
+#pragma once
+
+#include "base/point.h"
+
+namespace paint {
+
+class PicView;
+
+class c_view_values {
+public:
+  virtual ~c_view_values() = default;
+  // The rotation angle in radians of the view's canvas view; 0 without one.
+  virtual double angle(PicView* /*view*/) { return 0.0; }
+  // The view's canvas is shown mirrored left to right.
+  virtual bool mirror(PicView* /*view*/) { return false; }
+  // Guides of the active view in canvas coordinates; (0, 0) and 0 without one.
+  virtual c_dpoint symmetry_center() { return c_dpoint(0, 0); }
+  virtual c_dpoint mirror_axis_point() { return c_dpoint(0, 0); }
+  virtual double mirror_axis_angle() { return 0.0; }
+};
+
+class c_view {
+public:
+  static double get_angle(PicView* view);
+  static bool get_mirror(PicView* view);
+};
+
+void get_symmetry_center(c_dpoint& out);
+void get_mirror_axis_point(c_dpoint& out);
+double get_mirror_axis_angle();
+
+}  // namespace paint
