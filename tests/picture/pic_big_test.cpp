@@ -29,6 +29,17 @@ double mib(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 using BigPicTest = PictureTest;
 
 TEST_F(BigPicTest, LargestPictureAllocatesNothingForEmptyTiles) {
+  // The work surface's share, measured first on a surface of its own (so the
+  // two never live at once): its selection mask and pixel plane belong to the
+  // raster layer below the picture.
+  size_t surface = 0;
+  {
+    auto host = new_pic(1, 1);
+    size_t before = resident_bytes();
+    c_paper alone(host.get(), 30000, 30000);
+    surface = resident_bytes() - before;
+  }
+
   size_t rss0 = resident_bytes();
   auto pic = new_pic(30000, 30000);
   size_t rss1 = resident_bytes();
@@ -44,14 +55,6 @@ TEST_F(BigPicTest, LargestPictureAllocatesNothingForEmptyTiles) {
   size_t images = size_t(pic->flat_image->stride) * size_t(pic->flat_image->height);
   for (c_dib_cache* r : {pic->reduced_2, pic->reduced_4, pic->reduced_8})
     images += size_t(r->image->stride) * size_t(r->image->height);
-  // The work surface's share, measured on a second surface of the same size:
-  // its selection mask and pixel plane belong to the raster layer below.
-  size_t surface = 0;
-  {
-    size_t before = resident_bytes();
-    c_paper second(pic.get(), 30000, 30000);
-    surface = resident_bytes() - before;
-  }
   size_t rest = rss1 > rss0 + images + surface ? rss1 - rss0 - images - surface : 0;
 
   // A layer over the whole canvas: only its records, no pixel blocks.
