@@ -16,8 +16,10 @@ class AlphaChannel;
 class CLayer;
 class FloatObject;
 class Layer;
+class PicListener;
 class ScTileMgr;
 class TileMgr;
+class UndoData;
 class UndoPaintData;
 class c_dib24;
 class c_dib_cache;
@@ -62,6 +64,17 @@ public:
   // The tile's composite counter.
   virtual int get_tile_counter(int col, int row) = 0;
   virtual c_bitmap_shift<unsigned char>* get_selection_mask() = 0;
+
+  // Takes ownership of the record and pushes it on the undo stack (null is
+  // ignored); value is not used.
+  virtual void push_undo(UndoData* record, int value = 0) = 0;
+  // Pushes the saved marker: the document was written.
+  virtual void push_saved_marker() = 0;
+  // Listeners, held without owning them, told in registration order.
+  virtual void add_listener(PicListener* listener) = 0;
+  virtual void remove_listener(PicListener* listener) = 0;
+  virtual int get_listener_count() = 0;
+  virtual PicListener* get_listener(int index) = 0;
 
   // The CLayer forms: an argument that is no Layer counts as null.
   virtual CLayer* get_current_clayer() = 0;

@@ -15,6 +15,8 @@ namespace paint {
 class PicListener;
 class UndoData;
 class UndoMoveSelect;
+class UndoPaintData;
+class UndoSet;
 
 class Pic : public CPicture {
 public:
@@ -52,6 +54,50 @@ public:
   // Takes the top record off the undo stack; the caller owns it.
   UndoData* pop_undo();
 
+  // --- undo history (pic_undo.cpp) ---
+  // Tells the listeners undo_pushed, trims the undo stack to the undo limit
+  // (so it holds at most limit + 1 records), attaches the record to paging,
+  // appends it and, unless it is the saved marker, clears the redo stack.
+  void push_undo(UndoData* record, int value = 0) override;
+  void push_saved_marker() override;
+  // Applies the newest record and returns its kind; 0 when nothing was
+  // applied (an operation runs, only the sentinel is left, or the record's
+  // page file cannot be read back). Saved markers on the way move across.
+  int undo();
+  // The same from the redo stack; throws "logical_error" while a selection
+  // floats.
+  int redo();
+  bool can_undo();
+  bool can_redo();
+  // The saved marker or the sentinel is on top of the undo stack.
+  bool is_unchanged();
+  // Both do nothing while undo_suspended is set.
+  void clear_redo();
+  void clear_undo_history();
+  // Applies a record by its kind and returns its inverse (owned by the
+  // caller) or null; the record stays the caller's. A kind without an
+  // applier throws "error".
+  UndoData* apply_undo_record(UndoData* record);
+
+  // --- listeners (pic_undo.cpp) ---
+  // Appends the listener unless it is registered already.
+  void add_listener(PicListener* listener) override;
+  // Removes every occurrence; an unknown listener is ignored.
+  void remove_listener(PicListener* listener) override;
+  int get_listener_count() override { return listeners.size(); }
+  PicListener* get_listener(int index) override { return listeners[index]; }
+  // Calls tell (PicListener*) for every listener in registration order. A
+  // listener removed during the round (itself or another) is not told after
+  // its removal; one added during the round is told from the next round on.
+  template <class F>
+  void for_each_listener(F&& tell) {
+    ptrvector<PicListener> round = listeners;
+    for (int i = 0; i < round.size(); i++) {
+      PicListener* listener = round[i];
+      if (listeners.index_of(listener) >= 0) tell(listener);
+    }
+  }
+
   // Resolution as the PSD ResolutionInfo resource keeps it: 16.16 fixed point.
   static constexpr int32_t dpi_600 = 600 << 16;
 
@@ -82,6 +128,21 @@ public:
 
 private:
   void destroy_parts();
+  // Deletes a record that left the stacks, forgetting it as the pending move.
+  void drop_record(UndoData* record);
+  int apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
+  UndoData* apply_undo_set(UndoSet& set);
+  UndoData* apply_paint_record(UndoPaintData& record);
+  // A tile a record gave back: queued for recomposition and marked in the layer.
+  void mark_restored_tile(Layer* layer, int col, int row);
 };
+
+// Whether the picture is unchanged since it was saved (or made); false for null.
+bool pic_is_saved(Pic* picture);
+// The same for the picture interface; false when it is no Pic.
+bool is_picture_unchanged(CPicture* picture);
+// Idle work: lets the records of the undo stack, oldest first, pack their
+// saved tiles until the deadline (millisecond clock). The redo stack is left.
+void pic_compress_idle(Pic* picture, uint32_t deadline);
 
 }  // namespace paint

@@ -1,0 +1,47 @@
+#include "picture/blend_mode_names.h"
+
+#include "picture/blend_funcs.h"
+#include "picture/mode_flags.h"
+#include "raster/blend_key.h"
+
+namespace paint {
+
+namespace {
+
+struct mode_name {
+  uint32_t key;
+  const char* english;
+  const char* japanese;
+};
+
+// In the order a name is looked up.
+constexpr mode_name mode_names[] = {
+    {blend_keys::norm, "normal", "通常"},
+    {blend_keys::mul, "multi", "乗算"},
+    {blend_keys::lddg, "add", "加算"},
+    {blend_keys::scrn, "screen", "スクリーン"},
+    {blend_keys::over, "overlay", "オーバーレイ"},
+    {blend_keys::colr, "color", "カラー"},
+    {blend_keys::qass, "?", "?"},
+    {blend_key("pass"), "pass", "通過"},
+};
+
+}  // namespace
+
+std::string blend_mode_name(uint32_t key) {
+  for (const mode_name& m : mode_names)
+    if (m.key == key) return ui_language_english() ? m.english : m.japanese;
+  return std::string();
+}
+
+std::string blend_mode_name(uint32_t key, const c_blend_func_data* func) {
+  return func ? func->name : blend_mode_name(key);
+}
+
+uint32_t blend_mode_from_name(const std::string& text) {
+  for (const mode_name& m : mode_names)
+    if (text == m.japanese || text == m.english) return m.key;
+  return find_blend_func_by_name(text) ? blend_keys::qass : blend_keys::norm;
+}
+
+}  // namespace paint

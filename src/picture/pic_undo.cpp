@@ -1,0 +1,242 @@
+// The picture's undo and redo stacks, the applier that dispatches on a
+// record's kind, and the listener list.
+#include <algorithm>
+#include <memory>
+
+#include "picture/layer.h"
+#include "picture/layer_image.h"
+#include "picture/layer_mask.h"
+#include "picture/pic.h"
+#include "picture/pic_listener.h"
+#include "picture/temp_files.h"
+#include "picture/tile_exchange.h"
+#include "picture/undo_paint_data.h"
+#include "picture/undo_settings.h"
+#include "platform/core/errors.h"
+
+namespace paint {
+
+// --- the stacks ---------------------------------------------------------------
+
+void Pic::drop_record(UndoData* record) {
+  if (pending_move && record == static_cast<UndoData*>(pending_move)) pending_move = nullptr;
+  delete record;
+}
+
+void Pic::push_undo(UndoData* record, int) {
+  if (!record) return;
+  std::unique_ptr<UndoData> owned(record);
+  for_each_listener([](PicListener* listener) { listener->undo_pushed(); });
+  const int limit = std::max(get_undo_limit(), 0);
+  while (undo_stack.size() > limit) {
+    UndoData* oldest = undo_stack[0];
+    undo_stack.remove(oldest);
+    drop_record(oldest);
+  }
+  attach_record_paging(record);
+  undo_stack.push_back(owned.release());
+  if (record->kind != c_undo_saved::record_kind) clear_redo();
+}
+
+void Pic::push_saved_marker() { push_undo(new c_undo_saved); }
+
+// Takes the top record off the stack, applies it and puts its inverse on the
+// other stack; the applied record is deleted, also when applying throws.
+int Pic::apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to) {
+  UndoData* top = from.back();
+  from.pop_back();
+  const int kind = top->kind;
+  std::unique_ptr<UndoData> inverse;
+  try {
+    inverse.reset(apply_undo_record(top));
+  } catch (...) {
+    drop_record(top);
+    throw;
+  }
+  drop_record(top);
+  if (inverse) {
+    attach_record_paging(inverse.get());
+    to.push_back(inverse.get());
+    inverse.release();
+  }
+  return kind;
+}
+
+int Pic::undo() {
+  for (;;) {
+    if (operation_id != 0) return 0;
+    // A floating selection is dropped into its layer first (which may push a
+    // record of its own): plugs in with the floating selection.
+    if (undo_stack.empty()) return 0;
+    UndoData* top = undo_stack.back();
+    if (top->kind == c_undo_saved::record_kind) {
+      undo_stack.pop_back();
+      redo_stack.push_back(top);
+      continue;
+    }
+    if (top->kind == c_undo_none::record_kind || !record_paging_ready(top)) return 0;
+    return apply_top(undo_stack, redo_stack);
+  }
+}
+
+int Pic::redo() {
+  for (;;) {
+    if (operation_id != 0) return 0;
+    if (floating) throw_error("logical_error");
+    if (redo_stack.empty()) return 0;
+    UndoData* top = redo_stack.back();
+    if (top->kind == c_undo_saved::record_kind) {
+      redo_stack.pop_back();
+      undo_stack.push_back(top);
+      continue;
+    }
+    if (top->kind == c_undo_none::record_kind || !record_paging_ready(top)) return 0;
+    const int kind = apply_top(redo_stack, undo_stack);
+    // The marker that lay on the redone record comes back with it.
+    if (!redo_stack.empty() && redo_stack.back()->kind == c_undo_saved::record_kind) {
+      undo_stack.push_back(redo_stack.back());
+      redo_stack.pop_back();
+    }
+    return kind;
+  }
+}
+
+bool Pic::can_undo() {
+  return operation_id == 0 && !undo_stack.empty() &&
+         undo_stack.back()->kind != c_undo_none::record_kind;
+}
+
+bool Pic::can_redo() {
+  return operation_id == 0 && !redo_stack.empty() &&
+         redo_stack.back()->kind != c_undo_none::record_kind;
+}
+
+bool Pic::is_unchanged() {
+  if (undo_stack.empty()) return false;
+  const uint8_t kind = undo_stack.back()->kind;
+  return kind == c_undo_none::record_kind || kind == c_undo_saved::record_kind;
+}
+
+void Pic::clear_redo() {
+  if (undo_suspended) return;
+  while (!redo_stack.empty()) {
+    UndoData* record = redo_stack.back();
+    redo_stack.pop_back();
+    drop_record(record);
+  }
+}
+
+void Pic::clear_undo_history() {
+  clear_redo();
+  if (undo_suspended) return;
+  while (!undo_stack.empty()) {
+    UndoData* record = undo_stack.back();
+    undo_stack.pop_back();
+    drop_record(record);
+  }
+  undo_stack.push_back(new c_undo_none);
+}
+
+bool pic_is_saved(Pic* picture) { return picture && picture->is_unchanged(); }
+
+bool is_picture_unchanged(CPicture* picture) {
+  return pic_is_saved(dynamic_cast<Pic*>(picture));
+}
+
+void pic_compress_idle(Pic* picture, uint32_t deadline) {
+  if (!picture) return;
+  // The layers pack their own tiles first: plugs in with layer idle packing.
+  for (int i = 0; i < picture->undo_stack.size(); i++)
+    picture->undo_stack[i]->idle_compress(deadline);
+}
+
+// --- applying records -----------------------------------------------------------
+
+UndoData* Pic::apply_undo_record(UndoData* record) {
+  if (!record) throw_error();
+  switch (record->kind) {
+    case UndoSet::record_kind:
+      return apply_undo_set(static_cast<UndoSet&>(*record));
+    case UndoPaintData::record_kind:
+      return apply_paint_record(static_cast<UndoPaintData&>(*record));
+    default:
+      // The sentinel, the saved marker, the five numbers without a class, and
+      // kinds whose edits are not part of the program yet.
+      throw_error();
+  }
+}
+
+UndoData* Pic::apply_undo_set(UndoSet& set) {
+  auto inverse = std::make_unique<UndoSet>();
+  for (int i = set.records.size() - 1; i >= 0; i--) {
+    std::unique_ptr<UndoData> member_inverse(apply_undo_record(set.records[i]));
+    if (member_inverse) {
+      inverse->records.push_back(member_inverse.get());
+      member_inverse.release();
+    }
+  }
+  return inverse.release();
+}
+
+void Pic::mark_restored_tile(Layer* layer, int col, int row) {
+  c_pic_tile_info& info = tiles_info->at(col, row);
+  info.content_counter++;
+  info.dirty = 1;
+  layer->mark_tile_changed(col, row, 1);
+}
+
+// Every saved tile goes back into the layer and the layer's tile takes its
+// place in the inverse, so undo and redo move blocks and copy no pixels.
+UndoData* Pic::apply_paint_record(UndoPaintData& record) {
+  Layer* layer = record.layer;
+  // Records of vector strokes take the stroke off the layer instead: plugs in
+  // with vector strokes.
+  if (!layer || record.stroke) throw_error();
+  Tiles* layer_tiles = layer->image->tiles;
+  if (record.tiles->columns != tile_cols || record.tiles->rows != tile_rows ||
+      layer_tiles->columns != tile_cols || layer_tiles->rows != tile_rows)
+    throw_error();
+
+  auto inverse = std::make_unique<UndoPaintData>(tile_mgr, tile_cols, tile_rows, layer);
+  const bool masks = record.mask_tiles != nullptr;
+  if (masks) {
+    record.ensure_mask_grid(mask_tile_mgr);
+    inverse->ensure_mask_grid(mask_tile_mgr);
+    if (!layer->mask) layer->mask = new LayerMask(layer);
+  }
+  for (int row = 0; row < tile_rows; row++) {
+    for (int col = 0; col < tile_cols; col++) {
+      if (masks && record.mask_saved(col, row)) {
+        t_tile<64, 1>* current = layer->mask->tiles->tile_at(col, row);
+        t_tile<64, 1>* slot = inverse->mask_tiles->tile_at(col, row);
+        if (slot->data) throw_error();
+        exchange_tiles(current, slot);
+        inverse->mask_props->set(col, row, 1);
+        exchange_tiles(current, record.mask_tiles->tile_at(col, row));
+        mark_restored_tile(layer, col, row);
+      }
+      if (record.saved(col, row)) {
+        t_tile<64, 4>* current = layer_tiles->tile_at(col, row);
+        t_tile<64, 4>* slot = inverse->tiles->tile_at(col, row);
+        if (slot->data) throw_error();
+        exchange_tiles(current, slot);
+        inverse->props->set(col, row, 1);
+        exchange_tiles(current, record.tiles->tile_at(col, row));
+        mark_restored_tile(layer, col, row);
+      }
+    }
+  }
+  // The stroke's end (merging the work surface) follows here once the picture
+  // composes its tiles.
+  return inverse.release();
+}
+
+// --- listeners ----------------------------------------------------------------
+
+void Pic::add_listener(PicListener* listener) {
+  if (listeners.index_of(listener) < 0) listeners.push_back(listener);
+}
+
+void Pic::remove_listener(PicListener* listener) { listeners.remove(listener); }
+
+}  // namespace paint

@@ -1,0 +1,24 @@
+// The process-wide settings of the undo history: the undo limit (the
+// preferences dialog edits it as "取り消し回数", 5 … 100, and the settings file
+// keeps it) and the switch "圧縮 Undo" (tool parameter 30532) that lets idle
+// time pack saved tiles.
+#pragma once
+
+#include <cstdint>
+
+namespace paint {
+
+// The application adds one to its services at start-up (tests add their own).
+struct c_undo_settings {
+  int32_t undo_limit = 10;
+};
+
+c_undo_settings* get_undo_settings();
+// Records the undo stack keeps below a newly pushed one; 10 without settings.
+int get_undo_limit();
+// "圧縮 Undo": on unless the main settings store holds 0 for it.
+bool undo_compress_enabled();
+
+inline constexpr int undo_compress_param = 30532;
+
+}  // namespace paint
