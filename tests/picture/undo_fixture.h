@@ -4,6 +4,7 @@
 // snapshots of a picture's pixels for comparing states.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,15 +29,43 @@ class UndoTest : public PictureTest {
 protected:
   UndoTest() { settings = services.add(std::make_unique<c_undo_settings>()); }
 
-  // Paints the edit straight into the layers, as a replay without history.
+  // Paints the edit straight into the layers, as a replay without history:
+  // tile by tile, a tile without a block first cleared (the mask's to its fill
+  // value).
   static void paint(Pic& pic, const rect_edit& e) {
     Layer* layer = pic.get_layer(e.layer);
-    for (int y = e.y; y < e.y + e.h; y++)
-      for (int x = e.x; x < e.x + e.w; x++) {
-        if (e.mask)
-          put_mask_value(layer, x, y, e.a);
-        else
-          put_pixel(layer, x, y, e.r, e.g, e.b, e.a);
+    if (e.mask && !layer->mask) layer->mask = new LayerMask(layer);
+    const int x1 = std::min(e.x + e.w, pic.width), y1 = std::min(e.y + e.h, pic.height);
+    for (int row = e.y / 64; row <= (y1 - 1) / 64; row++)
+      for (int col = e.x / 64; col <= (x1 - 1) / 64; col++) {
+        const int tx0 = std::max(e.x, col * 64) - col * 64, tx1 = std::min(x1, col * 64 + 64) - col * 64;
+        const int ty0 = std::max(e.y, row * 64) - row * 64, ty1 = std::min(y1, row * 64 + 64) - row * 64;
+        if (e.mask) {
+          t_tile<64, 1>* tile = layer->mask->tiles->tile_at(col, row);
+          if (!tile->data) {
+            pic.mask_tile_mgr->alloc_tile(tile);
+            fill_mask_tile(tile, layer->mask->fill_value);
+          }
+          t_tile_w<64, 1> view(tile);
+          for (int y = ty0; y < ty1; y++)
+            for (int x = tx0; x < tx1; x++) view.data[y * 64 + x] = e.a;
+        } else {
+          t_tile<64, 4>* tile = layer->get_tile(col, row);
+          if (!tile->data) {
+            tile->kind = tile_kind_full;
+            pic.tile_mgr->alloc_tile(tile);
+            fill_tile(tile, 0, 0, 0, 0);
+          }
+          t_tile_w<64, 4> view(tile);
+          for (int y = ty0; y < ty1; y++)
+            for (int x = tx0; x < tx1; x++) {
+              uint8_t* p = view.data + (y * 64 + x) * 4;
+              p[0] = e.b;
+              p[1] = e.g;
+              p[2] = e.r;
+              p[3] = e.a;
+            }
+        }
       }
   }
 
@@ -79,17 +108,35 @@ protected:
     pic.push_undo(record.release());
   }
 
-  // Every layer's pixels (R, G, B, A of every canvas pixel) and mask values.
+  // Every layer's pixels (B, G, R, A, canvas rows top down; a pixel of alpha 0
+  // as four zeros, as a tile without a block reads) and then its mask values
+  // (the fill value where the mask has no block, 255 without a mask).
   static std::vector<uint8_t> snapshot(Pic& pic) {
+    const size_t area = size_t(pic.width) * size_t(pic.height);
     std::vector<uint8_t> out;
     for (int i = 0; i < pic.get_layer_count(); i++) {
       Layer* layer = pic.get_layer(i);
-      for (int y = 0; y < pic.height; y++)
-        for (int x = 0; x < pic.width; x++) {
-          unsigned char px[4];
-          layer->get_pixel(px, x, y);
-          out.insert(out.end(), px, px + 4);
-          out.push_back(uint8_t(layer->mask_value_at(x, y)));
+      const size_t base = out.size();
+      out.resize(base + area * 5, 0);
+      uint8_t* pixels = out.data() + base;
+      uint8_t* mask = pixels + area * 4;
+      std::fill(mask, mask + area, layer->mask ? layer->mask->fill_value : 255);
+      for (int row = 0; row < pic.tile_rows; row++)
+        for (int col = 0; col < pic.tile_cols; col++) {
+          const int w = std::min(64, pic.width - col * 64), h = std::min(64, pic.height - row * 64);
+          t_tile_r<64, 4> view(layer->get_tile(col, row));
+          if (view.data)
+            for (int y = 0; y < h; y++)
+              for (int x = 0; x < w; x++) {
+                const uint8_t* p = view.data + (y * 64 + x) * 4;
+                if (p[3]) std::copy(p, p + 4, pixels + ((row * 64 + y) * size_t(pic.width) + col * 64 + x) * 4);
+              }
+          if (!layer->mask) continue;
+          t_tile_r<64, 1> mview(layer->mask->tiles->tile_at(col, row));
+          if (mview.data)
+            for (int y = 0; y < h; y++)
+              for (int x = 0; x < w; x++)
+                mask[(row * 64 + y) * size_t(pic.width) + col * 64 + x] = mview.data[y * 64 + x];
         }
     }
     return out;

@@ -1,0 +1,194 @@
+// Random sequences of edits, undos, redos, saves, history limits, idle packing
+// and paging on a small picture: after every step the picture must equal a
+// fresh picture on which the edits now in effect are replayed without
+// history, and the stacks must answer as the undo rules say.
+//
+// Every kind of undoable edit belongs here: a new edit kind adds an action
+// that performs the edit with history and records how to replay it.
+#include <deque>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/tool_params.h"
+#include "picture/temp_files.h"
+#include "platform/core/test_hooks.h"
+#include "../support/test_util.h"
+#include "undo_fixture.h"
+
+namespace paint {
+namespace {
+
+// One undo step as the history should hold it: the kind its record has and
+// how to make the same change on a picture without history.
+struct net_edit {
+  int kind;
+  std::function<void(Pic&)> replay;
+};
+
+// The stacks as the rules say they must be: edit numbers, the sentinel (-1)
+// and saved markers (-2), top last.
+struct stack_model {
+  static constexpr int sentinel = -1, marker = -2;
+  std::deque<int> undo{sentinel}, redo;
+
+  void push(int token, int limit) {
+    while (int(undo.size()) > limit) undo.pop_front();
+    undo.push_back(token);
+    if (token != marker) redo.clear();
+  }
+  // The edit number to take back (or to redo), -1 when nothing happens.
+  int step(std::deque<int>& from, std::deque<int>& to, bool redoing) {
+    while (!from.empty() && from.back() == marker) {
+      to.push_back(marker);
+      from.pop_back();
+    }
+    if (from.empty() || from.back() == sentinel) return -1;
+    const int token = from.back();
+    from.pop_back();
+    to.push_back(token);
+    if (redoing && !from.empty() && from.back() == marker) {
+      to.push_back(marker);
+      from.pop_back();
+    }
+    return token;
+  }
+  bool unchanged() const { return !undo.empty() && undo.back() < 0; }
+  bool can(const std::deque<int>& s) const { return !s.empty() && s.back() != sentinel; }
+};
+
+class UndoRandomTest : public UndoTest {
+protected:
+  UndoRandomTest() {
+    config = services.add(std::make_unique<c_main_config>());
+    config->set_string("temp_dir", folder.path());
+    services.add(std::make_unique<c_temp_files>(get_tile_mgr(), get_sc_tile_mgr()));
+    test_hooks().memory_status = [this] {
+      MEMORYSTATUS st{};
+      st.dwMemoryLoad = load;
+      return st;
+    };
+    test_hooks().clock = [this] { return now; };
+  }
+
+  static constexpr int width = 150, height = 100, layers = 2;
+
+  std::unique_ptr<Pic> blank() {
+    auto pic = new_pic(width, height);
+    for (int i = 0; i < layers; i++) add_layer(*pic, "layer" + std::to_string(i));
+    paint(*pic, {0, 0, 0, width, height, 30, 60, 90, 255});  // a filled background
+    return pic;
+  }
+
+  rect_edit random_rect(std::mt19937& rng) {
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    rect_edit e{};
+    e.layer = pick(0, layers - 1);
+    e.w = pick(1, 48);
+    e.h = pick(1, 48);
+    e.x = pick(0, width - e.w);
+    e.y = pick(0, height - e.h);
+    e.r = uint8_t(pick(0, 255));
+    e.g = uint8_t(pick(0, 255));
+    e.b = uint8_t(pick(0, 255));
+    e.a = uint8_t(pick(1, 255));
+    e.mask = pick(0, 5) == 0;
+    return e;
+  }
+
+  void run(uint32_t seed, int steps) {
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto pic = blank();
+    std::vector<net_edit> edits;  // every edit made, by number
+    std::vector<int> in_effect;    // numbers of the edits the picture shows, oldest first
+    stack_model model;
+    settings->undo_limit = 10;
+
+    for (int step = 0; step < steps; step++) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+      const int roll = pick(0, 99);
+      std::string action;
+      if (roll < 35) {
+        action = "edit";
+        rect_edit e = random_rect(rng);
+        edit(*pic, e);
+        edits.push_back({5, [e](Pic& p) { paint(p, e); }});
+        model.push(int(edits.size()) - 1, settings->undo_limit);
+        in_effect.push_back(int(edits.size()) - 1);
+      } else if (roll < 43) {
+        action = "set";
+        auto set = std::make_unique<UndoSet>();
+        std::vector<rect_edit> members;
+        for (int i = pick(1, 3); i > 0; i--) {
+          rect_edit e = random_rect(rng);
+          auto record = save_tiles(*pic, e);
+          paint(*pic, e);
+          set->records.push_back(record.release());
+          members.push_back(e);
+        }
+        pic->push_undo(set.release());
+        edits.push_back({2, [members](Pic& p) {
+                           for (const rect_edit& e : members) paint(p, e);
+                         }});
+        model.push(int(edits.size()) - 1, settings->undo_limit);
+        in_effect.push_back(int(edits.size()) - 1);
+      } else if (roll < 68) {
+        action = "undo";
+        const int token = model.step(model.undo, model.redo, false);
+        const int expected = token < 0 ? 0 : edits[token].kind;
+        ASSERT_EQ(pic->undo(), expected);
+        if (token >= 0) {
+          ASSERT_EQ(in_effect.back(), token);
+          in_effect.pop_back();
+        }
+      } else if (roll < 88) {
+        action = "redo";
+        const int token = model.step(model.redo, model.undo, true);
+        const int expected = token < 0 ? 0 : edits[token].kind;
+        ASSERT_EQ(pic->redo(), expected);
+        if (token >= 0) in_effect.push_back(token);
+      } else if (roll < 92) {
+        action = "save";
+        pic->push_saved_marker();
+        model.push(stack_model::marker, settings->undo_limit);
+      } else if (roll < 95) {
+        action = "page out";
+        load = uint32_t(pick(75, 95));
+        int budget = 45;
+        bool done = true;
+        get_temp_files()->idle_page_out(budget, done);
+      } else if (roll < 98) {
+        action = "pack";
+        pic_compress_idle(pic.get(), now + 10);
+      } else {
+        action = "limit";
+        settings->undo_limit = pick(5, 12);
+      }
+      SCOPED_TRACE(action);
+      ASSERT_EQ(pic->is_unchanged(), model.unchanged());
+      ASSERT_EQ(pic->can_undo(), model.can(model.undo));
+      ASSERT_EQ(pic->can_redo(), model.can(model.redo));
+      ASSERT_EQ(pic->undo_stack.size(), int(model.undo.size()));
+      ASSERT_EQ(pic->redo_stack.size(), int(model.redo.size()));
+
+      auto replayed = blank();
+      for (int n : in_effect) edits[n].replay(*replayed);
+      ASSERT_TRUE(snapshot(*pic) == snapshot(*replayed));
+    }
+  }
+
+  kvtest::temp_dir folder;
+  scoped_test_hooks hooks;
+  c_main_config* config = nullptr;
+  uint32_t load = 90;
+  uint32_t now = 1000;
+};
+
+TEST_F(UndoRandomTest, TheHistoryAlwaysMatchesAReplayOfTheEditsInEffect) {
+  for (uint32_t seed : {1u, 2u, 3u}) run(seed, 300);
+}
+
+}  // namespace
+}  // namespace paint
