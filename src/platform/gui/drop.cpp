@@ -26,7 +26,7 @@ std::vector<std::string> local_files(const QMimeData* data) {
 }  // namespace
 
 bool drop_event(kv_widget* receiver, QEvent* e) {
-  HWND top = GetAncestorRoot(receiver->hwnd());
+  HWND top = GetAncestor(receiver->hwnd(), GA_ROOT);
   window_rec* w = find_window(top);
   if (!w || !w->accept_files) return false;
   auto* d = static_cast<QDropEvent*>(e);
@@ -49,7 +49,7 @@ bool drop_event(kv_widget* receiver, QEvent* e) {
 using namespace paint::gui;
 
 void DragAcceptFiles(HWND h, BOOL accept) {
-  window_rec* w = find_window(GetAncestorRoot(h));
+  window_rec* w = find_window(GetAncestor(h, GA_ROOT));
   if (!w) return;
   w->accept_files = accept != 0;
   if (w->widget) w->widget->setAcceptDrops(w->accept_files);

@@ -98,6 +98,34 @@ void paint_mask(const target& t, const mask& m, std::uint32_t rgb, int rop) {
           put_px(t.px, x, y, rop == R2_COPYPEN ? rgb : rop2(rop, rgb, get_px(t.px, x, y)));
 }
 
+// Applies a colour with a raster operation to every pixel of an area, inside
+// the clip.
+void paint_region(const target& t, const QRegion& area, std::uint32_t rgb, int rop) {
+  if (rop == R2_NOP) return;
+  for (const QRect& r : t.clip.intersected(area))
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        put_px(t.px, x, y, rop == R2_COPYPEN ? rgb : rop2(rop, rgb, get_px(t.px, x, y)));
+}
+
+// The same for single pixels, as a line plots them.
+class plotter {
+public:
+  plotter(const target& t, std::uint32_t rgb, int rop)
+      : t_(t), rgb_(rgb), rop_(rop), box_(t.clip.boundingRect()), simple_(t.clip.rectCount() == 1) {}
+  void operator()(int x, int y) const {
+    if (!box_.contains(x, y) || (!simple_ && !t_.clip.contains(QPoint(x, y)))) return;
+    put_px(t_.px, x, y, rop_ == R2_COPYPEN ? rgb_ : rop2(rop_, rgb_, get_px(t_.px, x, y)));
+  }
+
+private:
+  const target& t_;
+  std::uint32_t rgb_;
+  int rop_;
+  QRect box_;
+  bool simple_;
+};
+
 // Splits a shape into its outline, pen_width pixels deep, and its interior.
 void split_outline(const mask& shape, int pen_width, mask& outline, mask& interior) {
   interior = shape;
@@ -580,14 +608,15 @@ BOOL LineTo(HDC dc, int x, int y) {
   int width = pen_width_of(pen);
   if (!width) return TRUE;
   QRect box = QRect(a, b).normalized().adjusted(-width, -width, width, width);
-  mask m(box);
   if (width == 1) {
-    // The end point is left out, so joined lines touch each corner once.
-    line_pixels(a.x(), a.y(), b.x(), b.y(), false, [&](int px, int py) { m.set(px, py); });
+    // The end point is left out, so joined lines touch each corner once; a
+    // line never plots a pixel twice.
+    if (g.st.rop2 != R2_NOP) line_pixels(a.x(), a.y(), b.x(), b.y(), false, plotter(t, rgb_of(pen->colour), g.st.rop2));
   } else {
+    mask m(box);
     wide_line(m, a, b, width);
+    paint_mask(t, m, rgb_of(pen->colour), g.st.rop2);
   }
-  paint_mask(t, m, rgb_of(pen->colour), g.st.rop2);
   finish(t, box);
   return TRUE;
 }
@@ -595,9 +624,18 @@ BOOL LineTo(HDC dc, int x, int y) {
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   target t = target_of(dc);
   if (!t.ok) return FALSE;
-  mask shape(normalised_box(t, left, top, right, bottom));
-  std::fill(shape.bits.begin(), shape.bits.end(), 1);
-  draw_shape(t, shape);
+  QRect box = normalised_box(t, left, top, right, bottom);
+  if (box.isEmpty()) return TRUE;
+  // The pen frames the inside of the box; the brush fills what is left.
+  const gui_dc& g = state_of(dc);
+  HPEN__* pen = dc_pen(dc);
+  HBRUSH__* brush = dc_brush(dc);
+  int w = pen_width_of(pen);
+  QRect inner = box.adjusted(w, w, -w, -w);
+  if (inner.isEmpty()) inner = QRect();
+  if (brush && !brush->null) paint_region(t, inner, rgb_of(brush->colour), g.st.rop2);
+  if (w) paint_region(t, QRegion(box) - QRegion(inner), rgb_of(pen->colour), g.st.rop2);
+  finish(t, box);
   return TRUE;
 }
 
@@ -641,7 +679,7 @@ BOOL Polygon(HDC dc, const POINT* pts, int count) {
       if (qAlpha(img.pixel(x, y)) >= 128) fill.set(box.left() + x, box.top() + y);
   HPEN__* pen = dc_pen(dc);
   if (pen_width_of(pen))
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {  // a corner shared by two edges is plotted once
       QPoint a = poly[i], b = poly[(i + 1) % count];
       line_pixels(a.x(), a.y(), b.x(), b.y(), true, [&](int x, int y) {
         outline.set(x, y);

@@ -35,6 +35,7 @@ struct window_rec {
   bool shown = false;
   bool enabled = true;
   bool minimized = false;
+  bool destroying = false;  // WM_DESTROY is on its way: a second DestroyWindow does nothing
   QRegion update;          // client coordinates
   bool erase = false;
   HCURSOR cursor = nullptr;
@@ -78,7 +79,6 @@ void wheel_event(kv_widget* receiver, QEvent* e);
 void key_event(kv_widget* receiver, QEvent* e);
 void input_method_event(kv_widget* receiver, QEvent* e);
 void install_input_filter();  // the application-wide key-state feed
-HWND capture_window();
 // Moves the front of the window's committed input-method texts into the text
 // ImmGetCompositionStringA reads; called as the message is taken from the queue.
 void ime_message_taken(HWND h);

@@ -172,6 +172,7 @@ void window_activation(HWND h, bool active) {
 }
 
 void destroy_tree(HWND h) {
+  if (window_rec* w = find_window(h)) w->destroying = true;
   SendMessageA(h, WM_DESTROY, 0, 0);
   for (HWND c : children_of(h)) destroy_tree(c);
   kill_window_timers(h);
@@ -260,7 +261,6 @@ void focus_moved_to(HWND h) {
   if (g_focus == h && alive(h)) SendMessageA(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
 }
 
-HWND capture_window() { return g_capture; }
 
 void purge_widgets() { purge_dead_widgets(); }
 
@@ -449,7 +449,7 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* caption
 
 BOOL DestroyWindow(HWND h) {
   window_rec* w = find_window(h);
-  if (!w) return FALSE;
+  if (!w || w->destroying) return FALSE;
   QRect old = w->rect;
   bool was_visible = w->shown;
   HWND parent = (w->style & WS_CHILD) ? w->parent : nullptr;
@@ -578,8 +578,9 @@ HWND SetParent(HWND h, HWND parent) {
   return old;
 }
 
-HWND GetAncestorRoot(HWND h) {
+HWND GetAncestor(HWND h, UINT flags) {
   window_rec* w = find_window(h);
+  if (flags == GA_PARENT) return w && (w->style & WS_CHILD) && alive(w->parent) ? w->parent : nullptr;
   while (w && (w->style & WS_CHILD)) {
     window_rec* p = find_window(w->parent);
     if (!p) break;
@@ -825,7 +826,7 @@ HWND GetFocus() { return alive(g_focus) ? g_focus : nullptr; }
 HWND GetActiveWindow() { return hwnd_of_widget(QApplication::activeWindow()); }
 
 BOOL SetForegroundWindow(HWND h) {
-  window_rec* w = find_window(GetAncestorRoot(h));
+  window_rec* w = find_window(GetAncestor(h, GA_ROOT));
   if (!w) return FALSE;
   if (w->widget) {
     w->widget->raise();

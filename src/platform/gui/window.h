@@ -63,8 +63,10 @@ BOOL PostMessageA(HWND h, UINT msg, WPARAM w, LPARAM l);
 // Tree, texts, class.
 HWND GetParent(HWND h);
 HWND SetParent(HWND h, HWND parent);
-// The top-level window of h (h itself when it is top-level).
-HWND GetAncestorRoot(HWND h);
+// GA_PARENT: the parent of a child window; GA_ROOT: the top-level window of h
+// (h itself when it is top-level).
+enum : UINT { GA_PARENT = 1, GA_ROOT = 2 };
+HWND GetAncestor(HWND h, UINT flags);
 int GetWindowTextA(HWND h, char* buf, int size);  // cut at a character boundary
 int GetWindowTextLengthA(HWND h);
 BOOL SetWindowTextA(HWND h, const char* text);

@@ -297,7 +297,7 @@ TEST_F(MessageTest, TextsTreeAndRegistry) {
   EXPECT_EQ(FindWindowA(nullptr, "KorvelPaintRecorder"), t);
   EXPECT_EQ(FindWindowA(nullptr, "nobody"), nullptr);
   EXPECT_EQ(GetParent(c), t);
-  EXPECT_EQ(GetAncestorRoot(c), t);
+  EXPECT_EQ(GetAncestor(c, GA_ROOT), t);
   char buf[8];
   EXPECT_EQ(GetWindowTextA(t, buf, sizeof buf), 7);
   EXPECT_STREQ(buf, "KorvelP");
@@ -347,6 +347,55 @@ TEST_F(ActivationTest, ActivationMovesBetweenTopLevelWindows) {
   }, reinterpret_cast<LPARAM>(&order));
   ASSERT_GE(order.size(), 2u);
   EXPECT_EQ(order[0], b);
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT self_destroying_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_DESTROY) {
+    EXPECT_FALSE(DestroyWindow(h)) << "already on its way";
+    kvtest::message_log().push_back(kvtest::logged{h, msg, w, l});
+  }
+  return DefWindowProcA(h, msg, w, l);
+}
+
+class DestroyTest : public gui_fixture {};
+
+TEST_F(DestroyTest, DestroyingAgainFromWmDestroyIsHarmless) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = self_destroying_proc;
+  wc.lpszClassName = "KvSelfDestroying";
+  RegisterClassA(&wc);
+  HWND h = CreateWindowExA(0, "KvSelfDestroying", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(DestroyWindow(h));
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(log_of({WM_DESTROY}).size(), 1u);
+  // WM_CLOSE's default destroys the window.
+  HWND t = top(0, 0, 10, 10);
+  PostMessageA(t, WM_CLOSE, 0, 0);
+  paint::pump_messages();
+  EXPECT_FALSE(IsWindow(t));
+}
+
+}  // namespace
+
+namespace {
+
+class LockTest : public gui_fixture {};
+
+TEST_F(LockTest, OneWindowTreeIsLockedAtATime) {
+  HWND a = top(0, 0, 20, 20);
+  HWND b = top(30, 0, 20, 20);
+  EXPECT_TRUE(LockWindowUpdate(a));
+  EXPECT_FALSE(widget_of(a)->updatesEnabled());
+  EXPECT_FALSE(LockWindowUpdate(b));
+  EXPECT_TRUE(LockWindowUpdate(nullptr));
+  EXPECT_TRUE(widget_of(a)->updatesEnabled());
+  EXPECT_TRUE(LockWindowUpdate(b));
+  EXPECT_TRUE(LockWindowUpdate(nullptr));
 }
 
 }  // namespace
