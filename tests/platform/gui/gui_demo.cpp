@@ -139,10 +139,33 @@ int main(int argc, char** argv) {
                            nullptr, nullptr, nullptr);
   if (!w) return 1;
   SetTimer(w, 1, UINT(ms), nullptr);
+  SetTimer(w, 2, 500, nullptr);
   MSG m;
   while (GetMessageA(&m, nullptr, 0, 0)) {
-    if (m.message == WM_TIMER && m.hwnd == w) DestroyWindow(w);
-    else DispatchMessageA(&m);
+    if (m.message == WM_TIMER && m.hwnd == w && m.wParam == 1) {
+      DestroyWindow(w);
+    } else if (m.message == WM_TIMER && m.hwnd == w && m.wParam == 2) {
+      // Reads a screen pixel inside the yellow rectangle the way the canvas's
+      // colour pick does: a 1 x 1 blit from the screen DC, then GetPixel.
+      KillTimer(w, 2);
+      HDC screen = GetWindowDC(nullptr);
+      HDC mem = CreateCompatibleDC(screen);
+      HBITMAP one = CreateCompatibleBitmap(screen, 1, 1);
+      HGDIOBJ old = SelectObject(mem, one);
+      if (BitBlt(mem, 0, 0, 1, 1, screen, 20, 20, SRCCOPY)) {
+        COLORREF c = GetPixel(mem, 0, 0);
+        std::printf("screen pixel %d %d %d\n", GetRValue(c), GetGValue(c), GetBValue(c));
+      } else {
+        std::puts("screen pixel: none");
+      }
+      std::fflush(stdout);
+      SelectObject(mem, old);
+      DeleteObject(one);
+      DeleteDC(mem);
+      ReleaseDC(nullptr, screen);
+    } else {
+      DispatchMessageA(&m);
+    }
   }
   gui_shutdown();
   return 0;
