@@ -147,15 +147,25 @@ KV_RUN_KERNEL(smud, smud)
 
 #undef KV_RUN_KERNEL
 
-// Colour is not separable: B comes per pixel from blend_mode::colr.
-void blend_layer_run_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
-                          int count) {
-  for (int i = 0; i < count; ++i, dst += 4, src += 4) {
-    const int a = alpha[i * alpha_stride];
-    if (a == 0) continue;  // div255(255 d) = d
-    int b[3];
-    blend_mode::colr(dst, src, b);
-    for (int c = 0; c < 3; ++c) dst[c] = uint8_t(div255(a * b[c] + dst[c] * (255 - a)));
+// Colour is not separable: B comes per block from blend_mode::colr_planes.
+void blend_layer_run_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
+  alignas(64) uint8_t d[3][block_pixels], s[3][block_pixels], m[3][block_pixels];
+  const uint8_t* const dp[3] = {d[0], d[1], d[2]};
+  const uint8_t* const sp[3] = {s[0], s[1], s[2]};
+  uint8_t* const mp[3] = {m[0], m[1], m[2]};
+  while (count > 0) {
+    const int n = std::min(count, block_pixels);
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < 3; ++c) d[c][i] = dst[4 * i + c], s[c][i] = src[4 * i + c];
+    blend_mode::colr_planes(dp, sp, mp, n);
+    for (int i = 0; i < n; ++i) {
+      const int a = alpha[i * alpha_stride];
+      for (int c = 0; c < 3; ++c) dst[4 * i + c] = uint8_t(div255(a * m[c][i] + d[c][i] * (255 - a)));
+    }
+    dst += 4 * n;
+    src += 4 * n;
+    alpha += n * alpha_stride;
+    count -= n;
   }
 }
 

@@ -33,6 +33,50 @@ void colr(const uint8_t* d, const uint8_t* s, int out[3]) {
   }
 }
 
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void colr_planes(const uint8_t* const d[3], const uint8_t* const s[3], uint8_t* const out[3], int n) {
+  const double k = 1.0 / 255.0;
+  // Widened to int first: the vectoriser handles byte → int → double, not
+  // byte → double in one step.
+  alignas(64) int32_t planes[6][256];
+  alignas(64) int32_t result[3][256];
+  const uint8_t *d0 = d[0], *d1 = d[1], *d2 = d[2], *s0 = s[0], *s1 = s[1], *s2 = s[2];
+  for (int start = 0; start < n; start += 256) {
+    const int len = std::min(256, n - start);
+    for (int i = 0; i < len; ++i) {
+      planes[0][i] = d0[start + i], planes[1][i] = d1[start + i], planes[2][i] = d2[start + i];
+      planes[3][i] = s0[start + i], planes[4][i] = s1[start + i], planes[5][i] = s2[start + i];
+    }
+    for (int i = 0; i < len; ++i) {
+      const double db = planes[0][i] * k, dg = planes[1][i] * k, dr = planes[2][i] * k;
+      const double sb = planes[3][i] * k, sg = planes[4][i] * k, sr = planes[5][i] * k;
+      const double m = (0.299 * dr + 0.587 * dg + 0.114 * db) - (0.299 * sr + 0.587 * sg + 0.114 * sb);
+      double c0 = sb + m, c1 = sg + m, c2 = sr + m;
+      const double lum = 0.299 * c2 + 0.587 * c1 + 0.114 * c0;
+      const double lo = std::min(c0, std::min(c1, c2));
+      const double hi = std::max(c0, std::max(c1, c2));
+      // Both corrections are computed and then chosen, so the loop has no
+      // branches; a correction not chosen may divide by zero and is dropped.
+      const bool low = !(lo >= 0);
+      const double l0 = lum + lum * (c0 - lum) / (lum - lo), l1 = lum + lum * (c1 - lum) / (lum - lo),
+                   l2 = lum + lum * (c2 - lum) / (lum - lo);
+      c0 = low ? l0 : c0, c1 = low ? l1 : c1, c2 = low ? l2 : c2;
+      const bool high = hi > 1 && hi - lum > 2.22045e-16;
+      const double h0 = lum + (c0 - lum) * (1 - lum) / (hi - lum), h1 = lum + (c1 - lum) * (1 - lum) / (hi - lum),
+                   h2 = lum + (c2 - lum) * (1 - lum) / (hi - lum);
+      c0 = high ? h0 : c0, c1 = high ? h1 : c1, c2 = high ? h2 : c2;
+      const double v0 = c0 * 255, v1 = c1 * 255, v2 = c2 * 255;
+      result[0][i] = v0 > 0 ? (v0 < 255 ? int(v0) : 255) : 0;
+      result[1][i] = v1 > 0 ? (v1 < 255 ? int(v1) : 255) : 0;
+      result[2][i] = v2 > 0 ? (v2 < 255 ? int(v2) : 255) : 0;
+    }
+    for (int c = 0; c < 3; ++c)
+      for (int i = 0; i < len; ++i) out[c][start + i] = uint8_t(result[c][i]);
+  }
+}
+
 }  // namespace blend_mode
 
 blend_mode_fn blend_mode_by_key(uint32_t key) {

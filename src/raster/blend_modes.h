@@ -58,6 +58,10 @@ constexpr int smud(int d, int s) { return div255((255 - s) * d + (255 - d) * s);
 // with the destination's luminosity. Pixels are B, G, R; out receives B, G, R.
 void colr(const uint8_t* d, const uint8_t* s, int out[3]);
 
+// The same for n pixels given as planes (B, G, R), in a loop that vectorises;
+// the arithmetic is that of colr step for step, so the results are the same.
+void colr_planes(const uint8_t* const d[3], const uint8_t* const s[3], uint8_t* const out[3], int n);
+
 }  // namespace blend_mode
 
 // A separable mode function by key; null for "colr", "norm", "qass" and keys

@@ -86,6 +86,15 @@ KV_ALWAYS_INLINE void comp_plane<blend_fast::normal>(uint8_t* out, const uint8_t
   }
 }
 
+// One plane with the mode's values given (the non-separable colour mode).
+inline void comp_plane_with(uint8_t* out, const uint8_t* d, const uint8_t* s, const uint8_t* m, const comp_block& k,
+                            int n) {
+  for (int i = 0; i < n; ++i) {
+    const float num = k.p[i] * float(m[i]) + k.q[i] * float(s[i]) + k.r[i] * float(d[i]);
+    out[i] = uint8_t(int(num / k.l[i]));
+  }
+}
+
 KV_ALWAYS_INLINE void join_block(uint8_t* out, const comp_block& k, int n) {
   for (int i = 0; i < n; ++i) {
     out[4 * i] = k.o[0][i], out[4 * i + 1] = k.o[1][i], out[4 * i + 2] = k.o[2][i], out[4 * i + 3] = k.alpha_out[i];
@@ -140,20 +149,27 @@ KV_COMP_KERNEL(smud, smud)
 
 #undef KV_COMP_KERNEL
 
-// Colour is not separable: B comes per pixel from blend_mode::colr.
+// Colour is not separable: B comes per block from blend_mode::colr_planes.
 void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
                     const uint8_t* src_table) {
-  for (int i = 0; i < count; ++i, out += 4, dst += 4, src += 4) {
-    const int a = dst_table[dst[3]], b = src_table[src[3]];
-    if (b == 0) {
-      out[0] = dst[0], out[1] = dst[1], out[2] = dst[2], out[3] = uint8_t(a);
-      continue;
-    }
-    int m[3];
-    blend_mode::colr(dst, src, m);
-    const int l = 255 * a + 255 * b - a * b;
-    for (int c = 0; c < 3; ++c) out[c] = uint8_t((b * (a * m[c] + (255 - a) * src[c]) + dst[c] * (255 * a - a * b)) / l);
-    out[3] = uint8_t(div255(l));
+  comp_block k;
+  alignas(64) uint8_t m[3][block_pixels];
+  while (count > 0) {
+    const int n = std::min(count, block_pixels);
+    split_block(k, dst, src, n);
+    map_alpha(k.a, dst_table, n);
+    map_alpha(k.b, src_table, n);
+    weights(k, n);
+    const uint8_t* const d[3] = {k.d[0], k.d[1], k.d[2]};
+    const uint8_t* const s[3] = {k.s[0], k.s[1], k.s[2]};
+    uint8_t* const mo[3] = {m[0], m[1], m[2]};
+    blend_mode::colr_planes(d, s, mo, n);
+    for (int c = 0; c < 3; ++c) comp_plane_with(k.o[c], k.d[c], k.s[c], m[c], k, n);
+    join_block(out, k, n);
+    out += 4 * n;
+    dst += 4 * n;
+    src += 4 * n;
+    count -= n;
   }
 }
 

@@ -128,6 +128,33 @@ TEST(BlendKernels, FastKernelsMatchPlainFormsOnRandomRuns) {
   EXPECT_EQ(comp_sum, 10805940033797550451ull);
 }
 
+// The colour mode's plane form against its per-pixel form, over many random
+// pairs and over the greys and pure colours where its corrections meet.
+TEST(BlendKernels, ColourPlanesMatchThePlainForm) {
+  std::mt19937 rng(99);
+  const int n = 1 << 18;
+  std::vector<uint8_t> planes[6], out[3];
+  for (auto& p : planes) p = random_bytes(rng, n);
+  for (int i = 0; i < 4096; ++i) {  // edge values in every channel
+    const uint8_t edge[] = {0, 1, 127, 128, 254, 255};
+    for (auto& p : planes) p[i] = edge[(i / (&p - planes + 1)) % 6];
+  }
+  for (auto& o : out) o.assign(n, 0);
+  const uint8_t* const d[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+  const uint8_t* const s[3] = {planes[3].data(), planes[4].data(), planes[5].data()};
+  uint8_t* const o[3] = {out[0].data(), out[1].data(), out[2].data()};
+  blend_mode::colr_planes(d, s, o, n);
+  int bad = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint8_t dp[3] = {d[0][i], d[1][i], d[2][i]}, sp[3] = {s[0][i], s[1][i], s[2][i]};
+    int want[3];
+    blend_mode::colr(dp, sp, want);
+    for (int c = 0; c < 3; ++c) bad += o[c][i] != want[c];
+  }
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(fnv1a(out[2], fnv1a(out[1], fnv1a(out[0]))), 5075237382325846883ull);
+}
+
 // Opaque source over every (d, s) pair: the run family then yields B(d, s)
 // itself, and the compositing family over an opaque destination too.
 TEST(BlendKernels, EveryChannelPairAtFullAlpha) {

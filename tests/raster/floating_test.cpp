@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 
 #include "base/services.h"
 #include "picture/pic.h"
@@ -106,27 +105,6 @@ TEST_F(FloatingTest, NegativeOffsetAndEmptyCorners) {
   EXPECT_EQ(object_tile_at(empty, 64, 0), empty.tiles->tile_at(0, 0));
 }
 
-// Reduced copies made for a picture; the picture may or may not keep its own,
-// so the test's copies are swapped in and back out.
-struct reduced_set {
-  Pic* pic;
-  std::unique_ptr<c_dib_cache> r2, r4, r8;
-  reduced_set(Pic* p) : pic(p) {
-    r2 = std::make_unique<c_dib_cache>(p, p->width, p->height, 2);
-    r4 = std::make_unique<c_dib_cache>(p, p->width, p->height, 4);
-    r8 = std::make_unique<c_dib_cache>(p, p->width, p->height, 8);
-    swap_in();
-  }
-  void swap_in() {
-    std::swap(pic->reduced_2, raw2), std::swap(pic->reduced_4, raw4), std::swap(pic->reduced_8, raw8);
-  }
-  ~reduced_set() { swap_in(); }
-  c_dib_cache* raw2 = nullptr;
-  c_dib_cache* raw4 = nullptr;
-  c_dib_cache* raw8 = nullptr;
-  void bind() { raw2 = r2.get(), raw4 = r4.get(), raw8 = r8.get(); }
-};
-
 int framed_white_errors(const c_dib24_base& dib) {
   int bad = 0;
   for (int y = 0; y < dib.height; ++y)
@@ -165,28 +143,26 @@ TEST_F(FloatingTest, ReducedCopiesFollowTheCompositeCounters) {
       uint8_t* p = pic->flat_image->get_ptr(x + 1, y + 1);
       p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t(x + y);
     }
-  reduced_set rs(pic.get());
-  rs.swap_in();  // give the picture's own back, then bind the test's copies
-  rs.bind();
-  rs.swap_in();
-  ASSERT_EQ(pic->reduced_2, rs.r2.get());
+  c_dib_cache *r2 = pic->reduced_2, *r8 = pic->reduced_8;
+  ASSERT_NE(r2, nullptr);
+  ASSERT_EQ(r2->factor, 2);
+  ASSERT_EQ(pic->reduced_4->factor, 4);
+  ASSERT_EQ(r8->factor, 8);
 
+  // The picture's order: 1/2, then 1/4 from it, then 1/8 from that.
   auto refresh = [&] {
-    for (int r = 0; r < pic->tile_rows; ++r)
-      for (int c = 0; c < pic->tile_cols; ++c) rs.r2->update_tile(c, r);
-    for (int r = 0; r < pic->tile_rows; ++r)
-      for (int c = 0; c < pic->tile_cols; ++c) rs.r4->update_tile(c, r);
-    for (int r = 0; r < pic->tile_rows; ++r)
-      for (int c = 0; c < pic->tile_cols; ++c) rs.r8->update_tile(c, r);
+    for (c_dib_cache* copy : {pic->reduced_2, pic->reduced_4, pic->reduced_8})
+      for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_cols; ++c) copy->update_tile(c, r);
   };
   refresh();  // counters start at −1, every tile is refreshed once
-  const uint8_t* h = rs.r2->image->get_ptr(10 + 1, 20 + 1);
+  const uint8_t* h = r2->image->get_ptr(10 + 1, 20 + 1);
   EXPECT_EQ(h[0], (20 + 21 + 20 + 21) >> 2);
   EXPECT_EQ(h[1], (40 + 40 + 41 + 41) >> 2);
   // The 1/8 image refreshes (100 + 3) div 8 = 12 columns: reduced columns 0 … 11.
-  EXPECT_EQ(rs.r8->image->get_ptr(12, 5)[0], 91);  // reduced column 11: canvas 88 … 95 averaged thrice
-  EXPECT_EQ(rs.r8->image->get_ptr(13, 5)[0], 117);  // the first right frame column, untouched
-  const uint8_t* e = rs.r8->image->get_ptr(3 + 1, 2 + 1);  // 1/8 pixel (3, 2) ≈ canvas (24…31, 16…23)
+  EXPECT_EQ(r8->image->get_ptr(12, 5)[0], 91);  // reduced column 11: canvas 88 … 95 averaged thrice
+  EXPECT_EQ(r8->image->get_ptr(13, 5)[0], 117);  // the first right frame column, untouched
+  const uint8_t* e = r8->image->get_ptr(3 + 1, 2 + 1);  // 1/8 pixel (3, 2) ≈ canvas (24…31, 16…23)
   EXPECT_EQ(e[0], 27);
   EXPECT_EQ(e[1], 19);
 
@@ -196,31 +172,28 @@ TEST_F(FloatingTest, ReducedCopiesFollowTheCompositeCounters) {
   p = pic->flat_image->get_ptr(1, 2);
   p[0] = p[3] = 200;
   refresh();
-  EXPECT_EQ(rs.r2->image->get_ptr(1, 1)[0], 0);
+  EXPECT_EQ(r2->image->get_ptr(1, 1)[0], 0);
   pic->tiles_info->at(0, 0).composite_counter += 1;
   refresh();
-  EXPECT_EQ(rs.r2->image->get_ptr(1, 1)[0], 200);
-  EXPECT_EQ(rs.r2->counters->get(0, 0), pic->get_tile_counter(0, 0));
+  EXPECT_EQ(r2->image->get_ptr(1, 1)[0], 200);
+  EXPECT_EQ(r2->counters->get(0, 0), pic->get_tile_counter(0, 0));
 }
 
 TEST_F(FloatingTest, NarrowPictureWritesIntoTheRightFrame) {
   auto pic = std::make_unique<Pic>(get_tile_mgr(), 5, 5);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 5; ++x) std::memset(pic->flat_image->get_ptr(x + 1, y + 1), 40, 3);
-  reduced_set rs(pic.get());
-  rs.swap_in();
-  rs.bind();
-  rs.swap_in();
-  rs.r2->update_tile(0, 0);
-  rs.r4->update_tile(0, 0);
-  rs.r8->update_tile(0, 0);
-  ASSERT_EQ(rs.r8->image->width, 3);
+  c_dib_cache *r2 = pic->reduced_2, *r8 = pic->reduced_8;
+  r2->update_tile(0, 0);
+  pic->reduced_4->update_tile(0, 0);
+  r8->update_tile(0, 0);
+  ASSERT_EQ(r8->image->width, 3);
   // (5 + 3) div 8 = 1 column: bitmap column 1, the first right frame column.
-  EXPECT_NE(rs.r8->image->get_ptr(1, 1)[0], 117);
-  EXPECT_EQ(rs.r8->image->get_ptr(2, 1)[0], 117);
+  EXPECT_NE(r8->image->get_ptr(1, 1)[0], 117);
+  EXPECT_EQ(r8->image->get_ptr(2, 1)[0], 117);
   // 1/2 pixel (2, 2) takes canvas column and row 5: the flattened image's frame.
-  EXPECT_EQ(rs.r2->image->get_ptr(3, 3)[0], (40 + 3 * 117) >> 2);
-  EXPECT_EQ(rs.r2->image->get_ptr(3, 1)[0], (40 + 117 + 40 + 117) >> 2);
+  EXPECT_EQ(r2->image->get_ptr(3, 3)[0], (40 + 3 * 117) >> 2);
+  EXPECT_EQ(r2->image->get_ptr(3, 1)[0], (40 + 117 + 40 + 117) >> 2);
 }
 
 }  // namespace
