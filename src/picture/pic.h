@@ -16,6 +16,7 @@ class PicListener;
 class UndoData;
 class UndoMoveSelect;
 class UndoPaintData;
+class UndoSelectData;
 class UndoSet;
 
 class Pic : public CPicture {
@@ -133,6 +134,7 @@ private:
   int apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
   UndoData* apply_undo_set(UndoSet& set);
   UndoData* apply_paint_record(UndoPaintData& record);
+  UndoData* apply_select_record(UndoSelectData& record);
   // A tile a record gave back: queued for recomposition and marked in the layer.
   void mark_restored_tile(Layer* layer, int col, int row);
 };

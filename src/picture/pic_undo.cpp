@@ -1,6 +1,7 @@
 // The picture's undo and redo stacks, the applier that dispatches on a
 // record's kind, and the listener list.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "picture/layer.h"
@@ -13,6 +14,9 @@
 #include "picture/undo_paint_data.h"
 #include "picture/undo_settings.h"
 #include "platform/core/errors.h"
+#include "raster/bitmap_shift.h"
+#include "raster/paper.h"
+#include "raster/tile_view.h"
 
 namespace paint {
 
@@ -159,6 +163,8 @@ UndoData* Pic::apply_undo_record(UndoData* record) {
       return apply_undo_set(static_cast<UndoSet&>(*record));
     case UndoPaintData::record_kind:
       return apply_paint_record(static_cast<UndoPaintData&>(*record));
+    case UndoSelectData::record_kind:
+      return apply_select_record(static_cast<UndoSelectData&>(*record));
     default:
       // The sentinel, the saved marker, the five numbers without a class, and
       // kinds whose edits are not part of the program yet.
@@ -179,6 +185,7 @@ UndoData* Pic::apply_undo_set(UndoSet& set) {
 }
 
 void Pic::mark_restored_tile(Layer* layer, int col, int row) {
+  paper->tiles_info->at(col, row).state = 0;
   c_pic_tile_info& info = tiles_info->at(col, row);
   info.content_counter++;
   info.dirty = 1;
@@ -228,6 +235,40 @@ UndoData* Pic::apply_paint_record(UndoPaintData& record) {
   }
   // The stroke's end (merging the work surface) follows here once the picture
   // composes its tiles.
+  return inverse.release();
+}
+
+// The selection tiles are copied both ways (the selection mask is one plane,
+// not a tile grid): the inverse saves what the mask holds now, then the
+// record's tiles go back into the mask.
+UndoData* Pic::apply_select_record(UndoSelectData& record) {
+  c_bitmap_shift<unsigned char>* mask = paper->mask;
+  if (!mask || record.tiles->columns != tile_cols || record.tiles->rows != tile_rows)
+    throw_error();
+  auto inverse = std::make_unique<UndoSelectData>(mask_tile_mgr, tile_cols, tile_rows, has_selection);
+  for (int row = 0; row < tile_rows; row++) {
+    for (int col = 0; col < tile_cols; col++) {
+      if (!record.saved(col, row)) continue;
+      const int x0 = col * 64, y0 = row * 64;
+      const int w = std::min(64, mask->width - x0), h = std::min(64, mask->height - y0);
+      t_tile<64, 1>* now = inverse->tiles->tile_at(col, row);
+      mask_tile_mgr->alloc_tile(now);
+      inverse->props->set(col, row, 1);
+      std::memset(now->data, 0, t_tile<64, 1>::raw_size);
+      for (int y = 0; y < h; y++) std::memcpy(now->data + y * 64, mask->row(y0 + y) + x0, size_t(w));
+      t_tile_r<64, 1> saved(record.tiles->tile_at(col, row));
+      for (int y = 0; y < h; y++) {
+        unsigned char* dst = mask->row(y0 + y) + x0;
+        if (saved.data)
+          std::memcpy(dst, saved.data + y * 64, size_t(w));
+        else
+          std::memset(dst, 0, size_t(w));
+      }
+      tiles_info->at(col, row).composite_counter++;
+    }
+  }
+  has_selection = record.has_selection;
+  // The stroke's end follows here once the picture composes its tiles.
   return inverse.release();
 }
 

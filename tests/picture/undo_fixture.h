@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "picture/pic_listener.h"
+#include "raster/bitmap_shift.h"
 #include "picture/tile_exchange.h"
 #include "picture/undo_paint_data.h"
 #include "picture/undo_settings.h"
@@ -22,7 +24,8 @@ struct rect_edit {
   int layer;  // index in the layer list
   int x, y, w, h;
   uint8_t r, g, b, a;
-  bool mask = false;  // the mask takes a as its value
+  bool mask = false;       // the layer's mask takes a as its value
+  bool selection = false;  // the selection takes a as its value (layer unused)
 };
 
 class UndoTest : public PictureTest {
@@ -33,6 +36,12 @@ protected:
   // tile by tile, a tile without a block first cleared (the mask's to its fill
   // value).
   static void paint(Pic& pic, const rect_edit& e) {
+    if (e.selection) {
+      c_bitmap_shift<unsigned char>* selection = pic.get_selection_mask();
+      for (int y = e.y; y < e.y + e.h; y++) std::memset(selection->row(y) + e.x, e.a, size_t(e.w));
+      pic.has_selection = 1;
+      return;
+    }
     Layer* layer = pic.get_layer(e.layer);
     if (e.mask && !layer->mask) layer->mask = new LayerMask(layer);
     const int x1 = std::min(e.x + e.w, pic.width), y1 = std::min(e.y + e.h, pic.height);
@@ -101,16 +110,38 @@ protected:
     return record;
   }
 
+  // The record of a selection edit: every touched block of the selection
+  // copied once, before the change.
+  static std::unique_ptr<UndoSelectData> save_selection(Pic& pic, const rect_edit& e) {
+    auto record = std::make_unique<UndoSelectData>(pic.mask_tile_mgr, pic.tile_cols,
+                                                   pic.tile_rows, pic.has_selection);
+    c_bitmap_shift<unsigned char>* selection = pic.get_selection_mask();
+    for (int row = e.y / 64; row <= (e.y + e.h - 1) / 64; row++)
+      for (int col = e.x / 64; col <= (e.x + e.w - 1) / 64; col++) {
+        t_tile<64, 1>* tile = record->tiles->tile_at(col, row);
+        pic.mask_tile_mgr->alloc_tile(tile);
+        for (int y = 0; y < 64; y++)
+          std::memcpy(tile->data + y * 64, selection->row(row * 64 + y) + col * 64, 64);
+        record->props->set(col, row, 1);
+      }
+    return record;
+  }
+
   // The edit as a user would make it: saved tiles, painted pixels, one push.
   static void edit(Pic& pic, const rect_edit& e) {
-    auto record = save_tiles(pic, e);
+    std::unique_ptr<UndoData> record;
+    if (e.selection)
+      record = save_selection(pic, e);
+    else
+      record = save_tiles(pic, e);
     paint(pic, e);
     pic.push_undo(record.release());
   }
 
   // Every layer's pixels (B, G, R, A, canvas rows top down; a pixel of alpha 0
   // as four zeros, as a tile without a block reads) and then its mask values
-  // (the fill value where the mask has no block, 255 without a mask).
+  // (the fill value where the mask has no block, 255 without a mask); last
+  // the selection and the selection-present flag.
   static std::vector<uint8_t> snapshot(Pic& pic) {
     const size_t area = size_t(pic.width) * size_t(pic.height);
     std::vector<uint8_t> out;
@@ -139,6 +170,11 @@ protected:
                 mask[(row * 64 + y) * size_t(pic.width) + col * 64 + x] = mview.data[y * 64 + x];
         }
     }
+    // Then the selection and its flag.
+    c_bitmap_shift<unsigned char>* selection = pic.get_selection_mask();
+    for (int y = 0; y < pic.height; y++)
+      out.insert(out.end(), selection->row(y), selection->row(y) + pic.width);
+    out.push_back(pic.has_selection);
     return out;
   }
 

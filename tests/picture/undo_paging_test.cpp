@@ -144,17 +144,20 @@ TEST_F(UndoPagingTest, PagedRecordsComeBackWithIdenticalPixels) {
   auto start = snapshot(*pic);
   edit(*pic, {0, 30, 20, 140, 90, 200, 10, 10, 128});
   edit(*pic, {0, 0, 0, 100, 100, 0, 0, 0, 70, true});  // mask tiles stay in memory
+  edit(*pic, {0, 20, 30, 150, 90, 0, 0, 0, 255, false, true});  // the selection
   auto after = snapshot(*pic);
   page_all();
-  EXPECT_EQ(store->written.size(), 2);  // the mask record's page holds no tiles
+  EXPECT_EQ(store->written.size(), 3);  // the mask record's page holds no tiles
+  EXPECT_EQ(pic->undo(), 7);
   EXPECT_EQ(pic->undo(), 5);
   EXPECT_EQ(pic->undo(), 5);
   EXPECT_EQ(snapshot(*pic), start);
   // The inverses are paged as well and read back on redo.
   page_all();
-  EXPECT_EQ(files().size(), 2u);
+  EXPECT_EQ(files().size(), 3u);
   EXPECT_EQ(pic->redo(), 5);
   EXPECT_EQ(pic->redo(), 5);
+  EXPECT_EQ(pic->redo(), 7);
   EXPECT_EQ(snapshot(*pic), after);
   pic.reset();
   EXPECT_TRUE(files().empty());  // deleted with their records

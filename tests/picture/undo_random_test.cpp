@@ -93,7 +93,9 @@ protected:
     e.g = uint8_t(pick(0, 255));
     e.b = uint8_t(pick(0, 255));
     e.a = uint8_t(pick(1, 255));
-    e.mask = pick(0, 5) == 0;
+    const int target = pick(0, 7);
+    e.mask = target == 0;
+    e.selection = target == 1;
     return e;
   }
 
@@ -114,7 +116,7 @@ protected:
         action = "edit";
         rect_edit e = random_rect(rng);
         edit(*pic, e);
-        edits.push_back({5, [e](Pic& p) { paint(p, e); }});
+        edits.push_back({e.selection ? 7 : 5, [e](Pic& p) { paint(p, e); }});
         model.push(int(edits.size()) - 1, settings->undo_limit);
         in_effect.push_back(int(edits.size()) - 1);
       } else if (roll < 43) {
@@ -123,7 +125,11 @@ protected:
         std::vector<rect_edit> members;
         for (int i = pick(1, 3); i > 0; i--) {
           rect_edit e = random_rect(rng);
-          auto record = save_tiles(*pic, e);
+          std::unique_ptr<UndoData> record;
+          if (e.selection)
+            record = save_selection(*pic, e);
+          else
+            record = save_tiles(*pic, e);
           paint(*pic, e);
           set->records.push_back(record.release());
           members.push_back(e);
