@@ -7,6 +7,7 @@
 
 #include "base/ptrvector.h"
 #include "picture/cpicture.h"
+#include "picture/layer_edit.h"
 #include "picture/pic_tiles_info.h"
 #include "raster/tile.h"
 
@@ -118,6 +119,7 @@ public:
   t_tile<64, 4> background;          // white, opaque; under every composite tile
   PicTilesInfo* tiles_info = nullptr;  // owned
   c_paper* paper = nullptr;            // work surface and selection mask; owned
+  c_layer_edit layer_edit{this};  // the undoable layer attribute edits
   uint8_t show_current_only = 0;
   UndoData* pending_record = nullptr;
   UndoMoveSelect* pending_move = nullptr;  // lives on the undo stack

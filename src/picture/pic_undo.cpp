@@ -165,6 +165,10 @@ UndoData* Pic::apply_undo_record(UndoData* record) {
       return apply_paint_record(static_cast<UndoPaintData&>(*record));
     case UndoSelectData::record_kind:
       return apply_select_record(static_cast<UndoSelectData&>(*record));
+    case UndoLayerOpacity::record_kind: {
+      auto& r = static_cast<UndoLayerOpacity&>(*record);
+      return layer_edit.apply_opacity(r.layer, r.opacity);
+    }
     default:
       // The sentinel, the saved marker, the five numbers without a class, and
       // kinds whose edits are not part of the program yet.

@@ -147,6 +147,7 @@ protected:
     std::vector<uint8_t> out;
     for (int i = 0; i < pic.get_layer_count(); i++) {
       Layer* layer = pic.get_layer(i);
+      out.push_back(layer->opacity);
       const size_t base = out.size();
       out.resize(base + area * 5, 0);
       uint8_t* pixels = out.data() + base;

@@ -7,6 +7,7 @@
 // that performs the edit with history and records how to replay it.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ namespace {
 struct net_edit {
   int kind;
   std::function<void(Pic&)> replay;
+  int layer = -1;                    // attribute edits: the layer's index
+  std::shared_ptr<int> value = {};   // attribute edits: the value now in effect
 };
 
 // The stacks as the rules say they must be: edit numbers, the sentinel (-1)
@@ -140,7 +143,25 @@ protected:
                          }});
         model.push(int(edits.size()) - 1, settings->undo_limit);
         in_effect.push_back(int(edits.size()) - 1);
-      } else if (roll < 68) {
+      } else if (roll < 50) {
+        action = "opacity";
+        const int index = pick(0, layers - 1);
+        const int value = pick(0, 3) == 0 ? pic->get_layer(index)->opacity : pick(0, 255);
+        const bool changes = value != pic->get_layer(index)->opacity;
+        pic->layer_edit.set_opacity(pic->get_layer(index), value);
+        const int top = model.undo.empty() ? -1 : model.undo.back();
+        if (!changes) {
+          // nothing happens
+        } else if (top >= 0 && edits[top].kind == 17 && edits[top].layer == index) {
+          *edits[top].value = value;  // merged into the record on top
+        } else {
+          auto shared = std::make_shared<int>(value);
+          edits.push_back({17, [index, shared](Pic& p) { p.get_layer(index)->opacity = uint8_t(*shared); },
+                           index, shared});
+          model.push(int(edits.size()) - 1, settings->undo_limit);
+          in_effect.push_back(int(edits.size()) - 1);
+        }
+      } else if (roll < 70) {
         action = "undo";
         const int token = model.step(model.undo, model.redo, false);
         const int expected = token < 0 ? 0 : edits[token].kind;

@@ -1,5 +1,6 @@
 // The undo stack: the limit and the sentinel, the saved marker, undo and redo
 // of paint records and sets, listeners, idle packing and blend-mode names.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,54 @@ TEST_F(UndoTest, IdlePackingPacksSavedTilesOfTheUndoStackUntilTheDeadline) {
   pic->undo();
   pic->redo();
   EXPECT_EQ(snapshot(*pic), before);
+}
+
+TEST_F(UndoTest, OpacityEditsOfOneLayerInARowKeepOneRecord) {
+  auto pic = new_pic(64, 64);
+  Layer* a = add_layer(*pic, "a");
+  Layer* b = add_layer(*pic, "b");
+  std::vector<std::string> log;
+  logging_listener listener("l", &log);
+  pic->add_listener(&listener);
+
+  pic->layer_edit.set_opacity(a, 200);
+  pic->layer_edit.set_opacity(a, 100);
+  pic->layer_edit.set_opacity(a, 100);  // unchanged: nothing at all
+  pic->layer_edit.set_opacity(a, 50);
+  EXPECT_EQ(kinds(pic->undo_stack), (std::vector<int>{0, 17}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "l:layer_changed 2"), 3);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "l:undo_pushed"), 1);
+  EXPECT_EQ(pic->undo(), 17);
+  EXPECT_EQ(a->opacity, 255);
+  EXPECT_EQ(pic->redo(), 17);
+  EXPECT_EQ(a->opacity, 50);
+
+  // Another layer in between makes three steps.
+  pic->clear_undo_history();
+  pic->layer_edit.set_opacity(a, 10);
+  pic->layer_edit.set_opacity(b, 20);
+  pic->layer_edit.set_opacity(a, 30);
+  EXPECT_EQ(kinds(pic->undo_stack), (std::vector<int>{0, 17, 17, 17}));
+  pic->undo();
+  EXPECT_EQ(a->opacity, 10);
+  pic->undo();
+  EXPECT_EQ(b->opacity, 255);
+  pic->undo();
+  EXPECT_EQ(a->opacity, 50);
+
+  // A merged edit pushes nothing, so it leaves the redo stack alone.
+  pic->clear_undo_history();
+  pic->layer_edit.set_opacity(a, 90);
+  edit(*pic, {1, 0, 0, 4, 4, 1, 1, 1, 255});
+  pic->undo();
+  EXPECT_EQ(pic->redo_stack.size(), 1);
+  pic->layer_edit.set_opacity(a, 80);
+  EXPECT_EQ(pic->redo_stack.size(), 1);
+  EXPECT_EQ(pic->undo_stack.size(), 2);
+  pic->layer_edit.set_opacity(b, 80);  // not merged: pushed, redo cleared
+  EXPECT_TRUE(pic->redo_stack.empty());
+  pic->layer_edit.set_opacity(nullptr, 1);  // ignored
+  pic->remove_listener(&listener);
 }
 
 // --- listeners ----------------------------------------------------------------
