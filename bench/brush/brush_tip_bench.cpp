@@ -1,0 +1,58 @@
+// Tip build per dab: the sub-pixel resample (scaled) and the rotation of the
+// brush tip factory, for dab sizes 10, 60, 200 and 600, from a 400-pixel tip.
+// Offsets and angles change from dab to dab as in a stroke.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "brush/brush_tip.h"
+#include "brush/brush_tip_factory.h"
+
+namespace {
+
+using namespace paint;
+
+std::unique_ptr<BrushBitmap> make_tip() {
+  auto t = std::make_unique<BrushBitmap>(400);
+  for (int y = 0; y < 400; y++)
+    for (int x = 0; x < 400; x++) {
+      int dx = x - 200, dy = y - 200;
+      t->at(x, y) = dx * dx + dy * dy < 200 * 200 ? 255 - (x * 3 + y * 5) % 64 : 0;
+    }
+  return t;
+}
+
+void BM_scaled(benchmark::State& state) {
+  auto tip = make_tip();
+  BrushBitmap_factory f;
+  f.set_src_bitmap(tip.get());
+  const double s = static_cast<double>(state.range(0));
+  int i = 0;
+  for (auto _ : state) {
+    double fx = (i % 7) / 7.0, fy = (i % 11) / 11.0;
+    benchmark::DoNotOptimize(f.scaled(s - fx * 0.5, fx, fy));
+    i++;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_rotated(benchmark::State& state) {
+  auto tip = make_tip();
+  BrushBitmap_factory f;
+  f.set_src_bitmap(tip.get());
+  BrushBitmap out(1000);
+  const double s = static_cast<double>(state.range(0));
+  int i = 0;
+  for (auto _ : state) {
+    double fx = (i % 7) / 7.0, fy = (i % 11) / 11.0, angle = i * 0.1;
+    int margin = 0;
+    benchmark::DoNotOptimize(f.rotated(s - fx * 0.5, fx, fy, angle, &out, &margin));
+    i++;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_scaled)->Arg(10)->Arg(60)->Arg(200)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_rotated)->Arg(10)->Arg(60)->Arg(200)->Arg(600)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "brush/brush_env.h"
+
+#include "picture/mode_flags.h"
+#include "picture/plugin_notify.h"
+#include "platform/core/debug.h"
+
+namespace paint {
+
+void brush_debug(const char* line) { dputs(line); }
+
+bool brush_ui_english() { return ui_language_english(); }
+
+void brush_notify_plugins(c_brush* brush, int16_t code) { notify_plugins_brush_changed(brush, code); }
+
+// No brush engine exists yet: there is nobody to hand a tip to.
+void brush_hand_tip_to_engine(BrushBitmap*) {}
+
+}  // namespace paint

@@ -1,0 +1,22 @@
+// The neighbours' services that brush code calls: the debug log, the language
+// flag, the plug-in host and the brush engine. Each call does what the neighbour
+// asks for when it is absent, so brushes work in tests and before start-up ends.
+#pragma once
+
+#include <cstdint>
+
+namespace paint {
+
+class c_brush;
+class BrushBitmap;
+
+// A debug line.
+void brush_debug(const char* line);
+// Whether the program shows English texts (else Japanese).
+bool brush_ui_english();
+// Tells the loaded plug-ins that a brush changed (nothing without a plug-in manager).
+void brush_notify_plugins(c_brush* brush, int16_t code);
+// Hands a tip to the brush engine (nothing without an engine).
+void brush_hand_tip_to_engine(BrushBitmap* tip);
+
+}  // namespace paint

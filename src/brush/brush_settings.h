@@ -1,0 +1,36 @@
+// The tool parameters that brush code reads at the moment it acts.
+//
+// The values live in the command subsystem's tool-parameter registry, which is
+// read from and written to the main settings file. Brush code sees them only
+// through this interface: the registry installs its implementation at start-up.
+// Until then the parameters' "n" keys of the main settings store answer, or
+// their defaults when there is no store (as in most tests).
+#pragma once
+
+namespace paint {
+
+class c_brush_settings {
+public:
+  virtual ~c_brush_settings() = default;
+  // 30520 "最大ブラシサイズ(要再起動効)": real 400 … 800, default 400.
+  virtual double max_brush_size() const;
+  // 30540 number of brush sets: integer 10 … 40, default 10.
+  virtual int brush_set_count() const;
+  // 30640 "ブラシをテキストで保存": boolean, default off.
+  virtual bool brush_sets_as_text() const;
+};
+
+// Installs the registry's implementation (not owned); null goes back to the defaults.
+void set_brush_settings(const c_brush_settings* settings);
+const c_brush_settings& brush_settings();
+
+// The values as brush code uses them, kept inside their documented ranges so that
+// no buffer size can follow a value outside them.
+double get_max_brush_size();
+int get_brush_set_count();
+bool get_brush_sets_as_text();
+
+// v limited to [0.1, maximum brush size]; NaN becomes 0.1.
+double clamp_brush_size(double v);
+
+}  // namespace paint

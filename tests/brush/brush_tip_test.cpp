@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "base/dib.h"
+#include "brush/brush_tip.h"
+#include "brush/brush_tip_factory.h"
+#include "brush_test_util.h"
+#include "platform/core/debug.h"
+
+namespace paint {
+namespace {
+
+// A tip with a recognisable pattern.
+std::unique_ptr<BrushBitmap> pattern_tip(int n) {
+  auto t = std::make_unique<BrushBitmap>(n);
+  for (int y = 0; y < n; y++)
+    for (int x = 0; x < n; x++) t->at(x, y) = (x * 7 + y * 13) % 256;
+  return t;
+}
+
+TEST(BrushTip, FromDibTakesTheTopLeftSquare) {
+  c_dib24 dib;
+  ASSERT_TRUE(dib.create(100, 50));
+  for (int y = 0; y < 50; y++)
+    for (int x = 0; x < 100; x++) *dib.get_ptr(x, y) = static_cast<unsigned char>(x + y);
+  BrushBitmap t(dib);
+  EXPECT_EQ(t.size, 50);
+  EXPECT_EQ(t.stride, 52);
+  EXPECT_EQ(t.at(0, 0), 255);
+  EXPECT_EQ(t.at(49, 3), 255 - 52);
+  EXPECT_EQ(t.row(-1)[-1], 0);
+  EXPECT_EQ(t.at(50, 10), 0);  // frame
+  std::unique_ptr<BrushBitmap> c(t.clone());
+  EXPECT_EQ(c->pixels, t.pixels);
+}
+
+TEST(BrushTip, RotationMargin) {
+  EXPECT_EQ(rotation_margin(100, 0), 0);
+  EXPECT_EQ(rotation_margin(100, std::numbers::pi / 2), 0);
+  // 45°: the diagonal √2 × 100 needs (√2 − 1) × 50 = 20.7 → 21 pixels a side.
+  EXPECT_EQ(rotation_margin(100, std::numbers::pi / 4), 21);
+  EXPECT_EQ(rotation_margin(3, 0.1), 1);
+}
+
+struct factory_fixture : ::testing::Test {
+  test::test_settings settings;  // maximum brush size 400: chain and buffers 602
+  BrushBitmap_factory f;
+};
+
+TEST_F(factory_fixture, SizesFollowTheMaximumBrushSize) {
+  EXPECT_EQ(f.chain_length(), 602);
+  EXPECT_EQ(f.largest_size(), 600);
+  EXPECT_EQ(f.work_tip()->capacity(), 602);
+}
+
+TEST_F(factory_fixture, SettingTheSourceBuildsTheChainOnce) {
+  auto tip = pattern_tip(400);
+  debug_capture cap;
+  f.set_src_bitmap(tip.get());
+  ASSERT_EQ(cap.lines().size(), 1u);
+  EXPECT_EQ(cap.lines()[0].rfind("set_src_bitmap:", 0), 0u);
+  for (int n : {400, 200, 320, 160, 80, 40, 20, 10, 5, 240, 120, 60, 30, 15, 7, 3, 100, 50, 25, 12, 6}) {
+    ASSERT_NE(f.get_cached(n), nullptr) << n;
+    EXPECT_EQ(f.get_cached(n)->size, n);
+  }
+  EXPECT_EQ(f.get_cached(61), nullptr);
+  EXPECT_EQ(f.get_cached(0), nullptr);
+  EXPECT_EQ(f.get_cached(-3), nullptr);
+  EXPECT_EQ(f.get_cached(602), nullptr);
+  // 200 is the halving of 400.
+  const BrushBitmap* h = f.get_cached(200);
+  EXPECT_EQ(h->at(3, 5), (tip->at(6, 10) + tip->at(7, 10) + tip->at(6, 11) + tip->at(7, 11)) >> 2);
+  BrushBitmap* before = f.get_cached(100);
+  cap.clear();
+  f.set_src_bitmap(tip.get());  // the same source: untouched
+  EXPECT_EQ(f.get_cached(100), before);
+  EXPECT_TRUE(cap.lines().empty());
+  auto other = pattern_tip(64);
+  f.set_src_bitmap(other.get());
+  EXPECT_EQ(cap.lines().size(), 1u);
+  EXPECT_EQ(f.get_cached(400), nullptr);
+  EXPECT_EQ(f.get_cached(64)->size, 64);
+}
+
+TEST_F(factory_fixture, ScaledTakesTheChainAboveSixty) {
+  auto tip = pattern_tip(400);
+  f.set_src_bitmap(tip.get());
+  BrushBitmap* t = f.scaled(61.5, 0.3, 0.3);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t, f.get_cached(61));
+  EXPECT_EQ(t->size, 61);
+  t = f.scaled(60, 0.3, 0.3);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t, f.work_tip());
+  EXPECT_EQ(t->size, 61);  // ceil(60.3)
+  // A negative offset counts from 1: −0.25 samples as 0.75.
+  std::vector<uint16_t> a(f.scaled(20, 0.75, 0)->pixels);
+  std::vector<uint16_t> b(f.scaled(20, -0.25, 0)->pixels);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(f.scaled(601, 0, 0), nullptr);
+  EXPECT_EQ(f.scaled(-1, 0, 0), nullptr);
+  EXPECT_EQ(f.scaled(10, 1.5, 0), nullptr);
+  EXPECT_EQ(f.scaled(NAN, 0, 0), nullptr);
+}
+
+TEST_F(factory_fixture, ResampleOfAFullTipStaysFull) {
+  // Without a source the default square (255 everywhere) is taken.
+  BrushBitmap* t = f.scaled(10, 0, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(f.source()->size, 400);
+  EXPECT_EQ(t->size, 10);
+  // Interior pixels are full; the truncated box weights lose a little at the
+  // far edge.
+  for (int y = 0; y < 9; y++)
+    for (int x = 0; x < 9; x++) EXPECT_NEAR(t->at(x, y), 255, 3) << x << "," << y;
+  EXPECT_GT(t->at(9, 9), 180);
+  EXPECT_EQ(t->at(10, 0), 0);
+  EXPECT_EQ(t->at(0, 10), 0);
+  // Half a pixel to the right: the first column is half covered.
+  t = f.scaled(10, 0.5, 0);
+  EXPECT_EQ(t->size, 11);
+  EXPECT_NEAR(t->at(0, 0), 127, 3);
+  EXPECT_NEAR(t->at(5, 0), 255, 3);
+  EXPECT_GT(t->at(10, 0), 60);
+  EXPECT_LT(t->at(10, 0), 140);
+}
+
+TEST_F(factory_fixture, OverrideServesTheNextRequests) {
+  auto tip = pattern_tip(400);
+  f.set_src_bitmap(tip.get());
+  auto small = std::make_unique<BrushBitmap>(8);
+  f.set_override(small.get(), 1);
+  BrushBitmap* t = f.scaled(100, 0, 0);  // resampled from the override
+  EXPECT_EQ(t, f.work_tip());
+  EXPECT_EQ(t->size, 100);
+  EXPECT_EQ(t->at(50, 50), 0);
+  EXPECT_EQ(f.scaled(100, 0, 0), f.get_cached(100));  // used up
+}
+
+TEST_F(factory_fixture, RotatedQuarterTurnsKeepTheTip) {
+  auto tip = pattern_tip(400);
+  f.set_src_bitmap(tip.get());
+  int g = -1;
+  std::unique_ptr<BrushBitmap> r(f.rotated(100, 0, 0, 0, nullptr, &g));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(g, 0);
+  EXPECT_EQ(r->size, 103);
+  const BrushBitmap* c = f.get_cached(100);
+  // No rotation and no offset: output (x, y) is input (x, y) times 255² / 65536.
+  for (int y = 0; y < 100; y++)
+    for (int x = 0; x < 100; x++) ASSERT_EQ(r->at(x, y), (c->at(x, y) * 65025) >> 16) << x << "," << y;
+  EXPECT_EQ(r->at(101, 5), 0);
+  // 45°: the margin grows and the output is given back when it is large enough.
+  BrushBitmap* work = f.work_tip();
+  BrushBitmap* out = f.rotated(100, 0.5, 0.5, std::numbers::pi / 4, work, &g);
+  EXPECT_EQ(out, work);
+  EXPECT_EQ(g, 21);
+  EXPECT_EQ(out->size, 21 + 103 + 21);
+  // An output tip too small for the result is replaced by a new one.
+  BrushBitmap tiny(4);
+  std::unique_ptr<BrushBitmap> big(f.rotated(50, 0, 0, 1.0, &tiny, &g));
+  ASSERT_NE(big.get(), &tiny);
+  EXPECT_EQ(big->size, 2 * g + 53);
+  EXPECT_EQ(tiny.size, 4);
+  EXPECT_EQ(f.rotated(700, 0, 0, 0, nullptr, &g), nullptr);
+}
+
+// The margin holds the whole rotated square: nothing of the tip is cut off, so
+// the coverage of the output adds up to that of the input at every angle (up to
+// the half-pixel edge the sampler's fixed start offset trims at quarter turns).
+TEST_F(factory_fixture, RotatedTipFitsItsMargin) {
+  auto full = std::make_unique<BrushBitmap>(400);
+  for (int y = 0; y < 400; y++)
+    for (int x = 0; x < 400; x++) full->at(x, y) = 255;
+  f.set_src_bitmap(full.get());
+  for (double s : {7.0, 33.0, 100.0, 250.0}) {
+    const double area = s * s * 255 * 65025 / 65536;
+    for (int deg = 0; deg < 360; deg += 15) {
+      int g = 0;
+      std::unique_ptr<BrushBitmap> r(f.rotated(s, 0.5, 0.5, deg * std::numbers::pi / 180, nullptr, &g));
+      ASSERT_NE(r, nullptr);
+      double sum = 0;
+      for (int y = 0; y < r->size; y++)
+        for (int x = 0; x < r->size; x++) sum += r->at(x, y);
+      EXPECT_NEAR(sum / area, 1.0, 0.01 + 0.6 / s) << s << " " << deg;
+    }
+  }
+}
+
+// Every size up to the maximum (in steps that hit the whole, half and odd
+// sizes and both ends) at every angle in 5° steps, with offsets, through both
+// samplers; AddressSanitizer watches the buffers.
+TEST_F(factory_fixture, EverySizeAndAngleStaysInsideItsBuffers) {
+  auto tip = pattern_tip(397);
+  f.set_src_bitmap(tip.get());
+  std::vector<double> sizes = {0, 0.1, 0.2, 0.5, 0.99, 1, 1.01, 1.5, 2, 2.5};
+  for (double s = 3; s < 64; s += 1.37) sizes.push_back(s);
+  for (double s : {59.99, 60.0, 60.01, 60.5, 61.0, 63.0, 64.0, 127.3, 128.0, 199.9, 255.5,
+                   320.0, 399.0, 400.0, 401.7, 511.0, 598.2, 599.5, 600.0})
+    sizes.push_back(s);
+  const double offsets[][2] = {{0, 0}, {0.3, 0.7}, {1, 1}, {-0.25, 0.5}};
+  long checksum = 0;
+  BrushBitmap* work = f.work_tip();
+  int k = 0;
+  for (double s : sizes) {
+    for (auto& o : offsets) {
+      BrushBitmap* t = f.scaled(s, o[0], o[1]);
+      ASSERT_NE(t, nullptr) << s;
+      checksum += t->size;
+    }
+    for (int deg = 0; deg < 360; deg += 5, k++) {
+      double fx = (k % 5) * 0.25, fy = (k % 3) * 0.5;
+      int g = -1;
+      BrushBitmap* r = f.rotated(s, fx, fy, deg * std::numbers::pi / 180, work, &g);
+      if (s == 0) {
+        ASSERT_EQ(r, nullptr);  // no step fits a zero size
+        continue;
+      }
+      ASSERT_NE(r, nullptr) << s << " " << deg;
+      ASSERT_GE(g, 0);
+      if (r != work) delete r;
+      else checksum += r->size;
+    }
+  }
+  EXPECT_GT(checksum, 0);
+}
+
+}  // namespace
+}  // namespace paint
