@@ -9,6 +9,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/gui/gui_internal.h"
+#include "platform/gui/tablet_capture.h"
 #include "platform/gui/window.h"
 
 namespace paint::gui {
@@ -112,6 +113,7 @@ void gui_init(int& argc, char** argv) {
       g_waker = new QObject(QCoreApplication::instance());
       add_font_substitutions();
       install_input_filter();
+      paint::install_tablet_capture();
     }
     return;
   }
@@ -121,6 +123,7 @@ void gui_init(int& argc, char** argv) {
   g_waker = new QObject(g_own_app);
   add_font_substitutions();
   install_input_filter();
+  paint::install_tablet_capture();
 }
 
 void gui_init() {
