@@ -69,19 +69,6 @@ public:
   int32_t x = 0, y = 0;
 };
 
-// Whether the record is a paint record or one of the move records built on it.
-inline UndoPaintData* as_paint_record(UndoData* record) {
-  if (!record) return nullptr;
-  switch (record->kind) {
-    case UndoPaintData::record_kind:
-    case UndoMoveSelect::record_kind:
-    case c_undo_move_select2::record_kind:
-      return static_cast<UndoPaintData*>(record);
-    default:
-      return nullptr;
-  }
-}
-
 class UndoSelectData : public UndoData {
 public:
   static constexpr uint8_t record_kind = 7;

@@ -1,10 +1,19 @@
 #include "picture/undo_settings.h"
 
+#include <memory>
+
 #include "base/config_file.h"
 #include "base/services.h"
 #include "base/tool_params.h"
+#include "picture/temp_files.h"
+#include "raster/services.h"
 
 namespace paint {
+
+void add_undo_services(c_services& services) {
+  services.add(std::make_unique<c_undo_settings>());
+  services.add(std::make_unique<c_temp_files>(services.find<TileMgr>(), services.find<ScTileMgr>()));
+}
 
 c_undo_settings* get_undo_settings() {
   c_services* services = get_services();

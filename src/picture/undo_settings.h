@@ -8,12 +8,17 @@
 
 namespace paint {
 
+class c_services;
+
 // The application adds one to its services at start-up (tests add their own).
 struct c_undo_settings {
   int32_t undo_limit = 10;
 };
 
 c_undo_settings* get_undo_settings();
+// Start-up: adds the undo settings and the undo paging store (temp_files.h),
+// which takes the tile managers of the raster services added before.
+void add_undo_services(c_services& services);
 // Records the undo stack keeps below a newly pushed one; 10 without settings.
 int get_undo_limit();
 // "圧縮 Undo": on unless the main settings store holds 0 for it.

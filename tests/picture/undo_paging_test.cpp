@@ -392,5 +392,16 @@ TEST_F(UndoPagingTest, DroppingTheRecordBeingWrittenClosesItsFile) {
   EXPECT_EQ(pic->undo_stack[1]->temp_file->state, temp_written);
 }
 
+TEST_F(PictureTest, StartUpAddsTheUndoSettingsAndThePagingStore) {
+  EXPECT_EQ(get_temp_files(), nullptr);
+  add_undo_services(services);
+  ASSERT_NE(get_temp_files(), nullptr);
+  EXPECT_EQ(get_temp_files()->tile_mgr, get_tile_mgr());
+  EXPECT_EQ(get_temp_files()->sc_tile_mgr, get_sc_tile_mgr());
+  EXPECT_EQ(get_undo_limit(), 10);
+  get_undo_settings()->undo_limit = 20;
+  EXPECT_EQ(get_undo_limit(), 20);
+}
+
 }  // namespace
 }  // namespace paint
