@@ -49,6 +49,7 @@ c_brush_mgr::~c_brush_mgr() {
   } catch (const std::exception&) {
     brush_debug("save brush error");
   }
+  remove_app_listener(&app_ui_);
   sample_sets_.clear();
   brush_sets_.clear();
   current_ = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/app_listener.h"
 #include "brush/brush.h"
 #include "brush/brush_param.h"
 
@@ -95,6 +96,16 @@ public:
 private:
   void move_brush_set(c_brush_set* set, c_brush_set* other, int offset);
 
+  // Follows the current tool: its brush becomes the current brush.
+  class c_brush_mgr_app_ui : public AppListener {
+  public:
+    explicit c_brush_mgr_app_ui(c_brush_mgr* mgr) : mgr_(mgr) {}
+    void tool_changed(int tool_id) override { mgr_->select_tool_brush(tool_id); }
+
+  private:
+    c_brush_mgr* mgr_;
+  };
+
   std::vector<c_brush_ui*> brush_uis_;
   std::vector<std::unique_ptr<c_brush>> brushes_;
   c_brush* current_ = nullptr;
@@ -105,6 +116,7 @@ private:
   std::vector<std::string> tip_folders_;
   std::vector<std::unique_ptr<BrushBitmapSource>> sources_;
   std::vector<std::unique_ptr<c_texture_bitmap>> textures_;
+  c_brush_mgr_app_ui app_ui_{this};
   std::unique_ptr<c_config_file> store_;  // the contents of config/brush.cfg
 };
 

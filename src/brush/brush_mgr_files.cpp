@@ -71,6 +71,7 @@ void c_brush_mgr::load_all() {
     brushes_.push_back(std::move(b));
   }
   current_ = brushes_[0].get();  // no engine exists yet to hand its tip to
+  add_app_listener(&app_ui_);
 
   for (int i = 0; i < get_brush_set_count(); i++) {
     brush_sets_.push_back(std::make_unique<c_brush_set>(brush_set_size));

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "base/config_file.h"
+#include "base/services.h"
+#include "brush/app_listener.h"
 #include "brush/brush.h"
 #include "brush/brush_config.h"
 #include "brush/brush_kernel.h"
@@ -266,6 +268,24 @@ TEST(BrushManager, ToolBrushesAndTheirSlots) {
   EXPECT_EQ(slot5->params[2].value_u32, 77u);
   mgr.remove_brush_ui(&ui1);
   mgr.remove_brush_ui(&ui2);
+}
+
+TEST(BrushManager, FollowsTheApplicationsCurrentTool) {
+  temp_program_folder dir("apptool");
+  test_settings settings;
+  c_services services;
+  c_app_listeners* app = services.add(std::make_unique<c_app_listeners>());
+  {
+    c_brush_mgr mgr;
+    app->tool_changed(3);  // not yet registered: load_all does that
+    EXPECT_EQ(mgr.current_brush(), nullptr);
+    mgr.load_all();
+    app->tool_changed(3);
+    EXPECT_EQ(mgr.current_brush(), mgr.brush_for_tool(3));
+    app->tool_changed(4);
+    EXPECT_EQ(mgr.current_brush(), mgr.brush_for_tool(3));
+  }
+  app->tool_changed(2);  // the manager is gone and unregistered
 }
 
 TEST(BrushManager, BrushCfgRebindsTheKernelsAndTells) {
