@@ -83,7 +83,11 @@ public:
 
   // Brush files (".kvb"): one custom brush under the prefix "b".
   void save_brush_file(const std::string& path);
+  // Into the current brush (keeping its tool, layer and color texts); false when
+  // the file does not exist.
   bool load_brush_file(const std::string& path);
+  // A sample brush: the brush file sample_brush/<name>.kvb of the program folder.
+  bool load_sample_brush(const std::string& name);
 
   const std::vector<std::unique_ptr<c_brush>>& tool_brushes() const { return brushes_; }
   const std::vector<std::unique_ptr<c_brush_set>>& brush_sets() const { return brush_sets_; }

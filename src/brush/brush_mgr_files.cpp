@@ -126,4 +126,8 @@ bool c_brush_mgr::load_brush_file(const std::string& path) {
   return true;
 }
 
+bool c_brush_mgr::load_sample_brush(const std::string& name) {
+  return load_brush_file(get_kv_dir() + "/sample_brush/" + name + ".kvb");
+}
+
 }  // namespace paint

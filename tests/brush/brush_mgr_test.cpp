@@ -407,6 +407,13 @@ TEST(BrushManager, BrushFileAndBrushTextRoundTrip) {
   read_brush_text("b.n1=1e9|b.n2=3", back);
   EXPECT_EQ(back.size, 400);
   EXPECT_EQ(back.params[2].value_u32, 3u);
+
+  // Sample brushes are brush files under sample_brush/.
+  fs::create_directories(dir.path("sample_brush"));
+  std::ofstream(dir.path("sample_brush/pencil.kvb"), std::ios::binary) << "b.n1=3\r\nb.n100=pencil\r\n";
+  ASSERT_TRUE(mgr.load_sample_brush("pencil"));
+  EXPECT_EQ(eraser->size, 3);
+  EXPECT_EQ(eraser->name, "pencil");
   mgr.remove_brush_ui(&ui);
 }
 
