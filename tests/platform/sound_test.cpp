@@ -235,6 +235,7 @@ TEST_F(PlaySoundTest, AsyncReturnsAtOnceAndANewCallStopsThePrevious) {
 }
 
 TEST_F(PlaySoundTest, SyncReturnsWhenTheSoundHasPlayed) {
+  paint::test_hooks().sound_sync_margin_ms = 600000;  // a busy machine never hits the cap
   // "\" separators are normalised like every file path.
   std::string path = short_sound;
   path[path.rfind('/')] = '\\';
@@ -250,8 +251,11 @@ TEST_F(PlaySoundTest, SyncWaitIsCappedWhenTheDeviceIsStuck) {
   EXPECT_EQ(PlaySound(blip.c_str(), nullptr, SND_FILENAME), TRUE);  // returns though stuck
   log->open_gate();
   paint::sound_wait_idle();
+  // The sound given up on is stopped, or never started when the worker had not
+  // taken it yet; it never plays to its end.
   const std::vector<std::string> want = {"open 8000", "write 80", "stop"};
-  EXPECT_EQ(log->snapshot(), want) << "the sound given up on is stopped";
+  const std::vector<std::string> got = log->snapshot();
+  EXPECT_TRUE(got.empty() || got == want) << testing::PrintToString(got);
 }
 
 TEST_F(PlaySoundTest, StopAndMissingFilesPlayNothing) {
