@@ -152,9 +152,9 @@ void wintab_set_virtual_screen(int left, int top, int width, int height);
 // A pen device exists or was seen: from now on the pressure axis is reported.
 void wintab_note_tablet();
 
-// Turns a sample into a packet in the output space of context (time:
-// timeGetTime) and queues it on the top context. False when no context is
-// open.
+// Turns a sample into a packet in the output space of the top context (time:
+// timeGetTime) and queues it there; a tablet is known from then on. False when
+// no context is open.
 bool wintab_pen_sample(const pen_sample& sample);
 
 // The packet a sample gives in a context's output space.
