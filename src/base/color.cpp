@@ -47,4 +47,23 @@ Rgb hsv_to_rgb_exact(Hsv c) {
   }
 }
 
+// f is the position within the 60° sector on a 0 … 255 scale (1092 / 256 ≈ 256 / 60).
+Rgb hsv_to_rgb(std::int32_t h, std::int32_t s, std::int32_t v) {
+  auto u8 = [](std::int32_t x) { return static_cast<std::uint8_t>(x); };
+  if (s == 0) return Rgb(u8(v), u8(v), u8(v));
+  std::int32_t f = ((h * 1092 + 128) >> 8) % 256;
+  std::int32_t p = ((255 - s) * v) >> 8;
+  std::int32_t t = (v * (255 - ((s * (255 - f)) >> 8))) >> 8;
+  std::int32_t q = ((255 - s * f / 256) * v) >> 8;
+  switch (h / 60) {
+    case 0: return Rgb(u8(v), u8(t), u8(p));
+    case 1: return Rgb(u8(q), u8(v), u8(p));
+    case 2: return Rgb(u8(p), u8(v), u8(t));
+    case 3: return Rgb(u8(p), u8(q), u8(v));
+    case 4: return Rgb(u8(t), u8(p), u8(v));
+    case 5: return Rgb(u8(v), u8(p), u8(q));
+    default: return Rgb(0, 0, 0);
+  }
+}
+
 }  // namespace paint

@@ -42,4 +42,10 @@ c_rgb color_to_rgb16(std::uint32_t color);
 Hsv rgb_to_hsv(Rgb c);
 Rgb hsv_to_rgb_exact(Hsv c);
 
+// The colour manager's faster 8-bit conversion (the hue/saturation filter uses
+// it too), all integer with truncating shifts, so it may differ from
+// hsv_to_rgb_exact by a step. h in 0 … 359; a hue past the last sector gives
+// black.
+Rgb hsv_to_rgb(std::int32_t h, std::int32_t s, std::int32_t v);
+
 }  // namespace paint

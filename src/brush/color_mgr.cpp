@@ -1,0 +1,47 @@
+#include "brush/color_mgr.h"
+
+#include "base/services.h"
+
+namespace paint {
+
+void c_mix_table::build(Rgb other, Rgb current) {
+  for (uint32_t i = 0; i < 256; ++i) {
+    auto mix = [i](uint32_t o, uint32_t c) {
+      return static_cast<uint16_t>((o * 256 * (256 - i) + c * 256 * i) / 256);
+    };
+    entry[i] = c_rgb(mix(other.r, current.r), mix(other.g, current.g), mix(other.b, current.b));
+  }
+}
+
+c_color_mgr* get_color_mgr() {
+  c_services* s = get_services();
+  return s ? s->find<c_color_mgr>() : nullptr;
+}
+
+Rgb get_select_color() {
+  c_color_mgr* m = get_color_mgr();
+  return m ? m->get_select_color() : Rgb();
+}
+
+Rgb get_back_color() {
+  c_color_mgr* m = get_color_mgr();
+  return m ? m->get_back_color() : Rgb();
+}
+
+bool is_transparent_color() {
+  c_color_mgr* m = get_color_mgr();
+  return m && m->is_transparent_color();
+}
+
+uint8_t get_layer_mask_color() {
+  c_color_mgr* m = get_color_mgr();
+  return m ? m->get_layer_mask_color() : 255;
+}
+
+const c_mix_table& get_mix_table() {
+  static const c_mix_table black{};
+  c_color_mgr* m = get_color_mgr();
+  return m ? m->get_mix_table() : black;
+}
+
+}  // namespace paint

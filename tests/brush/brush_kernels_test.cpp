@@ -1,0 +1,657 @@
+// The brush pixel kernels against the formulas written out here, pixel by pixel,
+// on seeded random rows; then the edge cases that show the formulas' intent.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/color.h"
+#include "base/services.h"
+#include "brush/brush.h"
+#include "brush/brush_kernels.h"
+#include "brush/color_mgr.h"
+#include "brush/stroke_stamps.h"
+
+using namespace paint;
+
+namespace {
+
+// ---- the reference formulas, one pixel at a time ----------------------------
+
+struct px_ref {
+  uint32_t a, b, g, r;
+  uint8_t inner, outer, stamp;
+  uint32_t& ch(int k) { return k == 0 ? b : k == 1 ? g : r; }  // B, G, R
+};
+
+constexpr uint32_t U = 65280;
+uint32_t S(uint32_t v) { return (v * 257 + 127) >> 16; }
+uint32_t F(uint32_t x) { return (((x >> 8) * 257) + 255) >> 16; }
+uint32_t V(uint32_t x) { return F(x); }
+uint32_t over16(uint32_t d, uint32_t c) { return ((d + c) * 65536 - d * c) >> 16; }
+uint32_t erase16(uint32_t a, uint32_t c) {
+  uint32_t r = 65535 - over16(65535 - a, c);
+  return r < 256 ? 0 : r;
+}
+
+// cs: B, G, R of the colour source at this pixel.
+void ref_normal(px_ref& p, const uint32_t cs[3], uint32_t c) {
+  if (S(c) == 0) return;
+  uint32_t a = p.a, t = S(a), s = S(c), A = over16(a, c);
+  if (t == 0) {
+    for (int k = 0; k < 3; ++k) p.ch(k) = cs[k];
+  } else if (A != 0) {
+    uint32_t h = (t * s * 257 + 128) >> 8;
+    uint32_t m = (t + s) * 256 - h;
+    for (int k = 0; k < 3; ++k) {
+      uint32_t cd = p.ch(k);
+      p.ch(k) = uint16_t((s * 256 * cs[k] - cd * h + cd * t * 256 + 65534) / m);
+    }
+  }
+  p.a = uint16_t(A);
+}
+
+using blend_x = std::function<uint32_t(uint32_t cs, uint32_t cd)>;
+
+// Step 2 of the separable kernels for all three channels.
+void ref_separable_step2(px_ref& p, const uint32_t cs[3], uint32_t c, const blend_x& X, uint32_t out[3]) {
+  uint32_t a = p.a;
+  uint32_t pp = F(a * c);
+  uint32_t w = c + a - pp;
+  for (int k = 0; k < 3; ++k) {
+    uint32_t cd = p.ch(k);
+    uint32_t M = F(X(cs[k], cd) * a + cs[k] * (U - a) + U);
+    out[k] = uint16_t((c * M - pp * cd + a * cd) / w);
+  }
+}
+
+void ref_separable(px_ref& p, const uint32_t cs[3], uint32_t c, const blend_x& X) {
+  if (c == 0) return;
+  uint32_t a = p.a;
+  uint32_t A = F(a * U + c * U - a * c);
+  if (a == 0) {
+    for (int k = 0; k < 3; ++k) p.ch(k) = cs[k];
+  } else if (A != 0) {
+    uint32_t out[3];
+    ref_separable_step2(p, cs, c, X, out);
+    for (int k = 0; k < 3; ++k) p.ch(k) = out[k];
+  }
+  p.a = uint16_t(A);
+}
+
+const blend_x x_multiply = [](uint32_t cs, uint32_t cd) {
+  return (((cs >> 8) * (cd >> 8) * 257 + 255) >> 16) * 256;
+};
+const blend_x x_screen = [](uint32_t cs, uint32_t cd) { return U - V((U - cs) * (U - cd)); };
+const blend_x x_linear_burn = [](uint32_t cs, uint32_t cd) {
+  int64_t v = int64_t(cs) + cd - U;
+  return uint32_t(v < 0 ? 0 : v);
+};
+const blend_x x_add = [](uint32_t cs, uint32_t cd) { return cs + cd < U ? cs + cd : U; };
+const blend_x x_darken = [](uint32_t cs, uint32_t cd) { return cs < cd ? cs : cd; };
+const blend_x x_lighten = [](uint32_t cs, uint32_t cd) { return cs > cd ? cs : cd; };
+const blend_x x_difference = [](uint32_t cs, uint32_t cd) { return uint32_t(std::abs(int64_t(cd) - cs)); };
+const blend_x x_overlay = [](uint32_t cs, uint32_t cd) {
+  return cd < 32640 ? 2 * V(cd * cs) : U - 2 * V((U - cd) * (U - cs));
+};
+const blend_x x_hard_light = [](uint32_t cs, uint32_t cd) {
+  return cs < 32640 ? 2 * V(cd * cs) : U - 2 * V((U - cd) * (U - cs));
+};
+const blend_x x_linear_light = [](uint32_t cs, uint32_t cd) {
+  int64_t v = int64_t(cd) + 2 * int64_t(cs) - U;
+  return uint32_t(v < 0 ? 0 : v > U ? U : v);
+};
+const blend_x x_pin_light = [](uint32_t cs, uint32_t cd) {
+  if (cs < 32640) return 2 * cs < cd ? 2 * cs : cd;
+  return cd > 2 * cs - U ? cd : 2 * cs - U;
+};
+
+uint8_t take_over(uint32_t i, uint32_t c) { return uint8_t((i * (1u << 24) + c * (1u << 16) - i * 256 * c) >> 24); }
+
+// Fine kernels, steps 2 and 3; q is the colour-buffer element B, G, R, alpha.
+void ref_fine_finish(px_ref& p, uint16_t* q, const uint32_t X[3], uint32_t A, uint32_t c, uint32_t mix, uint32_t sup) {
+  uint32_t P[4];
+  for (int k = 0; k < 3; ++k) P[k] = (X[k] * sup + p.ch(k) * (256 - sup)) >> 8;
+  P[3] = (A * sup + p.a * (256 - sup)) >> 8;
+  int64_t u = (mix * c) >> 16, v = 256 - u;
+  for (int k = 0; k < 4; ++k) {
+    int64_t Pk = uint16_t(P[k]), Qk = q[k];
+    uint32_t np = uint16_t((Qk * u + Pk * v) / 256);
+    q[k] = uint16_t((Qk * v + Pk * u) / 256);
+    if (k < 3) p.ch(k) = np; else p.a = np;
+  }
+}
+
+// ---- rows ----------------------------------------------------------------
+
+// Values that sit on the formulas' thresholds, mixed with uniform ones.
+uint16_t pick16(std::mt19937& rng) {
+  static const uint16_t edges[] = {0, 1, 127, 128, 254, 255, 256, 257, 32639, 32640, 32641, 65024, 65279, 65280, 65281, 65535};
+  uint32_t r = rng();
+  if (r % 3 == 0) return edges[(r >> 8) % std::size(edges)];
+  return uint16_t(rng());
+}
+
+struct test_row {
+  int n;
+  std::vector<uint16_t> coverage, source, source2;
+  std::vector<be_pixel> pixels;
+  std::vector<uint8_t> plane;
+  uint16_t color[3];
+
+  test_row(std::mt19937& rng, int count) : n(count) {
+    coverage.resize(n);
+    pixels.resize(n);
+    source.resize(size_t(n) * 4);
+    plane.resize(n);
+    for (auto& v : coverage) v = pick16(rng);
+    for (auto& p : pixels) {
+      p.a = pick16(rng), p.b = pick16(rng), p.g = pick16(rng), p.r = pick16(rng);
+      p.flag0 = uint8_t(rng()), p.flag1 = uint8_t(rng()), p.aux = uint8_t(rng() % 16), p.unused = 0;
+    }
+    for (auto& v : source) v = pick16(rng);
+    for (auto& v : plane) v = uint8_t(rng());
+    for (auto& v : color) v = pick16(rng);
+    source2 = source;
+  }
+
+  kernel_row row(int stride, c_brush* brush) {
+    kernel_row r;
+    r.coverage = coverage.data();
+    r.pixels = pixels.data();
+    r.plane = plane.data();
+    r.count = n;
+    std::memcpy(r.color, color, sizeof color);
+    r.color_source = source.data();
+    r.color_source2 = source2.data();
+    r.color_stride = stride;
+    r.brush = brush;
+    return r;
+  }
+
+  px_ref get(int i) const {
+    const be_pixel& p = pixels[i];
+    return px_ref{p.a, p.b, p.g, p.r, p.flag0, p.flag1, p.aux};
+  }
+  void put(int i, const px_ref& q) {
+    be_pixel& p = pixels[i];
+    p.a = uint16_t(q.a), p.b = uint16_t(q.b), p.g = uint16_t(q.g), p.r = uint16_t(q.r);
+    p.flag0 = q.inner, p.flag1 = q.outer, p.aux = q.stamp;
+  }
+
+  uint64_t checksum() const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t size) {
+      const uint8_t* b = static_cast<const uint8_t*>(data);
+      for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(pixels.data(), pixels.size() * sizeof(be_pixel));
+    mix(source.data(), source.size() * 2);
+    mix(plane.data(), plane.size());
+    return h;
+  }
+};
+
+// Reference for one pixel: (pixel, colour-source element, coverage, plane byte, row).
+using ref_fn = std::function<void(px_ref&, uint16_t* q, uint32_t c, uint8_t& plane, const kernel_row&)>;
+
+struct kernel_case {
+  const char* name;
+  std::function<void(kernel_row&)> kernel;
+  ref_fn ref;
+};
+
+void src3(const uint16_t* q, uint32_t cs[3]) { cs[0] = q[0], cs[1] = q[1], cs[2] = q[2]; }
+
+ref_fn over_ref(void (*f)(px_ref&, const uint32_t*, uint32_t)) {
+  return [f](px_ref& p, uint16_t* q, uint32_t c, uint8_t&, const kernel_row&) {
+    uint32_t cs[3];
+    src3(q, cs);
+    f(p, cs, c);
+  };
+}
+
+ref_fn separable_ref(const blend_x& X) {
+  return [X](px_ref& p, uint16_t* q, uint32_t c, uint8_t&, const kernel_row&) {
+    uint32_t cs[3];
+    src3(q, cs);
+    ref_separable(p, cs, c, X);
+  };
+}
+
+ref_fn fine_separable_ref(const blend_x& X) {
+  return [X](px_ref& p, uint16_t* q, uint32_t c, uint8_t&, const kernel_row& row) {
+    if (c == 0) return;
+    uint32_t mix = row.brush->params[4].value_u32, sup = row.brush->params[5].value_u32;
+    uint32_t a = p.a, A = F(a * U + c * U - a * c);
+    uint32_t cs[3], Xv[3];
+    src3(q, cs);
+    for (int k = 0; k < 3; ++k) Xv[k] = cs[k];
+    if (a != 0 && A != 0) ref_separable_step2(p, cs, c, X, Xv);
+    ref_fine_finish(p, q, Xv, A, c, mix, sup);
+  };
+}
+
+void ref_flat(px_ref& p, const uint32_t* cs, uint32_t c) {
+  if (S(c) == 0) return;
+  for (int k = 0; k < 3; ++k) p.ch(k) = cs[k];
+  p.a = uint16_t(over16(p.a, c));
+}
+
+void ref_add_alpha(px_ref& p, const uint32_t* cs, uint32_t c) {
+  if (S(c) == 0) return;
+  for (int k = 0; k < 3; ++k) p.ch(k) = cs[k];
+  p.a = p.a + c > 65535 ? 65535 : p.a + c;
+}
+
+std::vector<kernel_case> kernel_cases() {
+  return {
+      {"normal", kernel_normal, over_ref(ref_normal)},
+      {"flat", kernel_flat, over_ref(ref_flat)},
+      {"add alpha", kernel_add_alpha, over_ref(ref_add_alpha)},
+      {"border",
+       kernel_border,
+       [](px_ref& p, uint16_t* q, uint32_t c, uint8_t&, const kernel_row& row) {
+         uint32_t b = row.brush ? uint32_t(row.brush->params[38].value_i32) : 140;
+         uint32_t cs[3];
+         src3(q, cs);
+         ref_normal(p, cs, c);
+         if (S(c) == 0) return;
+         p.outer = take_over(p.outer, c);
+         uint32_t g = p.outer > p.inner ? p.outer - p.inner : 0;
+         uint32_t lim = ((256 - b) * 65535) >> 8;
+         p.a = (g * b + (lim < p.a ? lim : p.a)) % 65536;
+       }},
+      {"border inner",
+       kernel_border_inner,
+       [](px_ref& p, uint16_t*, uint32_t c, uint8_t&, const kernel_row&) {
+         if (S(c) != 0) p.inner = take_over(p.inner, c);
+       }},
+      {"multiply", kernel_multiply, separable_ref(x_multiply)},
+      {"screen", kernel_screen, separable_ref(x_screen)},
+      {"linear burn", kernel_linear_burn, separable_ref(x_linear_burn)},
+      {"add", kernel_add, separable_ref(x_add)},
+      {"darken", kernel_darken, separable_ref(x_darken)},
+      {"lighten", kernel_lighten, separable_ref(x_lighten)},
+      {"difference", kernel_difference, separable_ref(x_difference)},
+      {"overlay", kernel_overlay, separable_ref(x_overlay)},
+      {"hard light", kernel_hard_light, separable_ref(x_hard_light)},
+      {"linear light", kernel_linear_light, separable_ref(x_linear_light)},
+      {"pin light", kernel_pin_light, separable_ref(x_pin_light)},
+      {"fine normal",
+       kernel_fine_normal,
+       [](px_ref& p, uint16_t* q, uint32_t c, uint8_t&, const kernel_row& row) {
+         if (S(c) == 0) return;
+         uint32_t mix = row.brush->params[4].value_u32, sup = row.brush->params[5].value_u32;
+         uint32_t dab[3] = {row.color[2], row.color[1], row.color[0]};
+         uint32_t A = over16(p.a, c);
+         uint32_t Xv[3] = {dab[0], dab[1], dab[2]};
+         if (S(p.a) != 0 && A != 0) {
+           px_ref t = p;
+           ref_normal(t, dab, c);
+           for (int k = 0; k < 3; ++k) Xv[k] = t.ch(k);
+         }
+         ref_fine_finish(p, q, Xv, A, c, mix, sup);
+       }},
+      {"fine multiply", kernel_fine_multiply, fine_separable_ref(x_multiply)},
+      {"fine screen", kernel_fine_screen, fine_separable_ref(x_screen)},
+      {"hue",
+       kernel_hue,
+       [](px_ref& p, uint16_t* q, uint32_t c, uint8_t&, const kernel_row&) {
+         Hsv s = rgb_to_hsv(Rgb(q[2] >> 8, q[1] >> 8, q[0] >> 8));
+         Hsv d = rgb_to_hsv(Rgb(p.r >> 8, p.g >> 8, p.b >> 8));
+         uint32_t a = p.a;
+         uint32_t l = a + c - a * (c + 1) / 65536;
+         if (l == 0) return;
+         int hs = s.h, hd = d.h;
+         if (hs - hd > 180) hd += 360;
+         if (hd - hs > 180) hs += 360;
+         int h = int((c * hs + a * hd) / (c + a));
+         int sat = int((c * s.s + a * d.s) / (c + a)), val = int((c * s.v + a * d.v) / (c + a));
+         while (h > 359) h -= 360;
+         Rgb o = hsv_to_rgb_exact(Hsv(h, uint8_t(sat), uint8_t(val)));
+         p.r = o.r << 8, p.g = o.g << 8, p.b = o.b << 8, p.a = l;
+       }},
+      {"none", kernel_none, [](px_ref&, uint16_t*, uint32_t, uint8_t&, const kernel_row&) {}},
+      {"erase",
+       kernel_erase,
+       [](px_ref& p, uint16_t*, uint32_t c, uint8_t&, const kernel_row&) {
+         if (c != 0) p.a = erase16(p.a, c);
+       }},
+      {"line erase",
+       kernel_line_erase,
+       [](px_ref& p, uint16_t*, uint32_t c, uint8_t&, const kernel_row&) {
+         if (c != 0 && p.a != 0 && int(p.stamp) == stroke_stamps.target) p.a = erase16(p.a, c);
+       }},
+      {"erase by pressure",
+       [](kernel_row& row) { kernel_erase_pressure(row, 2900, 200); },
+       [](px_ref& p, uint16_t*, uint32_t c, uint8_t&, const kernel_row&) {
+         uint32_t e = ((c * 8 * 2900) >> 12) % 65536;
+         if (e != 0) p.a = uint16_t((p.a * (256 - 200) + erase16(p.a, e) * 200) >> 8);
+       }},
+      {"stamp marking",
+       kernel_stamp_mark,
+       [](px_ref& p, uint16_t*, uint32_t c, uint8_t&, const kernel_row&) {
+         if (c != 0) p.stamp = uint8_t(stroke_stamps.counter);
+       }},
+      {"layer mask",
+       kernel_layer_mask,
+       [](px_ref& p, uint16_t*, uint32_t c, uint8_t&, const kernel_row&) {
+         uint32_t h = c >> 8, g = 255;  // no colour manager: the grey is 255
+         if (h != 0) p.a = uint16_t((h * g * U - p.a * h * 255 + p.a * 65025) / 65025 + 1);
+       }},
+      {"selection add",
+       kernel_selection_add,
+       [](px_ref&, uint16_t*, uint32_t c, uint8_t& plane, const kernel_row&) {
+         plane = uint8_t((c >> 8) + plane > 255 ? 255 : (c >> 8) + plane);
+       }},
+      {"selection subtract",
+       kernel_selection_subtract,
+       [](px_ref&, uint16_t*, uint32_t c, uint8_t& plane, const kernel_row&) {
+         plane = uint8_t(int(plane) - int(c >> 8) < 0 ? 0 : plane - (c >> 8));
+       }},
+  };
+}
+
+class BrushKernels : public ::testing::Test {
+protected:
+  void SetUp() override {
+    brush.params[4].value_u32 = 150;  // mix
+    brush.params[5].value_u32 = 90;   // supplement
+    brush.params[38].value_i32 = 140;
+    stroke_stamps.counter = 37;
+    stroke_stamps.target = 12;
+  }
+  void TearDown() override { stroke_stamps = c_stroke_stamps(); }
+
+  c_brush brush;
+};
+
+// Every kernel, on rows with one colour (stride 0) and with the colour buffer
+// (stride 4), matches its formula on every pixel; the checksums of all outputs
+// agree and are printed so a change of arithmetic shows.
+TEST_F(BrushKernels, MatchTheirFormulasOnRandomRows) {
+  for (const kernel_case& kc : kernel_cases()) {
+    for (int stride : {0, 4}) {
+      std::mt19937 rng(20261213);
+      uint64_t sum_kernel = 0, sum_ref = 0;
+      int bad = 0;
+      for (int round = 0; round < 40 && bad < 5; ++round) {
+        test_row got(rng, 1 + int(rng() % 300));
+        test_row want = got;
+        kernel_row r = got.row(stride, &brush);
+        kc.kernel(r);
+        kernel_row wr = want.row(stride, &brush);
+        for (int i = 0; i < want.n; ++i) {
+          px_ref p = want.get(i);
+          uint16_t* q = want.source.data() + size_t(i) * stride;
+          kc.ref(p, q, want.coverage[i], want.plane[i], wr);
+          want.put(i, p);
+        }
+        for (int i = 0; i < got.n && bad < 5; ++i) {
+          if (std::memcmp(&got.pixels[i], &want.pixels[i], sizeof(be_pixel)) != 0 ||
+              got.plane[i] != want.plane[i]) {
+            ++bad;
+            ADD_FAILURE() << kc.name << " stride " << stride << " round " << round << " pixel " << i;
+          }
+        }
+        sum_kernel ^= got.checksum() + round;
+        sum_ref ^= want.checksum() + round;
+      }
+      EXPECT_EQ(sum_kernel, sum_ref) << kc.name << " stride " << stride;
+    }
+  }
+}
+
+TEST_F(BrushKernels, FineKernelsWithoutBrushRunNormal) {
+  std::mt19937 rng(7);
+  for (auto k : {kernel_fine_normal, kernel_fine_multiply, kernel_fine_screen}) {
+    test_row a(rng, 64);
+    test_row b = a;
+    kernel_row ra = a.row(0, nullptr), rb = b.row(0, nullptr);
+    k(ra);
+    kernel_normal(rb);
+    EXPECT_EQ(a.checksum(), b.checksum());
+  }
+}
+
+// One pixel through a kernel: (A, B, G, R) in, coverage, source B, G, R.
+struct one_pixel {
+  be_pixel px[1] = {};
+  uint16_t cov = 0;
+  uint16_t src[4] = {};
+  uint8_t plane = 0;
+
+  void run(brush_kernel k, c_brush* brush = nullptr) {
+    kernel_row r;
+    r.coverage = &cov;
+    r.pixels = px;
+    r.plane = &plane;
+    r.count = 1;
+    r.color_source = src;
+    r.color_stride = 0;
+    r.brush = brush;
+    k(r);
+  }
+};
+
+TEST_F(BrushKernels, Coverage254IsBelowTheOverKernelsThreshold) {
+  for (brush_kernel k : {kernel_normal, kernel_flat, kernel_add_alpha, kernel_border, kernel_multiply}) {
+    one_pixel p;
+    p.px->a = 30000, p.px->b = 1000, p.px->g = 2000, p.px->r = 3000;
+    p.cov = 254;
+    p.src[0] = p.src[1] = p.src[2] = 60000;
+    one_pixel before = p;
+    p.run(k);
+    bool same = std::memcmp(p.px, before.px, sizeof p.px) == 0;
+    EXPECT_EQ(same, k != kernel_multiply);
+  }
+}
+
+TEST_F(BrushKernels, NormalOverTransparentCopiesColourAndTakesCoverage) {
+  one_pixel p;
+  p.px->b = p.px->g = p.px->r = 65535;
+  p.cov = 40000;
+  p.src[0] = 0x1200, p.src[1] = 0x3400, p.src[2] = 0x5600;
+  p.run(kernel_normal);
+  EXPECT_EQ(p.px->a, 40000);
+  EXPECT_EQ(p.px->b, 0x1200);
+  EXPECT_EQ(p.px->g, 0x3400);
+  EXPECT_EQ(p.px->r, 0x5600);
+}
+
+TEST_F(BrushKernels, EraseReachesZero) {
+  struct {
+    uint16_t a, c, want;
+  } cases[] = {
+      {65535, 65535, 0},  // full erase
+      {255, 1, 0},        // a result of 255 becomes 0
+      {256, 1, 256},
+      {65535, 0, 65535},  // no coverage, no change
+  };
+  for (auto& t : cases) {
+    one_pixel p;
+    p.px->a = t.a;
+    p.cov = t.c;
+    p.run(kernel_erase);
+    EXPECT_EQ(p.px->a, t.want) << t.a << " " << t.c;
+  }
+}
+
+TEST_F(BrushKernels, AddAlphaSaturates) {
+  one_pixel p;
+  p.px->a = 60000;
+  p.cov = 30000;
+  p.run(kernel_add_alpha);
+  EXPECT_EQ(p.px->a, 65535);
+}
+
+TEST_F(BrushKernels, HueMixesTheShortWayRound) {
+  // Hue 350 and hue 10 at equal weights give hue 0 (red), not 180 (cyan).
+  Rgb s(255, 0, 43), d(255, 43, 0);
+  ASSERT_EQ(rgb_to_hsv(s).h, 350);
+  ASSERT_EQ(rgb_to_hsv(d).h, 10);
+  one_pixel p;
+  p.px->a = 30000;
+  p.px->r = uint16_t(d.r << 8), p.px->g = uint16_t(d.g << 8), p.px->b = uint16_t(d.b << 8);
+  p.cov = 30000;
+  p.src[2] = uint16_t(s.r << 8), p.src[1] = uint16_t(s.g << 8), p.src[0] = uint16_t(s.b << 8);
+  p.run(kernel_hue);
+  Hsv out = rgb_to_hsv(Rgb(p.px->r >> 8, p.px->g >> 8, p.px->b >> 8));
+  EXPECT_EQ(out.h, 0);
+  EXPECT_EQ(p.px->r, 255 << 8);
+  EXPECT_EQ(p.px->g, 0);
+  EXPECT_EQ(p.px->b, 0);
+  EXPECT_EQ(p.px->a, 30000 + 30000 - 30000 * 30001 / 65536);
+}
+
+TEST_F(BrushKernels, LineEraseOnlyTouchesTheTargetStroke) {
+  for (int stamp : {12, 13}) {
+    one_pixel p;
+    p.px->a = 65535;
+    p.px->aux = uint8_t(stamp);
+    p.cov = 65535;
+    p.run(kernel_line_erase);
+    EXPECT_EQ(p.px->a, stamp == 12 ? 0 : 65535);
+  }
+  stroke_stamps.target = -2;  // no target: nothing matches
+  one_pixel p;
+  p.px->a = 65535;
+  p.px->aux = 254;
+  p.cov = 65535;
+  p.run(kernel_line_erase);
+  EXPECT_EQ(p.px->a, 65535);
+}
+
+// The layer-mask kernel reads the grey of the registered colour manager.
+struct grey_mgr : c_color_mgr {
+  Rgb get_select_color() const override { return Rgb(1, 2, 3); }
+  Rgb get_back_color() const override { return Rgb(4, 5, 6); }
+  bool is_transparent_color() const override { return false; }
+  uint8_t get_layer_mask_color() const override { return 0; }
+  const c_mix_table& get_mix_table() const override { return table; }
+  c_mix_table table;
+};
+
+TEST_F(BrushKernels, LayerMaskPaintsTheManagersGrey) {
+  one_pixel p;
+  p.px->a = 65280;
+  p.cov = 65280;
+  p.run(kernel_layer_mask);  // no manager: grey 255 keeps full alpha
+  EXPECT_EQ(p.px->a, 65281);
+  c_services services;
+  services.add<c_color_mgr>(std::make_unique<grey_mgr>());
+  p.px->a = 65280;
+  p.run(kernel_layer_mask);  // grey 0 at full coverage: alpha to (almost) nothing
+  EXPECT_EQ(p.px->a, 1);
+}
+
+TEST_F(BrushKernels, AlphaMixCountsEveryPixelAndPullsTowardTarget) {
+  c_alpha_mix mix;
+  mix.target = 0;
+  mix.strength = 256;
+  uint16_t cov[3] = {0, 32768, 65535};
+  be_pixel px[3] = {};
+  px[0].a = px[1].a = px[2].a = 40000;
+  kernel_row r;
+  r.coverage = cov;
+  r.pixels = px;
+  r.count = 3;
+  kernel_alpha_mix(r, mix);
+  EXPECT_EQ(mix.count, 3);
+  EXPECT_EQ(mix.sum, 120000);
+  EXPECT_EQ(px[0].a, 40000);              // k = 0
+  EXPECT_EQ(px[1].a, 20000);       // k = 128
+  EXPECT_EQ(px[2].a, 156);     // k = 255: 40000 / 256
+}
+
+// ---- name → kernel ----------------------------------------------------------
+
+TEST(BrushKernelSelect, NamesChooseKernels) {
+  struct {
+    const char* name;
+    brush_kernel want;
+  } table[] = {
+      {"通常", kernel_normal},          {"normal", kernel_normal},
+      {"Normal", kernel_normal},        {"", kernel_normal},
+      {"乗算", kernel_multiply},        {"multiply", kernel_multiply},
+      {"multi", kernel_multiply},       {"スクリーン", kernel_screen},
+      {"screen", kernel_screen},        {"焼き込み(リニア)", kernel_linear_burn},
+      {"linear burn", kernel_linear_burn}, {"比較(暗)", kernel_darken},
+      {"darken", kernel_darken},        {"比較(明)", kernel_lighten},
+      {"lighten", kernel_lighten},      {"差の絶対値", kernel_difference},
+      {"diff", kernel_difference},      {"リニアライト", kernel_linear_light},
+      {"linearlight", kernel_linear_light}, {"加算", kernel_add},
+      {"add", kernel_add},              {"オーバーレイ", kernel_overlay},
+      {"overlay", kernel_overlay},      {"ハードライト", kernel_hard_light},
+      {"hardlight", kernel_hard_light}, {"ピンライト", kernel_pin_light},
+      {"pinlight", kernel_pin_light},   {"hsv", kernel_hue},
+      {"ベタ", kernel_flat},            {"beta", kernel_flat},
+      {"境界", kernel_border},          {"border", kernel_border},
+      {"なし", kernel_none},            {"none", kernel_none},
+      {"消去", kernel_erase},           {"erase", kernel_erase},
+      {"α加算", kernel_add_alpha},      {"add α", kernel_add_alpha},
+  };
+  for (auto& t : table) {
+    EXPECT_EQ(select_brush_kernel(t.name), t.want) << t.name;
+    EXPECT_EQ(select_brush_kernel2(t.name, 1), t.want) << t.name;
+  }
+}
+
+TEST(BrushKernelSelect, MixMode5ChoosesTheFineFamily) {
+  struct {
+    const char* name;
+    brush_kernel want;
+  } table[] = {
+      {"normal", kernel_fine_normal}, {"通常", kernel_fine_normal}, {"multi", kernel_fine_multiply},
+      {"乗算", kernel_fine_multiply}, {"screen", kernel_fine_screen}, {"add", kernel_fine_normal},
+      {"erase", kernel_fine_normal},  {"whatever", kernel_fine_normal},
+  };
+  for (auto& t : table) EXPECT_EQ(select_brush_kernel2(t.name, 5), t.want) << t.name;
+  EXPECT_EQ(select_brush_kernel("add"), kernel_add);  // the second kernel stays by name
+}
+
+// ---- the colour manager's table and conversion -----------------------------
+
+TEST(ColorMgr, MixTableRunsFromOtherToCurrent) {
+  c_mix_table t;
+  t.build(Rgb(0, 100, 255), Rgb(255, 100, 0));
+  EXPECT_EQ(t.entry[0].r, 0);
+  EXPECT_EQ(t.entry[0].b, 255 * 256);
+  EXPECT_EQ(t.entry[128].r, 255 * 128);  // (0 × 128 + 65280 × 128) / 256
+  EXPECT_EQ(t.entry[255].r, 255 * 255);
+  EXPECT_EQ(t.entry[255].b, 255);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(t.entry[i].g, 100 * 256);
+}
+
+TEST(ColorMgr, HsvToRgbSectors) {
+  struct {
+    int h, s, v;
+    Rgb want;
+  } table[] = {
+      {0, 255, 255, Rgb(255, 0, 0)},     {120, 255, 255, Rgb(0, 255, 0)},
+      {240, 255, 255, Rgb(0, 0, 255)},   {77, 0, 200, Rgb(200, 200, 200)},
+      {30, 255, 255, Rgb(255, 128, 0)},  {359, 255, 255, Rgb(255, 0, 4)},
+      {360, 255, 255, Rgb(0, 0, 0)},
+  };
+  for (auto& t : table) {
+    Rgb got = hsv_to_rgb(t.h, t.s, t.v);
+    EXPECT_EQ(got.r, t.want.r) << t.h;
+    EXPECT_EQ(got.g, t.want.g) << t.h;
+    EXPECT_EQ(got.b, t.want.b) << t.h;
+  }
+}
+
+TEST(ColorMgr, DefaultsWithoutAManager) {
+  EXPECT_EQ(get_color_mgr(), nullptr);
+  EXPECT_EQ(get_layer_mask_color(), 255);
+  EXPECT_FALSE(is_transparent_color());
+  EXPECT_EQ(get_select_color().r, 0);
+}
+
+}  // namespace
