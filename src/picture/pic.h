@@ -9,6 +9,7 @@
 #include "picture/cpicture.h"
 #include "picture/layer_edit.h"
 #include "picture/pic_tiles_info.h"
+#include "picture/ruler_set.h"
 #include "raster/tile.h"
 
 namespace paint {
@@ -121,6 +122,7 @@ public:
   c_paper* paper = nullptr;            // work surface and selection mask; owned
   c_layer_edit layer_edit{this};  // the undoable layer attribute edits
   uint8_t show_current_only = 0;
+  RulerSet rulers;  // the stored rulers (ruler_set.h)
   UndoData* pending_record = nullptr;
   UndoMoveSelect* pending_move = nullptr;  // lives on the undo stack
   ptrvector<UndoData> undo_stack;  // top last; owned
