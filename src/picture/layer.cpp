@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/dib.h"
+#include "picture/blend_funcs.h"
 #include "picture/cpicture.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
@@ -121,6 +122,19 @@ bool Layer::is_visible_in_tree() const {
   for (const Layer* p = parent; p; p = p->parent)
     if (!p->visible) return false;
   return true;
+}
+
+void Layer::set_blend_key(const std::string& key) {
+  if (c_blend_func_data* func = find_blend_func_by_key(key)) {
+    blend_key = blend_keys::qass;
+    blend_func = func;
+  } else {
+    char k[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < 4 && i < key.size(); i++) k[i] = key[i];
+    blend_key = make_blend_key(k[0], k[1], k[2], k[3]);
+    blend_func = nullptr;
+  }
+  pass_through = blend_key == paint::blend_key("pass") ? 1 : 0;
 }
 
 void Layer::update_opacity_table() {

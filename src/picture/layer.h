@@ -182,6 +182,9 @@ public:
 
   // Rebuilds opacity_table from effective_opacity.
   void update_opacity_table();
+  // A key of a blend plug-in mode selects that mode (blend key "qass");
+  // any other text becomes the blend key from its first four characters.
+  void set_blend_key(const std::string& key);
   // A non-zero flag asks for the render cache and resets the preview levels.
   void mark_tile_changed(int col, int row, int flag);
   // After a canvas size change: refits the render cache, then throws "error"

@@ -6,7 +6,8 @@
  *   merge:  out = d + (m - d) * sa / 255 per colour channel;
  *           out alpha = da + sa * (255 - da) / 255 when the pixel has one.
  *
- * Built a second time with FAKE_BLEND_NO_MERGE for a library without "merge".
+ * Built a second time with FAKE_BLEND_NO_MERGE for a library without "merge",
+ * and with FAKE_BLEND_NO_BLEND for one without "blend" (which adds no modes).
  */
 #include "platform/core/blend_plugin.h"
 
@@ -24,6 +25,7 @@ const char* get_blend_func_key(int index) { return index >= 0 && index < 2 ? key
 
 const char* get_blend_func_name(int index) { return index >= 0 && index < 2 ? names[index] : ""; }
 
+#ifndef FAKE_BLEND_NO_BLEND
 int blend(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int pixel_size, int alpha_step,
           int channels, int count, int index) {
   for (int i = 0; i < count; ++i) {
@@ -35,6 +37,7 @@ int blend(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int pixel_size
   }
   return 1;
 }
+#endif
 
 #ifndef FAKE_BLEND_NO_MERGE
 int merge(uint8_t* out, const uint8_t* src, const uint8_t* dst, const uint8_t* src_alpha,

@@ -1,0 +1,755 @@
+#include "formats/psd_loader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "base/debug_log.h"
+#include "base/stream.h"
+#include "base/text_helpers.h"
+#include "picture/layer_image.h"
+#include "picture/layer_list.h"
+#include "picture/layer_mask.h"
+#include "picture/pic.h"
+#include "platform/core/clock.h"
+#include "platform/core/errors.h"
+#include "platform/core/legacy_text.h"
+#include "raster/alpha_channel.h"
+#include "raster/tile_mgr.h"
+#include "raster/tile_view.h"
+
+namespace paint {
+
+namespace {
+
+// The format's limit of channels in a document and in a layer record.
+constexpr int max_channels = 56;
+// The smallest layer record: rectangle, channel count, blend signature and
+// key, opacity, clipping, flags, filler and the extra data length.
+constexpr int64_t min_layer_record = 16 + 2 + 4 + 4 + 4 + 4;
+
+bool tile_is_transparent(const t_tile<64, 4>* tile) {
+  const uint8_t* p = tile->data;
+  for (int i = 0; i < 64 * 64; i++)
+    if (p[i * 4 + 3]) return false;
+  return true;
+}
+
+bool mask_tile_is_uniform(const t_tile<64, 1>* tile, uint8_t value) {
+  for (int i = 0; i < 64 * 64; i++)
+    if (tile->data[i] != value) return false;
+  return true;
+}
+
+// The canvas part of a rectangle: [x0, x1) × [y0, y1), empty when x0 ≥ x1 or y0 ≥ y1.
+struct clip_rect {
+  int x0, y0, x1, y1;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+clip_rect clip_to_canvas(int64_t top, int64_t left, int64_t bottom, int64_t right, int w, int h) {
+  clip_rect r;
+  r.x0 = int(std::clamp<int64_t>(left, 0, w));
+  r.x1 = int(std::clamp<int64_t>(right, 0, w));
+  r.y0 = int(std::clamp<int64_t>(top, 0, h));
+  r.y1 = int(std::clamp<int64_t>(bottom, 0, h));
+  return r;
+}
+
+// Layer name tags: "[1bit]" / "[8bit]" set the pixel kind (the name ends
+// before the tag), "[#r,g,b]" the kind colour.
+void apply_name_tags(Layer* layer, const std::string& text) {
+  size_t bit1 = text.find("[1bit]");
+  size_t bit8 = text.find("[8bit]");
+  Tiles* tiles = layer->image->tiles;
+  if (bit1 != std::string::npos) {
+    layer->pixel_kind = pixel_kind_1bit;
+    layer->kind_color[0] = layer->kind_color[1] = layer->kind_color[2] = 0;
+    tiles->set_constant_color(1);
+  } else if (bit8 != std::string::npos) {
+    layer->pixel_kind = pixel_kind_8bit;
+    layer->kind_color[0] = layer->kind_color[1] = layer->kind_color[2] = 0;
+    tiles->set_constant_color(2);
+  }
+  size_t tag = text.find("[#");
+  if (tag != std::string::npos) {
+    // Three runs of digits separated by commas and blanks; anything else
+    // leaves the text as plain name text.
+    int values[3];
+    size_t p = tag + 2;
+    bool ok = true;
+    for (int i = 0; i < 3 && ok; i++) {
+      if (i > 0)
+        while (p < text.size() && (text[p] == ',' || text[p] == ' ')) p++;
+      size_t start = p;
+      while (p < text.size() && p - start < 9 && text[p] >= '0' && text[p] <= '9') p++;
+      if (p == start) ok = false;
+      else values[i] = text_to_int(text.substr(start, p - start));
+    }
+    if (ok) {
+      Rgb colour{static_cast<uint8_t>(values[0]), static_cast<uint8_t>(values[1]),
+                 static_cast<uint8_t>(values[2])};
+      layer->kind_color[0] = colour.r;
+      layer->kind_color[1] = colour.g;
+      layer->kind_color[2] = colour.b;
+      tiles->set_constant_rgb(colour);
+    }
+  }
+  if (bit1 != std::string::npos)
+    layer->name = text.substr(0, bit1);
+  else if (bit8 != std::string::npos)
+    layer->name = text.substr(0, bit8);
+  else
+    layer->name = text;
+}
+
+void add_channel(Layer::c_psd_data& data, Layer::c_psd_channel* channel) {
+  data.channels.push_back(channel);
+  Layer::c_psd_channel** slot = nullptr;
+  const char* warning = nullptr;
+  switch (channel->id) {
+    case -1: slot = &data.alpha; warning = "warning: multi ach"; break;
+    case 0: slot = &data.red; warning = "warning: multi rch"; break;
+    case 1: slot = &data.green; warning = "warning: multi gch"; break;
+    case 2: slot = &data.blue; warning = "warning: multi bch"; break;
+    case -2: slot = &data.mask_channel; warning = "warning: multi mch"; break;
+    default: return;
+  }
+  if (*slot) dputs(warning);
+  *slot = channel;
+}
+
+}  // namespace
+
+// ---- reading primitives -------------------------------------------------------
+
+PsdLoader::PsdLoader(TileMgr* tile_mgr, c_read_stream* stream)
+    : tile_mgr_(tile_mgr), stream_(stream) {
+  // Stream positions are 32-bit; a larger file cannot be a valid PSD anyway.
+  file_size_ = int64_t(stream_->position()) + stream_->remaining();
+  if (file_size_ > INT_MAX) throw_error();
+  progress.set_caption("読み込み中");
+}
+
+PsdLoader::~PsdLoader() = default;
+
+int64_t PsdLoader::position() { return stream_->position(); }
+int64_t PsdLoader::remaining() { return stream_->remaining(); }
+
+void PsdLoader::need(int64_t n) {
+  if (n < 0 || n > remaining()) throw_error();
+}
+
+void PsdLoader::seek_to(int64_t pos) {
+  if (pos < 0 || pos > file_size_) throw_error();
+  stream_->seek(int(pos));
+}
+
+bool PsdLoader::expect_signature(const char* text) {
+  char b[4];
+  stream_->read(b, 4);
+  return std::memcmp(b, text, 4) == 0;
+}
+
+std::string PsdLoader::read_key() {
+  char b[4];
+  stream_->read(b, 4);
+  return std::string(b, 4);
+}
+
+int PsdLoader::read_i16() { return int16_t(read_u16()); }
+
+int PsdLoader::read_u16() {
+  uint8_t b[2];
+  stream_->read(b, 2);
+  return b[0] << 8 | b[1];
+}
+
+uint32_t PsdLoader::read_u32() {
+  uint8_t b[4];
+  stream_->read(b, 4);
+  return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+int32_t PsdLoader::read_i32() { return int32_t(read_u32()); }
+
+std::string PsdLoader::read_prefixed_string() {
+  int n = stream_->read_uchar();
+  std::string s(size_t(n), '\0');
+  if (n) stream_->read(s.data(), n);
+  return s;
+}
+
+std::string PsdLoader::read_prefixed_string_even() {
+  std::string s = read_prefixed_string();
+  if (s.size() % 2 == 0) stream_->read_uchar();
+  return s;
+}
+
+std::string PsdLoader::read_layer_name() {
+  std::string s = read_prefixed_string();
+  int used = int(s.size()) + 1;
+  for (; used % 4; used++) stream_->read_uchar();
+  return s;
+}
+
+// ---- header, colour mode data, image resources ----------------------------------
+
+void PsdLoader::read_header() {
+  if (!expect_signature("8BPS")) throw_error();
+  if (read_u16() != 1) throw_error();
+  char reserved[6];
+  stream_->read(reserved, 6);
+  channel_count = read_i16();
+  height = read_i32();
+  width = read_i32();
+  depth = read_i16();
+  color_mode = read_i16();
+  if (depth != 8) throw_error();
+  if (channel_count < 1 || channel_count > max_channels) throw_error();
+  if (width < min_canvas_side || width > max_canvas_side || height < min_canvas_side ||
+      height > max_canvas_side)
+    throw_error();
+  if (color_mode != 1 && color_mode != 3) {
+    show_file_message("対応していないモード", "ファイルオープンエラー");
+    throw_error();
+  }
+  greyscale = color_mode == 1;
+  picture_ = std::make_unique<Pic>(tile_mgr_, width, height);
+  row_.assign(size_t(width), 0);
+}
+
+void PsdLoader::read_color_mode_data() {
+  if (read_u32() != 0) throw_error();
+}
+
+void PsdLoader::read_image_resources() {
+  int64_t length = read_u32();
+  need(length);
+  int64_t end = position() + length;
+  while (position() < end) {
+    if (!expect_signature("8BIM")) {
+      dputs_int(int(position()));
+      throw_error();
+    }
+    int id = read_i16();
+    read_prefixed_string_even();
+    int64_t size = read_u32();
+    int64_t data_start = position();
+    int64_t data_end = data_start + size;
+    if (data_end > end) throw_error();
+    if (id == 1005 && size >= 16) {
+      picture_->h_res = read_i32();
+      picture_->h_res_unit = read_i16();
+      picture_->width_unit = read_i16();
+      picture_->v_res = read_i32();
+      picture_->v_res_unit = read_i16();
+      picture_->height_unit = read_i16();
+    } else if (id == 1024 && size == 2) {
+      target_layer = read_u16();
+    } else if (id == 1006) {
+      // Names are kept while they lie inside the resource; the rest is left.
+      while (position() < data_end) {
+        int n = stream_->read_uchar();
+        if (position() + n > data_end) break;
+        std::string name(size_t(n), '\0');
+        if (n) stream_->read(name.data(), n);
+        channel_names.push_back(decode_legacy_text(name));
+      }
+    }
+    seek_to(std::min(data_end + (size & 1), end));
+  }
+  seek_to(end);
+}
+
+// ---- layer section ----------------------------------------------------------------
+
+void PsdLoader::read_layer_section() {
+  int64_t length = read_u32();
+  need(length);
+  int64_t end = position() + length;
+  if (length > 0) read_layer_and_mask();
+  seek_to(end);
+}
+
+void PsdLoader::read_layer_and_mask() {
+  read_u32();  // layer info length: the records say where they end
+  int count = read_i16();
+  negative_layer_count = count < 0;
+  layer_count = count < 0 ? -count : count;
+  need(layer_count * min_layer_record);
+  for (int i = 0; i < layer_count; i++) read_layer_record(picture_->layers->new_layer(i));
+
+  progress.set_min(0);
+  progress.set_max(layer_count);
+  progress.set_position(0);
+  for (int i = 0; i < layer_count; i++) {
+    Layer* layer = picture_->get_layer(i);
+    progress.set_label(layer->name);
+    progress.repaint();
+    prepare_layer_tiles(layer);
+    prepare_mask_tiles(layer);
+    Layer::c_psd_data& data = layer->psd_data;
+    for (int c = 0; c < data.channels.size(); c++) {
+      int compression = read_i16();
+      read_layer_channel(layer, data.channels[c], compression);
+    }
+    uint32_t start = timeGetTime();
+    read_layer_channels(layer);
+    convert_ms_ += timeGetTime() - start;
+    progress.set_position(progress.get_position() + 1);
+    progress.repaint_bar();
+  }
+  if (layer_count > 0) dputs_int(int(convert_ms_));
+}
+
+void PsdLoader::read_layer_record(Layer* layer) {
+  Layer::c_psd_data& data = layer->psd_data;
+  data.top = read_i32();
+  data.left = read_i32();
+  data.bottom = read_i32();
+  data.right = read_i32();
+  if (data.bottom < data.top || data.right < data.left) throw_error();
+  int channels = read_i16();
+  if (channels < 0 || channels > max_channels) throw_error();
+  need(int64_t(channels) * 6);
+  for (int c = 0; c < channels; c++) {
+    auto* channel = new Layer::c_psd_channel;
+    channel->layer = layer;
+    try {
+      channel->id = read_i16();
+      channel->data_length = read_i32();
+    } catch (...) {
+      delete channel;
+      throw;
+    }
+    add_channel(data, channel);
+  }
+  if (!expect_signature("8BIM")) throw_error();
+  char key[4];
+  stream_->read(key, 4);
+  if (key[3] == 0) key[3] = ' ';
+  std::memcpy(layer->blend_key_text, key, 4);
+  layer->blend_key_text[4] = 0;
+  layer->set_blend_key(std::string(key, 4));
+  data.opacity = stream_->read_uchar();
+  layer->opacity = data.opacity;
+  layer->update_opacity_table();
+  layer->group_prev = stream_->read_uchar() != 0;
+  data.flags = stream_->read_uchar();
+  layer->preserve_transparency = data.flags & 1;
+  layer->visible = (data.flags & 2) == 0;
+  stream_->read_uchar();  // filler
+  int64_t extra_length = read_u32();
+  need(extra_length);
+  int64_t record_end = position() + extra_length;
+  read_layer_mask_data(layer);
+  read_blending_ranges(layer);
+  std::string name = decode_legacy_text(read_layer_name());
+  if (position() > record_end) throw_error();
+  apply_name_tags(layer, name);
+  read_additional_layer_info(layer, record_end);
+  seek_to(record_end);
+}
+
+void PsdLoader::read_layer_mask_data(Layer* layer) {
+  int64_t size = read_u32();
+  if (size == 0) return;
+  need(size);
+  int64_t start = position();
+  auto* mask = new Layer::c_psd_layer_mask;
+  layer->psd_data.mask = mask;
+  mask->size = int32_t(size);
+  mask->top = read_i32();
+  mask->left = read_i32();
+  mask->bottom = read_i32();
+  mask->right = read_i32();
+  mask->default_color = stream_->read_uchar();
+  mask->flags = stream_->read_uchar();
+  if (size == 20) {
+    read_u16();
+  } else if (size == 36) {
+    stream_->read_uchar();  // real flags
+    stream_->read_uchar();  // real background
+    for (int i = 0; i < 4; i++) read_i32();
+    throw_error("nop");
+  } else {
+    throw_error();
+  }
+  if (position() != start + size) throw_error();
+  if (mask->bottom < mask->top || mask->right < mask->left) throw_error();
+}
+
+void PsdLoader::read_blending_ranges(Layer* layer) {
+  int64_t length = read_u32();
+  if (length < 1) return;
+  need(length);
+  int64_t start = position();
+  Layer::c_psd_data& data = layer->psd_data;
+  int64_t channels = data.channels.size();
+  int64_t n = std::min(length / 8 - 1, channels);
+  for (int64_t i = 0; i <= n; i++) {  // the composite range, then one per channel
+    int32_t source = read_i32();
+    int32_t dest = read_i32();
+    if (i == 0) {
+      data.blend_source = source;
+      data.blend_dest = dest;
+    } else {
+      data.channels[int(i - 1)]->blend_source = source;
+      data.channels[int(i - 1)]->blend_dest = dest;
+    }
+  }
+  if (channels * 8 + 8 < length) {
+    dputs("LoadLayerBlendingRanges Error?");
+    seek_to(position() + (length - (n + 1) * 8));
+  }
+  if (position() != start + length) throw_error();
+}
+
+void PsdLoader::read_additional_layer_info(Layer* layer, int64_t record_end) {
+  while (position() + 12 <= record_end) {
+    read_key();  // signature: "8BIM" or "8B64", not compared
+    std::string key = read_key();
+    int64_t length = read_u32();
+    int64_t data_start = position();
+    if (data_start + length > record_end) throw_error();
+    if (key == "lsct" && length >= 4) {
+      int32_t type = read_i32();
+      // Anything but the four known kinds is an ordinary layer.
+      layer->kind = type >= layer_kind_layer && type <= layer_kind_folder_end ? type : layer_kind_layer;
+      if (length == 12) {
+        read_key();
+        if (read_key() == "pass") layer->set_blend_key("pass");
+      }
+    }
+    seek_to(data_start + length);
+  }
+}
+
+// ---- channel data -----------------------------------------------------------------
+
+void PsdLoader::prepare_layer_tiles(Layer* layer) {
+  const Layer::c_psd_data& data = layer->psd_data;
+  clip_rect r = clip_to_canvas(data.top, data.left, data.bottom, data.right, width, height);
+  if (r.empty()) return;
+  bool opaque = data.alpha == nullptr;
+  for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
+    for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
+      t_tile<64, 4>* tile = layer->get_tile(col, row);
+      if (!tile || tile->data) continue;
+      if (tile->state != tile_raw) dputs("!");
+      // Decoding writes full pixels; one-bit and eight-bit layers take their
+      // form when the layer is finished.
+      tile->kind = tile_kind_full;
+      tile_mgr_->alloc_tile(tile);
+      if (tile->state != tile_raw) dputs("!");
+      t_tile_w<64, 4> view(tile);
+      std::memset(view.data, 0, size_t(t_tile<64, 4>::raw_size));
+      if (opaque) {
+        int y0 = std::max(r.y0, row * 64), y1 = std::min(r.y1, row * 64 + 64);
+        int x0 = std::max(r.x0, col * 64), x1 = std::min(r.x1, col * 64 + 64);
+        for (int y = y0; y < y1; y++)
+          for (int x = x0; x < x1; x++) view.data[((y - row * 64) * 64 + x - col * 64) * 4 + 3] = 255;
+      }
+    }
+  }
+}
+
+void PsdLoader::prepare_mask_tiles(Layer* layer) {
+  const Layer::c_psd_data& data = layer->psd_data;
+  // A mask channel without its mask record has no place; it is skipped.
+  if (!data.mask_channel || !data.mask) return;
+  layer->mask = new LayerMask(layer);
+  layer->mask->fill_value = data.mask->default_color;
+  clip_rect r = clip_to_canvas(data.mask->top, data.mask->left, data.mask->bottom,
+                               data.mask->right, width, height);
+  if (r.empty()) return;
+  ScTiles* tiles = layer->mask->tiles;
+  for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
+    for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
+      t_tile<64, 1>* tile = tiles->tile_at(col, row);
+      if (!tile || tile->data) continue;
+      tiles->mgr->alloc_tile(tile);
+      fill_mask_tile(tile, data.mask->default_color);
+    }
+  }
+}
+
+PsdLoader::row_target PsdLoader::target_for(Layer* layer, const Layer::c_psd_channel* channel) {
+  row_target t;
+  const Layer::c_psd_data& data = layer->psd_data;
+  t.layer = layer;
+  if (channel->id == -2) {
+    if (layer->mask && data.mask_channel == channel) t.kind = row_target::layer_mask;
+    return t;
+  }
+  // Only the channel that holds its id's slot is drawn; earlier ones of the
+  // same id are decoded and dropped.
+  if (channel->id == -1 && data.alpha == channel) {
+    t.offsets[t.offset_count++] = 3;
+  } else if (channel->id == 0 && data.red == channel) {
+    t.offsets[t.offset_count++] = 2;
+    if (greyscale) {
+      t.offsets[t.offset_count++] = 1;
+      t.offsets[t.offset_count++] = 0;
+    }
+  } else if (channel->id == 1 && data.green == channel && !greyscale) {
+    t.offsets[t.offset_count++] = 1;
+  } else if (channel->id == 2 && data.blue == channel && !greyscale) {
+    t.offsets[t.offset_count++] = 0;
+  }
+  if (t.offset_count) t.kind = row_target::layer_color;
+  return t;
+}
+
+void PsdLoader::read_layer_channel(Layer* layer, Layer::c_psd_channel* channel, int compression) {
+  const Layer::c_psd_data& data = layer->psd_data;
+  if (compression != 0 && compression != 1) throw_error("nop");
+  if (channel->id == -2 && !data.mask) {
+    // Nowhere to place it: step over its data as the record gave its length
+    // (which counts the compression field already read).
+    int64_t skip = int64_t(channel->data_length) - 2;
+    need(skip);
+    seek_to(position() + skip);
+    return;
+  }
+  if (channel->id == -2) {
+    channel->top = data.mask->top;
+    channel->left = data.mask->left;
+    channel->bottom = data.mask->bottom;
+    channel->right = data.mask->right;
+  } else {
+    channel->top = data.top;
+    channel->left = data.left;
+    channel->bottom = data.bottom;
+    channel->right = data.right;
+  }
+  channel->row_length = channel->right - channel->left;
+  row_target target = target_for(layer, channel);
+  if (compression == 0) {
+    read_raw_channel(target, channel->top, channel->left, channel->bottom, channel->right);
+  } else {
+    std::vector<uint16_t> counts = read_row_counts(int64_t(channel->bottom) - channel->top);
+    read_rle_channel(target, channel->top, channel->left, channel->bottom, channel->right,
+                     counts.data());
+  }
+}
+
+std::vector<uint16_t> PsdLoader::read_row_counts(int64_t rows) {
+  need(rows * 2);
+  std::vector<uint16_t> counts(static_cast<size_t>(rows));
+  for (int64_t i = 0; i < rows; i++) counts[size_t(i)] = uint16_t(read_u16());
+  return counts;
+}
+
+void PsdLoader::store_row(const row_target& target, int y, int x0, int x1) {
+  if (target.kind == row_target::none || x0 >= x1) return;
+  const uint8_t* src = row_.data();
+  int row = y / 64, ty = y % 64;
+  for (int col = x0 / 64; col <= (x1 - 1) / 64; col++) {
+    int a = std::max(x0, col * 64), b = std::min(x1, col * 64 + 64);
+    if (target.kind == row_target::layer_color) {
+      t_tile<64, 4>* tile = target.layer->get_tile(col, row);
+      if (!tile || !tile->data) continue;
+      uint8_t* p = tile->data + (ty * 64 + (a - col * 64)) * 4;
+      for (int x = a; x < b; x++, p += 4)
+        for (int k = 0; k < target.offset_count; k++) p[target.offsets[k]] = src[x];
+    } else {
+      ScTiles* tiles =
+          target.kind == row_target::layer_mask ? target.layer->mask->tiles : target.channel->tiles.get();
+      t_tile<64, 1>* tile = tiles->tile_at(col, row);
+      if (!tile || !tile->data) continue;
+      std::memcpy(tile->data + ty * 64 + (a - col * 64), src + a, size_t(b - a));
+    }
+  }
+}
+
+void PsdLoader::read_raw_channel(const row_target& target, int64_t top, int64_t left,
+                                 int64_t bottom, int64_t right) {
+  int64_t w = right - left, rows = bottom - top;
+  if (w <= 0 || rows <= 0) return;
+  need(w * rows);
+  int64_t start = position();
+  clip_rect r = clip_to_canvas(top, left, bottom, right, width, height);
+  if (!r.empty() && target.kind != row_target::none) {
+    for (int y = r.y0; y < r.y1; y++) {
+      seek_to(start + (y - top) * w + (r.x0 - left));
+      stream_->read(row_.data() + r.x0, r.x1 - r.x0);
+      store_row(target, y, r.x0, r.x1);
+    }
+  }
+  seek_to(start + w * rows);
+}
+
+void PsdLoader::read_rle_channel(const row_target& target, int64_t top, int64_t left,
+                                 int64_t bottom, int64_t right, const uint16_t* counts) {
+  int64_t w = right - left, rows = bottom - top;
+  if (rows <= 0) return;
+  clip_rect r = clip_to_canvas(top, left, bottom, right, width, height);
+  // Rows above and below the canvas are stepped over by their counts.
+  int64_t skip = 0;
+  for (int64_t i = 0; i < rows; i++) {
+    int64_t y = top + i;
+    if (r.empty() || target.kind == row_target::none || y < r.y0 || y >= r.y1) {
+      skip += counts[i];
+      continue;
+    }
+    if (skip) {
+      need(skip);
+      seek_to(position() + skip);
+      skip = 0;
+    }
+    read_rle_row(counts[i], left, w);
+    store_row(target, int(y), r.x0, r.x1);
+  }
+  if (skip) {
+    need(skip);
+    seek_to(position() + skip);
+  }
+}
+
+void PsdLoader::read_rle_row(int count, int64_t left, int64_t w) {
+  int64_t start = position();
+  int64_t consumed = 0, out = 0;
+  bool bad = false;
+  uint8_t literal[128];
+  while (consumed < count) {
+    int h = stream_->read_char();
+    int n = h >= 0 ? h + 1 : 1 - h;  // -128 repeats 129 times
+    if (out + n > w) {
+      bad = true;
+      break;
+    }
+    // The canvas columns this run covers.
+    int64_t a = std::max<int64_t>(left + out, 0), b = std::min<int64_t>(left + out + n, width);
+    if (h >= 0) {
+      stream_->read(literal, n);
+      if (a < b) std::memcpy(row_.data() + a, literal + (a - left - out), size_t(b - a));
+      consumed += h + 2;
+    } else {
+      uint8_t v = stream_->read_uchar();
+      if (a < b) std::memset(row_.data() + a, v, size_t(b - a));
+      consumed += 2;
+    }
+    out += n;
+  }
+  if (bad || consumed != count || out != w) {
+    // Read the row's bytes once more for inspection in a debugger.
+    seek_to(start);
+    uint8_t inspect[1024];
+    stream_->read(inspect, int(std::min<int64_t>({1024, std::max<int64_t>(consumed, 1), remaining()})));
+    throw_error();
+  }
+}
+
+void PsdLoader::read_layer_channels(Layer* layer) {
+  if (!layer->picture) throw_error();
+  Tiles* tiles = layer->image->tiles;
+  uint8_t kind = layer->pixel_kind == pixel_kind_1bit   ? tile_kind_bits
+                 : layer->pixel_kind == pixel_kind_8bit ? tile_kind_alpha
+                                                        : tile_kind_full;
+  for (int i = 0; i < tiles->columns * tiles->rows; i++) {
+    t_tile<64, 4>* tile = &tiles->tiles[i];
+    if (!tile->data || tile->kind != tile_kind_full) continue;
+    if (tile_is_transparent(tile)) {
+      tile_mgr_->release_tile(tile);
+      tile->kind = kind;
+    } else if (kind != tile_kind_full) {
+      alignas(16) uint8_t pixels[t_tile<64, 4>::raw_size];
+      std::memcpy(pixels, tile->data, sizeof pixels);
+      tile_mgr_->release_tile(tile);
+      tile->kind = kind;
+      tile_mgr_->alloc_tile(tile);
+      if (kind == tile_kind_bits)
+        tile->pack_bits(pixels);
+      else
+        tile->pack_alpha(pixels);
+    }
+  }
+  if (LayerMask* mask = layer->mask) {
+    ScTiles* m = mask->tiles;
+    for (int i = 0; i < m->columns * m->rows; i++) {
+      t_tile<64, 1>* tile = &m->tiles[i];
+      if (tile->data && mask_tile_is_uniform(tile, mask->fill_value)) m->mgr->release_tile(tile);
+    }
+  }
+  for (int i = 0; i < layer->psd_data.channels.size(); i++) {
+    Layer::c_psd_channel* channel = layer->psd_data.channels[i];
+    delete[] channel->data;
+    channel->data = nullptr;
+  }
+}
+
+// ---- merged image -----------------------------------------------------------------
+
+void PsdLoader::read_merged_image() {
+  int base = greyscale ? 1 : 3;
+  int layers = picture_->get_layer_count();
+  // A negative layer count says the merged image's first extra channel is its
+  // transparency, not a saved selection.
+  int transparency = negative_layer_count ? 1 : 0;
+  if (layers > 0 && channel_count <= base + transparency) return;
+  Layer* layer = nullptr;
+  if (layers == 0) {
+    layer = picture_->layers->new_layer(0);
+    layer->psd_data.bottom = height;
+    layer->psd_data.right = width;
+  }
+  if (read_i16() != 1) throw_error("nop");
+  std::vector<uint16_t> counts = read_row_counts(int64_t(channel_count) * height);
+  if (layer) prepare_layer_tiles(layer);
+  for (int i = 0; i < channel_count; i++) {
+    row_target target;
+    if (layer) {
+      auto* channel = new Layer::c_psd_channel;
+      channel->layer = layer;
+      channel->id = i;
+      channel->bottom = height;
+      channel->right = width;
+      channel->row_length = width;
+      add_channel(layer->psd_data, channel);
+      target = target_for(layer, channel);
+    }
+    if (i >= base && !(transparency && i == base)) {
+      auto* alpha = new AlphaChannel(picture_.get(), picture_->mask_tile_mgr, picture_->tile_cols,
+                                     picture_->tile_rows);
+      picture_->channels.push_back(alpha);
+      ScTiles* tiles = alpha->tiles.get();
+      for (int t = 0; t < tiles->columns * tiles->rows; t++) {
+        tiles->mgr->alloc_tile(&tiles->tiles[t]);
+        fill_mask_tile(&tiles->tiles[t], 0);
+      }
+      target = row_target();
+      target.kind = row_target::alpha_channel;
+      target.channel = alpha;
+    }
+    read_rle_channel(target, 0, 0, height, width, counts.data() + size_t(i) * size_t(height));
+  }
+  if (layer) read_layer_channels(layer);
+  int named = std::min<int>(picture_->channels.size(), int(channel_names.size()));
+  for (int i = 0; i < named; i++) picture_->channels[i]->name = channel_names[size_t(i)];
+}
+
+Pic* PsdLoader::release_picture() {
+  Pic* pic = picture_.get();
+  if (target_layer >= 0 && target_layer < pic->get_layer_count())
+    pic->current_layer = pic->get_layer(target_layer);
+  else if (pic->get_layer_count() > 0)
+    pic->current_layer = pic->get_layer(0);
+  return picture_.release();
+}
+
+Pic* load_psd_picture(TileMgr* tile_mgr, c_read_stream* stream) {
+  uint32_t start = timeGetTime();
+  PsdLoader loader(tile_mgr, stream);
+  loader.read_header();
+  loader.read_color_mode_data();
+  loader.read_image_resources();
+  loader.read_layer_section();
+  loader.read_merged_image();
+  Pic* pic = loader.release_picture();
+  dputs("time:" + int_to_text(int(timeGetTime() - start)));
+  return pic;
+}
+
+}  // namespace paint

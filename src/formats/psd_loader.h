@@ -1,0 +1,129 @@
+// Reading PSD documents (8 bits per channel, RGB or greyscale) into pictures.
+//
+// PsdLoader is one reading run and the base of every layered-format reader:
+// its steps are called in file order by the entry of each format. Files are
+// outside input: every size, count and offset is checked in 64-bit arithmetic
+// against the bytes left before it is used, a short read throws "error", and
+// a failed load deletes the partial picture. Channels are decoded row by row
+// straight into the layer's tiles, and only the rows and columns inside the
+// canvas are stored, so a load costs the picture plus one row.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/psd_form.h"
+#include "picture/layer.h"
+
+namespace paint {
+
+class AlphaChannel;
+class Pic;
+class TileMgr;
+class c_read_stream;
+
+class PsdLoader {
+public:
+  PsdLoader(TileMgr* tile_mgr, c_read_stream* stream);
+  PsdLoader(const PsdLoader&) = delete;
+  PsdLoader& operator=(const PsdLoader&) = delete;
+  // Deletes a picture still held (every failure path).
+  virtual ~PsdLoader();
+
+  // Steps in file order.
+  void read_header();
+  void read_color_mode_data();
+  void read_image_resources();
+  void read_layer_section();
+  void read_merged_image();
+  // Makes the target layer (or layer 0) current and hands the picture over.
+  Pic* release_picture();
+
+  // Virtual steps that derived readers replace.
+  virtual void read_layer_and_mask();
+  virtual void read_additional_layer_info(Layer* layer, int64_t record_end);
+  // Ends the layer's conversion: tiles left transparent (and mask tiles equal
+  // to the mask's default) give their blocks back, one-bit and eight-bit
+  // layers take their kind's form, and the layer's channel records let go.
+  virtual void read_layer_channels(Layer* layer);
+
+  // Per-layer steps.
+  void read_layer_record(Layer* layer);
+  void read_layer_mask_data(Layer* layer);
+  void read_blending_ranges(Layer* layer);
+  // Decodes one channel of the layer (compression already read) into its
+  // place: the layer's colour or alpha bytes, its mask, or nowhere.
+  void read_layer_channel(Layer* layer, Layer::c_psd_channel* channel, int compression);
+
+  // Primitive readers (big-endian).
+  bool expect_signature(const char* text);
+  std::string read_key();
+  int read_i16();
+  int read_u16();
+  int32_t read_i32();
+  uint32_t read_u32();
+  std::string read_prefixed_string();
+  std::string read_prefixed_string_even();
+  std::string read_layer_name();
+
+  // Header and state, as read.
+  int channel_count = 0;
+  int width = 0;
+  int height = 0;
+  int depth = 0;
+  int color_mode = 0;
+  bool greyscale = false;
+  int layer_count = 0;
+  bool negative_layer_count = false;  // the merged image then carries transparency
+  std::vector<std::string> channel_names;  // resource 1006, in file order
+  int target_layer = 0;                    // resource 1024
+  PsdForm progress;
+
+protected:
+  // Where the decoded bytes of a channel go.
+  struct row_target {
+    enum kind_t { none, layer_color, layer_mask, alpha_channel } kind = none;
+    Layer* layer = nullptr;
+    AlphaChannel* channel = nullptr;
+    int offsets[3] = {0, 0, 0};  // bytes of the pixel that take the value
+    int offset_count = 0;
+  };
+
+  int64_t position();
+  int64_t remaining();
+  // Throws "error" unless n bytes (n ≥ 0) are left in the file.
+  void need(int64_t n);
+  void seek_to(int64_t pos);
+
+  // Gives every tile the rectangle meets inside the canvas a cleared block
+  // (alpha 255 over the rectangle when the layer has no alpha channel).
+  void prepare_layer_tiles(Layer* layer);
+  void prepare_mask_tiles(Layer* layer);
+  row_target target_for(Layer* layer, const Layer::c_psd_channel* channel);
+  // The channel's rows: rows of rect_width bytes covering rect_top … rect_bottom
+  // at rect_left, raw or PackBits packed (counts = one per row).
+  void read_raw_channel(const row_target& target, int64_t rect_top, int64_t rect_left,
+                        int64_t rect_bottom, int64_t rect_right);
+  void read_rle_channel(const row_target& target, int64_t rect_top, int64_t rect_left,
+                        int64_t rect_bottom, int64_t rect_right, const uint16_t* counts);
+  std::vector<uint16_t> read_row_counts(int64_t rows);
+  // One packed row into row_ (columns inside the canvas only); "error" unless
+  // it uses exactly count bytes and gives exactly rect_width bytes.
+  void read_rle_row(int count, int64_t rect_left, int64_t rect_width);
+  void store_row(const row_target& target, int y, int x0, int x1);
+
+  TileMgr* tile_mgr_;
+  c_read_stream* stream_;  // not owned
+  int64_t file_size_ = 0;
+  std::unique_ptr<Pic> picture_;
+  std::vector<uint8_t> row_;  // one canvas row
+  uint32_t convert_ms_ = 0;
+};
+
+// Reads a PSD document. Throws kv_error ("error", "nop") on failure, after
+// deleting the partial picture.
+Pic* load_psd_picture(TileMgr* tile_mgr, c_read_stream* stream);
+
+}  // namespace paint

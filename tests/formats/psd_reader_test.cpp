@@ -1,0 +1,613 @@
+// The PSD reader on documents built by the test's own emitter: the cases the
+// format's corners call for, as one table, then files that must fail cleanly.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/services.h"
+#include "formats/psd_loader.h"
+#include "picture/layer_image.h"
+#include "picture/layer_mask.h"
+#include "picture/mode_flags.h"
+#include "picture/pic.h"
+#include "platform/core/errors.h"
+#include "psd_emitter.h"
+#include "raster/alpha_channel.h"
+#include "raster/services.h"
+#include "raster/tile_view.h"
+
+using namespace paint;
+using namespace psdtest;
+
+namespace {
+
+class PsdReaderTest : public ::testing::Test {
+protected:
+  PsdReaderTest() {
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+  }
+
+  std::unique_ptr<Pic> load(const std::string& bytes) {
+    auto stream = stream_of(bytes);
+    return std::unique_ptr<Pic>(load_psd_picture(get_tile_mgr(), stream.get()));
+  }
+
+  // The text of the failure, or "ok".
+  std::string outcome(const std::string& bytes) {
+    try {
+      load(bytes);
+      return "ok";
+    } catch (const kv_error& e) {
+      return e.what();
+    }
+  }
+
+  c_services services;
+};
+
+struct rgba {
+  int r, g, b, a;
+};
+
+rgba pixel(Layer* layer, int x, int y) {
+  unsigned char p[4];
+  layer->get_pixel(p, x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+int mask_at(Layer* layer, int x, int y) {
+  t_tile<64, 1>* tile = layer->mask->tiles->tile_at(x / 64, y / 64);
+  if (!tile->data) return layer->mask->fill_value;
+  return tile->data[(y % 64) * 64 + x % 64];
+}
+
+int alpha_channel_at(AlphaChannel* channel, int x, int y) {
+  t_tile<64, 1>* tile = channel->tiles->tile_at(x / 64, y / 64);
+  return tile->data ? tile->data[(y % 64) * 64 + x % 64] : 0;
+}
+
+// An RGB layer with alpha: colour (r, g, b), alpha a over its rectangle.
+layer solid_layer(int top, int left, int bottom, int right, int r, int g, int b, int a,
+                  const std::string& name = "L") {
+  layer l;
+  l.top = top;
+  l.left = left;
+  l.bottom = bottom;
+  l.right = right;
+  int w = right - left, h = bottom - top;
+  l.channels = {flat_channel(-1, w, h, a), flat_channel(0, w, h, r), flat_channel(1, w, h, g),
+                flat_channel(2, w, h, b)};
+  l.name = name;
+  return l;
+}
+
+document layered(int w, int h, std::vector<layer> layers) {
+  document d;
+  d.width = w;
+  d.height = h;
+  d.layers = std::move(layers);
+  return d;
+}
+
+std::string text_1006(std::initializer_list<std::string> names) {
+  std::string s;
+  for (const std::string& n : names) s += char(n.size()) + n;
+  return s;
+}
+
+std::string u16_resource(int v) {
+  std::string s;
+  be16(s, v);
+  return s;
+}
+
+struct reader_case {
+  const char* what;
+  std::function<document()> make;
+  const char* outcome;  // "ok", "error" or "nop"
+  std::function<void(Pic&)> check;
+};
+
+TEST_F(PsdReaderTest, DocumentCases) {
+  const reader_case cases[] = {
+      {"a layer's colour and alpha land in its tiles",
+       [] { return layered(8, 8, {solid_layer(1, 2, 5, 6, 10, 20, 30, 200)}); }, "ok",
+       [](Pic& pic) {
+         ASSERT_EQ(pic.get_layer_count(), 1);
+         Layer* l = pic.get_layer(0);
+         rgba p = pixel(l, 2, 1);
+         EXPECT_EQ(p.r, 10);
+         EXPECT_EQ(p.g, 20);
+         EXPECT_EQ(p.b, 30);
+         EXPECT_EQ(p.a, 200);
+         EXPECT_EQ(pixel(l, 1, 1).a, 0);
+         EXPECT_EQ(pixel(l, 6, 4).a, 0);
+         EXPECT_EQ(l->name, "L");
+         EXPECT_EQ(pic.get_current_layer(), l);
+       }},
+      {"layer count -2 reads two records",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255, "a"),
+                                     solid_layer(0, 0, 2, 2, 2, 2, 2, 255, "b")});
+         d.negative_count = true;
+         return d;
+       },
+       "ok",
+       [](Pic& pic) {
+         ASSERT_EQ(pic.get_layer_count(), 2);
+         EXPECT_EQ(pic.get_layer(0)->name, "a");
+         EXPECT_EQ(pic.get_layer(1)->name, "b");
+         EXPECT_EQ(pixel(pic.get_layer(1), 1, 1).r, 2);
+       }},
+      {"Ink[1bit][#255,0,0]: one-bit layer named Ink in red",
+       [] { return layered(4, 4, {solid_layer(0, 0, 2, 2, 0, 0, 0, 255, "Ink[1bit][#255,0,0]")}); },
+       "ok",
+       [](Pic& pic) {
+         Layer* l = pic.get_layer(0);
+         EXPECT_EQ(l->name, "Ink");
+         EXPECT_EQ(l->pixel_kind, pixel_kind_1bit);
+         EXPECT_EQ(l->kind_color[0], 255);
+         EXPECT_EQ(l->kind_color[1], 0);
+         t_tile<64, 4>* tile = l->get_tile(0, 0);
+         EXPECT_EQ(tile->kind, tile_kind_bits);
+         rgba p = pixel(l, 1, 1);
+         EXPECT_EQ(p.r, 255);
+         EXPECT_EQ(p.a, 255);
+         EXPECT_EQ(pixel(l, 3, 3).a, 0);
+       }},
+      {"Ink[#1,2,3] keeps its name and sets the colour only",
+       [] { return layered(4, 4, {solid_layer(0, 0, 2, 2, 9, 9, 9, 255, "Ink[#1, 2,3]")}); }, "ok",
+       [](Pic& pic) {
+         Layer* l = pic.get_layer(0);
+         EXPECT_EQ(l->name, "Ink[#1, 2,3]");
+         EXPECT_EQ(l->pixel_kind, pixel_kind_color);
+         EXPECT_EQ(l->kind_color[0], 1);
+         EXPECT_EQ(l->kind_color[2], 3);
+         EXPECT_EQ(pixel(l, 0, 0).r, 9);
+       }},
+      {"[# without three numbers is plain text",
+       [] { return layered(4, 4, {solid_layer(0, 0, 2, 2, 9, 9, 9, 255, "a[#red]")}); }, "ok",
+       [](Pic& pic) {
+         EXPECT_EQ(pic.get_layer(0)->name, "a[#red]");
+         EXPECT_EQ(pic.get_layer(0)->kind_color[0], 0);
+       }},
+      {"a mask whose right and bottom edges are not multiples of 64",
+       [] {
+         layer l = solid_layer(0, 0, 100, 100, 5, 5, 5, 255);
+         l.has_mask = true;
+         l.mask = {20, 10, 20, 70, 100, 255, 0};
+         l.channels.push_back(make_channel(-2, 80, 60, [](int x, int y) { return (x + y) % 200; }));
+         return layered(128, 128, {l});
+       },
+       "ok",
+       [](Pic& pic) {
+         Layer* l = pic.get_layer(0);
+         ASSERT_TRUE(l->mask);
+         EXPECT_EQ(l->mask->fill_value, 255);
+         EXPECT_EQ(mask_at(l, 20, 10), 0);
+         EXPECT_EQ(mask_at(l, 99, 69), (79 + 59) % 200);
+         EXPECT_EQ(mask_at(l, 70, 65), (50 + 55) % 200);
+         EXPECT_EQ(mask_at(l, 100, 69), 255);
+         EXPECT_EQ(mask_at(l, 5, 5), 255);
+         // The upper left mask tile differs from the default only inside the rectangle.
+         EXPECT_TRUE(l->mask->tiles->tile_at(1, 1)->data);
+       }},
+      {"a mask channel without mask data is skipped",
+       [] {
+         layer l = solid_layer(0, 0, 4, 4, 5, 5, 5, 255);
+         l.channels.push_back(flat_channel(-2, 4, 4, 7));
+         return layered(4, 4, {l, solid_layer(0, 0, 4, 4, 6, 6, 6, 255)});
+       },
+       "ok",
+       [](Pic& pic) {
+         EXPECT_FALSE(pic.get_layer(0)->mask);
+         EXPECT_EQ(pixel(pic.get_layer(1), 0, 0).r, 6);
+       }},
+      {"a 36-byte mask record",
+       [] {
+         layer l = solid_layer(0, 0, 4, 4, 5, 5, 5, 255);
+         l.has_mask = true;
+         l.mask = {36, 0, 0, 4, 4, 0, 0};
+         return layered(4, 4, {l});
+       },
+       "nop", nullptr},
+      {"a mask record of another size",
+       [] {
+         layer l = solid_layer(0, 0, 4, 4, 5, 5, 5, 255);
+         l.has_mask = true;
+         l.mask = {24, 0, 0, 4, 4, 0, 0};
+         return layered(4, 4, {l});
+       },
+       "error", nullptr},
+      {"a raw merged image that must be read",
+       [] {
+         document d;
+         d.merged_compression = 0;
+         for (int c = 0; c < 3; c++) d.merged.push_back(flat_channel(c, 4, 4, 1, 0));
+         return d;
+       },
+       "nop", nullptr},
+      {"layers and three channels: the merged image is never read",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
+         d.merged_compression = 7;
+         return d;
+       },
+       "ok", nullptr},
+      {"negative count with one extra channel: the merged transparency is not read",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
+         d.negative_count = true;
+         d.channels = 4;
+         d.merged_compression = 7;
+         return d;
+       },
+       "ok", [](Pic& pic) { EXPECT_EQ(pic.channels.size(), 0); }},
+      {"negative count with two extra channels: the second is a saved selection",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
+         d.negative_count = true;
+         d.channels = 5;
+         for (int c = 0; c < 5; c++) d.merged.push_back(flat_channel(c, 4, 4, 10 * c));
+         d.resources.push_back({1006, text_1006({"sel"})});
+         return d;
+       },
+       "ok",
+       [](Pic& pic) {
+         ASSERT_EQ(pic.channels.size(), 1);
+         EXPECT_EQ(pic.channels[0]->name, "sel");
+         EXPECT_EQ(alpha_channel_at(pic.channels[0], 3, 3), 40);
+       }},
+      {"a flat file: one opaque layer and an alpha channel named from 1006",
+       [] {
+         document d;
+         d.width = 70;
+         d.height = 3;
+         d.channels = 4;
+         d.merged.push_back(make_channel(0, 70, 3, [](int x, int) { return x; }));
+         d.merged.push_back(flat_channel(1, 70, 3, 20));
+         d.merged.push_back(flat_channel(2, 70, 3, 30));
+         d.merged.push_back(make_channel(3, 70, 3, [](int x, int y) { return x + y; }));
+         d.resources.push_back({1006, text_1006({"Alpha 1", "unused"})});
+         return d;
+       },
+       "ok",
+       [](Pic& pic) {
+         ASSERT_EQ(pic.get_layer_count(), 1);
+         Layer* l = pic.get_layer(0);
+         rgba p = pixel(l, 66, 2);
+         EXPECT_EQ(p.r, 66);
+         EXPECT_EQ(p.g, 20);
+         EXPECT_EQ(p.b, 30);
+         EXPECT_EQ(p.a, 255);
+         ASSERT_EQ(pic.channels.size(), 1);
+         EXPECT_EQ(pic.channels[0]->name, "Alpha 1");
+         EXPECT_EQ(alpha_channel_at(pic.channels[0], 69, 2), 71);
+       }},
+      {"a flat greyscale file",
+       [] {
+         document d;
+         d.mode = 1;
+         d.channels = 1;
+         d.merged.push_back(flat_channel(0, 4, 4, 77));
+         return d;
+       },
+       "ok",
+       [](Pic& pic) {
+         rgba p = pixel(pic.get_layer(0), 3, 3);
+         EXPECT_EQ(p.r, 77);
+         EXPECT_EQ(p.g, 77);
+         EXPECT_EQ(p.b, 77);
+         EXPECT_EQ(p.a, 255);
+       }},
+      {"a greyscale file with layers and one channel: every layer grey",
+       [] {
+         layer l;
+         l.bottom = 2;
+         l.right = 2;
+         l.channels = {flat_channel(-1, 2, 2, 255), flat_channel(0, 2, 2, 90)};
+         document d = layered(4, 4, {l});
+         d.mode = 1;
+         d.channels = 1;
+         d.merged_compression = 7;
+         return d;
+       },
+       "ok",
+       [](Pic& pic) {
+         rgba p = pixel(pic.get_layer(0), 1, 1);
+         EXPECT_EQ(p.r, 90);
+         EXPECT_EQ(p.g, 90);
+         EXPECT_EQ(p.b, 90);
+       }},
+      {"Layer State names the current layer",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 1, 1, 1, 1, 1, 255, "a"),
+                                     solid_layer(0, 0, 1, 1, 1, 1, 1, 255, "b")});
+         d.resources.push_back({1024, u16_resource(1)});
+         return d;
+       },
+       "ok", [](Pic& pic) { EXPECT_EQ(pic.get_current_layer()->name, "b"); }},
+      {"Layer State out of range makes layer 0 current",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 1, 1, 1, 1, 1, 255, "a"),
+                                     solid_layer(0, 0, 1, 1, 1, 1, 1, 255, "b")});
+         d.resources.push_back({1024, u16_resource(2)});
+         return d;
+       },
+       "ok", [](Pic& pic) { EXPECT_EQ(pic.get_current_layer()->name, "a"); }},
+      {"PackBits -128 repeats the next byte 129 times",
+       [] {
+         layer l = solid_layer(0, 0, 1, 129, 1, 2, 3, 255);
+         channel& red = l.channels[1];
+         red.use_override = true;
+         red.raw_override.clear();
+         be16(red.raw_override, 2);
+         red.raw_override += "\x80\x2a";
+         return layered(130, 1, {l});
+       },
+       "ok",
+       [](Pic& pic) {
+         Layer* l = pic.get_layer(0);
+         EXPECT_EQ(pixel(l, 0, 0).r, 42);
+         EXPECT_EQ(pixel(l, 128, 0).r, 42);
+         EXPECT_EQ(pixel(l, 128, 0).g, 2);
+         EXPECT_EQ(pixel(l, 129, 0).a, 0);
+       }},
+      {"lsct of length 12 with pass: an open folder passing through",
+       [] {
+         layer l = solid_layer(0, 0, 0, 0, 0, 0, 0, 0, "group");
+         l.extra = lsct(1, "pass");
+         return layered(4, 4, {l});
+       },
+       "ok",
+       [](Pic& pic) {
+         Layer* l = pic.get_layer(0);
+         EXPECT_EQ(l->kind, layer_kind_open_folder);
+         EXPECT_EQ(l->pass_through, 1);
+       }},
+      {"lsct of length 16 sets the kind only",
+       [] {
+         layer l = solid_layer(0, 0, 0, 0, 0, 0, 0, 0, "group");
+         std::string d;
+         be32(d, 2);
+         d += "8BIMpass";
+         be32(d, 0);
+         l.extra = block("8BIM", "lsct", d);
+         return layered(4, 4, {l});
+       },
+       "ok",
+       [](Pic& pic) {
+         Layer* l = pic.get_layer(0);
+         EXPECT_EQ(l->kind, layer_kind_closed_folder);
+         EXPECT_EQ(l->pass_through, 0);
+       }},
+      {"record fields: blend key, opacity, clipping, flags, blending ranges",
+       [] {
+         layer l = solid_layer(0, 0, 1, 1, 1, 1, 1, 255);
+         l.key = std::string("mul\0", 4);
+         l.opacity = 128;
+         l.clipping = 1;
+         l.flags = 1 | 2;
+         l.custom_blending = true;
+         for (int i = 0; i < 5 * 2; i++) be32(l.blending_ranges, 0xFFFF + i);
+         return layered(4, 4, {l});
+       },
+       "ok",
+       [](Pic& pic) {
+         Layer* l = pic.get_layer(0);
+         EXPECT_EQ(l->blend_key, blend_keys::mul);
+         EXPECT_STREQ(l->blend_key_text, "mul ");
+         EXPECT_EQ(l->opacity, 128);
+         EXPECT_EQ(l->group_prev, 1);
+         EXPECT_EQ(l->preserve_transparency, 1);
+         EXPECT_EQ(l->visible, 0);
+         EXPECT_EQ(l->psd_data.blend_source, 0xFFFF);
+         EXPECT_EQ(l->psd_data.channels[3]->blend_dest, 0xFFFF + 9);
+       }},
+      {"blending ranges longer than the channels are skipped",
+       [] {
+         layer l = solid_layer(0, 0, 1, 1, 1, 1, 1, 255);
+         l.custom_blending = true;
+         l.blending_ranges = std::string(8 * 7, '\x01');
+         return layered(4, 4, {l});
+       },
+       "ok", [](Pic& pic) { EXPECT_EQ(pixel(pic.get_layer(0), 0, 0).r, 1); }},
+      {"a layer partly outside the canvas loads its visible part; an empty one has no pixels",
+       [] {
+         layer off = solid_layer(-3, -70, 3, 2, 1, 1, 1, 255);
+         off.channels[1] = make_channel(0, 72, 6, [](int x, int y) { return x + y; }, 0);
+         return layered(4, 4, {off, solid_layer(2, 2, 2, 2, 0, 0, 0, 0)});
+       },
+       "ok",
+       [](Pic& pic) {
+         Layer* l = pic.get_layer(0);
+         EXPECT_EQ(pixel(l, 0, 0).r, 70 + 3);
+         EXPECT_EQ(pixel(l, 1, 2).r, 71 + 5);
+         EXPECT_EQ(pixel(l, 2, 0).a, 0);
+         EXPECT_FALSE(pic.get_layer(1)->get_tile(0, 0)->data);
+       }},
+      {"a layer without alpha is opaque over its rectangle",
+       [] {
+         layer l = solid_layer(0, 0, 2, 2, 50, 60, 70, 0);
+         l.channels.erase(l.channels.begin());
+         return layered(4, 4, {l});
+       },
+       "ok",
+       [](Pic& pic) {
+         EXPECT_EQ(pixel(pic.get_layer(0), 1, 1).a, 255);
+         EXPECT_EQ(pixel(pic.get_layer(0), 2, 2).a, 0);
+       }},
+      {"a fully transparent layer keeps no blocks",
+       [] { return layered(4, 4, {solid_layer(0, 0, 4, 4, 9, 9, 9, 0)}); }, "ok",
+       [](Pic& pic) { EXPECT_FALSE(pic.get_layer(0)->get_tile(0, 0)->data); }},
+      {"resolution", [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 1, 1, 1, 1, 1, 255)});
+         std::string r;
+         be32(r, 300 << 16);
+         be16(r, 1);
+         be16(r, 2);
+         be32(r, 150 << 16);
+         be16(r, 2);
+         be16(r, 1);
+         d.resources.push_back({1005, r});
+         return d;
+       },
+       "ok",
+       [](Pic& pic) {
+         EXPECT_EQ(pic.h_res, 300 << 16);
+         EXPECT_EQ(pic.width_unit, 2);
+         EXPECT_EQ(pic.v_res, 150 << 16);
+         EXPECT_EQ(pic.v_res_unit, 2);
+       }},
+      {"compression 2 in a layer channel",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 1, 1, 1, 1, 1, 255)});
+         d.layers[0].channels[0].compression = 2;
+         d.layers[0].channels[0].use_override = true;
+         return d;
+       },
+       "nop", nullptr},
+      {"a 16-bit document", [] {
+         document d = layered(4, 4, {});
+         d.depth = 16;
+         return d;
+       },
+       "error", nullptr},
+      {"57 channels in the header", [] {
+         document d;
+         d.channels = 57;
+         return d;
+       },
+       "error", nullptr},
+      {"an inverted layer rectangle", [] { return layered(4, 4, {solid_layer(3, 0, 1, 1, 0, 0, 0, 0)}); },
+       "error", nullptr},
+      {"a huge layer rectangle that the file cannot hold",
+       [] {
+         layer l = solid_layer(0, 0, 1, 1, 1, 1, 1, 255);
+         l.bottom = 0x7FFFFFFF;
+         l.right = 0x7FFFFFFF;
+         for (channel& c : l.channels) c.compression = 0;
+         return layered(4, 4, {l});
+       },
+       "error", nullptr},
+      {"a run overflowing its row",
+       [] {
+         layer l = solid_layer(0, 0, 1, 2, 1, 1, 1, 255);
+         l.channels[1].use_override = true;
+         l.channels[1].raw_override.clear();
+         be16(l.channels[1].raw_override, 2);
+         l.channels[1].raw_override += "\xfd\x01";  // 4 bytes into a row of 2
+         return layered(4, 4, {l});
+       },
+       "error", nullptr},
+      {"row counts past the end of the file",
+       [] {
+         layer l = solid_layer(0, 0, 1, 2, 1, 1, 1, 255);
+         l.channels[3].use_override = true;
+         l.channels[3].raw_override.clear();
+         be16(l.channels[3].raw_override, 30000);
+         return layered(4, 4, {l});
+       },
+       "error", nullptr},
+      {"an unsupported colour mode", [] {
+         document d;
+         d.mode = 4;
+         return d;
+       },
+       "error", nullptr},
+  };
+  for (const reader_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = emit(c.make());
+    if (std::string(c.outcome) != "ok") {
+      EXPECT_EQ(outcome(bytes), c.outcome);
+      continue;
+    }
+    std::unique_ptr<Pic> pic;
+    ASSERT_NO_THROW(pic = load(bytes));
+    if (c.check) c.check(*pic);
+  }
+}
+
+// A small document with layers, a mask, names and a merged image, used as the
+// base of the damaged files below.
+document sample_document() {
+  layer a = solid_layer(0, 0, 70, 66, 10, 20, 30, 255, "base");
+  a.has_mask = true;
+  a.mask = {20, 1, 1, 69, 65, 0, 0};
+  a.channels.push_back(make_channel(-2, 64, 68, [](int x, int y) { return x * y; }));
+  layer b = solid_layer(-5, -5, 10, 80, 90, 80, 70, 128, "top[1bit][#1,2,3]");
+  b.channels[2].compression = 0;
+  b.extra = lsct(0);
+  document d = layered(66, 70, {a, b});
+  d.channels = 4;
+  d.resources.push_back({1006, text_1006({"sel"})});
+  d.resources.push_back({1024, u16_resource(1)});
+  for (int c = 0; c < 4; c++) d.merged.push_back(flat_channel(c, 66, 70, c * 3));
+  return d;
+}
+
+TEST_F(PsdReaderTest, TruncatedAtEveryOffsetFailsWithError) {
+  std::string bytes = emit(sample_document());
+  ASSERT_EQ(outcome(bytes), "ok");
+  for (size_t n = 0; n < bytes.size(); n++) {
+    std::string cut = bytes.substr(0, n);
+    std::string result = outcome(cut);
+    if (result != "error") ADD_FAILURE() << "cut at " << n << ": " << result;
+  }
+}
+
+TEST_F(PsdReaderTest, HostileCountsFailWithoutAllocating) {
+  // 32767 layers in a file of a few hundred bytes.
+  // Header 26, colour mode data 4, resources 4, section and layer info lengths 8.
+  std::string bytes = emit(layered(64, 64, {solid_layer(0, 0, 1, 1, 1, 1, 1, 255)}));
+  const size_t count_at = 26 + 4 + 4 + 8;
+  ASSERT_EQ(outcome(bytes), "ok");
+  std::string many = bytes;
+  many[count_at] = '\x7f';
+  many[count_at + 1] = '\xff';
+  EXPECT_EQ(outcome(many), "error");
+
+  // 32767 channels in a layer record.
+  std::string channels = bytes;
+  channels[count_at + 2 + 16] = '\x7f';
+  channels[count_at + 2 + 16 + 1] = '\xff';
+  EXPECT_EQ(outcome(channels), "error");
+
+  // A resource whose data size passes its section and the file.
+  document res;
+  res.resources.push_back({1005, std::string(4, '\0')});
+  std::string resource = emit(res);
+  resource[26 + 4 + 4 + 4 + 2 + 2] = '\x7f';
+  EXPECT_EQ(outcome(resource), "error");
+
+  // A section length past the end.
+  std::string section = emit(layered(4, 4, {}));
+  section[26 + 4] = '\x7f';
+  EXPECT_EQ(outcome(section), "error");
+}
+
+TEST_F(PsdReaderTest, SampleDocumentLoadsWhole) {
+  std::unique_ptr<Pic> pic = load(emit(sample_document()));
+  ASSERT_EQ(pic->get_layer_count(), 2);
+  Layer* base = pic->get_layer(0);
+  Layer* top = pic->get_layer(1);
+  EXPECT_EQ(pic->get_current_layer(), top);
+  EXPECT_EQ(pixel(base, 65, 69).b, 30);
+  ASSERT_TRUE(base->mask);
+  EXPECT_EQ(mask_at(base, 64, 68), (63 * 67) & 0xFF);
+  EXPECT_EQ(mask_at(base, 0, 0), 0);
+  EXPECT_EQ(top->name, "top");
+  EXPECT_EQ(top->pixel_kind, pixel_kind_1bit);
+  EXPECT_EQ(pixel(top, 65, 9).a, 255);
+  EXPECT_EQ(pixel(top, 65, 9).g, 2);
+  EXPECT_EQ(pixel(top, 0, 10).a, 0);
+  ASSERT_EQ(pic->channels.size(), 1);
+  EXPECT_EQ(pic->channels[0]->name, "sel");
+  EXPECT_EQ(alpha_channel_at(pic->channels[0], 65, 69), 9);
+}
+
+}  // namespace
