@@ -191,6 +191,29 @@ public:
   // unless the raster grid and the tile records have the new size.
   void check_size(int width, int height);
 
+  // --- previews and idle packing (layer_previews.cpp, layer_packing.cpp) ---
+  // Keeps the preview bitmap at (columns × s) × (rows × s), s = preview_scale
+  // = ⌊80 / min(columns, rows)⌋ + 1 capped at 32; a new bitmap starts at
+  // level 0.
+  void ensure_preview();
+  void make_preview();
+  // Brings the preview, or the mask's, up to level tile by tile. budget is the
+  // milliseconds left (in/out); when it runs out the pass stops after the
+  // tile in hand, clears done and keeps preview_version, so the next call
+  // resumes where this one stopped. A finished pass raises preview_version
+  // and tells the picture's listeners layer_image_updated
+  // (mask_image_updated).
+  void update_preview(int& budget, bool& done, int level);
+  void update_mask_preview(int& budget, bool& done, int level);
+  // Resamples one tile into the preview when its record is below level.
+  void update_preview_tile(int col, int row, int level);
+  void update_mask_preview_tile(int col, int row, int level);
+  // Packs the raster tiles, then the vector objects' tiles, until the
+  // millisecond clock passes deadline. Tool parameter 30530 switches packing
+  // on; the current layer is packed only while 30531 is on too. Measures
+  // raw_bytes and stored_bytes first.
+  void compress_tiles(uint32_t deadline);
+
   Tiles* clip_tiles = nullptr;  // clip-group composite, owned
   int32_t serial = 0;           // unique within the picture
   ptrvector<LayerExtraData> extra_data;  // owned
@@ -221,6 +244,13 @@ void get_layer_pixel(unsigned char* out, Layer* layer, int x, int y);
 bool is_1bit_layer(const Layer* layer);
 bool is_8bit_layer(const Layer* layer);
 bool layer_is_folder(Layer* layer);
+
+// Packs the grid's tiles row by row until the clock passes deadline; false
+// when it stopped there.
+bool compress_grid_tiles(Tiles* grid, uint32_t deadline);
+// Idle pass over every layer's preview, then every mask's, while budget
+// lasts; clears done when it ran out.
+void pic_update_layer_previews(Pic* picture, int& budget, bool& done, int level);
 
 int pic_layer_count(CPicture* picture);
 Layer* pic_get_layer(CPicture* picture, int index);

@@ -20,6 +20,10 @@ public:
   LayerMask& operator=(const LayerMask&) = delete;
   virtual ~LayerMask();
 
+  // The preview bitmap's size, as Layer::ensure_preview (layer_previews.cpp).
+  void ensure_preview();
+  void make_preview();
+
   uint8_t fill_value = 255;  // 255 shows the layer fully
   ScTiles* tiles = nullptr;  // owned
   Layer* layer = nullptr;

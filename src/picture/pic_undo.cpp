@@ -6,6 +6,7 @@
 
 #include "picture/layer.h"
 #include "picture/layer_image.h"
+#include "picture/layer_list.h"
 #include "picture/layer_mask.h"
 #include "picture/pic.h"
 #include "picture/pic_listener.h"
@@ -149,7 +150,11 @@ bool is_picture_unchanged(CPicture* picture) {
 
 void pic_compress_idle(Pic* picture, uint32_t deadline) {
   if (!picture) return;
-  // The layers pack their own tiles first: plugs in with layer idle packing.
+  // The layers pack their own tiles first, in list order.
+  if (picture->layers) {
+    ptrvector<Layer>& list = picture->layers->layers;
+    for (int i = 0; i < list.size(); i++) list[i]->compress_tiles(deadline);
+  }
   for (int i = 0; i < picture->undo_stack.size(); i++)
     picture->undo_stack[i]->idle_compress(deadline);
 }
