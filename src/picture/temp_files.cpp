@@ -129,7 +129,8 @@ public:
     return true;
   }
 
-  // The size a block of this tile must have; 0 when no size is acceptable.
+  // Whether a block of this size can belong to the tile: the exact size of its
+  // kind, or for a packed tile anything below half the raw size.
   static bool size_fits(const tile_type* tile, int32_t size) {
     if (tile->kind == tile_kind_bits) return size == tile_type::bits_size;
     if (tile->kind == tile_kind_alpha) return size == tile_type::plane_size;
