@@ -147,8 +147,9 @@ private:
 bool pic_is_saved(Pic* picture);
 // The same for the picture interface; false when it is no Pic.
 bool is_picture_unchanged(CPicture* picture);
-// Idle work: lets the records of the undo stack, oldest first, pack their
-// saved tiles until the deadline (millisecond clock). The redo stack is left.
+// Idle work: lets every layer, in list order, and then the records of the
+// undo stack, oldest first, pack their tiles until the deadline (millisecond
+// clock). The redo stack is left.
 void pic_compress_idle(Pic* picture, uint32_t deadline);
 
 }  // namespace paint
