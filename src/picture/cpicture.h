@@ -27,6 +27,7 @@ class c_layer_list;
 class c_paper;
 struct c_pic_tile_info;
 template <class T> class c_bitmap_shift;
+class c_anime_logger;
 
 // Canvas sides a picture can have.
 inline constexpr int min_canvas_side = 1;
@@ -106,6 +107,7 @@ public:
   c_dib_cache* reduced_2 = nullptr;
   c_dib_cache* reduced_4 = nullptr;
   c_dib_cache* reduced_8 = nullptr;
+  c_anime_logger* recorder = nullptr;  // the drawing recorder; owned
   uint8_t rulers_shown = 0;
   FloatObject* floating = nullptr;         // floating selection; owned
   FloatObject* transform_float = nullptr;  // free transform image; owned

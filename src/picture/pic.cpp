@@ -5,6 +5,7 @@
 
 #include "base/debug_log.h"
 #include "base/dib.h"
+#include "picture/anime_logger.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/undo_data.h"
@@ -32,6 +33,7 @@ Pic::Pic(TileMgr* tile_mgr, int width, int height) : CPicture(tile_mgr, width, h
     layers = new c_layer_list(this);
     undo_stack.push_back(new c_undo_none);
     check_size(width, height);
+    recorder = new c_anime_logger;
   } catch (...) {
     destroy_parts();
     throw;
