@@ -7,6 +7,7 @@
 #include "base/dib.h"
 #include "picture/anime_logger.h"
 #include "picture/layer.h"
+#include "picture/layer_node.h"
 #include "picture/layer_list.h"
 #include "picture/undo_data.h"
 #include "platform/core/clock.h"
@@ -45,6 +46,8 @@ Pic::~Pic() { destroy_parts(); }
 // Frees what the picture owns, in the order its parts refer to one another:
 // undo records may own layers and channels that the rest no longer holds.
 void Pic::destroy_parts() {
+  delete root;
+  root = nullptr;
   if (layers) {
     for (int i = 0; i < layers->layers.size(); i++) {
       Layer* layer = layers->layers[i];
