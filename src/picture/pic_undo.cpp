@@ -258,8 +258,7 @@ UndoData* Pic::apply_paint_record(UndoPaintData& record) {
       }
     }
   }
-  // The stroke's end (merging the work surface) follows here once the picture
-  // composes its tiles.
+  end_stroke();
   return inverse.release();
 }
 
@@ -293,7 +292,7 @@ UndoData* Pic::apply_select_record(UndoSelectData& record) {
     }
   }
   has_selection = record.has_selection;
-  // The stroke's end follows here once the picture composes its tiles.
+  end_stroke();
   return inverse.release();
 }
 

@@ -423,6 +423,26 @@ TEST_F(ComposeTest, FolderCachesAreKeptUntilAChildChanges) {
   expect_reference(*pic);
 }
 
+TEST_F(ComposeTest, AnOpacityEditReachesTheCompositeAndUndoesThere) {
+  std::mt19937 rng(21);
+  auto pic = new_pic(80, 70);
+  folder_end(*pic);
+  Layer* l = add_layer(*pic, "l");
+  paint(l, rng, 0, 0, 80, 70);
+  folder(*pic, "pass", true)->opacity = 200;
+  pic->rebuild_layer_tree();
+  recompose_all(pic.get(), 3);
+  pic->layer_edit.set_opacity(l, 90);
+  EXPECT_EQ(l->effective_opacity, 90 * 200 / 255);
+  EXPECT_EQ(pic->get_tile_info(1, 1)->dirty, 1);
+  recompose_all(pic.get(), 1);
+  expect_reference(*pic);
+  pic->undo();
+  EXPECT_EQ(l->effective_opacity, 200);
+  recompose_all(pic.get(), 1);
+  expect_reference(*pic);
+}
+
 TEST_F(ComposeTest, HiddenPassThroughInsideAFolderStillPaintsIntoTheFolder) {
   auto pic = new_pic(64, 64);
   folder_end(*pic);

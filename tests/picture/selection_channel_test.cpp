@@ -26,20 +26,6 @@ protected:
     t_tile_r<64, 1> v(record->tiles->tile_at(x / 64, y / 64));
     return v.data[(y % 64) * 64 + x % 64];
   }
-  // Puts the newest selection record's tiles back, as undoing it does.
-  static void restore(Pic& pic) {
-    auto* record = undo_record_as<UndoSelectData>(pic.undo_stack.back());
-    ASSERT_NE(record, nullptr);
-    for (int row = 0; row < pic.tile_rows; row++)
-      for (int col = 0; col < pic.tile_cols; col++) {
-        if (!record->saved(col, row)) continue;
-        t_tile_r<64, 1> v(record->tiles->tile_at(col, row));
-        for (int y = 0; y < 64 && row * 64 + y < pic.paper->mask->height; y++)
-          for (int x = 0; x < 64 && col * 64 + x < pic.paper->mask->width; x++)
-            pic.paper->mask->row(row * 64 + y)[col * 64 + x] = v.data[y * 64 + x];
-      }
-    pic.has_selection = record->has_selection;
-  }
 
   static int mask_at(Pic& pic, int x, int y) { return pic.paper->mask->at(x, y); }
   static void set_mask(Pic& pic, int x, int y, int v) { pic.paper->mask->row(y)[x] = uint8_t(v); }
@@ -59,7 +45,7 @@ TEST_F(SelectionChannelTest, Bounds) {
   EXPECT_EQ(bounds_sum_check(*pic, 3, 12, 100, 70), 4);
 }
 
-TEST_F(SelectionChannelTest, SelectAllAndDeselectSaveWhatTheyReplace) {
+TEST_F(SelectionChannelTest, SelectAllAndDeselectSaveWhatTheyReplaceAndUndo) {
   auto pic = new_pic(100, 70);
   set_mask(*pic, 50, 50, 7);
   pic->select_all();
@@ -72,6 +58,13 @@ TEST_F(SelectionChannelTest, SelectAllAndDeselectSaveWhatTheyReplace) {
   EXPECT_EQ(pic->selection_left(), -1);
   EXPECT_EQ(saved_at(*pic, 50, 50), 255);
   EXPECT_EQ(undo_record_as<UndoSelectData>(pic->undo_stack.back())->has_selection, 1);
+  EXPECT_EQ(pic->undo(), UndoSelectData::record_kind);
+  EXPECT_EQ(pic->has_selection, 1);
+  EXPECT_EQ(mask_at(*pic, 99, 69), 255);
+  pic->undo();
+  EXPECT_EQ(pic->has_selection, 0);
+  EXPECT_EQ(mask_at(*pic, 50, 50), 7);
+  EXPECT_EQ(mask_at(*pic, 99, 69), 0);
 }
 
 TEST_F(SelectionChannelTest, SelectFromLayerAddsReplacesAndSubtracts) {
@@ -96,7 +89,7 @@ TEST_F(SelectionChannelTest, SelectFromLayerAddsReplacesAndSubtracts) {
     EXPECT_EQ(mask_at(*pic, 5, 5), r.at_5);
     EXPECT_EQ(mask_at(*pic, 6, 5), r.at_6);
     EXPECT_EQ(mask_at(*pic, 100, 10), r.at_100);
-    restore(*pic);
+    pic->undo();
     EXPECT_EQ(mask_at(*pic, 5, 5), 0);
     EXPECT_EQ(mask_at(*pic, 6, 5), 100);
     EXPECT_EQ(mask_at(*pic, 100, 10), 50);
