@@ -92,6 +92,12 @@ public:
   Layer* new_layer_plain(int index);
   // Opens or closes a folder (kind 1 or 2); the tree is not rebuilt.
   void set_item_value(Layer* layer, int kind);
+  // The CLayer forms: an argument that is no Layer counts as null.
+  void set_current_clayer(CLayer* layer);
+  void set_sub_current_clayer(CLayer* layer);
+  void select_from_clayer(CLayer* layer, bool add);
+  void subtract_clayer_from_selection(CLayer* layer);
+  CLayer* new_clayer(int index);
 
   // --- channels (pic_channels.cpp) ---
   void set_current_channel(AlphaChannel* channel);
@@ -232,6 +238,15 @@ private:
   // A tile a record gave back: queued for recomposition and marked in the layer.
   void mark_restored_tile(Layer* layer, int col, int row);
 };
+
+// Null-safe helpers for the panels and views.
+// The layer's name; empty for null.
+std::string get_layer_name(Layer* layer);
+// An operation's object is set.
+bool pic_operation_running(CPicture* picture);
+// The current layer's own visible flag; false without picture or layer.
+bool is_current_layer_visible(Pic* picture);
+c_layer_edit* get_layer_edit(Pic* picture);
 
 // Whether the picture is unchanged since it was saved (or made); false for null.
 bool pic_is_saved(Pic* picture);

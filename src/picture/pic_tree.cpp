@@ -77,4 +77,30 @@ void Pic::set_item_value(Layer* layer, int kind) {
   notify_plugins_folder_state_changed(layer->id);
 }
 
+namespace {
+
+Layer* as_layer(CLayer* layer) { return dynamic_cast<Layer*>(layer); }
+
+}  // namespace
+
+void Pic::set_current_clayer(CLayer* layer) { set_current_layer(as_layer(layer)); }
+void Pic::set_sub_current_clayer(CLayer* layer) { set_sub_current_layer(as_layer(layer)); }
+void Pic::select_from_clayer(CLayer* layer, bool add) { select_from_layer(as_layer(layer), add); }
+void Pic::subtract_clayer_from_selection(CLayer* layer) {
+  subtract_layer_from_selection(as_layer(layer));
+}
+CLayer* Pic::new_clayer(int index) { return new_layer(index); }
+
+std::string get_layer_name(Layer* layer) { return layer ? layer->name : std::string(); }
+
+bool pic_operation_running(CPicture* picture) {
+  return picture && picture->operation_object != nullptr;
+}
+
+bool is_current_layer_visible(Pic* picture) {
+  return picture && picture->current_layer && picture->current_layer->visible;
+}
+
+c_layer_edit* get_layer_edit(Pic* picture) { return picture ? &picture->layer_edit : nullptr; }
+
 }  // namespace paint
