@@ -14,6 +14,7 @@
 #include "picture/layer_tiles_info.h"
 #include "picture/pic_compose.h"
 #include "picture/pic_listener.h"
+#include "picture/pic_update.h"
 #include "picture_fixture.h"
 #include "platform/core/test_hooks.h"
 #include "raster/blend_modes.h"
@@ -390,6 +391,16 @@ TEST_F(ComposeTest, OneThreadAndAllThreadsGiveTheSameBytes) {
   }
   // The pool's free blocks came back to the picture's manager.
   EXPECT_FALSE(pic->tile_mgr->free_raw.empty());
+
+  // Tile updates queued as pool tasks take turns and give the same image.
+  for (int row = 0; row < pic->tile_rows; row++)
+    for (int col = 0; col < pic->tile_cols; col++) {
+      pic->mark_layer_tile(nullptr, col, row);
+      if (!queue_pic_update(pic.get(), col, row, 1)) pic->recompose_tile(col, row, 1);
+    }
+  if (c_task_mgr* shared = get_task_mgr("")) shared->run();
+  EXPECT_EQ(flat_bytes(*pic), one);
+  EXPECT_EQ(pic->get_tile_info(3, 3)->dirty, 0);
 }
 
 TEST_F(ComposeTest, FolderCachesAreKeptUntilAChildChanges) {
