@@ -39,7 +39,7 @@ void cac_be_end_paint::replay(Pic&) {
   if (c_anime_replay_engine* engine = get_anime_replay_engine()) engine->end_paint();
 }
 
-void cac_set_command::replay(Pic&) { throw_error("nop"); }
+void cac_set_command::replay(Pic& picture) { picture.set_command(id, nullptr); }
 
 c_anime_logger::~c_anime_logger() {
   for (int i = 0; i < commands.size(); i++) delete commands[i];

@@ -93,8 +93,7 @@ public:
 class cac_set_command : public c_anime_cmd {
 public:
   explicit cac_set_command(int32_t id) : id(id) {}
-  // Needs the picture's current-command entry (Pic::set_command), which is
-  // not built yet: throws "nop". No log can hold one while the switch is off.
+  // Pic::set_command with the id and no object.
   void replay(Pic& picture) override;
   int32_t id;
 };

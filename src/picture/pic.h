@@ -148,6 +148,11 @@ public:
   void set_background_color(Rgb color);
   // Merges the work surface into the current layer (or its mask).
   void end_stroke();
+  // Remembers the command working on the picture and an object that wants
+  // to hear of the next one: a new non-zero id is first told to the object
+  // remembered before (which is then forgotten). The id is logged in the
+  // recorder when recording is on and no object is given.
+  void set_command(int id, c_command_watcher* object);
 
   // --- undo history (pic_undo.cpp) ---
   // Tells the listeners undo_pushed, trims the undo stack to the undo limit

@@ -9,6 +9,8 @@
 #include "base/debug_log.h"
 #include "base/dib.h"
 #include "base/task_mgr.h"
+#include "picture/anime_logger.h"
+#include "picture/command_watcher.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_mask.h"
@@ -250,6 +252,22 @@ void Pic::set_background_color(Rgb color) {
 }
 
 void Pic::end_stroke() { merge_paper_into_layer(this); }
+
+void Pic::set_command(int id, c_command_watcher* object) {
+  if (!object && recorder && is_recording_enabled(this)) recorder->set_command(id);
+  if (id != 0) {
+    if (command_object) {
+      c_command_watcher* previous = command_object;
+      command_object = nullptr;
+      command_id = 0;
+      previous->next_command(id, object);
+    } else if (command_id != 0 && command_id != id) {
+      command_id = 0;
+    }
+  }
+  command_id = id;
+  command_object = object;
+}
 
 void merge_paper_into_layer(Pic* picture) {
   if (picture->mask_mode) {

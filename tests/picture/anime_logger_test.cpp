@@ -88,14 +88,10 @@ TEST_F(AnimeLoggerTest, ReplayDrivesTheEngineInLogOrder) {
   EXPECT_EQ(log->replay(nullptr), nullptr);
   EXPECT_TRUE(engine->calls.empty());
 
-  // A logged command needs the picture's command entry, which is not there yet.
+  // A logged command becomes the picture's current command.
   log->set_command(5);
-  try {
-    log->replay(pic.get());
-    ADD_FAILURE() << "no throw";
-  } catch (const kv_error& e) {
-    EXPECT_EQ(std::string(e.what()), "nop");
-  }
+  log->replay(pic.get());
+  EXPECT_EQ(pic->command_id, 5);
   EXPECT_EQ(log->enabled, 1);
 }
 

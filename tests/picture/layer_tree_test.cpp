@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/kvconfig.h"
+#include "picture/command_watcher.h"
 #include "picture/layer_node.h"
 #include "picture/layer_tree.h"
 #include "picture/new_layer_records.h"
@@ -297,6 +298,38 @@ TEST_F(LayerTreeTest, AfterAStructureChangeTheOrderIsFixed) {
       [&] { order.push_back("plug-ins"); });
   EXPECT_EQ(order, (std::vector<std::string>{"listeners after rebuild", "marked", "plug-ins"}));
   EXPECT_EQ(pic->get_tile_info(0, 0)->dirty, 1);
+}
+
+}  // namespace
+}  // namespace paint
+
+namespace paint {
+namespace {
+
+struct command_watch : c_command_watcher {
+  void next_command(int id, c_command_watcher* object) override {
+    heard.push_back(id);
+    objects.push_back(object);
+  }
+  std::vector<int> heard;
+  std::vector<c_command_watcher*> objects;
+};
+
+TEST_F(LayerTreeTest, TheRememberedCommandObjectHearsTheNextCommandOnce) {
+  auto pic = new_pic(64, 64);
+  command_watch first, second;
+  pic->set_command(36900, &first);
+  pic->set_command(0, nullptr);  // 0 tells nobody and forgets the object
+  EXPECT_TRUE(first.heard.empty());
+  pic->set_command(36900, &first);
+  pic->set_command(36901, &second);
+  EXPECT_EQ(first.heard, (std::vector<int>{36901}));
+  EXPECT_EQ(first.objects, (std::vector<c_command_watcher*>{&second}));
+  pic->set_command(5, nullptr);
+  EXPECT_EQ(second.heard, (std::vector<int>{5}));
+  EXPECT_EQ(first.heard.size(), 1u);
+  EXPECT_EQ(pic->command_id, 5);
+  EXPECT_EQ(pic->command_object, nullptr);
 }
 
 }  // namespace
