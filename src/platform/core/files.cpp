@@ -157,6 +157,21 @@ bool replace_file(std::string_view from, std::string_view to) {
   return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
 }
 
+bool sync_folder(std::string_view path) {
+  std::string p = resolve_path(path);
+  if (p.empty()) return false;
+  int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = true;
+  while (::fsync(fd) != 0)
+    if (errno != EINTR) {
+      ok = false;
+      break;
+    }
+  ::close(fd);
+  return ok;
+}
+
 bool wildcard_match(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*") pattern = "*";
   // Iterative match with one backtrack point for the last "*".

@@ -55,6 +55,9 @@ namespace paint {
 // Replaces the target by the file in one atomic step (rename(2)); the way a
 // finished save takes the place of the old file.
 bool replace_file(std::string_view from, std::string_view to);
+// Writes the folder's entries through to the disk, so that a rename or a
+// new file in it survives a crash; false when it cannot.
+bool sync_folder(std::string_view path);
 
 // Whether name matches the wildcard pattern as FindFirstFile matches.
 bool wildcard_match(std::string_view pattern, std::string_view name);

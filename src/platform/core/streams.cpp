@@ -88,6 +88,21 @@ int64_t TFileStream::Seek(int64_t offset, int origin) {
   return r < 0 ? -1 : int64_t(r);
 }
 
+bool TFileStream::Sync() {
+  if (fd_ < 0) return false;
+  while (::fsync(fd_) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+bool TFileStream::Close() {
+  if (fd_ < 0) return true;
+  int fd = fd_;
+  fd_ = -1;
+  // After a failing close(2) the descriptor is gone all the same: no retry.
+  return ::close(fd) == 0;
+}
+
 int64_t TFileStream::Size() {
   struct stat st;
   if (::fstat(fd_, &st) != 0) return 0;

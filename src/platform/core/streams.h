@@ -47,6 +47,13 @@ public:
   int64_t Seek(int64_t offset, int origin) override;
   int64_t Size() override;
 
+  // Writes the file's data through to the disk; false when the system
+  // reports that it could not.
+  bool Sync();
+  // Closes the file now; false when the system reports a failure (data that
+  // never reached the file). Later calls, and the destructor, do nothing.
+  bool Close();
+
   const std::string& FileName() const { return file_name_; }
 
 private:

@@ -1,0 +1,48 @@
+// Writing a file so that it is either wholly replaced or left as it was.
+//
+// The data goes to the target's temporary name (the target followed by
+// ".kvtmp"); commit writes it through to the disk, closes it, renames it over
+// the target and writes the folder through too. Any failure on the way (a
+// short write, a failing flush, sync, close or rename) throws and removes the
+// temporary file, and so does dropping the writer without a commit: the target
+// never holds part of a file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class TFileStream;
+
+namespace paint {
+
+class c_write_stream;
+
+class c_atomic_file {
+public:
+  // Creates the temporary file (replacing one left from an earlier run);
+  // EFCreateError when it cannot be made.
+  explicit c_atomic_file(std::string target);
+  c_atomic_file(const c_atomic_file&) = delete;
+  c_atomic_file& operator=(const c_atomic_file&) = delete;
+  // Without a commit: closes and deletes the temporary file.
+  ~c_atomic_file();
+
+  c_write_stream& stream() { return *stream_; }
+  const std::string& target() const { return target_; }
+  const std::string& temp_path() const { return temp_path_; }
+
+  // Puts the written file in place of the target; throws "error" (after
+  // removing the temporary file) when any step fails.
+  void commit();
+
+private:
+  void discard() noexcept;
+
+  std::string target_;
+  std::string temp_path_;
+  TFileStream* file_ = nullptr;  // owned by stream_
+  std::unique_ptr<c_write_stream> stream_;
+  bool committed_ = false;
+};
+
+}  // namespace paint
