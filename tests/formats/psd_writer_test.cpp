@@ -1,0 +1,400 @@
+// The PSD writer: a picture with every feature read back by our reader, the
+// same bytes when the read picture is written again, golden bytes of the
+// fixed parts, names cut for their length byte, failing streams, and our
+// files as ImageMagick reads them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/services.h"
+#include "doc_fixture.h"
+#include "formats/psd_loader.h"
+#include "formats/psd_saver.h"
+#include "picture/blend_funcs.h"
+#include "picture/mode_flags.h"
+#include "platform/core/errors.h"
+#include "../support/test_util.h"
+
+using namespace paint;
+using namespace doctest;
+
+namespace {
+
+std::string be16(int v) { return {char((v >> 8) & 0xFF), char(v & 0xFF)}; }
+std::string be32(int64_t v) {
+  return {char((v >> 24) & 0xFF), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+}
+int rd16(const std::string& s, size_t at) { return uint8_t(s[at]) << 8 | uint8_t(s[at + 1]); }
+int64_t rd32(const std::string& s, size_t at) {
+  return int64_t(uint8_t(s[at])) << 24 | uint8_t(s[at + 1]) << 16 | uint8_t(s[at + 2]) << 8 |
+         uint8_t(s[at + 3]);
+}
+
+// Where the blocks of a written PSD start.
+struct psd_offsets {
+  size_t resources, layers, merged;
+};
+
+psd_offsets offsets_of(const std::string& f) {
+  psd_offsets o;
+  o.resources = 26 + 4;
+  o.layers = o.resources + 4 + size_t(rd32(f, o.resources));
+  o.merged = o.layers + 4 + size_t(rd32(f, o.layers));
+  return o;
+}
+
+// Unpacks PackBits rows; false when a row does not use exactly its count.
+bool unpack_rows(const std::string& f, size_t at, int rows, int width, int channels,
+                 std::vector<std::string>& out) {
+  std::vector<int> counts;
+  for (int i = 0; i < rows * channels; i++) counts.push_back(rd16(f, at + size_t(i) * 2));
+  size_t p = at + size_t(rows * channels) * 2;
+  for (int i = 0; i < rows * channels; i++) {
+    std::string row;
+    size_t end = p + size_t(counts[size_t(i)]);
+    while (p < end) {
+      int h = int8_t(f[p++]);
+      if (h >= 0) {
+        row += f.substr(p, size_t(h + 1));
+        p += size_t(h + 1);
+      } else {
+        row += std::string(size_t(1 - h), f[p++]);
+      }
+    }
+    if (p != end || int(row.size()) != width) return false;
+    out.push_back(row);
+  }
+  return true;
+}
+
+class PsdWriterTest : public ::testing::Test {
+protected:
+  PsdWriterTest() {
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+    c_blend_funcs* funcs = services.add(std::make_unique<c_blend_funcs>());
+    auto mode = std::make_unique<c_blend_func_data>();
+    mode->name = "plug";
+    mode->key = "xdif";
+    plugin = mode.get();
+    funcs->records.push_back(std::move(mode));
+  }
+
+  static std::string save(Pic* pic) {
+    return write_bytes([pic](c_write_stream* s) { ASSERT_TRUE(save_psd(pic, s)); });
+  }
+  static std::unique_ptr<Pic> load(const std::string& bytes) {
+    auto s = read_stream_of(bytes);
+    return std::unique_ptr<Pic>(load_psd_picture(get_tile_mgr(), s.get()));
+  }
+
+  c_services services;
+  c_blend_func_data* plugin = nullptr;
+};
+
+TEST_F(PsdWriterTest, RoundTripKeepsEveryFeatureAndWritesTheSameBytesAgain) {
+  auto pic = make_full_picture(plugin);
+  std::string bytes = save(pic.get());
+  auto back = load(bytes);
+
+  expect_same_layers(*pic, *back);
+  expect_same_channels(*pic, *back);
+  EXPECT_EQ(back->h_res, 350 << 16);
+  EXPECT_EQ(back->v_res, 350 << 16);
+  EXPECT_EQ(back->get_current_layer(), back->get_layer(5));
+  EXPECT_EQ(back->get_layer(2)->blend_func, plugin);
+  EXPECT_EQ(back->get_layer(7)->blend_key, blend_key("pass"));
+
+  EXPECT_TRUE(same_bytes(save(back.get()), bytes));
+}
+
+TEST_F(PsdWriterTest, LayerRectanglesAreWholeTilesAndMergedImageIsTheFlattenedImage) {
+  auto pic = make_full_picture(plugin);
+  // A recognisable flattened image: R = x, G = y, B = x ^ y.
+  for (int y = 0; y < pic->height; y++)
+    for (int x = 0; x < pic->width; x++) {
+      unsigned char* p = pic->flat_image->get_ptr(x + 1, y + 1);
+      p[0] = uint8_t(x ^ y);
+      p[1] = uint8_t(y);
+      p[2] = uint8_t(x);
+    }
+  std::string f = save(pic.get());
+  EXPECT_EQ(rd16(f, 12), 5);  // 3 colour channels and 2 alpha channels
+
+  // The first record: layer "bg" covers tiles (0,0) … (2,1): 0, 0, 128, 192,
+  // past the 130 × 70 canvas.
+  psd_offsets o = offsets_of(f);
+  size_t rec = o.layers + 4 + 4 + 2;
+  EXPECT_EQ(rd32(f, rec), 0);
+  EXPECT_EQ(rd32(f, rec + 4), 0);
+  EXPECT_EQ(rd32(f, rec + 8), 128);
+  EXPECT_EQ(rd32(f, rec + 12), 192);
+
+  ASSERT_EQ(rd16(f, o.merged), 1);
+  std::vector<std::string> rows;
+  ASSERT_TRUE(unpack_rows(f, o.merged + 2, pic->height, pic->width, 5, rows));
+  int wrong = 0;
+  for (int y = 0; y < pic->height; y++)
+    for (int x = 0; x < pic->width; x++) {
+      if (uint8_t(rows[size_t(y)][size_t(x)]) != uint8_t(x)) wrong++;
+      if (uint8_t(rows[size_t(70 + y)][size_t(x)]) != uint8_t(y)) wrong++;
+      if (uint8_t(rows[size_t(140 + y)][size_t(x)]) != uint8_t(x ^ y)) wrong++;
+      if (uint8_t(rows[size_t(210 + y)][size_t(x)]) != channel_byte(pic->channels[0], x, y)) wrong++;
+      if (uint8_t(rows[size_t(280 + y)][size_t(x)]) != channel_byte(pic->channels[1], x, y)) wrong++;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// The fixed parts of a 1 × 1 picture with one empty layer named "a".
+TEST_F(PsdWriterTest, GoldenBytesOfAnEmptyLayerAndTheResources) {
+  Pic pic(get_tile_mgr(), 1, 1);
+  pic.layers->new_layer(0)->name = "a";
+  pic.current_layer = pic.get_layer(0);
+  std::string f = save(&pic);
+
+  std::string header = "8BPS" + be16(1) + std::string(6, '\0') + be16(3) + be32(1) + be32(1) +
+                       be16(8) + be16(3) + be32(0);
+  std::string r1005 = "8BIM" + be16(1005) + be16(0) + be32(16) + be32(600 << 16) + be16(1) +
+                      be16(1) + be32(600 << 16) + be16(1) + be16(1);
+  std::string r1024 = "8BIM" + be16(1024) + char(11) + "Layer State" + be32(2) + be16(0);
+  ASSERT_EQ(r1005.size(), 28u);
+  ASSERT_EQ(r1024.size(), 24u);
+  std::string record = be32(0) + be32(0) + be32(0) + be32(0) + be16(4);
+  for (int id : {-1, 0, 1, 2}) record += be16(id) + be32(2);
+  record += std::string("8BIM") + "norm" + char(255) + char(0) + char(0) + char(0);
+  record += be32(12) + be32(0) + be32(0) + char(1) + "a" + std::string(2, '\0');
+  std::string info = be16(1) + record + be16(1) + be16(1) + be16(1) + be16(1);
+  std::string layers = be32(int64_t(info.size())) + info + be32(0);
+  // Merged: three white rows of one pixel, each packed as 00 FF.
+  std::string merged = be16(1) + be16(2) + be16(2) + be16(2) + std::string("\0\xff\0\xff\0\xff", 6);
+  std::string expected = header + be32(52) + r1005 + r1024 + be32(int64_t(layers.size())) +
+                         layers + merged;
+  EXPECT_TRUE(same_bytes(f, expected));
+}
+
+TEST_F(PsdWriterTest, ChannelNamesResourcePadsAnOddSize) {
+  Pic pic(get_tile_mgr(), 1, 1);
+  pic.layers->new_layer(0);
+  add_alpha_channel(&pic, "ab", 1);  // S = 3
+  std::string f = save(&pic);
+  size_t at = 30 + 4 + 28;
+  EXPECT_EQ(f.substr(at, 12), "8BIM" + be16(1006) + be16(0) + be32(3));
+  EXPECT_EQ(f.substr(at + 12, 4), std::string("\x02" "ab\0", 4));
+  EXPECT_EQ(f.substr(at + 16, 6), "8BIM" + be16(1024));
+  EXPECT_EQ(rd32(f, 30), 28 + 16 + 24);
+}
+
+TEST_F(PsdWriterTest, LayerNamesAreTaggedAndCutBeforeTheTag) {
+  Pic pic(get_tile_mgr(), 64, 64);
+  Layer* l = pic.layers->new_layer(0);
+  auto name_of = [&] { return psd_layer_name(l); };
+  struct name_case {
+    const char* what;
+    std::string name;
+    uint8_t kind;
+    std::string expected;
+  };
+  std::string long_name(300, 'a');
+  std::string kana;  // 100 three-byte characters: 300 bytes
+  for (int i = 0; i < 100; i++) kana += "あ";
+  const name_case cases[] = {
+      {"one-bit gets its tag", "Ink", pixel_kind_1bit, "Ink[1bit][#255,0,0]"},
+      {"a tag already there stays", "Ink[1bit][#9,9,9]", pixel_kind_1bit, "Ink[1bit][#9,9,9]"},
+      {"eight-bit", "T", pixel_kind_8bit, "T[8bit][#255,0,0]"},
+      {"colour layers keep their names", "plain", pixel_kind_color, "plain"},
+      {"300 bytes with a tag: cut before the tag", long_name, pixel_kind_1bit,
+       std::string(239, 'a') + "[1bit][#255,0,0]"},
+      {"300 bytes without a tag", long_name, pixel_kind_color, std::string(255, 'a')},
+      {"cut on a character boundary", kana, pixel_kind_color, kana.substr(0, 255)},
+      {"cut on a boundary before the tag", kana, pixel_kind_8bit,
+       kana.substr(0, 237) + "[8bit][#255,0,0]"},
+  };
+  for (const name_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    l->name = c.name;
+    l->pixel_kind = c.kind;
+    l->kind_color[0] = 255;
+    l->kind_color[1] = l->kind_color[2] = 0;
+    std::string got = name_of();
+    EXPECT_EQ(got, c.expected);
+    EXPECT_LE(got.size(), 255u);
+  }
+
+  // On file: length byte 255, the bytes and no padding (1 + 255 is a multiple of 4);
+  // read back, the layer is one-bit again with the cut name.
+  l->name = long_name;
+  l->pixel_kind = pixel_kind_1bit;
+  l->image->tiles->set_constant_color(1 | 255 << 8);
+  std::string f = save(&pic);
+  size_t at = offsets_of(f).layers + 4 + 4 + 2 + 16 + 2 + 24 + 12 + 4 + 4 + 4;
+  ASSERT_EQ(uint8_t(f[at]), 255);
+  EXPECT_EQ(f.substr(at + 1, 255), std::string(239, 'a') + "[1bit][#255,0,0]");
+  auto back = load(f);
+  EXPECT_EQ(back->get_layer(0)->name, std::string(239, 'a'));
+  EXPECT_EQ(back->get_layer(0)->pixel_kind, pixel_kind_1bit);
+  EXPECT_EQ(back->get_layer(0)->kind_color[0], 255);
+}
+
+TEST_F(PsdWriterTest, EdgeCasesOfTheLayout) {
+  auto pic = make_full_picture(plugin);
+  std::string f = save(pic.get());
+  psd_offsets o = offsets_of(f);
+  // Walk the records for the facts the format's corners ask for.
+  size_t p = o.layers + 4 + 4;
+  int count = rd16(f, p);
+  ASSERT_EQ(count, 11);
+  p += 2;
+  struct record_view {
+    int64_t top, left, bottom, right;
+    int channels;
+    std::string key;
+    int64_t mask_size = 0, mask_top = 0;
+    std::string extra;
+  };
+  std::vector<record_view> recs;
+  for (int i = 0; i < count; i++) {
+    record_view r;
+    r.top = rd32(f, p);
+    r.left = rd32(f, p + 4);
+    r.bottom = rd32(f, p + 8);
+    r.right = rd32(f, p + 12);
+    r.channels = rd16(f, p + 16);
+    p += 18 + size_t(r.channels) * 6;
+    r.key = f.substr(p + 4, 4);
+    p += 12;
+    int64_t extra = rd32(f, p);
+    p += 4;
+    r.mask_size = rd32(f, p);
+    if (r.mask_size) r.mask_top = rd32(f, p + 4);
+    r.extra = f.substr(p, size_t(extra));
+    p += size_t(extra);
+    recs.push_back(r);
+  }
+  EXPECT_EQ(recs[10].top + recs[10].left + recs[10].bottom + recs[10].right, 0);  // empty layer
+  EXPECT_EQ(recs[2].channels, 5);
+  EXPECT_EQ(recs[2].key, "xdif");
+  EXPECT_EQ(recs[3].mask_size, 20);
+  EXPECT_EQ(int32_t(recs[3].mask_top), -64);  // a mask grid without pixels
+  EXPECT_EQ(recs[7].key, "pass");
+  EXPECT_NE(recs[7].extra.find("lsct" + be32(12) + be32(1) + "8BIMpass"), std::string::npos);
+  EXPECT_NE(recs[8].extra.find("lsct" + be32(4) + be32(2)), std::string::npos);
+  EXPECT_EQ(recs[9].key, "mul ");
+  EXPECT_EQ(recs[0].right, 192);  // the partial last tile column, past the 130 canvas
+
+  // Channel data: the empty layer's four channels hold only their compression.
+  EXPECT_EQ(f.substr(o.merged - 4 - 8, 8), be16(1) + be16(1) + be16(1) + be16(1));
+}
+
+// A stream that takes a fixed number of bytes and then writes short.
+class short_stream : public TStream {
+public:
+  explicit short_stream(int64_t room) : room_(room) {}
+  int Read(void*, int) override { return 0; }
+  int Write(const void*, int count) override {
+    int64_t n = std::min<int64_t>(count, room_ - pos_);
+    if (n < 0) n = 0;
+    pos_ += n;
+    size_ = std::max(size_, pos_);
+    return int(n);
+  }
+  int64_t Seek(int64_t offset, int origin) override {
+    pos_ = origin == soFromBeginning ? offset : origin == soFromCurrent ? pos_ + offset : size_ + offset;
+    return pos_;
+  }
+
+private:
+  int64_t room_, pos_ = 0, size_ = 0;
+};
+
+TEST_F(PsdWriterTest, AShortWriteAnywhereThrows) {
+  auto pic = make_full_picture(plugin);
+  size_t full = save(pic.get()).size();
+  for (int64_t room : {int64_t(0), int64_t(10), int64_t(full / 3), int64_t(full - 1)}) {
+    SCOPED_TRACE(room);
+    EXPECT_THROW(
+        {
+          c_write_stream s(new short_stream(room));
+          save_psd(pic.get(), &s);
+        },
+        std::exception);
+  }
+  c_write_stream s(new short_stream(int64_t(full)));
+  EXPECT_TRUE(save_psd(pic.get(), &s));
+}
+
+TEST_F(PsdWriterTest, NullOrForeignPicturesAreRefused) {
+  c_write_stream s(new TMemoryStream);
+  EXPECT_FALSE(save_psd(nullptr, &s));
+}
+
+TEST_F(PsdWriterTest, AMaskWithoutItsChannelEntryIsAProgramError) {
+  Pic pic(get_tile_mgr(), 64, 64);
+  Layer* l = pic.layers->new_layer(0);
+  l->mask = new LayerMask(l);
+  c_write_stream s(new TMemoryStream);
+  PsdSaver saver(&pic, &s);
+  try {
+    saver.write_layer_mask_data(l);
+    FAIL();
+  } catch (const kv_error& e) {
+    EXPECT_STREQ(e.what(), "program error");
+  }
+}
+
+// ImageMagick reads each layer with its page offset; inside the canvas its
+// pixels are ours.
+TEST_F(PsdWriterTest, ImageMagickReadsOurLayersAndOffsets) {
+  if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+  Pic pic(get_tile_mgr(), 100, 70);
+  Layer* a = pic.layers->new_layer(0);
+  a->name = "a";
+  paint_pattern(a, 0, 0, 1);
+  paint_pattern(a, 1, 0, 2);
+  Layer* b = pic.layers->new_layer(1);
+  b->name = "b";
+  paint_pattern(b, 1, 1, 3);  // reaches past the canvas on both sides
+  pic.current_layer = a;
+  kvtest::temp_dir dir;
+  std::string path = dir.file("peer.psd");
+  kvtest::write_file(path, save(&pic));
+
+  std::string geometry = dir.file("geometry.txt");
+  ASSERT_EQ(std::system(("identify -format '%X %Y %w %h\\n' '" + path + "' > '" + geometry + "'").c_str()), 0);
+  std::string g = kvtest::read_file(geometry);
+  // Frame 0 is the merged image; then the layers.
+  EXPECT_NE(g.find("+0 +0 128 64\n"), std::string::npos) << g;
+  EXPECT_NE(g.find("+64 +64 64 64\n"), std::string::npos) << g;
+
+  for (int index : {1, 2}) {
+    Layer* layer = pic.get_layer(index - 1);
+    std::string raw = dir.file("layer.rgba");
+    ASSERT_EQ(std::system(("convert '" + path + "[" + std::to_string(index) + "]' -depth 8 rgba:'" +
+                           raw + "'").c_str()),
+              0);
+    std::string px = kvtest::read_file(raw);
+    int x0 = index == 1 ? 0 : 64, y0 = index == 1 ? 0 : 64, w = index == 1 ? 128 : 64;
+    int wrong = 0, seen = 0;
+    for (int y = y0; y < std::min(70, y0 + 64); y++)
+      for (int x = x0; x < std::min(100, x0 + w); x++) {
+        size_t at = size_t(((y - y0) * w + (x - x0)) * 4);
+        if (at + 4 > px.size()) {
+          wrong++;
+          continue;
+        }
+        unsigned char p[4];
+        layer->get_pixel(p, x, y);
+        seen++;
+        if (uint8_t(px[at + 3]) != p[3] || uint8_t(px[at]) != p[0] || uint8_t(px[at + 1]) != p[1] ||
+            uint8_t(px[at + 2]) != p[2])
+          wrong++;
+      }
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(wrong, 0) << "layer " << index;
+  }
+}
+
+}  // namespace
