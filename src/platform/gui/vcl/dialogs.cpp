@@ -1,0 +1,174 @@
+#include "platform/gui/vcl/dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+#include <cstdio>
+
+#include "platform/gui/loop.h"
+#include "platform/gui/vcl/forms.h"
+
+namespace paint::vcl {
+namespace {
+
+bool has_screen() {
+  return gui_is_running() && QGuiApplication::platformName() != QStringLiteral("offscreen") &&
+         QGuiApplication::platformName() != QStringLiteral("minimal");
+}
+
+int fallback_answer(UINT flags) {
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+  }
+}
+
+// Runs the loop without idle until the dialog closes.
+void track(QWidget* w) {
+  QPointer<QWidget> p(w);
+  paint::run_message_loop([&] { return p && p->isVisible(); }, false);
+}
+
+}  // namespace
+
+vcl_test_hooks_t& vcl_test_hooks() {
+  static vcl_test_hooks_t hooks;
+  return hooks;
+}
+
+int message_box(const std::string& text, const std::string& caption, UINT flags) {
+  message_box_call call{text, caption, flags};
+  vcl_test_hooks().message_box_log.push_back(call);
+  if (const auto& hook = vcl_test_hooks().message_box) return hook(call);
+  if (!has_screen()) {
+    std::fprintf(stderr, "message box (not shown): %s: %s\n", caption.c_str(), text.c_str());
+    return fallback_answer(flags);
+  }
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setText(QString::fromStdString(text));
+  switch (flags & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  struct choice {
+    QMessageBox::StandardButton button;
+    int id;
+  };
+  std::vector<choice> choices;
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNOCANCEL:
+      choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+      break;
+    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    default: choices = {{QMessageBox::Ok, IDOK}}; break;
+  }
+  QMessageBox::StandardButtons buttons;
+  for (const choice& c : choices) buttons |= c.button;
+  box.setStandardButtons(buttons);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.open();
+  track(&box);
+  QAbstractButton* clicked = box.clickedButton();
+  for (const choice& c : choices)
+    if (clicked && clicked == box.button(c.button)) return c.id;
+  return fallback_answer(flags);
+}
+
+std::vector<std::string> qt_name_filters(const std::string& f) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t bar = f.find('|', start);
+    parts.push_back(f.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string patterns = parts[i + 1];
+    for (char& c : patterns)
+      if (c == ';') c = ' ';
+    out.push_back(parts[i] + " (" + patterns + ")");
+  }
+  return out;
+}
+
+std::string with_default_ext(const std::string& name, const std::string& ext) {
+  if (ext.empty() || name.empty()) return name;
+  std::size_t slash = name.find_last_of('/');
+  std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return name;
+  return name + "." + (ext[0] == '.' ? ext.substr(1) : ext);
+}
+
+}  // namespace paint::vcl
+
+using namespace paint::vcl;
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT flags) {
+  return message_box(text ? text : "", caption ? caption : "", flags);
+}
+
+HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const char*, const char*, int) {
+  std::string op = operation ? operation : "open";
+  std::string path = file ? file : "";
+  if (const auto& hook = vcl_test_hooks().shell_execute) {
+    hook(op, path);
+  } else if (op == "open" && !path.empty() && gui_is_running()) {
+    QUrl url = QUrl::fromUserInput(QString::fromStdString(path));
+    QDesktopServices::openUrl(url);
+  }
+  return reinterpret_cast<HINSTANCE>(42);
+}
+
+bool TOpenDialog::Execute() {
+  file_dialog_call call{IsSave(), Title, Filter, FilterIndex, InitialDir, DefaultExt, FileName, Options};
+  vcl_test_hooks().file_dialog_log.push_back(call);
+  std::string name = FileName;
+  int index = FilterIndex;
+  bool ok = false;
+  if (const auto& hook = vcl_test_hooks().file_dialog) {
+    ok = hook(call, name, index);
+  } else if (has_screen()) {
+    QFileDialog dlg;
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(IsSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (IsSave() && !(Options & ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!Title.empty()) dlg.setWindowTitle(QString::fromStdString(Title));
+    QStringList filters;
+    for (const std::string& f : qt_name_filters(Filter)) filters << QString::fromStdString(f);
+    if (!filters.isEmpty()) {
+      dlg.setNameFilters(filters);
+      int i = std::clamp(FilterIndex, 1, int(filters.size())) - 1;
+      dlg.selectNameFilter(filters[i]);
+    }
+    if (!InitialDir.empty()) dlg.setDirectory(QString::fromStdString(InitialDir));
+    if (!FileName.empty()) dlg.selectFile(QString::fromStdString(FileName));
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.open();
+    QPointer<QFileDialog> p(&dlg);
+    paint::run_message_loop([&] { return p && p->isVisible(); }, false);
+    ok = dlg.result() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+    if (ok) {
+      name = dlg.selectedFiles().first().toStdString();
+      index = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+      if (index < 1) index = FilterIndex;
+    }
+  }
+  if (!ok) return false;
+  FileName = with_default_ext(name, DefaultExt);
+  FilterIndex = index;
+  return true;
+}

@@ -1,0 +1,114 @@
+// Message boxes, open and save dialogs and the shell's "open", with test hooks:
+// a test answers every box and dialog from a script and reads a log of what
+// was asked, so no test ever blocks on a dialog.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/gui_types.h"
+#include "platform/gui/vcl/classes.h"
+
+enum : UINT {
+  MB_OK = 0x00, MB_OKCANCEL = 0x01, MB_YESNOCANCEL = 0x03, MB_YESNO = 0x04,
+  MB_ICONERROR = 0x10, MB_ICONHAND = 0x10, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20,
+  MB_ICONWARNING = 0x30, MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40, MB_ICONASTERISK = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT flags);
+// Opens a file or address with the desktop's handler ("open" only); the
+// result is always a success value (> 32).
+HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file, const char* params, const char* dir,
+                        int show);
+
+enum : unsigned {
+  ofOverwritePrompt = 0x0002, ofHideReadOnly = 0x0004, ofNoChangeDir = 0x0008, ofAllowMultiSelect = 0x0200,
+  ofPathMustExist = 0x0800, ofFileMustExist = 0x1000,
+};
+
+class TOpenDialog : public TComponent {
+public:
+  explicit TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
+  // "description|*.a;*.b|description|*.c": pairs of a shown text and patterns.
+  std::string Filter;
+  int FilterIndex = 1;  // 1-based
+  // Appended (with a ".") to a chosen name without an extension.
+  std::string DefaultExt;
+  std::string InitialDir;
+  std::string FileName;
+  std::string Title;
+  unsigned Options = ofHideReadOnly;
+  // Shows the dialog; true when a file was chosen (FileName, FilterIndex set).
+  virtual bool Execute();
+
+protected:
+  virtual bool IsSave() const { return false; }
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+  explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
+
+protected:
+  bool IsSave() const override { return true; }
+};
+
+namespace paint::vcl {
+
+struct message_box_call {
+  std::string text;
+  std::string caption;
+  UINT flags;
+};
+
+struct file_dialog_call {
+  bool save;
+  std::string title;
+  std::string filter;
+  int filter_index;
+  std::string initial_dir;
+  std::string default_ext;
+  std::string file_name;
+  unsigned options;
+};
+
+struct vcl_test_hooks_t {
+  // Answers a message box in place of showing it.
+  std::function<int(const message_box_call&)> message_box;
+  // Answers a file dialog: sets the chosen name and filter index and returns
+  // what Execute returns.
+  std::function<bool(const file_dialog_call&, std::string& file_name, int& filter_index)> file_dialog;
+  // Receives ShellExecute's operation and file in place of the desktop.
+  std::function<void(const std::string& operation, const std::string& file)> shell_execute;
+  // What was asked, in order (recorded whether or not a hook answers).
+  std::vector<message_box_call> message_box_log;
+  std::vector<file_dialog_call> file_dialog_log;
+};
+
+vcl_test_hooks_t& vcl_test_hooks();
+
+// Saves the hooks and the logs and restores them on destruction.
+class scoped_vcl_test_hooks {
+public:
+  scoped_vcl_test_hooks() : saved_(vcl_test_hooks()) {}
+  ~scoped_vcl_test_hooks() { vcl_test_hooks() = saved_; }
+  scoped_vcl_test_hooks(const scoped_vcl_test_hooks&) = delete;
+  scoped_vcl_test_hooks& operator=(const scoped_vcl_test_hooks&) = delete;
+
+private:
+  vcl_test_hooks_t saved_;
+};
+
+// The box behind MessageBoxA and TApplication::MessageBox. Without a hook on a
+// platform with no screen (offscreen) nothing is shown and the answer is the
+// box's cancel-like one (IDOK for MB_OK).
+int message_box(const std::string& text, const std::string& caption, UINT flags);
+
+// Qt name filters of a filter text in the class library's syntax.
+std::vector<std::string> qt_name_filters(const std::string& vcl_filter);
+// The name with ".ext" appended when it has no extension and ext is not empty.
+std::string with_default_ext(const std::string& name, const std::string& ext);
+
+}  // namespace paint::vcl

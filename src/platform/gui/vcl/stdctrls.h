@@ -1,0 +1,327 @@
+// Standard controls. Windowed ones (TButton, TEdit, TMemo, TComboBox,
+// TPageControl, TProgressBar) show a hosted widget inside their window;
+// TLabel and TSpeedButton are windowless and TPanel and TGroupBox paint
+// themselves.
+//
+// Change events: TEdit's and TMemo's OnChange fire for user and programmatic
+// changes alike; TComboBox's and TPageControl's only for the user's.
+// Notifications of the user's actions are posted to the control's window and
+// run from the message loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/vcl/controls.h"
+
+// An editable list of lines that tells its owner of changes.
+class TStrings {
+public:
+  int Count() const { return int(lines_.size()); }
+  int Add(const std::string& s);
+  void Insert(int index, const std::string& s);
+  void Delete(int index);
+  void Clear();
+  const std::string& Strings(int index) const;
+  void SetStrings(int index, const std::string& s);
+  const std::string& operator[](int index) const { return Strings(index); }
+  int IndexOf(const std::string& s) const;
+  // Lines joined by CR LF, each line followed by one.
+  std::string Text() const;
+  void SetText(const std::string& s);
+  void Assign(const std::vector<std::string>& lines);
+  const std::vector<std::string>& Lines() const { return lines_; }
+  std::function<void()> OnChange;
+
+private:
+  void Changed();
+  std::vector<std::string> lines_;
+};
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+class TButton : public TWinControl {
+public:
+  explicit TButton(TComponent* AOwner);
+  int ModalResult = 0;
+  bool Default = false;
+  bool Cancel = false;
+  // Sets the parent form's ModalResult (when not 0), then OnClick.
+  void Click() override;
+
+protected:
+  void CreateWnd() override;
+  void TextChanged() override;
+  void Dispatch(TMessage& m) override;
+};
+
+class TEdit : public TWinControl {
+public:
+  explicit TEdit(TComponent* AOwner);
+  std::string Text() const override;
+  void SetText(const std::string& s) override;
+  TNotifyEvent OnChange;
+
+protected:
+  void CreateWnd() override;
+  void Dispatch(TMessage& m) override;
+  virtual void Change();
+};
+
+class TMemo : public TWinControl {
+public:
+  explicit TMemo(TComponent* AOwner);
+  ~TMemo() override;
+  TStrings* Lines() { return &lines_; }
+  std::string Text() const override { return lines_.Text(); }
+  void SetText(const std::string& s) override { lines_.SetText(s); }
+  bool WantTabs = false;
+  bool ReadOnly = false;
+  TNotifyEvent OnChange;
+
+protected:
+  void CreateWnd() override;
+  void Dispatch(TMessage& m) override;
+
+private:
+  void LinesChanged();
+  TStrings lines_;
+  bool syncing_ = false;
+};
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
+
+class TComboBox : public TWinControl {
+public:
+  explicit TComboBox(TComponent* AOwner);
+  ~TComboBox() override;
+  TComboBoxStyle Style() const { return style_; }
+  void SetStyle(TComboBoxStyle s);
+  TStrings* Items() { return &items_; }
+  int ItemIndex() const;
+  // Never fires OnChange.
+  void SetItemIndex(int i);
+  std::string Text() const override;
+  // Never fires OnChange.
+  void SetText(const std::string& s) override;
+  int DropDownCount = 8;
+  TNotifyEvent OnChange;
+  TNotifyEvent OnDropDown;
+
+  // Internal: the list is about to open.
+  void DropDown();
+
+protected:
+  void CreateWnd() override;
+  void Dispatch(TMessage& m) override;
+
+private:
+  void ItemsChanged();
+  void SyncWidget();
+  TStrings items_;
+  TComboBoxStyle style_ = csDropDown;
+  int item_index_ = -1;
+};
+
+class TLabel : public TGraphicControl {
+public:
+  explicit TLabel(TComponent* AOwner);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool t);
+  bool AutoSize() const { return auto_size_; }
+  void SetAutoSize(bool a);
+  TAlignment Alignment = taLeftJustify;
+
+protected:
+  void Paint() override;
+  void TextChanged() override;
+  void FontChanged() override;
+
+private:
+  void AdjustSize();
+  bool transparent_ = false;
+  bool auto_size_ = true;
+};
+
+class TPanel : public TCustomControl {
+public:
+  explicit TPanel(TComponent* AOwner);
+  TBevelCut BevelInner() const { return inner_; }
+  TBevelCut BevelOuter() const { return outer_; }
+  void SetBevelInner(TBevelCut b);
+  void SetBevelOuter(TBevelCut b);
+  int BevelWidth() const { return bevel_width_; }
+  void SetBevelWidth(int w);
+  int BorderWidth() const { return border_width_; }
+  void SetBorderWidth(int w);
+  // Whether the caption is painted (the class library paints it centred).
+  bool ShowCaption = true;
+
+protected:
+  void Paint() override;
+  void AdjustClientRect(RECT& r) override;
+
+private:
+  TBevelCut inner_ = bvNone;
+  TBevelCut outer_ = bvRaised;
+  int bevel_width_ = 1;
+  int border_width_ = 0;
+};
+
+class TGroupBox : public TCustomControl {
+public:
+  explicit TGroupBox(TComponent* AOwner);
+
+protected:
+  void Paint() override;
+  void AdjustClientRect(RECT& r) override;
+};
+
+// Children over a client area that scrolls by whole pixels; its background
+// painting can be turned off (PaintBackground false) so children cover it.
+class TScrollBox : public TCustomControl {
+public:
+  explicit TScrollBox(TComponent* AOwner);
+  bool PaintBackground = true;
+  int ScrollPosition() const { return scroll_y_; }
+  // Moves the children so that content row y is at the top.
+  void SetScrollPosition(int y);
+  // The height of the children's extent.
+  int ContentHeight() const;
+
+protected:
+  void Dispatch(TMessage& m) override;
+  void PaintWindow(HDC dc) override;
+
+private:
+  int scroll_y_ = 0;
+};
+
+class TSpeedButton : public TGraphicControl {
+public:
+  explicit TSpeedButton(TComponent* AOwner);
+  ~TSpeedButton() override;
+  // Buttons with the same GroupIndex (not 0) under one parent are a radio group.
+  int GroupIndex = 0;
+  bool AllowAllUp = false;
+  bool Down() const { return down_; }
+  // Changes the state (and the group's) without OnClick.
+  void SetDown(bool d);
+  bool Flat = false;
+  // The picture; its bottom-left pixel's colour is transparent.
+  TBitmap* Glyph() { return glyph_; }
+  void SetGlyph(TBitmap* b);
+  // A click puts the button down in its group (or up, with AllowAllUp) and
+  // then runs OnClick.
+  void Click() override;
+
+protected:
+  void Paint() override;
+  void MouseDown(TMouseButton b, TShiftState s, int x, int y) override;
+  void MouseUp(TMouseButton b, TShiftState s, int x, int y) override;
+
+private:
+  void UpdateGroup();
+  bool down_ = false;
+  bool pressed_ = false;
+  TBitmap* glyph_;
+};
+
+class TProgressBar : public TWinControl {
+public:
+  explicit TProgressBar(TComponent* AOwner);
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  int Position() const { return position_; }
+  void SetMin(int v);
+  void SetMax(int v);
+  void SetPosition(int v);
+  // Paints at once, also in the middle of long work on the GUI thread.
+  void Repaint();
+
+protected:
+  void CreateWnd() override;
+
+private:
+  void Sync();
+  int min_ = 0, max_ = 100, position_ = 0;
+};
+
+class TPageControl;
+
+class TTabSheet : public TWinControl {
+public:
+  explicit TTabSheet(TComponent* AOwner);
+  ~TTabSheet() override;
+  TPageControl* PageControl() const { return page_control_; }
+  void SetPageControl(TPageControl* p);
+  int PageIndex() const;
+
+protected:
+  void TextChanged() override;
+
+private:
+  friend class TPageControl;
+  TPageControl* page_control_ = nullptr;
+};
+
+class TPageControl : public TWinControl {
+public:
+  explicit TPageControl(TComponent* AOwner);
+  ~TPageControl() override;
+  int PageCount() const { return int(pages_.size()); }
+  TTabSheet* Pages(int i) const { return pages_.at(std::size_t(i)); }
+  TTabSheet* ActivePage() const { return active_; }
+  // Never fires OnChange.
+  void SetActivePage(TTabSheet* p);
+  int ActivePageIndex() const;
+  void SetActivePageIndex(int i);
+  bool MultiLine = false;
+  TNotifyEvent OnChange;
+
+  // Internal: pages come and go, captions change.
+  void AddPage(TTabSheet* p);
+  void RemovePage(TTabSheet* p);
+  void PagesChanged();
+
+protected:
+  void CreateWnd() override;
+  void AdjustClientRect(RECT& r) override;
+  void Dispatch(TMessage& m) override;
+
+private:
+  void ShowActive();
+  std::vector<TTabSheet*> pages_;
+  TTabSheet* active_ = nullptr;
+};
+
+// Kept by the designed forms; holds no images here.
+class TImageList : public TComponent {
+public:
+  explicit TImageList(TComponent* AOwner) : TComponent(AOwner) {}
+  int Width = 16;
+  int Height = 16;
+};
+
+class TTimer : public TComponent {
+public:
+  explicit TTimer(TComponent* AOwner);
+  ~TTimer() override;
+  unsigned Interval() const { return interval_; }
+  // Restarts the timer.
+  void SetInterval(unsigned ms);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+  TNotifyEvent OnTimer;
+
+private:
+  void Update();
+  static void Tick(HWND, UINT, UINT_PTR id, DWORD);
+  unsigned interval_ = 1000;
+  bool enabled_ = true;
+  UINT_PTR id_ = 0;
+};
+
+// Notification codes of CM_NOTIFY.
+enum : WPARAM { NOTIFY_CLICK = 1, NOTIFY_CHANGE = 2 };

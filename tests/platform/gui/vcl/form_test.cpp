@@ -1,0 +1,88 @@
+// A small form built from the class library, driven by synthesised input:
+// the speed-button group, the combo box, the timer, the popup menu on the
+// painted client area, and the aligned panels following a resize.
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+
+#include "demo_form.h"
+#include "vcl_test_util.h"
+
+namespace {
+
+class FormTest : public kvtest::vcl_fixture {
+protected:
+  void SetUp() override {
+    vcl_fixture::SetUp();
+    form = new kvtest::demo_form(Application);
+    form->Show();
+    pump();
+  }
+  void TearDown() override {
+    delete form;
+    vcl_fixture::TearDown();
+  }
+  kvtest::demo_form* form = nullptr;
+};
+
+TEST_F(FormTest, SmallFormRespondsToSynthesisedInput) {
+  kvtest::demo_form& f = *form;
+  // Layout: tool bar on top, status bar at the bottom, side panel, client.
+  EXPECT_EQ(f.tool_bar->Width(), 420);
+  EXPECT_EQ(f.status_bar->Top(), f.ClientHeight() - 24);
+  EXPECT_EQ(f.canvas->Left(), 90);
+  EXPECT_EQ(f.canvas->Top(), 32);
+  EXPECT_EQ(f.canvas->Height(), f.ClientHeight() - 32 - 24);
+
+  // The speed buttons are a radio group; a click selects and reports.
+  HWND bar = f.tool_bar->Handle();
+  kvtest::click(bar, 4 + 30 + 10, 12);
+  EXPECT_TRUE(f.tools[1]->Down());
+  EXPECT_FALSE(f.tools[0]->Down());
+  EXPECT_EQ(f.status->Caption(), "tool 1");
+  kvtest::click(bar, 4 + 30 + 10, 12);  // down stays down: AllowAllUp is off
+  EXPECT_TRUE(f.tools[1]->Down());
+  f.tools[2]->SetDown(true);  // from code: no click
+  EXPECT_FALSE(f.tools[1]->Down());
+  EXPECT_EQ(f.status->Caption(), "tool 1");
+
+  // The combo box: a user choice changes the status; code does not.
+  auto* qc = qobject_cast<QComboBox*>(paint::vcl::hosted_widget(f.blend));
+  ASSERT_NE(qc, nullptr);
+  kvtest::key_to(qc, Qt::Key_Down);
+  pump();
+  EXPECT_EQ(f.status->Caption(), "blend multiply");
+  f.blend->SetItemIndex(3);
+  pump();
+  EXPECT_EQ(f.status->Caption(), "blend multiply");
+
+  // The timer fills the progress bar, then stops itself.
+  while (f.timer->Enabled()) Application->HandleMessage();
+  EXPECT_EQ(f.progress->Position(), 60);
+
+  // A right click on the client opens the popup menu; choosing "Green" paints.
+  HWND canvas = f.canvas->Handle();
+  kvtest::later choose([] {
+    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(m, nullptr);
+    m->setActiveAction(m->actions().at(1));
+    kvtest::key_to(m, Qt::Key_Return);
+  });
+  kvtest::mouse(canvas, QEvent::MouseButtonPress, 20, 20, Qt::RightButton, Qt::RightButton);
+  pump();
+  kvtest::mouse(canvas, QEvent::MouseButtonRelease, 20, 20, Qt::RightButton, Qt::NoButton);
+  pump();
+  EXPECT_EQ(f.status->Caption(), "ink green");
+  EXPECT_EQ(kvtest::pixel(canvas, 3, 3), RGB(0, 128, 0));
+  EXPECT_EQ(kvtest::pixel(canvas, 20, 3), RGB(255, 255, 255));
+
+  // The aligned panels follow the form's size.
+  f.SetBounds(f.Left(), f.Top(), 500, 360);
+  pump();
+  EXPECT_EQ(f.tool_bar->Width(), 500);
+  EXPECT_EQ(f.canvas->Width(), 410);
+  EXPECT_EQ(f.status_bar->Top(), f.ClientHeight() - 24);
+  EXPECT_EQ(f.progress->Left(), f.status_bar->Width() - 1 - 150);
+}
+
+}  // namespace

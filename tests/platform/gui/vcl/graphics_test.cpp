@@ -1,0 +1,263 @@
+// Colours, bitmaps and canvases, the drawing helpers, the clipboard, key
+// preview and the page control.
+#include <QTabBar>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/gui/vcl/clipboard.h"
+#include "platform/gui/vcl/draw_helpers.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "vcl_test_util.h"
+
+namespace {
+
+class GraphicsTest : public kvtest::vcl_fixture {};
+
+// A BMP file: 14-byte file header, 40-byte info header, palette, rows.
+std::vector<unsigned char> bmp(int w, int h, int bpp, const std::vector<unsigned char>& palette,
+                               const std::vector<unsigned char>& rows) {
+  std::vector<unsigned char> d(54 + palette.size() + rows.size());
+  std::copy(palette.begin(), palette.end(), d.begin() + 54);
+  std::copy(rows.begin(), rows.end(), d.begin() + 54 + std::ptrdiff_t(palette.size()));
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+  };
+  d[0] = 'B';
+  d[1] = 'M';
+  put32(10, std::uint32_t(54 + palette.size()));
+  put32(14, 40);
+  put32(18, std::uint32_t(w));
+  put32(22, std::uint32_t(h));
+  d[26] = 1;
+  d[28] = std::uint8_t(bpp);
+  put32(46, std::uint32_t(palette.size() / 4));
+  put32(2, std::uint32_t(d.size()));
+  return d;
+}
+
+TEST_F(GraphicsTest, SystemColoursMapToTheFixedTable) {
+  EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
+  EXPECT_EQ(ColorToRGB(clWindow), RGB(255, 255, 255));
+  EXPECT_EQ(ColorToRGB(clGray), COLORREF(0x808080));
+  EXPECT_EQ(ColorToRGB(TColor(0x123456)), COLORREF(0x123456));
+}
+
+TEST_F(GraphicsTest, BitmapReadsBmpRowsBottomUpAndRejectsBrokenFiles) {
+  // 3 x 2, 24 bits: bottom row blue, white, red; top row green, black, grey.
+  std::vector<unsigned char> rows = {255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 0,
+                                     0, 255, 0, 0, 0, 0, 128, 128, 128, 0, 0, 0};
+  auto file = bmp(3, 2, 24, {}, rows);
+  TBitmap b;
+  ASSERT_TRUE(b.LoadFromBytes(file.data(), file.size()));
+  EXPECT_EQ(b.Width(), 3);
+  EXPECT_EQ(b.Height(), 2);
+  TCanvas* c = b.Canvas();
+  EXPECT_EQ(COLORREF(c->Pixels[0][0]), RGB(0, 255, 0));
+  EXPECT_EQ(COLORREF(c->Pixels[2][0]), RGB(128, 128, 128));
+  EXPECT_EQ(COLORREF(c->Pixels[0][1]), RGB(0, 0, 255));
+  EXPECT_EQ(COLORREF(c->Pixels[2][1]), RGB(255, 0, 0));
+  EXPECT_EQ(COLORREF(b.TransparentColor()), RGB(0, 0, 255)) << "the bottom-left pixel";
+
+  // 8 bits with a palette of two: index 1 is magenta.
+  auto pal8 = bmp(2, 1, 8, {0, 0, 0, 0, 255, 0, 255, 0}, {1, 0, 0, 0});
+  ASSERT_TRUE(b.LoadFromBytes(pal8.data(), pal8.size()));
+  EXPECT_EQ(COLORREF(b.Canvas()->Pixels[0][0]), RGB(255, 0, 255));
+  EXPECT_EQ(COLORREF(b.Canvas()->Pixels[1][0]), RGB(0, 0, 0));
+
+  struct broken {
+    const char* what;
+    std::vector<unsigned char> data;
+  };
+  auto truncated = file;
+  truncated.resize(truncated.size() - 1);
+  auto huge = file;
+  huge[19] = 0x7F;  // width beyond every limit
+  auto offset = file;
+  offset[10] = 0xF0;  // pixels past the end
+  auto colours = pal8;
+  colours[46] = 0x10;
+  colours[47] = 0x01;  // a palette of 272 entries
+  for (const broken& x : std::vector<broken>{{"truncated", truncated},
+                                             {"huge", huge},
+                                             {"offset", offset},
+                                             {"palette", colours},
+                                             {"not a bmp", {'P', 'N', 'G'}}})
+    EXPECT_FALSE(b.LoadFromBytes(x.data.data(), x.data.size())) << x.what;
+  EXPECT_THROW(b.LoadFromFile("/nonexistent/glyph.bmp"), EFOpenError);
+}
+
+TEST_F(GraphicsTest, BitmapKeepsWidthUntilHeightIsSetAndCanvasDrawsWithPenModes) {
+  TBitmap b;
+  paint::set_bitmap_size(&b, 20, 10);
+  EXPECT_EQ(b.Width(), 20);
+  EXPECT_EQ(b.Height(), 10);
+  TCanvas* c = b.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(RECT{0, 0, 20, 10});
+  c->Pen()->SetColor(clBlack);
+  c->Pen()->SetMode(pmMergePenNot);
+  // Mode 6 twice restores the pixels: how rubber bands are erased.
+  for (int pass = 0; pass < 2; ++pass) {
+    c->MoveTo(0, 5);
+    c->LineTo(20, 5);
+    EXPECT_EQ(COLORREF(c->Pixels[3][5]), pass == 0 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+  }
+  c->Pen()->SetMode(pmCopy);
+  paint::draw_sunken_frame(c, 0, 0, 20, 10);
+  EXPECT_EQ(COLORREF(c->Pixels[0][5]), COLORREF(0x141414));
+  EXPECT_EQ(COLORREF(c->Pixels[5][0]), COLORREF(0x141414));
+  EXPECT_EQ(COLORREF(c->Pixels[19][5]), COLORREF(0xF0F0F0));
+  EXPECT_EQ(COLORREF(c->Pixels[5][9]), COLORREF(0xF0F0F0));
+  paint::draw_raised_frame(c, 0, 0, 20, 10);
+  EXPECT_EQ(COLORREF(c->Pixels[0][5]), COLORREF(0xF0F0F0));
+  // Growing keeps what was drawn.
+  b.SetWidth(30);
+  EXPECT_EQ(COLORREF(b.Canvas()->Pixels[0][5]), COLORREF(0xF0F0F0));
+  EXPECT_EQ(COLORREF(b.Canvas()->Pixels[25][5]), RGB(255, 255, 255));
+
+  // The double buffer lands on its target when it goes.
+  TBitmap target;
+  target.SetSize(10, 10);
+  {
+    sgui::c_canvas_double_buffer buf(target.Canvas(), 2, 3, 4, 4);
+    buf.canvas()->Brush()->SetColor(clRed);
+    buf.canvas()->FillRect(RECT{0, 0, 4, 4});
+    EXPECT_EQ(COLORREF(target.Canvas()->Pixels[3][4]), RGB(255, 255, 255));
+  }
+  EXPECT_EQ(COLORREF(target.Canvas()->Pixels[3][4]), RGB(255, 0, 0));
+  EXPECT_EQ(COLORREF(target.Canvas()->Pixels[1][4]), RGB(255, 255, 255));
+}
+
+TEST_F(GraphicsTest, FontIsMadeOnceForTheSameParameters) {
+  paint::c_font f;
+  f.set("MSゴシック", -12, 0, false, false);
+  HFONT first = f.handle();
+  ASSERT_NE(first, nullptr);
+  f.set("MSゴシック", -12, 0, false, false);
+  EXPECT_EQ(f.handle(), first);
+  f.set("MSゴシック", -12, 0, true, false);
+  EXPECT_EQ(f.bold, 1);
+  EXPECT_NE(f.handle(), nullptr);
+}
+
+TEST_F(GraphicsTest, ClipboardCarriesTextAndDibBytesAndKnowsItsOwner) {
+  auto* form = new TForm(Application);
+  HWND owner = form->Handle();
+  auto block = [](const void* p, std::size_t n) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, n);
+    std::memcpy(GlobalLock(h), p, n);
+    GlobalUnlock(h);
+    return h;
+  };
+  // An 8-bit DIB with a palette goes through unchanged on our own type.
+  std::vector<unsigned char> dib(40 + 8 + 4, 0);
+  BITMAPINFOHEADER hd{};
+  hd.biSize = 40;
+  hd.biWidth = 2;
+  hd.biHeight = 1;
+  hd.biPlanes = 1;
+  hd.biBitCount = 8;
+  hd.biClrUsed = 2;
+  std::memcpy(dib.data(), &hd, 40);
+  dib[40 + 4 + 2] = 200;  // palette entry 1: red 200
+  dib[48] = 1;
+  {
+    paint::c_clipboard cb;
+    ASSERT_TRUE(cb.open(owner));
+    EXPECT_FALSE(OpenClipboard(owner)) << "one opener at a time";
+    ASSERT_TRUE(EmptyClipboard());
+    SetClipboardData(CF_TEXT, block("レイヤー 1", std::strlen("レイヤー 1") + 1));
+    SetClipboardData(CF_DIB, block(dib.data(), dib.size()));
+  }
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  paint::c_clipboard cb;
+  ASSERT_TRUE(cb.open(nullptr));
+  HANDLE t = GetClipboardData(CF_TEXT);
+  ASSERT_NE(t, nullptr);
+  paint::c_global_lock lt(t);
+  EXPECT_STREQ(static_cast<const char*>(lt.ptr()), "レイヤー 1");
+  HANDLE d = GetClipboardData(CF_DIB);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(GlobalSize(d), dib.size());
+  paint::c_global_lock ld(d);
+  EXPECT_EQ(std::memcmp(ld.ptr(), dib.data(), dib.size()), 0);
+  (void)owner;
+  delete form;
+}
+
+TEST_F(GraphicsTest, KeyPreviewLetsTheFormSeeKeysBeforeTheFocusedControl) {
+  auto* form = new TForm(Application);
+  form->KeyPreview = true;
+  auto* child = new TPanel(form);
+  child->SetParent(form);
+  std::vector<std::string> seq;
+  form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+    seq.push_back("form " + std::to_string(key));
+    if (key == 'Z') key = 0;
+  };
+  child->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { seq.push_back("child " + std::to_string(key)); };
+  form->Show();
+  child->SetFocus();
+  EXPECT_EQ(form->ActiveControl(), child);
+  PostMessageA(child->Handle(), WM_KEYDOWN, 'A', 0);
+  PostMessageA(child->Handle(), WM_KEYDOWN, 'Z', 0);
+  pump();
+  EXPECT_EQ(seq, (std::vector<std::string>{"form 65", "child 65", "form 90"}));
+  form->SetActiveControl(nullptr);
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  delete form;
+}
+
+TEST_F(GraphicsTest, PageControlChangesOnlyForTheUsersTabChoice) {
+  auto* form = new TForm(Application);
+  auto* pc = new TPageControl(form);
+  pc->SetParent(form);
+  pc->SetAlign(alClient);
+  TTabSheet* sheets[3];
+  for (int i = 0; i < 3; ++i) {
+    sheets[i] = new TTabSheet(form);
+    sheets[i]->SetPageControl(pc);
+    sheets[i]->SetCaption("page " + std::to_string(i));
+  }
+  int changes = 0;
+  pc->OnChange = [&](TObject*) { ++changes; };
+  form->Show();
+  pump();
+  EXPECT_EQ(pc->ActivePage(), sheets[0]);
+  pc->SetActivePage(sheets[2]);
+  pump();
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(sheets[2]->Visible());
+  EXPECT_FALSE(sheets[0]->Visible());
+  auto* bar = qobject_cast<QTabBar*>(paint::vcl::hosted_widget(pc));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->count(), 3);
+  EXPECT_EQ(bar->tabText(1).toStdString(), "page 1");
+  bar->setCurrentIndex(1);  // as a click on the tab does
+  pump();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(pc->ActivePage(), sheets[1]);
+  EXPECT_GT(sheets[1]->Top(), 0) << "the pages sit below the tabs";
+  delete sheets[1];
+  EXPECT_EQ(pc->PageCount(), 2);
+  delete form;
+}
+
+TEST_F(GraphicsTest, LabelSizesItselfToItsCaption) {
+  auto* form = new TForm(Application);
+  auto* l = new TLabel(form);
+  l->SetParent(form);
+  l->SetCaption("ab");
+  int w2 = l->Width();
+  l->SetCaption("abcdef");
+  EXPECT_GT(l->Width(), w2);
+  EXPECT_GT(l->Height(), 0);
+  l->SetAutoSize(false);
+  l->SetCaption("a");
+  EXPECT_GT(l->Width(), w2);
+  delete form;
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Helpers for the class library's tests: a running application whose message
+// boxes and file dialogs are answered by hooks, and input synthesised as the
+// window system would deliver it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/controls.h"
+#include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/forms.h"
+#include "platform/gui/vcl/vcl_internal.h"
+
+namespace kvtest {
+
+class vcl_fixture : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Application->Initialize(); }
+  void SetUp() override {
+    hooks_ = std::make_unique<paint::vcl::scoped_vcl_test_hooks>();
+    core_hooks_ = std::make_unique<paint::scoped_test_hooks>();
+    // Every clock reading is a second later: presses never pair into double
+    // clicks unless a test sets its own clock.
+    paint::test_hooks().clock = [] {
+      static std::uint32_t t = 0;
+      return t += 1000;
+    };
+    auto& h = paint::vcl::vcl_test_hooks();
+    h.message_box_log.clear();
+    h.file_dialog_log.clear();
+    h.message_box = [](const paint::vcl::message_box_call&) { return IDOK; };
+    Application->OnIdle = nullptr;
+    Application->OnMessage = nullptr;
+    Application->Terminated = false;
+    Application->Title = "KorvelPaint";
+    pump();
+  }
+  void TearDown() override {
+    pump();
+    Application->OnIdle = nullptr;
+    Application->OnMessage = nullptr;
+    Application->Terminated = false;
+    hooks_.reset();
+    core_hooks_.reset();
+    // A quit posted by a test must not reach the next one.
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message != WM_QUIT) DispatchMessageA(&m);
+    }
+  }
+  // Handles everything waiting, paints included, without idle.
+  static void pump() {
+    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+  }
+  static const std::vector<paint::vcl::message_box_call>& boxes() {
+    return paint::vcl::vcl_test_hooks().message_box_log;
+  }
+
+private:
+  std::unique_ptr<paint::vcl::scoped_vcl_test_hooks> hooks_;
+  std::unique_ptr<paint::scoped_test_hooks> core_hooks_;
+};
+
+inline QWidget* widget_of(HWND h) { return paint::vcl::window_widget(h); }
+
+inline QPoint screen_point(HWND h, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(h, &p);
+  return QPoint(p.x, p.y);
+}
+
+// A mouse event delivered to h's widget at client (x, y) of h.
+inline void mouse(HWND h, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QWidget* w = widget_of(h);
+  if (!w) return;  // the window went away (its control was deleted)
+  QMouseEvent e(type, QPointF(x, y), QPointF(screen_point(h, x, y)), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+// Press and release of the left button at (x, y), each handled before the next.
+inline void click(HWND h, int x, int y) {
+  mouse(h, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+  Application->ProcessMessages();
+  mouse(h, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+  Application->ProcessMessages();
+}
+
+inline void key_to(QWidget* w, int qt_key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(w, &release);
+}
+
+// Runs fn once from a timer while a modal loop (a popup menu) is running.
+class later {
+public:
+  explicit later(std::function<void()> fn, unsigned ms = 10) : fn_(std::move(fn)) {
+    id_ = SetTimer(nullptr, 0, ms, &later::tick);
+    current() = this;
+  }
+  ~later() {
+    if (id_) KillTimer(nullptr, id_);
+    current() = nullptr;
+  }
+
+private:
+  static later*& current() {
+    static later* c = nullptr;
+    return c;
+  }
+  static void tick(HWND, UINT, UINT_PTR id, DWORD) {
+    later* l = current();
+    if (!l || l->id_ != id) return;
+    KillTimer(nullptr, id);
+    l->id_ = 0;
+    l->fn_();
+  }
+  std::function<void()> fn_;
+  UINT_PTR id_ = 0;
+};
+
+// The colour of a pixel of a window's surface.
+inline COLORREF pixel(HWND h, int x, int y) {
+  HDC dc = GetDC(h);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(h, dc);
+  return c;
+}
+
+}  // namespace kvtest
