@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/sysinfo.h"
 #include "platform/core/win_types.h"
@@ -18,6 +19,25 @@
 namespace paint {
 
 class sound_output;
+
+// A message box as it was asked for.
+struct message_box_call {
+  std::string text;
+  std::string caption;
+  unsigned flags;
+};
+
+// An open (save false) or save dialog as it was asked for.
+struct file_dialog_call {
+  bool save;
+  std::string title;
+  std::string filter;
+  int filter_index;
+  std::string initial_dir;
+  std::string default_ext;
+  std::string file_name;
+  unsigned options;
+};
 
 struct test_hooks_t {
   // --- core values -----------------------------------------------------------
@@ -62,9 +82,16 @@ struct test_hooks_t {
   std::function<RECT()> virtual_screen;
   // One screen pixel as 0x00BBGGRR; false means "no pixel".
   std::function<bool(int x, int y, DWORD* colour)> screen_pixel;
-  // The GUI layer adds its other inputs here, in the same style: message-box
-  // answers (with a log of text, caption and flags), open and save dialog
-  // answers, the shell-open sink.
+  // Answers a message box in place of showing it (the IDOK, IDYES ... value).
+  std::function<int(const message_box_call&)> message_box;
+  // Answers an open or save dialog: sets the chosen name and the 1-based
+  // filter index and returns what Execute returns.
+  std::function<bool(const file_dialog_call&, std::string& file_name, int& filter_index)> file_dialog;
+  // Receives ShellExecute's operation and file in place of the desktop.
+  std::function<void(const std::string& operation, const std::string& file)> shell_execute;
+  // What was asked, in order, whether or not a hook answered.
+  std::vector<message_box_call> message_box_log;
+  std::vector<file_dialog_call> file_dialog_log;
 };
 
 // The process-wide registry (one copy, in the shared core library).

@@ -92,10 +92,18 @@ std::vector<unsigned char> dib_of_image(const QImage& src) {
   return out;
 }
 
-bool ours() {
-  QClipboard* cb = clipboard();
-  return cb && cb->ownsClipboard();
+// Whether the clipboard still holds what we put there: any later change (by
+// another program, or by other code of ours) ends it.
+bool g_ours = false;
+
+void watch_changes() {
+  static bool connected = false;
+  if (connected || !clipboard()) return;
+  connected = true;
+  QObject::connect(clipboard(), &QClipboard::dataChanged, [] { g_ours = false; });
 }
+
+bool ours() { return g_ours && clipboard(); }
 
 }  // namespace
 
@@ -110,8 +118,10 @@ BOOL CloseClipboard() {
   if (!g_open) return FALSE;
   g_open = false;
   if (g_pending) {
+    watch_changes();
     clipboard()->setMimeData(g_pending);  // the clipboard takes it
     g_pending = nullptr;
+    g_ours = true;
   }
   for (HGLOBAL h : g_handed_out) GlobalFree(h);
   g_handed_out.clear();

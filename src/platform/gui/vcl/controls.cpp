@@ -1,6 +1,7 @@
 #include "platform/gui/vcl/controls.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QKeyEvent>
 #include <algorithm>
 #include <map>
@@ -16,8 +17,10 @@ const char* const kWindowClass = "KvVclControl";
 TWinControl* g_creating = nullptr;
 // The control that holds the mouse until the left button goes up.
 TControl* g_capture_control = nullptr;
-std::vector<TControlCanvas*> g_live_canvases;
-std::map<const TWinControl*, QPointer<QWidget>> g_hosted;
+// Kept for the life of the process (never destroyed), so that controls freed
+// late at exit still find them.
+std::vector<TControlCanvas*>& g_live_canvases = *new std::vector<TControlCanvas*>;
+std::map<const TWinControl*, QPointer<QWidget>>& g_hosted = *new std::map<const TWinControl*, QPointer<QWidget>>;
 
 const char* window_class() {
   static bool registered = false;
@@ -263,6 +266,7 @@ void host_widget(TWinControl* c, QWidget* w) {
   w->setEnabled(c->Enabled());
   w->show();
   g_hosted[c] = w;
+  c->FontChanged();
 }
 
 QWidget* hosted_widget(const TWinControl* c) {
@@ -687,8 +691,10 @@ void TWinControl::CreateWnd() {
   if (parent_ && !p.WndParent) return;
   TWinControl* outer = g_creating;
   g_creating = this;
-  HWND h = CreateWindowExA(p.ExStyle, window_class(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width, p.Height,
-                           p.WndParent, nullptr, nullptr, nullptr);
+  RECT fm = FrameMargins();
+  HWND h = CreateWindowExA(p.ExStyle, window_class(), p.Caption.c_str(), p.Style, p.X + fm.left, p.Y + fm.top,
+                           std::max(0, int(p.Width - fm.left - fm.right)),
+                           std::max(0, int(p.Height - fm.top - fm.bottom)), p.WndParent, nullptr, nullptr, nullptr);
   g_creating = outer;
   if (!h) throw EOutOfResources("Error creating window");
   handle_ = h;
@@ -753,7 +759,7 @@ void TWinControl::RemoveControl(TControl* c) {
     ::ShowWindow(w->handle_, SW_HIDE);
     ::SetParent(w->handle_, nullptr);
   }
-  if (c->Align() != alNone && !Destroying()) Realign();
+  if (!Destroying()) Realign();
 }
 
 bool TWinControl::ContainsControl(const TControl* c) const {
@@ -834,6 +840,7 @@ void TWinControl::AlignControls() {
     }
   }
   aligning_ = false;
+  ControlsAligned();
 }
 
 bool TWinControl::CanFocus() const {
@@ -860,7 +867,9 @@ void TWinControl::SetBounds(int l, int t, int w, int h) {
   height_ = h;
   if (handle_) {
     updating_bounds_ = true;
-    SetWindowPos(handle_, nullptr, l, t, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT fm = FrameMargins();
+    SetWindowPos(handle_, nullptr, l + fm.left, t + fm.top, std::max(0, int(w - fm.left - fm.right)),
+                 std::max(0, int(h - fm.top - fm.bottom)), SWP_NOZORDER | SWP_NOACTIVATE);
     if (!alive.Alive()) return;
     updating_bounds_ = false;
   } else {
@@ -907,6 +916,19 @@ void TWinControl::EnabledChanged() {
 
 void TWinControl::TextChanged() {
   if (handle_) SetWindowTextA(handle_, Text().c_str());
+  Invalidate();
+}
+
+void TWinControl::FontChanged() {
+  if (QWidget* w = hosted_widget(this)) {
+    QFont f(QString::fromStdString(Font()->Name()));
+    f.setPixelSize(std::max(1, std::abs(Font()->Height())));
+    f.setBold(Font()->Style() & fsBold);
+    f.setItalic(Font()->Style() & fsItalic);
+    w->setFont(f);
+  }
+  for (TControl* c : controls_)
+    if (c->ParentFont()) c->ParentFontChanged();
   Invalidate();
 }
 
@@ -999,14 +1021,16 @@ void TWinControl::WMWindowPosChanged(TMessage& m) {
   bool resized = false;
   if (pos && !updating_bounds_) {
     bool is_child = parent_ != nullptr;
+    RECT fm = FrameMargins();
     if (is_child || !(pos->flags & SWP_NOMOVE)) {
-      left_ = pos->x;
-      top_ = pos->y;
+      left_ = pos->x - fm.left;
+      top_ = pos->y - fm.top;
     }
     if (!(pos->flags & SWP_NOSIZE)) {
-      resized = pos->cx != width_ || pos->cy != height_;
-      width_ = pos->cx;
-      height_ = pos->cy;
+      int w = pos->cx + fm.left + fm.right, h = pos->cy + fm.top + fm.bottom;
+      resized = w != width_ || h != height_;
+      width_ = w;
+      height_ = h;
     }
   } else if (pos) {
     resized = !(pos->flags & SWP_NOSIZE);

@@ -273,6 +273,8 @@ public:
 
   // Paints the graphic children over a DC of this window.
   void PaintControls(HDC dc);
+  // The hosted widget takes the font; children with ParentFont follow.
+  void FontChanged() override;
 
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
@@ -294,6 +296,11 @@ protected:
   virtual void PaintWindow(HDC dc) { (void)dc; }
   // The part of the client area aligned children share.
   virtual void AdjustClientRect(RECT& r) { (void)r; }
+  // Children were laid out or moved (after every alignment pass).
+  virtual void ControlsAligned() {}
+  // What the window system's window covers of the control's bounds: all of
+  // it, except for forms, whose bounds include the frame.
+  virtual RECT FrameMargins() { return RECT{0, 0, 0, 0}; }
   void Dispatch(TMessage& m) override;
   void DefaultHandler(TMessage& m) override;
   void VisibleChanged() override;

@@ -37,15 +37,10 @@ void track(QWidget* w) {
 
 }  // namespace
 
-vcl_test_hooks_t& vcl_test_hooks() {
-  static vcl_test_hooks_t hooks;
-  return hooks;
-}
-
 int message_box(const std::string& text, const std::string& caption, UINT flags) {
   message_box_call call{text, caption, flags};
-  vcl_test_hooks().message_box_log.push_back(call);
-  if (const auto& hook = vcl_test_hooks().message_box) return hook(call);
+  paint::test_hooks().message_box_log.push_back(call);
+  if (const auto& hook = paint::test_hooks().message_box) return hook(call);
   if (!has_screen()) {
     std::fprintf(stderr, "message box (not shown): %s: %s\n", caption.c_str(), text.c_str());
     return fallback_answer(flags);
@@ -123,7 +118,7 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT flags) {
 HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const char*, const char*, int) {
   std::string op = operation ? operation : "open";
   std::string path = file ? file : "";
-  if (const auto& hook = vcl_test_hooks().shell_execute) {
+  if (const auto& hook = paint::test_hooks().shell_execute) {
     hook(op, path);
   } else if (op == "open" && !path.empty() && gui_is_running()) {
     QUrl url = QUrl::fromUserInput(QString::fromStdString(path));
@@ -133,12 +128,12 @@ HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const cha
 }
 
 bool TOpenDialog::Execute() {
-  file_dialog_call call{IsSave(), Title, Filter, FilterIndex, InitialDir, DefaultExt, FileName, Options};
-  vcl_test_hooks().file_dialog_log.push_back(call);
+  paint::file_dialog_call call{IsSave(), Title, Filter, FilterIndex, InitialDir, DefaultExt, FileName, Options};
+  paint::test_hooks().file_dialog_log.push_back(call);
   std::string name = FileName;
   int index = FilterIndex;
   bool ok = false;
-  if (const auto& hook = vcl_test_hooks().file_dialog) {
+  if (const auto& hook = paint::test_hooks().file_dialog) {
     ok = hook(call, name, index);
   } else if (has_screen()) {
     QFileDialog dlg;

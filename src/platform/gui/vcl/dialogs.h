@@ -1,12 +1,13 @@
-// Message boxes, open and save dialogs and the shell's "open", with test hooks:
-// a test answers every box and dialog from a script and reads a log of what
-// was asked, so no test ever blocks on a dialog.
+// Message boxes, open and save dialogs and the shell's "open". Tests answer
+// every box and dialog through the test hooks (platform/core/test_hooks.h)
+// and read a log of what was asked, so no test ever blocks on a dialog.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/core/test_hooks.h"
 #include "platform/gui/gui_types.h"
 #include "platform/gui/vcl/classes.h"
 
@@ -56,50 +57,6 @@ protected:
 };
 
 namespace paint::vcl {
-
-struct message_box_call {
-  std::string text;
-  std::string caption;
-  UINT flags;
-};
-
-struct file_dialog_call {
-  bool save;
-  std::string title;
-  std::string filter;
-  int filter_index;
-  std::string initial_dir;
-  std::string default_ext;
-  std::string file_name;
-  unsigned options;
-};
-
-struct vcl_test_hooks_t {
-  // Answers a message box in place of showing it.
-  std::function<int(const message_box_call&)> message_box;
-  // Answers a file dialog: sets the chosen name and filter index and returns
-  // what Execute returns.
-  std::function<bool(const file_dialog_call&, std::string& file_name, int& filter_index)> file_dialog;
-  // Receives ShellExecute's operation and file in place of the desktop.
-  std::function<void(const std::string& operation, const std::string& file)> shell_execute;
-  // What was asked, in order (recorded whether or not a hook answers).
-  std::vector<message_box_call> message_box_log;
-  std::vector<file_dialog_call> file_dialog_log;
-};
-
-vcl_test_hooks_t& vcl_test_hooks();
-
-// Saves the hooks and the logs and restores them on destruction.
-class scoped_vcl_test_hooks {
-public:
-  scoped_vcl_test_hooks() : saved_(vcl_test_hooks()) {}
-  ~scoped_vcl_test_hooks() { vcl_test_hooks() = saved_; }
-  scoped_vcl_test_hooks(const scoped_vcl_test_hooks&) = delete;
-  scoped_vcl_test_hooks& operator=(const scoped_vcl_test_hooks&) = delete;
-
-private:
-  vcl_test_hooks_t saved_;
-};
 
 // The box behind MessageBoxA and TApplication::MessageBox. Without a hook on a
 // platform with no screen (offscreen) nothing is shown and the answer is the

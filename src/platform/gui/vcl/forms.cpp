@@ -19,34 +19,14 @@
 namespace {
 
 // The screen is made first and goes last: forms leave it as they go.
+std::map<const TForm*, QPointer<QMenuBar>>& g_bars = *new std::map<const TForm*, QPointer<QMenuBar>>;
 TScreen g_screen;
 TApplication g_application;
-std::map<const TForm*, QPointer<QMenuBar>> g_bars;
 
 QMenuBar* bar_of(const TForm* f) {
   auto it = g_bars.find(f);
   return it == g_bars.end() ? nullptr : it->second.data();
 }
-
-// Window activation and the application's state, from the window system.
-class activation_filter : public QObject {
-public:
-  explicit activation_filter(TForm* f) : form_(f), guard_(f) {}
-
-protected:
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (guard_.Alive() && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)) {
-      TForm* f = form_;
-      bool on = e->type() == QEvent::WindowActivate;
-      paint::vcl::guarded(f, [&] { f->Activated(on); });
-    }
-    return QObject::eventFilter(o, e);
-  }
-
-private:
-  TForm* form_;
-  TObjectGuard guard_;
-};
 
 LRESULT application_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   try {
@@ -134,10 +114,15 @@ void TForm::CreateParams(TCreateParams& p) {
 void TForm::CreateWnd() {
   TCustomControl::CreateWnd();
   if (QWidget* w = window_widget(Handle())) {
-    auto* filter = new activation_filter(this);
-    filter->setParent(w);
-    w->installEventFilter(filter);
     w->setWindowTitle(QString::fromStdString(Text()));
+    if (BorderIcons != (biSystemMenu | biMinimize | biMaximize) && border_style_ != bsNone) {
+      // Only the asked-for buttons on the title bar.
+      Qt::WindowFlags f = w->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      f.setFlag(Qt::WindowCloseButtonHint, (BorderIcons & biSystemMenu) != 0);
+      f.setFlag(Qt::WindowMinimizeButtonHint, (BorderIcons & biMinimize) != 0);
+      f.setFlag(Qt::WindowMaximizeButtonHint, (BorderIcons & biMaximize) != 0);
+      w->setWindowFlags(f);
+    }
   }
   MenuChanged();
 }
@@ -178,7 +163,7 @@ void TForm::MenuChanged() {
     QMenuBar* bar = bar_of(this);
     if (!bar) g_bars[this] = bar = new QMenuBar(w);
     fill_menu_bar(bar, menu_->Items());
-    bar->setGeometry(0, 0, Width(), bar->sizeHint().height());
+    bar->setGeometry(0, 0, ClientWidth(), bar->sizeHint().height());
     bar->show();
   }
   Realign();
@@ -190,22 +175,68 @@ void TForm::SetMenu(TMainMenu* m) {
   MenuChanged();
 }
 
-int TForm::ClientWidth() { return Width(); }
+RECT TForm::FrameMargins() {
+  // The window manager's frame, once it has one (none offscreen or without a
+  // window manager).
+  QWidget* w = HandleAllocated() ? window_widget(Handle()) : nullptr;
+  if (!w || !w->isVisible()) return RECT{0, 0, 0, 0};
+  QRect f = w->frameGeometry(), g = w->geometry();
+  return RECT{std::max(0, g.left() - f.left()), std::max(0, g.top() - f.top()), std::max(0, f.right() - g.right()),
+              std::max(0, f.bottom() - g.bottom())};
+}
 
-int TForm::ClientHeight() { return std::max(0, Height() - MenuHeight()); }
+int TForm::ClientWidth() {
+  RECT fm = FrameMargins();
+  return std::max(0, int(Width() - fm.left - fm.right));
+}
 
-void TForm::SetClientWidth(int w) { SetWidth(w); }
+int TForm::ClientHeight() {
+  RECT fm = FrameMargins();
+  return std::max(0, int(Height() - fm.top - fm.bottom) - MenuHeight());
+}
 
-void TForm::SetClientHeight(int h) { SetHeight(h + MenuHeight()); }
+void TForm::SetClientWidth(int w) {
+  RECT fm = FrameMargins();
+  SetWidth(w + fm.left + fm.right);
+}
+
+void TForm::SetClientHeight(int h) {
+  RECT fm = FrameMargins();
+  SetHeight(h + MenuHeight() + fm.top + fm.bottom);
+}
+
+POINT TForm::ClientOrigin() {
+  if (HandleAllocated()) {
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    return POINT{r.left, r.top};
+  }
+  return POINT{Left(), Top()};
+}
+
+void TForm::ApplyFrame() {
+  // The frame is known once the window is shown: the bounds asked for before
+  // are the frame's, so the window inside it is placed again.
+  RECT fm = FrameMargins();
+  if (fm.left == applied_frame_.left && fm.top == applied_frame_.top && fm.right == applied_frame_.right &&
+      fm.bottom == applied_frame_.bottom)
+    return;
+  applied_frame_ = fm;
+  updating_bounds_ = true;
+  SetWindowPos(Handle(), nullptr, Left() + fm.left, Top() + fm.top, std::max(0, int(Width() - fm.left - fm.right)),
+               std::max(0, int(Height() - fm.top - fm.bottom)), SWP_NOZORDER | SWP_NOACTIVATE);
+  updating_bounds_ = false;
+  Realign();
+}
 
 void TForm::AdjustClientRect(RECT& r) {
   int bar = MenuHeight();
-  r = RECT{0, bar, Width(), std::max(bar, Height())};
+  r = RECT{0, bar, ClientWidth(), bar + ClientHeight()};
 }
 
 void TForm::SetBounds(int l, int t, int w, int h) {
   TCustomControl::SetBounds(l, t, w, h);
-  if (QMenuBar* bar = bar_of(this)) bar->setGeometry(0, 0, Width(), bar->sizeHint().height());
+  if (QMenuBar* bar = bar_of(this)) bar->setGeometry(0, 0, ClientWidth(), bar->sizeHint().height());
 }
 
 TWinControl* TForm::ActiveControl() const { return active_guard_.Alive() ? active_control_ : nullptr; }
@@ -243,6 +274,7 @@ void TForm::SetVisible(bool v) {
     HWND h = Handle();
     ShowWindow(h, SW_SHOW);
     if (!alive.Alive()) return;
+    ApplyFrame();
     Screen->SetActiveForm(this);
     if (OnShow) OnShow(this);
     if (!alive.Alive()) return;
@@ -397,6 +429,9 @@ void TForm::Dispatch(TMessage& m) {
     case WM_CLOSE:
       Close();
       return;
+    case WM_ACTIVATE:
+      Activated(LOWORD(m.WParam) != WA_INACTIVE);
+      return;
     case CM_RELEASE:
       BeforeDestruction();
       delete this;
@@ -465,6 +500,12 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
   BeginDestroy();
+  // Without the window system (at exit after it went) forms cannot be taken
+  // down; the process is ending anyway, so they are let go.
+  if (!gui_is_running()) {
+    while (ComponentCount() > 0) RemoveComponent(Components(ComponentCount() - 1));
+    return;
+  }
   // Forms owned by the application go first, last created first, each told
   // before it goes.
   while (ComponentCount() > 0) {
@@ -488,10 +529,10 @@ void TApplication::Initialize() {
       HandleException(this);
     }
   });
-  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [this](Qt::ApplicationState s) {
+  paint::set_activation_hook([this](bool active) {
     guarded(this, [&] {
-      if (s == Qt::ApplicationActive && OnActivate) OnActivate(this);
-      else if (s != Qt::ApplicationActive && OnDeactivate) OnDeactivate(this);
+      if (active && OnActivate) OnActivate(this);
+      else if (!active && OnDeactivate) OnDeactivate(this);
     });
   });
 }
@@ -583,9 +624,7 @@ void TApplication::Terminate() {
   PostQuitMessage(0);
 }
 
-bool TApplication::Active() const {
-  return gui_is_running() && QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
+bool TApplication::Active() const { return gui_is_running() && paint::application_active(); }
 
 void TApplication::Minimize() {
   for (int i = 0; i < Screen->FormCount(); ++i)

@@ -47,12 +47,14 @@ public:
   // Runs OnCreate; TApplication::CreateForm calls it once the form is built.
   virtual void AfterConstruction();
 
-  // Frame geometry: the window's outer rectangle on the screen.
+  // Frame geometry: the window's outer rectangle on the screen, frame
+  // included once the window manager has given the window one.
   void SetBounds(int l, int t, int w, int h) override;
   int ClientWidth() override;
   int ClientHeight() override;
   void SetClientWidth(int w) override;
   void SetClientHeight(int h) override;
+  POINT ClientOrigin() override;
 
   TPosition Position = poDesigned;
   TFormBorderStyle BorderStyle() const { return border_style_; }
@@ -104,6 +106,7 @@ protected:
   void CreateParams(TCreateParams& p) override;
   void CreateWnd() override;
   void AdjustClientRect(RECT& r) override;
+  RECT FrameMargins() override;
   void Dispatch(TMessage& m) override;
   void Paint() override;
 
@@ -117,6 +120,8 @@ private:
 
  private:
   void PlaceOnShow();
+  void ApplyFrame();
+  RECT applied_frame_{0, 0, 0, 0};
 
   TFormBorderStyle border_style_ = bsSizeable;
   TFormStyle form_style_ = fsNormal;

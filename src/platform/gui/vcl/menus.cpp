@@ -19,10 +19,10 @@ struct pending_click {
   TMenuItem* item;
   TObjectGuard guard;
 };
-std::map<WPARAM, pending_click> g_clicks;
+std::map<WPARAM, pending_click>& g_clicks = *new std::map<WPARAM, pending_click>;
 WPARAM g_last_click_id = 0;
 int g_popup_depth = 0;
-std::vector<WPARAM> g_deferred;
+std::vector<WPARAM>& g_deferred = *new std::vector<WPARAM>;
 
 void post_click(TMenuItem* item) {
   WPARAM id = ++g_last_click_id;

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <algorithm>
@@ -497,7 +498,18 @@ void TGroupBox::Paint() {
 
 // --- TScrollBox ---------------------------------------------------------------------
 
+namespace {
+std::map<const TScrollBox*, QPointer<QScrollBar>>& g_scroll_bars = *new std::map<const TScrollBox*, QPointer<QScrollBar>>;
+
+QScrollBar* bar_of(const TScrollBox* b) {
+  auto it = g_scroll_bars.find(b);
+  return it == g_scroll_bars.end() ? nullptr : it->second.data();
+}
+}  // namespace
+
 TScrollBox::TScrollBox(TComponent* AOwner) : TCustomControl(AOwner) { SetBounds(0, 0, 185, 41); }
+
+int TScrollBox::ClientWidth() { return std::max(0, Width() - (bar_shown_ ? kBarWidth : 0)); }
 
 int TScrollBox::ContentHeight() const {
   int bottom = 0;
@@ -511,21 +523,65 @@ void TScrollBox::SetScrollPosition(int y) {
   int dy = y - scroll_y_;
   if (dy == 0) return;
   scroll_y_ = y;
+  updating_ = true;
   DisableAlign();
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     c->SetBounds(c->Left(), c->Top() - dy, c->Width(), c->Height());
   }
   EnableAlign();
+  updating_ = false;
+  if (QScrollBar* bar = bar_of(this)) {
+    QSignalBlocker block(bar);
+    bar->setValue(scroll_y_);
+  }
   Invalidate();
+}
+
+void TScrollBox::CreateWnd() {
+  TCustomControl::CreateWnd();
+  QWidget* host = window_widget(Handle());
+  if (!host) return;
+  auto* bar = new QScrollBar(Qt::Vertical, host);
+  bar->hide();
+  TObjectGuard g(this);
+  QObject::connect(bar, &QScrollBar::valueChanged, [this, g](int v) {
+    if (g.Alive()) guarded(this, [&] { SetScrollPosition(v); });
+  });
+  g_scroll_bars[this] = bar;
+  UpdateScrollBar();
+}
+
+void TScrollBox::ControlsAligned() { UpdateScrollBar(); }
+
+void TScrollBox::UpdateScrollBar() {
+  if (updating_ || Destroying()) return;
+  int content = ContentHeight();
+  bool show = content > Height();
+  if (!show && scroll_y_ > 0) SetScrollPosition(0);
+  bool changed = show != bar_shown_;
+  bar_shown_ = show;
+  if (QScrollBar* bar = bar_of(this)) {
+    QSignalBlocker block(bar);
+    bar->setGeometry(Width() - kBarWidth, 0, kBarWidth, Height());
+    bar->setRange(0, std::max(0, content - Height()));
+    bar->setPageStep(std::max(1, Height()));
+    bar->setSingleStep(16);
+    bar->setValue(scroll_y_);
+    bar->setVisible(show);
+    if (show) bar->raise();
+  }
+  // The client area narrowed or widened: aligned children follow.
+  if (changed) Realign();
 }
 
 void TScrollBox::Dispatch(TMessage& m) {
   if (m.Msg == WM_MOUSEWHEEL) {
-    SetScrollPosition(scroll_y_ - GET_WHEEL_DELTA_WPARAM(m.WParam) / WHEEL_DELTA * 20);
+    SetScrollPosition(scroll_y_ - GET_WHEEL_DELTA_WPARAM(m.WParam) / WHEEL_DELTA * 32);
     return;
   }
   TCustomControl::Dispatch(m);
+  if (m.Msg == WM_WINDOWPOSCHANGED) UpdateScrollBar();
 }
 
 void TScrollBox::PaintWindow(HDC dc) {
@@ -810,7 +866,7 @@ void TPageControl::Dispatch(TMessage& m) {
 // --- TTimer -------------------------------------------------------------------------
 
 namespace {
-std::map<UINT_PTR, TTimer*> g_timers;
+std::map<UINT_PTR, TTimer*>& g_timers = *new std::map<UINT_PTR, TTimer*>;
 }
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { Update(); }

@@ -178,24 +178,34 @@ protected:
   void AdjustClientRect(RECT& r) override;
 };
 
-// Children over a client area that scrolls by whole pixels; its background
-// painting can be turned off (PaintBackground false) so children cover it.
+// Children over a client area that scrolls vertically: a scroll bar appears
+// at the right edge while the children reach below the client area (and the
+// client area narrows by its width). Its background painting can be turned
+// off (PaintBackground false) so children cover it.
 class TScrollBox : public TCustomControl {
 public:
   explicit TScrollBox(TComponent* AOwner);
   bool PaintBackground = true;
+  int ClientWidth() override;
   int ScrollPosition() const { return scroll_y_; }
   // Moves the children so that content row y is at the top.
   void SetScrollPosition(int y);
-  // The height of the children's extent.
+  // The bottom of the children's extent in content coordinates.
   int ContentHeight() const;
+  bool ScrollBarVisible() const { return bar_shown_; }
+  static constexpr int kBarWidth = 16;
 
 protected:
+  void CreateWnd() override;
   void Dispatch(TMessage& m) override;
   void PaintWindow(HDC dc) override;
+  void ControlsAligned() override;
 
 private:
+  void UpdateScrollBar();
   int scroll_y_ = 0;
+  bool bar_shown_ = false;
+  bool updating_ = false;
 };
 
 class TSpeedButton : public TGraphicControl {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/gui_hooks.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "vcl_test_util.h"
 
@@ -299,7 +298,6 @@ TEST_F(ControlsTest, ControlsDeletedInTheirOwnHandlersAreNotTouchedAfterwards) {
 
 // The drag manager: enter, move, leave, enter again, drop; then end of drag.
 TEST_F(ControlsTest, DragSequenceEnterOverLeaveDropAndEnd) {
-  paint::scoped_gui_test_hooks gui_hooks;
   auto* src = new probe(form);
   src->Name = "src";
   src->SetParent(panel);
@@ -325,7 +323,7 @@ TEST_F(ControlsTest, DragSequenceEnterOverLeaveDropAndEnd) {
   };
   HWND h = panel->Handle();
   POINT at = panel->ClientToScreen(POINT{5, 5});
-  paint::gui_test_hooks().cursor_pos = [&] { return at; };
+  paint::test_hooks().cursor_pos = [&] { return at; };
   mouse(h, QEvent::MouseButtonPress, 5, 5, Qt::LeftButton, Qt::LeftButton);
   pump();
   EXPECT_TRUE(src->Dragging());
@@ -357,6 +355,46 @@ TEST_F(ControlsTest, DragSequenceEnterOverLeaveDropAndEnd) {
   EXPECT_EQ(std::count_if(seq.begin(), seq.end(), [](const std::string& s) { return s.rfind("drop", 0) == 0; }), 0);
   mouse(h, QEvent::MouseButtonRelease, 110, 110, Qt::LeftButton, Qt::NoButton);
   pump();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, ScrollBoxShowsABarWhileChildrenReachBelowAndScrollsThem) {
+  auto* box = new TScrollBox(form);
+  box->SetParent(panel);
+  box->SetBounds(0, 0, 100, 100);
+  box->PaintBackground = false;
+  std::vector<TPanel*> rows;
+  for (int i = 0; i < 2; ++i) {
+    auto* r = new TPanel(form);
+    r->SetParent(box);
+    r->SetBounds(0, i * 40, 50, 40);
+    rows.push_back(r);
+  }
+  EXPECT_FALSE(box->ScrollBarVisible());
+  EXPECT_EQ(box->ClientWidth(), 100);
+  for (int i = 2; i < 5; ++i) {
+    auto* r = new TPanel(form);
+    r->SetParent(box);
+    r->SetBounds(0, i * 40, 50, 40);
+    rows.push_back(r);
+  }
+  EXPECT_TRUE(box->ScrollBarVisible());
+  EXPECT_EQ(box->ClientWidth(), 100 - TScrollBox::kBarWidth);
+  box->SetScrollPosition(60);
+  EXPECT_EQ(rows[0]->Top(), -60);
+  EXPECT_EQ(rows[4]->Top(), 100);
+  box->SetScrollPosition(1000);  // no further than the end
+  EXPECT_EQ(box->ScrollPosition(), 100);
+  PostMessageA(box->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  pump();
+  EXPECT_EQ(box->ScrollPosition(), 68);
+  // Fewer children: the bar goes and the content returns to the top.
+  for (int i = 2; i < 5; ++i) delete rows[std::size_t(i)];
+  EXPECT_FALSE(box->ScrollBarVisible());
+  EXPECT_EQ(rows[0]->Top(), 0);
 }
 
 }  // namespace

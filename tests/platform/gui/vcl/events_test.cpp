@@ -268,7 +268,7 @@ TEST_F(EventsTest, ExceptionEscapingAHandlerIsShownAndTheLoopGoesOn) {
   }
   // From the idle: shown, and the next idle step starts over.
   boxes();
-  paint::vcl::vcl_test_hooks().message_box_log.clear();
+  paint::test_hooks().message_box_log.clear();
   int idles = 0;
   Application->OnIdle = [&](TObject*, bool& done) {
     done = false;
@@ -301,8 +301,8 @@ TEST_F(EventsTest, TimerTicksFromTheLoopAndRestartsWhenItsIntervalChanges) {
 }
 
 TEST_F(EventsTest, MessageBoxesAndFileDialogsAreAnsweredByHooksAndLogged) {
-  auto& h = paint::vcl::vcl_test_hooks();
-  h.message_box = [](const paint::vcl::message_box_call& c) { return (c.flags & 0x0F) == MB_YESNOCANCEL ? IDNO : IDOK; };
+  auto& h = paint::test_hooks();
+  h.message_box = [](const paint::message_box_call& c) { return (c.flags & 0x0F) == MB_YESNOCANCEL ? IDNO : IDOK; };
   EXPECT_EQ(Application->MessageBox("Save changes?", "KorvelPaint", MB_YESNOCANCEL | MB_ICONWARNING), IDNO);
   ShowMessage("hello");
   ASSERT_EQ(boxes().size(), 2u);
@@ -313,7 +313,7 @@ TEST_F(EventsTest, MessageBoxesAndFileDialogsAreAnsweredByHooksAndLogged) {
   EXPECT_EQ(MessageBoxA(nullptr, "q", "c", MB_YESNO), IDNO);
   EXPECT_EQ(MessageBoxA(nullptr, "q", "c", MB_OKCANCEL), IDCANCEL);
 
-  h.file_dialog = [](const paint::vcl::file_dialog_call& c, std::string& name, int& index) {
+  h.file_dialog = [](const paint::file_dialog_call& c, std::string& name, int& index) {
     EXPECT_TRUE(c.save);
     name = "/tmp/pictures/cat";
     index = 2;
@@ -325,7 +325,7 @@ TEST_F(EventsTest, MessageBoxesAndFileDialogsAreAnsweredByHooksAndLogged) {
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(save.FileName, "/tmp/pictures/cat.psd");
   EXPECT_EQ(save.FilterIndex, 2);
-  h.file_dialog = [](const paint::vcl::file_dialog_call&, std::string&, int&) { return false; };
+  h.file_dialog = [](const paint::file_dialog_call&, std::string&, int&) { return false; };
   TOpenDialog open(nullptr);
   open.FileName = "keep";
   EXPECT_FALSE(open.Execute());

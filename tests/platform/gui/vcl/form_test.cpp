@@ -28,7 +28,7 @@ protected:
 TEST_F(FormTest, SmallFormRespondsToSynthesisedInput) {
   kvtest::demo_form& f = *form;
   // Layout: tool bar on top, status bar at the bottom, side panel, client.
-  EXPECT_EQ(f.tool_bar->Width(), 420);
+  EXPECT_EQ(f.tool_bar->Width(), f.ClientWidth());
   EXPECT_EQ(f.status_bar->Top(), f.ClientHeight() - 24);
   EXPECT_EQ(f.canvas->Left(), 90);
   EXPECT_EQ(f.canvas->Top(), 32);
@@ -79,8 +79,11 @@ TEST_F(FormTest, SmallFormRespondsToSynthesisedInput) {
   // The aligned panels follow the form's size.
   f.SetBounds(f.Left(), f.Top(), 500, 360);
   pump();
-  EXPECT_EQ(f.tool_bar->Width(), 500);
-  EXPECT_EQ(f.canvas->Width(), 410);
+  EXPECT_EQ(f.tool_bar->Width(), f.ClientWidth());
+  EXPECT_EQ(f.canvas->Width(), f.ClientWidth() - 90);
+  RECT r;
+  GetClientRect(f.Handle(), &r);
+  EXPECT_EQ(r.right, f.ClientWidth()) << "the window is the form's client area";
   EXPECT_EQ(f.status_bar->Top(), f.ClientHeight() - 24);
   EXPECT_EQ(f.progress->Left(), f.status_bar->Width() - 1 - 150);
 }

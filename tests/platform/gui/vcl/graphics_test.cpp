@@ -1,5 +1,8 @@
 // Colours, bitmaps and canvases, the drawing helpers, the clipboard, key
 // preview and the page control.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QTabBar>
 #include <algorithm>
 #include <cstring>
@@ -172,6 +175,7 @@ TEST_F(GraphicsTest, ClipboardCarriesTextAndDibBytesAndKnowsItsOwner) {
   }
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  EXPECT_EQ(GetClipboardOwner(), owner) << "the window that emptied it, while the content is ours";
   paint::c_clipboard cb;
   ASSERT_TRUE(cb.open(nullptr));
   HANDLE t = GetClipboardData(CF_TEXT);
@@ -257,6 +261,105 @@ TEST_F(GraphicsTest, LabelSizesItselfToItsCaption) {
   l->SetAutoSize(false);
   l->SetCaption("a");
   EXPECT_GT(l->Width(), w2);
+  delete form;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicsTest, ForeignImagesArriveAsBottomUp32BitDibsWithAlpha) {
+  QImage img(2, 2, QImage::Format_ARGB32);
+  img.setPixel(0, 0, qRgba(10, 20, 30, 40));  // top-left
+  img.setPixel(1, 0, qRgba(0, 0, 0, 255));
+  img.setPixel(0, 1, qRgba(200, 100, 50, 255));  // bottom-left
+  img.setPixel(1, 1, qRgba(0, 0, 0, 0));
+  QGuiApplication::clipboard()->setImage(img);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  EXPECT_EQ(GetClipboardOwner(), nullptr) << "another program's content has no owner of ours";
+  paint::c_clipboard cb;
+  ASSERT_TRUE(cb.open(nullptr));
+  HANDLE d = GetClipboardData(CF_DIB);
+  ASSERT_NE(d, nullptr);
+  paint::c_global_lock l(d);
+  const auto* p = static_cast<const unsigned char*>(l.ptr());
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, p, sizeof h);
+  EXPECT_EQ(h.biBitCount, 32);
+  EXPECT_EQ(h.biHeight, 2) << "bottom-up";
+  EXPECT_EQ(h.biCompression, BI_RGB);
+  const unsigned char* px = p + 40;
+  // Row 0 in memory is the bottom row: B, G, R, A.
+  EXPECT_EQ(std::vector<int>(px, px + 4), (std::vector<int>{50, 100, 200, 255}));
+  EXPECT_EQ(std::vector<int>(px + 8, px + 12), (std::vector<int>{30, 20, 10, 40}));
+}
+
+TEST_F(GraphicsTest, MemoLinesShowInItsWidgetAndChangesReport) {
+  auto* form = new TForm(Application);
+  auto* memo = new TMemo(form);
+  memo->SetParent(form);
+  memo->SetAlign(alClient);
+  int changes = 0;
+  memo->OnChange = [&](TObject*) { ++changes; };
+  form->Show();
+  memo->Lines()->Add("first");
+  memo->Lines()->Add("second");
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(memo->Text(), "first\r\nsecond\r\n");
+  EXPECT_EQ(memo->Width(), form->ClientWidth());
+  delete form;
+}
+
+TEST_F(GraphicsTest, FormsFollowActivationAndChildrenTheirParentsFont) {
+  auto* form = new TForm(Application);
+  std::vector<std::string> seq;
+  form->OnActivate = [&](TObject*) { seq.push_back("activate"); };
+  form->OnDeactivate = [&](TObject*) { seq.push_back("deactivate"); };
+  form->Show();
+  SendMessageA(form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  SendMessageA(form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_EQ(seq, (std::vector<std::string>{"activate", "deactivate"}));
+  EXPECT_EQ(Screen->ActiveForm(), form);
+
+  form->Font()->SetName("ＭＳ Ｐゴシック");
+  form->Font()->SetHeight(-12);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  auto* label = new TLabel(form);
+  label->SetParent(panel);
+  EXPECT_EQ(label->Font()->Name(), "ＭＳ Ｐゴシック");
+  form->Font()->SetHeight(-16);
+  EXPECT_EQ(label->Font()->Height(), -16);
+  label->Font()->SetSize(9);  // its own font from now on
+  EXPECT_FALSE(label->ParentFont());
+  EXPECT_EQ(label->Font()->Height(), -12);
+  form->Font()->SetHeight(-20);
+  EXPECT_EQ(label->Font()->Height(), -12);
+  delete form;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicsTest, FormBoundsAreTheFrameAndTheWindowIsTheClientAreaInsideIt) {
+  auto* form = new TForm(Application);
+  form->SetBounds(10, -7, 300, 200);  // a negative Top is legal
+  form->Show();
+  EXPECT_EQ(form->Left(), 10);
+  EXPECT_EQ(form->Top(), -7);
+  EXPECT_EQ(form->Width(), 300);
+  RECT r;
+  GetWindowRect(form->Handle(), &r);
+  EXPECT_GE(r.left, 10);
+  EXPECT_GE(r.top, -7);
+  EXPECT_LE(r.right, 310);
+  EXPECT_LE(r.bottom, 193);
+  EXPECT_EQ(form->ClientWidth(), r.right - r.left);
+  EXPECT_EQ(form->ClientHeight(), r.bottom - r.top);
+  form->SetClientWidth(250);
+  GetWindowRect(form->Handle(), &r);
+  EXPECT_EQ(r.right - r.left, 250);
   delete form;
 }
 

@@ -25,18 +25,17 @@ class vcl_fixture : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { Application->Initialize(); }
   void SetUp() override {
-    hooks_ = std::make_unique<paint::vcl::scoped_vcl_test_hooks>();
-    core_hooks_ = std::make_unique<paint::scoped_test_hooks>();
+    hooks_ = std::make_unique<paint::scoped_test_hooks>();
     // Every clock reading is a second later: presses never pair into double
     // clicks unless a test sets its own clock.
     paint::test_hooks().clock = [] {
       static std::uint32_t t = 0;
       return t += 1000;
     };
-    auto& h = paint::vcl::vcl_test_hooks();
+    auto& h = paint::test_hooks();
     h.message_box_log.clear();
     h.file_dialog_log.clear();
-    h.message_box = [](const paint::vcl::message_box_call&) { return IDOK; };
+    h.message_box = [](const paint::message_box_call&) { return IDOK; };
     Application->OnIdle = nullptr;
     Application->OnMessage = nullptr;
     Application->Terminated = false;
@@ -49,7 +48,6 @@ protected:
     Application->OnMessage = nullptr;
     Application->Terminated = false;
     hooks_.reset();
-    core_hooks_.reset();
     // A quit posted by a test must not reach the next one.
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -60,13 +58,10 @@ protected:
   static void pump() {
     for (int i = 0; i < 5; ++i) Application->ProcessMessages();
   }
-  static const std::vector<paint::vcl::message_box_call>& boxes() {
-    return paint::vcl::vcl_test_hooks().message_box_log;
-  }
+  static const std::vector<paint::message_box_call>& boxes() { return paint::test_hooks().message_box_log; }
 
 private:
-  std::unique_ptr<paint::vcl::scoped_vcl_test_hooks> hooks_;
-  std::unique_ptr<paint::scoped_test_hooks> core_hooks_;
+  std::unique_ptr<paint::scoped_test_hooks> hooks_;
 };
 
 inline QWidget* widget_of(HWND h) { return paint::vcl::window_widget(h); }
