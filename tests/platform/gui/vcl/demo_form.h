@@ -42,6 +42,14 @@ public:
     SetBounds(20, 20, 420, 300);
     SetColor(clBtnFace);
 
+    main_menu = new TMainMenu(this);
+    TMenuItem* file = add_menu_item(main_menu->Items(), "&File", nullptr);
+    add_menu_item(file, "&Open...", [this](TObject*) { SetStatus("open"); });
+    add_menu_item(file, "-", nullptr);
+    add_menu_item(file, "E&xit", [this](TObject*) { Close(); });
+    add_menu_item(main_menu->Items(), "&Edit", nullptr);
+    SetMenu(main_menu);
+
     tool_bar = new TPanel(this);
     tool_bar->SetParent(this);
     tool_bar->SetHeight(32);
@@ -132,6 +140,7 @@ public:
     SetStatus("ink " + name);
   }
 
+  TMainMenu* main_menu;
   TPanel* tool_bar;
   TSpeedButton* tools[3];
   TComboBox* blend;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QMenuBar>
 
 #include "demo_form.h"
 #include "vcl_test_util.h"
@@ -29,10 +30,13 @@ TEST_F(FormTest, SmallFormRespondsToSynthesisedInput) {
   kvtest::demo_form& f = *form;
   // Layout: tool bar on top, status bar at the bottom, side panel, client.
   EXPECT_EQ(f.tool_bar->Width(), f.ClientWidth());
-  EXPECT_EQ(f.status_bar->Top(), f.ClientHeight() - 24);
   EXPECT_EQ(f.canvas->Left(), 90);
-  EXPECT_EQ(f.canvas->Top(), 32);
+  // The menu bar sits above the client area: the tool bar starts below it.
+  int menu_h = f.tool_bar->Top();
+  EXPECT_GT(menu_h, 0);
+  EXPECT_EQ(f.canvas->Top(), menu_h + 32);
   EXPECT_EQ(f.canvas->Height(), f.ClientHeight() - 32 - 24);
+  EXPECT_EQ(f.status_bar->Top() + 24, menu_h + f.ClientHeight());
 
   // The speed buttons are a radio group; a click selects and reports.
   HWND bar = f.tool_bar->Handle();
@@ -84,8 +88,29 @@ TEST_F(FormTest, SmallFormRespondsToSynthesisedInput) {
   RECT r;
   GetClientRect(f.Handle(), &r);
   EXPECT_EQ(r.right, f.ClientWidth()) << "the window is the form's client area";
-  EXPECT_EQ(f.status_bar->Top(), f.ClientHeight() - 24);
+  EXPECT_EQ(f.status_bar->Top() + 24, menu_h + f.ClientHeight());
   EXPECT_EQ(f.progress->Left(), f.status_bar->Width() - 1 - 150);
+}
+
+TEST_F(FormTest, MainMenuItemsClickWhenTheirDropDownOpensAndTheBarFollowsChanges) {
+  kvtest::demo_form& f = *form;
+  auto* qbar = paint::vcl::window_widget(f.Handle())->findChild<QMenuBar*>();
+  ASSERT_NE(qbar, nullptr);
+  ASSERT_EQ(qbar->actions().size(), 2);
+  EXPECT_EQ(qbar->actions().at(0)->text().toStdString(), "&File");
+  int file_clicks = 0;
+  f.main_menu->Items()->Items(0)->OnClick = [&](TObject*) { ++file_clicks; };
+  qbar->setActiveAction(qbar->actions().at(0));  // the drop-down opens
+  EXPECT_EQ(file_clicks, 1);
+  auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(m, nullptr);
+  m->setActiveAction(m->actions().at(0));
+  kvtest::key_to(m, Qt::Key_Return);
+  EXPECT_NE(f.status->Caption(), "open") << "runs from the loop, after the menu closed";
+  pump();
+  EXPECT_EQ(f.status->Caption(), "open");
+  add_menu_item(f.main_menu->Items(), "&Help", nullptr);
+  EXPECT_EQ(qbar->actions().size(), 3);
 }
 
 }  // namespace
