@@ -365,3 +365,32 @@ TEST_F(EventsTest, WaitCursorShowsOnlyAfterTheDelay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventsTest, MessageHookSeesQueuedMessagesFirstAndCanSwallowThem) {
+  auto* f = new TForm(Application);
+  std::vector<WPARAM> keys;
+  f->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { keys.push_back(key); };
+  f->Show();
+  std::vector<UINT> seen;
+  Application->OnMessage = [&](MSG& m, bool& handled) {
+    if (m.hwnd != f->Handle() || (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN)) return;
+    seen.push_back(m.message);
+    // As the program does with Alt and Alt+Space: recorded, never dispatched.
+    if (m.message == WM_SYSKEYDOWN && (m.wParam == VK_MENU || m.wParam == VK_SPACE)) handled = true;
+    if (m.message == WM_KEYDOWN && m.wParam == 'T') throw Exception("hook");
+  };
+  PostMessageA(f->Handle(), WM_SYSKEYDOWN, VK_MENU, 0);
+  PostMessageA(f->Handle(), WM_KEYDOWN, 'A', 0);
+  PostMessageA(f->Handle(), WM_KEYDOWN, 'T', 0);
+  PostMessageA(f->Handle(), WM_KEYDOWN, 'B', 0);
+  pump();
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_SYSKEYDOWN, WM_KEYDOWN, WM_KEYDOWN, WM_KEYDOWN}));
+  // The hook's exception is shown; that message is still dispatched and the loop goes on.
+  EXPECT_EQ(keys, (std::vector<WPARAM>{'A', 'T', 'B'}));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].text, "hook.");
+}
+
+}  // namespace
