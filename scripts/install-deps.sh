@@ -14,6 +14,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libxkbcommon-dev libxkbcommon-x11-dev
   fonts-dejavu-core fonts-ipafont-gothic xvfb imagemagick
   locales  # locale sources: a test compiles a comma-decimal locale from them
+  nodejs   # runs the generator of PSD files written by another program's writer
 )
 
 missing=()
@@ -30,4 +31,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm comes with some nodejs builds and is a package of its own in Debian's.
+if ! command -v npm >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm || true
+fi
+
+# The PSD peer tests' generator package; the tests skip when it is missing.
+peers="$(dirname "$0")/../tests/formats/psd_peers"
+if command -v npm >/dev/null 2>&1 && [ ! -d "$peers/node_modules/ag-psd" ]; then
+  (cd "$peers" && npm ci --no-audit --no-fund --loglevel=error) ||
+    echo "npm ci failed in $peers: the PSD peer tests will be skipped"
 fi

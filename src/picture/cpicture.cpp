@@ -1,5 +1,6 @@
 #include "picture/cpicture.h"
 
+#include "picture/anime_logger.h"
 #include "picture/layer_list.h"
 #include "platform/core/errors.h"
 #include "raster/services.h"
@@ -15,7 +16,10 @@ CPicture::CPicture(TileMgr* tile_mgr, int width, int height)
   id = register_a_pic(this);
 }
 
-CPicture::~CPicture() { unregister_a_pic(id); }
+CPicture::~CPicture() {
+  delete recorder;
+  unregister_a_pic(id);
+}
 
 Layer* CPicture::find_layer(const std::string& text) {
   return layers ? layers->find_by_name(text) : nullptr;

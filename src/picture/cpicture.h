@@ -27,6 +27,8 @@ class c_layer_list;
 class c_paper;
 struct c_pic_tile_info;
 template <class T> class c_bitmap_shift;
+class c_anime_logger;
+class c_command_watcher;
 
 // Canvas sides a picture can have.
 inline constexpr int min_canvas_side = 1;
@@ -92,7 +94,7 @@ public:
   int32_t id = -1;  // picture registry index; scripts and plug-ins use it
   int32_t tile_cols = 0, tile_rows = 0;
   int32_t command_id = 0;
-  void* command_object = nullptr;  // not owned
+  c_command_watcher* command_object = nullptr;  // hears the next command; not owned
   std::string folder;              // the document's folder, with a trailing separator
   std::string name;                // the document's file name
   int32_t width = 0, height = 0;
@@ -106,6 +108,7 @@ public:
   c_dib_cache* reduced_2 = nullptr;
   c_dib_cache* reduced_4 = nullptr;
   c_dib_cache* reduced_8 = nullptr;
+  c_anime_logger* recorder = nullptr;  // the drawing recorder; owned
   uint8_t rulers_shown = 0;
   FloatObject* floating = nullptr;         // floating selection; owned
   FloatObject* transform_float = nullptr;  // free transform image; owned

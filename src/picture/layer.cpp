@@ -8,6 +8,7 @@
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
+#include "picture/layer_node.h"
 #include "picture/layer_tiles_info.h"
 #include "picture/pic.h"
 #include "picture/vec_object.h"
@@ -150,6 +151,9 @@ void Layer::mark_tile_changed(int col, int row, int flag) {
     preview_level = 0;
     if (mask) mask->preview_level = 0;
   }
+  // The node raises the tile's change count here and in every folder and
+  // clip base above, so their cached tiles go stale.
+  if (node) node->mark_tile_changed(col, row, flag);
 }
 
 void Layer::check_size(int width, int height) {

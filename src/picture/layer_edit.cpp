@@ -8,15 +8,6 @@
 
 namespace paint {
 
-namespace {
-
-void notify_layer_changed(Pic* picture, Layer* layer, int code) {
-  picture->for_each_listener([&](PicListener* l) { l->layer_changed(layer, code); });
-  notify_plugins_layer_changed(layer->id, code);
-}
-
-}  // namespace
-
 void c_layer_edit::set_opacity(Layer* layer, int value, void*) {
   if (!layer || value == layer->opacity) return;
   // A floating selection is dropped into its layer first: plugs in with the
@@ -29,10 +20,15 @@ UndoData* c_layer_edit::apply_opacity(Layer* layer, int value) {
   const int32_t previous = layer->opacity;
   layer->opacity = uint8_t(value);
   layer->update_opacity_table();
-  // The layer tree rebuild (which derives the effective opacity), the marks of
-  // the layer's tiles and the end of the stroke follow here once the picture
-  // composes its layers.
-  notify_layer_changed(picture, layer, layer_change_opacity);
+  // The tree rebuild derives the effective opacity; the layer's tiles are
+  // marked before anyone hears of the change.
+  picture->after_structure_change(
+      layer,
+      [&] {
+        picture->for_each_listener(
+            [&](PicListener* l) { l->layer_changed(layer, layer_change_opacity); });
+      },
+      [&] { notify_plugins_layer_changed(layer->id, layer_change_opacity); });
   if (undo_top_merges<UndoLayerOpacity>(picture->undo_stack, layer)) return nullptr;
   return new UndoLayerOpacity(layer, previous);
 }

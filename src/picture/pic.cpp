@@ -5,7 +5,9 @@
 
 #include "base/debug_log.h"
 #include "base/dib.h"
+#include "picture/anime_logger.h"
 #include "picture/layer.h"
+#include "picture/layer_node.h"
 #include "picture/layer_list.h"
 #include "picture/undo_data.h"
 #include "platform/core/clock.h"
@@ -32,6 +34,7 @@ Pic::Pic(TileMgr* tile_mgr, int width, int height) : CPicture(tile_mgr, width, h
     layers = new c_layer_list(this);
     undo_stack.push_back(new c_undo_none);
     check_size(width, height);
+    recorder = new c_anime_logger;
   } catch (...) {
     destroy_parts();
     throw;
@@ -43,6 +46,8 @@ Pic::~Pic() { destroy_parts(); }
 // Frees what the picture owns, in the order its parts refer to one another:
 // undo records may own layers and channels that the rest no longer holds.
 void Pic::destroy_parts() {
+  delete root;
+  root = nullptr;
   if (layers) {
     for (int i = 0; i < layers->layers.size(); i++) {
       Layer* layer = layers->layers[i];

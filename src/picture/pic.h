@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "base/ptrvector.h"
 #include "picture/cpicture.h"
@@ -14,6 +15,8 @@
 
 namespace paint {
 
+class AlphaChannel;
+class LayerNode;
 class PicListener;
 class UndoData;
 class UndoMoveSelect;
@@ -56,6 +59,100 @@ public:
   void check_size(int width, int height);
   // Takes the top record off the undo stack; the caller owns it.
   UndoData* pop_undo();
+
+  // --- layer tree and current layers (pic_tree.cpp) ---
+  // Builds a new tree (layer_tree.h), then deletes the old one.
+  void rebuild_layer_tree();
+  // The fixed order after a change of the layer structure or of a value the
+  // composition depends on: rebuild the tree, mark the layer's tiles (every
+  // tile for a null layer), tell the listeners, then the plug-ins, and last
+  // merge the pending stroke (end_stroke).
+  template <class Listeners, class Plugins>
+  void after_structure_change(Layer* layer, Listeners&& tell_listeners, Plugins&& tell_plugins) {
+    rebuild_layer_tree();
+    if (layer)
+      refresh_layer_tiles(layer);
+    else
+      mark_all_tiles();
+    tell_listeners();
+    tell_plugins();
+    end_stroke();
+  }
+  // Nothing while an operation runs, for the current layer or a layer not in
+  // the list. Drops a floating selection, tells listeners and plug-ins.
+  void set_current_layer(Layer* layer);
+  // Any layer or null; tells listeners and plug-ins and reloads the work
+  // surface's alpha.
+  void set_sub_current_layer(Layer* layer);
+  void set_show_current_layer_only(bool flag);
+  // A new layer at the index, named with the next default name; tree rebuilt,
+  // listeners told, record pushed. It does not become current.
+  Layer* new_layer(int index);
+  // The same layer creation without rebuild, notification or record.
+  Layer* new_layer_plain(int index);
+  // Opens or closes a folder (kind 1 or 2); the tree is not rebuilt.
+  void set_item_value(Layer* layer, int kind);
+  // The CLayer forms: an argument that is no Layer counts as null.
+  void set_current_clayer(CLayer* layer);
+  void set_sub_current_clayer(CLayer* layer);
+  void select_from_clayer(CLayer* layer, bool add);
+  void subtract_clayer_from_selection(CLayer* layer);
+  CLayer* new_clayer(int index);
+
+  // --- channels (pic_channels.cpp) ---
+  void set_current_channel(AlphaChannel* channel);
+  // A new channel named "アルファ" + the smallest free number, after the
+  // current channel; pushes the record.
+  AlphaChannel* new_channel();
+  void delete_channel(AlphaChannel* channel);
+  void rename_channel(AlphaChannel* channel, const std::string& name);
+  // The steps without push; the caller owns the returned record.
+  UndoData* insert_channel(AlphaChannel* channel, int index);
+  UndoData* remove_channel(AlphaChannel* channel);
+  // Throws "error" for a null channel.
+  UndoData* set_channel_name(AlphaChannel* channel, const std::string& name);
+
+  // --- selection (pic_selection.cpp) ---
+  void select_all();
+  void select_from_layer(Layer* layer, bool add);
+  void subtract_layer_from_selection(Layer* layer);
+  void deselect();
+  void invert_selection();
+  // The inversion without record: every mask byte v becomes 255 − v, every
+  // composite counter + 1, then end_stroke.
+  void invert_selection_mask();
+  // Bounds of the nonzero selection bytes; -1 when the selection is empty.
+  // right and bottom are one past the last selected column and row.
+  int selection_left();
+  int selection_top();
+  int selection_right();
+  int selection_bottom();
+
+  // --- tile marks (pic_marks.cpp) ---
+  // Work-surface state 0, content counter + 1, dirty bits 1, composite
+  // counter + 1.
+  void mark_tile(int col, int row);
+  void mark_all_tiles();
+  // Marks the tile and the layer's tile changed; a null layer: every layer's.
+  void mark_layer_tile(Layer* layer, int col, int row);
+  // Marks every tile where the layer shows (its content, or a floating object
+  // over it), with its enclosing folders and clip base.
+  void refresh_layer_tiles(Layer* layer);
+
+  // --- composition (pic_compose.cpp) ---
+  // Recomposes one tile when the mask shares a bit with its dirty bits.
+  void recompose_tile(int col, int row, int mask);
+  // Merges the work surface, recomposes every tile and tells listeners.
+  void invalidate_all();
+  // Recolours the background tile and marks every tile; then recompose_all (2).
+  void set_background_color(Rgb color);
+  // Merges the work surface into the current layer (or its mask).
+  void end_stroke();
+  // Remembers the command working on the picture and an object that wants
+  // to hear of the next one: a new non-zero id is first told to the object
+  // remembered before (which is then forgotten). The id is logged in the
+  // recorder when recording is on and no object is given.
+  void set_command(int id, c_command_watcher* object);
 
   // --- undo history (pic_undo.cpp) ---
   // Tells the listeners undo_pushed, trims the undo stack to the undo limit
@@ -104,6 +201,10 @@ public:
   // Resolution as the PSD ResolutionInfo resource keeps it: 16.16 fixed point.
   static constexpr int32_t dpi_600 = 600 << 16;
 
+  LayerNode* root = nullptr;  // composition tree; owned
+  // Held by recompose_tile: pool tasks that recompose tiles (c_pic_update)
+  // take turns, since composition shares the tile manager and folder caches.
+  std::mutex compose_lock;
   int32_t max_folder_depth = 0;
   ptrvector<Layer> last_targets;
   int32_t flat_offset_x = 0, flat_offset_y = 0;
@@ -143,12 +244,22 @@ private:
   void mark_restored_tile(Layer* layer, int col, int row);
 };
 
+// Null-safe helpers for the panels and views.
+// The layer's name; empty for null.
+std::string get_layer_name(Layer* layer);
+// An operation's object is set.
+bool pic_operation_running(CPicture* picture);
+// The current layer's own visible flag; false without picture or layer.
+bool is_current_layer_visible(Pic* picture);
+c_layer_edit* get_layer_edit(Pic* picture);
+
 // Whether the picture is unchanged since it was saved (or made); false for null.
 bool pic_is_saved(Pic* picture);
 // The same for the picture interface; false when it is no Pic.
 bool is_picture_unchanged(CPicture* picture);
-// Idle work: lets the records of the undo stack, oldest first, pack their
-// saved tiles until the deadline (millisecond clock). The redo stack is left.
+// Idle work: lets every layer, in list order, and then the records of the
+// undo stack, oldest first, pack their tiles until the deadline (millisecond
+// clock). The redo stack is left.
 void pic_compress_idle(Pic* picture, uint32_t deadline);
 
 }  // namespace paint

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "picture/channel_records.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
@@ -174,6 +175,21 @@ UndoData* Pic::apply_undo_record(UndoData* record) {
       auto& r = static_cast<UndoLayerOpacity&>(*record);
       return layer_edit.apply_opacity(r.layer, r.opacity);
     }
+    case UndoSelectReverse::record_kind:
+      invert_selection_mask();
+      return new UndoSelectReverse;
+    case UndoChannelName::record_kind: {
+      auto& r = static_cast<UndoChannelName&>(*record);
+      return set_channel_name(r.channel, r.name);
+    }
+    case UndoNewAlpha::record_kind:
+      return remove_channel(static_cast<UndoNewAlpha&>(*record).channel);
+    case UndoDelAlpha::record_kind: {
+      auto& r = static_cast<UndoDelAlpha&>(*record);
+      UndoData* inverse = insert_channel(r.channel, r.index);
+      r.channel = nullptr;  // the picture holds it again
+      return inverse;
+    }
     default:
       // The sentinel, the saved marker, the five numbers without a class, and
       // kinds whose edits are not part of the program yet.
@@ -242,8 +258,7 @@ UndoData* Pic::apply_paint_record(UndoPaintData& record) {
       }
     }
   }
-  // The stroke's end (merging the work surface) follows here once the picture
-  // composes its tiles.
+  end_stroke();
   return inverse.release();
 }
 
@@ -277,7 +292,7 @@ UndoData* Pic::apply_select_record(UndoSelectData& record) {
     }
   }
   has_selection = record.has_selection;
-  // The stroke's end follows here once the picture composes its tiles.
+  end_stroke();
   return inverse.release();
 }
 

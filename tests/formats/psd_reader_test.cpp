@@ -1,6 +1,11 @@
 // The PSD reader on documents built by the test's own emitter: the cases the
 // format's corners call for, as one table, then files that must fail cleanly.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
 
 #include <functional>
 #include <memory>
@@ -589,6 +594,80 @@ TEST_F(PsdReaderTest, HostileCountsFailWithoutAllocating) {
   section[26 + 4] = '\x7f';
   EXPECT_EQ(outcome(section), "error");
 }
+
+// Seeded random damage to a valid document: every load either succeeds or
+// fails with "error" or "nop" (the sanitised build watches the memory).
+TEST_F(PsdReaderTest, DamagedDocumentsFailCleanly) {
+  std::string bytes = emit(sample_document());
+  std::mt19937 rng(20);
+  int failed = 0;
+  for (int round = 0; round < 1500; round++) {
+    std::string damaged = bytes;
+    int edits = 1 + int(rng() % 4);
+    for (int e = 0; e < edits; e++) {
+      size_t at = rng() % damaged.size();
+      switch (rng() % 3) {
+        case 0: damaged[at] = char(rng()); break;
+        case 1: damaged[at] = char(0xFF); break;
+        default: damaged[at] = char(damaged[at] ^ 0x80); break;
+      }
+    }
+    std::string result = outcome(damaged);
+    if (result == "ok") continue;
+    failed++;
+    if (result != "error" && result != "nop") ADD_FAILURE() << "round " << round << ": " << result;
+  }
+  EXPECT_GT(failed, 0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Large claims in small files, read in a child whose address space is capped:
+// each loads or fails cleanly instead of reserving what it only claims.
+TEST_F(PsdReaderTest, HostileClaimsStayWithinAnAddressSpaceLimit) {
+  std::vector<std::string> corpus;
+  {
+    layer l = solid_layer(0, 0, 1, 1, 1, 1, 1, 255);
+    l.bottom = 0x7FFFFFF0;
+    l.right = 0x7FFFFFF0;
+    corpus.push_back(emit(layered(64, 64, {l})));  // RLE: row counts past the end
+    for (channel& c : l.channels) c.compression = 0;
+    corpus.push_back(emit(layered(64, 64, {l})));  // raw data past the end
+  }
+  {
+    layer l = solid_layer(0, 0, 0, 0, 1, 1, 1, 255);
+    l.channels.clear();
+    l.top = l.left = -0x7FFFFFF;
+    l.bottom = l.right = 0x7FFFFFF;
+    corpus.push_back(emit(layered(4096, 4096, {l})));  // a huge empty-channel layer
+  }
+  {
+    std::string bytes = emit(layered(4096, 4096, {solid_layer(0, 0, 1, 1, 1, 1, 1, 255)}));
+    bytes[26 + 4 + 4 + 8] = '\x7f';  // 32767 layers
+    bytes[26 + 4 + 4 + 8 + 1] = '\xff';
+    corpus.push_back(bytes);
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{size_t(1) << 30, size_t(1) << 30};
+    setrlimit(RLIMIT_AS, &limit);
+    int bad = 0;
+    for (const std::string& bytes : corpus) {
+      try {
+        load(bytes);  // a huge layer without channel data is a valid file
+      } catch (const kv_error&) {
+      } catch (...) {
+        bad++;
+      }
+    }
+    _exit(bad);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST_F(PsdReaderTest, SampleDocumentLoadsWhole) {
   std::unique_ptr<Pic> pic = load(emit(sample_document()));

@@ -1,0 +1,140 @@
+// Recomposition of a whole 4000 × 3000 picture of 30 painted layers (a mix of
+// blend keys, an ordinary folder and a pass-through folder, two clipping
+// layers), with 1, 2, 4 … threads: every layer tile is marked changed, then
+// every picture tile is composed (folder tiles, clip groups and the final
+// composite) and written into the flattened image.
+//
+// Counters: Mpix/s of the picture; layer-Mpix/s, the same times the 30
+// layers, to set beside the raw rate of the normal kernel (norm_kernel), which
+// paints 4096-pixel runs the way the compositor does.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "base/services.h"
+#include "base/task_mgr.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/mode_flags.h"
+#include "picture/pic.h"
+#include "picture/pic_compose.h"
+#include "raster/blend_key.h"
+#include "raster/blend_layer_run.h"
+#include "raster/services.h"
+#include "raster/tile_mgr.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr int width = 4000, height = 3000, painted_layers = 30;
+
+// Fills the tiles a rectangle touches with a gradient and a soft alpha.
+void paint_rect(Pic& pic, Layer* layer, int x0, int y0, int w, int h, std::mt19937& rng) {
+  const uint8_t base = uint8_t(rng());
+  for (int row = y0 / 64; row <= (y0 + h - 1) / 64 && row < pic.tile_rows; row++) {
+    for (int col = x0 / 64; col <= (x0 + w - 1) / 64 && col < pic.tile_cols; col++) {
+      t_tile<64, 4>* tile = layer->get_tile(col, row);
+      pic.tile_mgr->alloc_tile(tile);
+      for (int i = 0; i < 64 * 64; i++) {
+        uint8_t* p = tile->data + 4 * i;
+        p[0] = uint8_t(base + i);
+        p[1] = uint8_t(base + (i >> 6));
+        p[2] = uint8_t(base ^ i);
+        p[3] = uint8_t((i & 7) == 0 ? 255 : 96 + (i & 127));
+      }
+    }
+  }
+}
+
+struct document {
+  c_services services;
+  std::unique_ptr<Pic> pic;
+  std::vector<int> tiles;
+
+  document() {
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+    pic = std::make_unique<Pic>(get_tile_mgr(), width, height);
+    const uint32_t keys[] = {blend_keys::norm, blend_keys::mul,  blend_keys::scrn,
+                             blend_keys::over, blend_keys::lddg, blend_keys::norm,
+                             blend_keys::dark, blend_keys::smud, blend_keys::norm,
+                             blend_keys::colr};
+    std::mt19937 rng(42);
+    auto add = [&](const char* name) {
+      Layer* l = pic->layers->new_layer(pic->get_layer_count());
+      l->name = name;
+      return l;
+    };
+    for (int i = 0; i < painted_layers; i++) {
+      // Layers 8 … 17 in an ordinary folder, 20 … 27 in a pass-through folder.
+      if (i == 8 || i == 20) add(folder_end_name)->kind = layer_kind_folder_end;
+      Layer* l = add("layer");
+      l->blend_key = keys[i % 10];
+      l->opacity = uint8_t(i % 3 == 0 ? 255 : 150 + i);
+      l->group_prev = i == 11 || i == 24;
+      const int w = width / 2 + int(rng() % (width / 3)), h = height / 2 + int(rng() % (height / 3));
+      paint_rect(*pic, l, int(rng() % (width - w)), int(rng() % (height - h)), w, h, rng);
+      if (i == 17) {
+        Layer* f = add("folder");
+        f->kind = layer_kind_open_folder;
+        f->opacity = 200;
+      }
+      if (i == 27) {
+        Layer* f = add("pass");
+        f->kind = layer_kind_open_folder;
+        f->pass_through = 1;
+        f->blend_key = blend_key("pass");
+        f->opacity = 220;
+      }
+    }
+    pic->rebuild_layer_tree();
+    for (int i = 0; i < pic->tile_cols * pic->tile_rows; i++) tiles.push_back(i);
+  }
+};
+
+document& doc() {
+  static document d;
+  return d;
+}
+
+void recompose(benchmark::State& state) {
+  document& d = doc();
+  const int threads = int(state.range(0));
+  std::unique_ptr<c_task_mgr> pool;
+  if (threads > 1) pool = std::make_unique<c_task_mgr>(threads - 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int row = 0; row < d.pic->tile_rows; row++)
+      for (int col = 0; col < d.pic->tile_cols; col++) d.pic->mark_layer_tile(nullptr, col, row);
+    state.ResumeTiming();
+    compose_picture_tiles(d.pic.get(), d.tiles, pool.get());
+  }
+  const double pixels = double(width) * height * double(state.iterations());
+  state.counters["Mpix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
+  state.counters["layer-Mpix/s"] =
+      benchmark::Counter(pixels * painted_layers / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(recompose)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The normal kernel alone over 4096-pixel runs of a 4000 × 3000 surface.
+void norm_kernel(benchmark::State& state) {
+  const size_t runs = size_t(width) * height / 4096;
+  std::vector<uint8_t> dst(runs * 4096 * 4, 200), src(runs * 4096 * 4);
+  std::mt19937 rng(1);
+  for (auto& b : src) b = uint8_t(rng());
+  for (auto _ : state) {
+    for (size_t r = 0; r < runs; r++)
+      blend_layer_run(dst.data() + r * 16384, src.data() + r * 16384, src.data() + r * 16384 + 3, 4,
+                      4096, blend_keys::norm, nullptr);
+    benchmark::DoNotOptimize(dst.data());
+  }
+  state.counters["Mpix/s"] = benchmark::Counter(double(runs) * 4096 * double(state.iterations()) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(norm_kernel)->Unit(benchmark::kMillisecond);
+
+}  // namespace

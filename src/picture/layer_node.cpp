@@ -1,0 +1,262 @@
+#include "picture/layer_node.h"
+
+#include "picture/layer.h"
+#include "picture/layer_image.h"
+#include "picture/layer_mask.h"
+#include "picture/layer_tiles_info.h"
+#include "picture/pic.h"
+#include "raster/blend_layer_run.h"
+#include "raster/blend_run.h"
+#include "raster/image_object.h"
+#include "raster/masked_tile.h"
+#include "raster/tile_mgr.h"
+#include "raster/tile_view.h"
+
+namespace paint {
+
+namespace {
+
+// Scratch tiles of one compositing step; their blocks go back on exit.
+struct scratch_tiles {
+  TileMgr* mgr;
+  t_tile<64, 4> floated;
+  t_tile<64, 4> masked;
+  explicit scratch_tiles(TileMgr* mgr) : mgr(mgr) {}
+  ~scratch_tiles() {
+    mgr->release_tile(&floated);
+    mgr->release_tile(&masked);
+  }
+  scratch_tiles(const scratch_tiles&) = delete;
+  scratch_tiles& operator=(const scratch_tiles&) = delete;
+};
+
+// The source with the floating objects over the layer laid on it and seen
+// through the layer mask.
+const t_tile<64, 4>* prepare_source(Pic* picture, Layer* layer, t_tile<64, 4>* src, int col,
+                                    int row, scratch_tiles& scratch) {
+  const ImageObject* objects[2];
+  const int n = floats_over(picture, layer, objects);
+  t_tile<64, 4>* tile = src;
+  for (int i = 0; i < n; i++) {
+    // The first object copies the source into the scratch tile; later ones
+    // composite over the scratch in place.
+    t_tile<64, 4>* under = tile ? tile : &scratch.floated;
+    tile = composite_float_object(scratch.mgr, &scratch.floated, under, col, row, *objects[i]);
+  }
+  const t_tile<64, 1>* mask_tile = nullptr;
+  uint8_t fill = 255;
+  if (layer->mask) {
+    mask_tile = layer->mask->tiles->tile_at(col, row);
+    fill = layer->mask->fill_value;
+  }
+  if (!tile) return nullptr;
+  return masked_tile(tile, mask_tile, fill, &scratch.masked, scratch.mgr);
+}
+
+// The alpha run of a layer over a source run: the source's own alpha bytes at
+// stride 4, or, below full opacity, those bytes through the opacity table.
+const uint8_t* alpha_run(const Layer* layer, const uint8_t* src, uint8_t* table_out,
+                         int* stride) {
+  if (layer->effective_opacity == 255) {
+    *stride = 4;
+    return src + 3;
+  }
+  lookup_run(layer->opacity_table, table_out, src + 3, 4, 64 * 64);
+  *stride = 1;
+  return table_out;
+}
+
+t_tile<64, 4>* render_tile(Layer* layer, int col, int row, const c_compose_env& env) {
+  return env.rendered ? rendered_tile(layer, col, row) : layer->get_render_tile(col, row);
+}
+
+}  // namespace
+
+int floats_over(Pic* picture, const Layer* layer, const ImageObject* out[2]) {
+  int n = 0;
+  if (picture->floating && picture->floating->layer == layer) out[n++] = picture->floating;
+  if (picture->transform_float && picture->transform_float->layer == layer)
+    out[n++] = picture->transform_float;
+  return n;
+}
+
+t_tile<64, 4>* rendered_tile(Layer* layer, int col, int row) {
+  t_tile<64, 4>* cached = layer->image->cache->tile_at(col, row);
+  if (t_tile<64, 4>::has_data(cached)) return cached;
+  return layer->get_tile(col, row);
+}
+
+LayerNode::~LayerNode() {
+  for (int i = 0; i < owned.size(); i++) delete owned[i];
+  owned.resize(0);
+  level.resize(0);
+  clipped.resize(0);
+}
+
+void LayerNode::mark_tile_changed(int col, int row, int flag) {
+  if (!layer) return;
+  layer->tiles_info->at(col, row).change_count++;
+  if (target && target->layer) target->layer->mark_tile_changed(col, row, flag);
+}
+
+t_tile<64, 4>* LayerNode::layer_tile(int col, int row) {
+  t_tile<64, 4>* view = layer->get_view_tile(col, row);
+  if (t_tile<64, 4>::has_data(view)) return view;
+  return layer->get_tile(col, row);
+}
+
+t_tile<64, 4>* LayerNode::source_tile(int col, int row) {
+  if (layer->clip_tiles) return layer->clip_tiles->tile_at(col, row);
+  return layer_tile(col, row);
+}
+
+bool LayerNode::has_tile_content(Pic* picture, int col, int row) {
+  if (layer) {
+    const ImageObject* objects[2];
+    const int n = floats_over(picture, layer, objects);
+    const int x = col * 64, y = row * 64;
+    for (int i = 0; i < n; i++) {
+      const int corners[4][2] = {{x, y}, {x + 63, y}, {x, y + 63}, {x + 63, y + 63}};
+      for (const auto& c : corners)
+        if (t_tile<64, 4>::has_data(object_tile_at(*objects[i], c[0], c[1]))) return true;
+    }
+  }
+  if (level.empty()) {
+    if (!layer) return false;
+    return t_tile<64, 4>::has_data(layer->get_view_tile(col, row)) ||
+           t_tile<64, 4>::has_data(layer->get_tile(col, row));
+  }
+  for (int i = 0; i < level.size(); i++)
+    if (level[i]->has_tile_content(picture, col, row)) return true;
+  return false;
+}
+
+void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env& env) {
+  if (!layer || !layer->effective_visible) return;
+  const ImageObject* objects[2];
+  if (layer->is_folder() && floats_over(picture, layer, objects) > 0) return;
+  render_tile(layer, col, row, env);
+  LayerTileInfo& info = layer->tiles_info->at(col, row);
+  if (info.composed_count >= info.change_count) return;
+
+  t_tile<64, 4>* own = layer->get_tile(col, row);
+  if (level.empty()) {
+    // An empty folder is transparent here; a plain layer keeps its pixels.
+    if (layer->is_folder()) env.mgr->release_tile(own);
+  } else {
+    for (int i = 0; i < level.size(); i++)
+      if (level[i]->layer->visible) level[i]->update_tile(picture, col, row, env);
+    if (has_tile_content(picture, col, row)) {
+      env.mgr->alloc_tile(own);
+      t_tile_w<64, 4> out(own);
+      std::fill(out.data, out.data + t_tile<64, 4>::raw_size, uint8_t(0));
+      for (int i = 0; i < level.size(); i++) {
+        LayerNode* child = level[i];
+        // Folder tiles choose their children by the layer's own flag, so a
+        // hidden pass-through folder inside still shows its contents here.
+        if (!child->layer->visible) continue;
+        scratch_tiles scratch(env.mgr);
+        const t_tile<64, 4>* src = prepare_source(picture, child->layer,
+                                                  child->source_tile(col, row), col, row, scratch);
+        if (!t_tile<64, 4>::has_data(src)) continue;
+        t_tile_r<64, 4> in(src);
+        if (!in.data) continue;
+        blend_tile_by_layer(out.data, in.data, child->layer->blend_key,
+                            child->layer->opacity_table, child->layer->blend_func);
+      }
+    } else {
+      env.mgr->release_tile(own);
+    }
+  }
+  for (int i = 0; i < clipped.size(); i++)
+    if (clipped[i]->layer->visible) clipped[i]->update_tile(picture, col, row, env);
+  build_clip_tile(picture, col, row, env);
+  info.composed_count = info.change_count;
+}
+
+void LayerNode::build_clip_tile(Pic* picture, int col, int row, const c_compose_env& env) {
+  if (!layer) return;
+  if (clipped.empty()) {
+    delete layer->clip_tiles;
+    layer->clip_tiles = nullptr;
+    return;
+  }
+  if (!layer->clip_tiles)
+    layer->clip_tiles = new Tiles(picture->tile_mgr, picture->tile_cols, picture->tile_rows);
+  t_tile<64, 4>* base = layer_tile(col, row);
+  t_tile<64, 4>* clip = layer->clip_tiles->tile_at(col, row);
+  if (!clip) return;
+  if (!t_tile<64, 4>::has_data(base)) {
+    env.mgr->release_tile(clip);
+    return;
+  }
+  env.mgr->alloc_tile(clip);
+  copy_tile(clip, base);
+  t_tile_w<64, 4> out(clip);
+  alignas(16) uint8_t table_alpha[64 * 64];
+  for (int i = 0; i < clipped.size(); i++) {
+    Layer* over = clipped[i]->layer;
+    if (!over->effective_visible) continue;
+    scratch_tiles scratch(env.mgr);
+    const t_tile<64, 4>* src =
+        prepare_source(picture, over, render_tile(over, col, row, env), col, row, scratch);
+    t_tile_r<64, 4> in(src);
+    if (!in.data) continue;
+    int stride;
+    const uint8_t* alpha = alpha_run(over, in.data, table_alpha, &stride);
+    blend_layer_run(out.data, in.data, alpha, stride, 64 * 64, over->blend_key, over->blend_func);
+  }
+}
+
+void LayerNode::composite_tile(Pic* picture, t_tile<64, 4>* dst, int col, int row,
+                               const c_compose_env& env) {
+  for (int i = 0; i < level.size(); i++) level[i]->update_tile(picture, col, row, env);
+  alignas(16) uint8_t table_alpha[64 * 64];
+  for (int i = 0; i < level.size(); i++) {
+    LayerNode* node = level[i];
+    if (!node->layer->effective_visible) continue;
+    scratch_tiles scratch(env.mgr);
+    const t_tile<64, 4>* src =
+        prepare_source(picture, node->layer, node->source_tile(col, row), col, row, scratch);
+    t_tile_r<64, 4> in(src);
+    if (!in.data) continue;
+    t_tile_w<64, 4> out(dst);
+    if (!out.data) return;
+    int stride;
+    const uint8_t* alpha = alpha_run(node->layer, in.data, table_alpha, &stride);
+    // Layers are painted strictly one after another: the pool is drained
+    // before the next layer's run starts.
+    if (env.pool)
+      queue_blend_tasks(env.pool, out.data, in.data, alpha, stride, 64 * 64, node->layer);
+    else
+      blend_layer_run(out.data, in.data, alpha, stride, 64 * 64, node->layer->blend_key,
+                      node->layer->blend_func);
+  }
+}
+
+void LayerNode::update_tile(Pic* picture, int col, int row) {
+  c_compose_env env;
+  env.mgr = picture->tile_mgr;
+  update_tile(picture, col, row, env);
+}
+
+void LayerNode::composite_tile(Pic* picture, t_tile<64, 4>* dst, int col, int row) {
+  c_compose_env env;
+  env.mgr = picture->tile_mgr;
+  env.pool = get_task_mgr("blend");
+  composite_tile(picture, dst, col, row, env);
+}
+
+void c_blend_tile::run() {
+  blend_layer_run(dst, src, alpha, alpha_stride, count, layer->blend_key, layer->blend_func);
+}
+
+void queue_blend_tasks(c_task_mgr* pool, uint8_t* dst, const uint8_t* src, const uint8_t* alpha,
+                       int alpha_stride, int count, Layer* layer) {
+  c_blend_tile task(dst, src, alpha, alpha_stride, count, layer);
+  task.keep = 1;
+  pool->add_task(&task);
+  pool->run();
+}
+
+}  // namespace paint

@@ -1,0 +1,367 @@
+#include "picture/pic_compose.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/debug_log.h"
+#include "base/dib.h"
+#include "base/task_mgr.h"
+#include "picture/anime_logger.h"
+#include "picture/command_watcher.h"
+#include "picture/layer.h"
+#include "picture/layer_image.h"
+#include "picture/layer_mask.h"
+#include "picture/layer_node.h"
+#include "picture/pic.h"
+#include "picture/pic_listener.h"
+#include "picture/stroke_opacity.h"
+#include "picture/undo_paint_data.h"
+#include "platform/core/clock.h"
+#include "raster/blend_layer_run.h"
+#include "raster/paper.h"
+#include "raster/tile_mgr.h"
+#include "raster/tile_view.h"
+
+namespace paint {
+
+namespace {
+
+// Composes tile (col, row) into scratch, which holds a block.
+void compose_tile(Pic* picture, const c_compose_env& env, t_tile<64, 4>* scratch, int col,
+                  int row) {
+  copy_tile(scratch, &picture->background);
+  if (picture->show_current_only) {
+    compose_current_only(picture, scratch, col, row);
+    return;
+  }
+  picture->root->composite_tile(picture, scratch, col, row, env);
+}
+
+void write_tile(Pic* picture, const t_tile<64, 4>* tile, int col, int row) {
+  t_tile_r<64, 4> view(t_tile<64, 4>::has_data(tile) ? tile : &picture->background);
+  const int x = 64 * col + picture->flat_offset_x;
+  for (int i = 0; i < 64; i++)
+    write_tile_row(picture->flat_image, x, 64 * row + picture->flat_offset_y + i, picture->width,
+                   picture->height, view.data + i * 64 * 4);
+}
+
+void finish_tile(Pic* picture, int col, int row) {
+  c_pic_tile_info& info = picture->tiles_info->at(col, row);
+  info.dirty = 0;
+  // The reduced copies see the new counter and refresh the tile.
+  info.composite_counter++;
+}
+
+// Work the calling thread does before tiles are composed elsewhere: the clip
+// grids exist exactly where layers clip, and the render caches are current.
+void prepare_node(Pic* picture, LayerNode* node, const std::vector<int>& tiles) {
+  if (Layer* layer = node->layer) {
+    if (node->clipped.empty()) {
+      delete layer->clip_tiles;
+      layer->clip_tiles = nullptr;
+    } else if (!layer->clip_tiles) {
+      layer->clip_tiles = new Tiles(picture->tile_mgr, picture->tile_cols, picture->tile_rows);
+    }
+    if (layer->image->cache->columns > 0)
+      for (int index : tiles)
+        layer->get_render_tile(index % picture->tile_cols, index / picture->tile_cols);
+  }
+  for (int i = 0; i < node->level.size(); i++) prepare_node(picture, node->level[i], tiles);
+  for (int i = 0; i < node->clipped.size(); i++) prepare_node(picture, node->clipped[i], tiles);
+}
+
+// One thread's share of a pass: takes tiles from the shared counter until
+// none is left. Its tile manager is its own; the pass hands the free blocks
+// to the picture's manager afterwards.
+class c_compose_tiles : public c_task {
+public:
+  c_compose_tiles(Pic* picture, const std::vector<int>* tiles, std::atomic<int>* next, bool write)
+      : picture(picture), tiles(tiles), next(next), write(write) {
+    keep = 1;
+  }
+
+  void run() override {
+    c_compose_env env;
+    env.mgr = &mgr;
+    env.rendered = true;
+    t_tile<64, 4> scratch;
+    mgr.alloc_tile(&scratch);
+    try {
+      for (;;) {
+        const int i = next->fetch_add(1, std::memory_order_relaxed);
+        if (i >= int(tiles->size())) break;
+        const int col = (*tiles)[i] % picture->tile_cols, row = (*tiles)[i] / picture->tile_cols;
+        compose_tile(picture, env, &scratch, col, row);
+        if (write) write_tile(picture, &scratch, col, row);
+      }
+    } catch (...) {
+      mgr.release_tile(&scratch);
+      throw;
+    }
+    mgr.release_tile(&scratch);
+  }
+
+  // The free blocks move to the picture's manager.
+  void hand_back(TileMgr* to) {
+    for (auto* list : {&mgr.free_raw, &mgr.free_bits, &mgr.free_alpha}) {
+      ptrvector<unsigned char>& into = list == &mgr.free_raw    ? to->free_raw
+                                       : list == &mgr.free_bits ? to->free_bits
+                                                                : to->free_alpha;
+      for (int k = 0; k < list->size(); k++) into.push_back((*list)[k]);
+      list->resize(0);
+    }
+  }
+
+  TileMgr mgr;
+  Pic* picture;
+  const std::vector<int>* tiles;
+  std::atomic<int>* next;
+  bool write;
+};
+
+std::vector<int> all_tiles(Pic* picture) {
+  std::vector<int> tiles(size_t(picture->tile_cols) * size_t(picture->tile_rows));
+  for (size_t i = 0; i < tiles.size(); i++) tiles[i] = int(i);
+  return tiles;
+}
+
+}  // namespace
+
+void write_tile_row(c_dib24* image, int x, int y, int width, int height, const uint8_t* row) {
+  if (y < 0 || y >= height || x >= width || x + 64 < 0) return;
+  const int from = std::max(x, 0), to = std::min(width, x + 64);
+  unsigned char* out = image->get_ptr(from + 1, y + 1);
+  for (int px = from; px < to; px++) {
+    const uint8_t* p = row + (px - x) * 4;
+    out[0] = p[0];
+    out[1] = p[1];
+    out[2] = p[2];
+    out += 3;
+  }
+}
+
+void compose_current_only(Pic* picture, t_tile<64, 4>* scratch, int col, int row) {
+  Layer* layer = picture->current_layer;
+  if (!layer) return;
+  t_tile<64, 4>* tile = rendered_tile(layer, col, row);
+  if (!t_tile<64, 4>::has_data(tile)) tile = layer->get_tile(col, row);
+  t_tile_r<64, 4> in(tile);
+  if (!in.data) return;
+  t_tile_w<64, 4> out(scratch);
+  blend_normal(out.data, in.data, in.data + 3, 4, 64 * 64);
+}
+
+void compose_picture_tiles(Pic* picture, const std::vector<int>& tiles, c_task_mgr* pool,
+                           bool write) {
+  if (!picture->root) picture->rebuild_layer_tree();
+  if (tiles.empty()) return;
+  prepare_node(picture, picture->root, tiles);
+  if (picture->show_current_only && picture->current_layer)
+    for (int index : tiles)
+      picture->current_layer->get_render_tile(index % picture->tile_cols,
+                                              index / picture->tile_cols);
+
+  std::atomic<int> next{0};
+  const int count = pool ? std::max(1, std::min<int>(pool->worker_count + 1, int(tiles.size()))) : 1;
+  std::vector<std::unique_ptr<c_compose_tiles>> tasks;
+  for (int i = 0; i < count; i++)
+    tasks.push_back(std::make_unique<c_compose_tiles>(picture, &tiles, &next, write));
+  struct hand_back_guard {
+    std::vector<std::unique_ptr<c_compose_tiles>>& tasks;
+    TileMgr* to;
+    ~hand_back_guard() {
+      for (auto& task : tasks) task->hand_back(to);
+    }
+  } guard{tasks, picture->tile_mgr};
+  if (pool) {
+    for (auto& task : tasks) pool->add_task(task.get());
+    pool->run();
+  } else {
+    tasks[0]->run();
+  }
+  if (write)
+    for (int index : tiles) finish_tile(picture, index % picture->tile_cols, index / picture->tile_cols);
+}
+
+void Pic::recompose_tile(int col, int row, int mask) {
+  std::lock_guard<std::mutex> hold(compose_lock);
+  if (!root) rebuild_layer_tree();
+  if (col < 0 || row < 0 || col >= tile_cols || row >= tile_rows) return;
+  if (!(tiles_info->at(col, row).dirty & mask)) return;
+  c_compose_env env;
+  env.mgr = tile_mgr;
+  // Inside a running batch (a c_pic_update task) the runs are painted inline.
+  env.pool = get_task_mgr("blend");
+  if (env.pool && env.pool->running) env.pool = nullptr;
+  t_tile<64, 4> scratch;
+  tile_mgr->alloc_tile(&scratch);
+  try {
+    if (show_current_only && current_layer) current_layer->get_render_tile(col, row);
+    compose_tile(this, env, &scratch, col, row);
+    write_tile(this, &scratch, col, row);
+  } catch (...) {
+    tile_mgr->release_tile(&scratch);
+    throw;
+  }
+  tile_mgr->release_tile(&scratch);
+  finish_tile(this, col, row);
+}
+
+void recompose_all(Pic* picture, int mask) {
+  merge_paper_into_layer(picture);
+  if (!picture->root) picture->rebuild_layer_tree();
+  std::vector<int> tiles;
+  for (int row = 0; row < picture->tile_rows; row++)
+    for (int col = 0; col < picture->tile_cols; col++)
+      if (picture->tiles_info->at(col, row).dirty & mask)
+        tiles.push_back(col + row * picture->tile_cols);
+  compose_picture_tiles(picture, tiles, get_task_mgr("blend"));
+}
+
+void Pic::invalidate_all() {
+  recompose_all(this, 2);
+  for_each_listener([](PicListener* l) { l->picture_invalidated(); });
+}
+
+int compose_loaded_picture(Pic* picture) {
+  if (!picture->root) picture->rebuild_layer_tree();
+  const std::vector<int> tiles = all_tiles(picture);
+  c_task_mgr* pool = get_task_mgr("blend");
+  const uint32_t start = timeGetTime();
+  compose_picture_tiles(picture, tiles, pool, false);
+  const int elapsed = int(timeGetTime() - start);
+  get_dprinter().puts("blend time:" + std::to_string(elapsed));
+  compose_picture_tiles(picture, tiles, pool, true);
+  return elapsed;
+}
+
+void Pic::set_background_color(Rgb color) {
+  {
+    t_tile_w<64, 4> view(&background);
+    for (int i = 0; i < 64 * 64; i++) {
+      view.data[4 * i] = color.b;
+      view.data[4 * i + 1] = color.g;
+      view.data[4 * i + 2] = color.r;
+    }
+  }
+  mark_all_tiles();
+  recompose_all(this, 2);
+}
+
+void Pic::end_stroke() { merge_paper_into_layer(this); }
+
+void Pic::set_command(int id, c_command_watcher* object) {
+  if (!object && recorder && is_recording_enabled(this)) recorder->set_command(id);
+  if (id != 0) {
+    if (command_object) {
+      c_command_watcher* previous = command_object;
+      command_object = nullptr;
+      command_id = 0;
+      previous->next_command(id, object);
+    } else if (command_id != 0 && command_id != id) {
+      command_id = 0;
+    }
+  }
+  command_id = id;
+  command_object = object;
+}
+
+void merge_paper_into_layer(Pic* picture) {
+  if (picture->mask_mode) {
+    merge_paper_into_mask(picture);
+    return;
+  }
+  Layer* layer = picture->current_layer;
+  if (!layer) return;
+  c_paper* paper = picture->paper;
+  for (int row = 0; row < picture->tile_rows; row++) {
+    for (int col = 0; col < picture->tile_cols; col++) {
+      c_paper_tile_info& state = paper->tiles_info->at(col, row);
+      if (state.state != 1) continue;
+      t_tile<64, 4>* tile = layer->get_tile(col, row);
+      if (!tile->data) {
+        picture->tile_mgr->alloc_tile(tile);
+        fill_tile(tile, 0, 0, 0, 0);
+      }
+      if (picture->merge_with_opacity || !layer->preserve_transparency) {
+        paper->store_tile(tile, col * 64, row * 64);
+        if (picture->merge_with_opacity) blend_stroke_opacity(picture, col, row);
+      } else {
+        // Every pixel keeps the alpha it had before the stroke.
+        const t_tile<64, 4>* before =
+            picture->pending_paint ? picture->pending_paint->tiles->tile_at(col, row) : nullptr;
+        paper->store_tile_masked(tile, col * 64, row * 64, before);
+      }
+      state.state = 2;
+      c_pic_tile_info& info = picture->tiles_info->at(col, row);
+      info.content_counter++;
+      info.dirty = 3;
+      layer->mark_tile_changed(col, row, 1);
+    }
+  }
+}
+
+void merge_paper_into_mask(Pic* picture) {
+  Layer* layer = picture->current_layer;
+  if (!layer) return;
+  c_paper* paper = picture->paper;
+  for (int row = 0; row < picture->tile_rows; row++) {
+    for (int col = 0; col < picture->tile_cols; col++) {
+      c_paper_tile_info& state = paper->tiles_info->at(col, row);
+      if (state.state != 1) continue;
+      if (!layer->mask) layer->mask = new LayerMask(layer);
+      t_tile<64, 1>* tile = layer->mask->tiles->tile_at(col, row);
+      if (!tile->data) {
+        picture->mask_tile_mgr->alloc_tile(tile);
+        fill_mask_tile(tile, 0);
+      }
+      paper->store_mask_tile(tile, col * 64, row * 64);
+      state.state = 2;
+      c_pic_tile_info& info = picture->tiles_info->at(col, row);
+      info.content_counter++;
+      info.dirty = 3;
+      layer->mark_tile_changed(col, row, 1);
+    }
+  }
+}
+
+void blend_stroke_opacity(Pic* picture, int col, int row) {
+  c_stroke_brush* brush = get_stroke_brush();
+  if (brush) picture->merge_opacity = brush->ps_opacity();
+  if (!picture->pending_paint || !picture->current_layer) return;
+  Layer* layer = picture->current_layer;
+  const int o = picture->merge_opacity;
+  const int kernel = brush ? brush->kernel() : stroke_kernel_normal;
+  t_tile<64, 4>* now = layer->get_tile(col, row);
+  const t_tile<64, 4>* before = picture->pending_paint->tiles->tile_at(col, row);
+  if (!t_tile<64, 4>::has_data(now)) return;
+  t_tile_w<64, 4> n(now);
+  const int count = 64 * 64;
+  if (t_tile<64, 4>::has_data(before)) {
+    t_tile_r<64, 4> s(before);
+    if (kernel == stroke_kernel_multiply)
+      stroke_opacity_multiply(n.data, s.data, count, o);
+    else if (kernel == stroke_kernel_screen)
+      stroke_opacity_screen(n.data, s.data, count, o);
+    else
+      stroke_opacity_normal(n.data, s.data, count, o);
+    if (layer->preserve_transparency)
+      for (int i = 0; i < count; i++) n.data[4 * i + 3] = s.data[4 * i + 3];
+    return;
+  }
+  // The tile was empty before the stroke.
+  if (layer->preserve_transparency) {
+    for (int i = 0; i < count; i++) n.data[4 * i + 3] = 0;
+  } else if (kernel == stroke_kernel_multiply) {
+    stroke_opacity_multiply(n.data, nullptr, count, o);
+  } else if (kernel == stroke_kernel_screen) {
+    stroke_opacity_screen(n.data, nullptr, count, o);
+  } else {
+    for (int i = 0; i < count; i++) n.data[4 * i + 3] = uint8_t((n.data[4 * i + 3] * o) >> 8);
+  }
+}
+
+}  // namespace paint

@@ -1,0 +1,49 @@
+// Tile composition of a picture: keeping the flattened image up to date tile
+// by tile, and merging the work surface into the current layer when a stroke
+// ends.
+//
+// Passes over many tiles compose them in parallel on the "blend" pool, one
+// tile at a time per thread: the calling thread first brings the tree, the
+// clip grids and the render caches up to date, then every thread composes
+// whole tiles with a tile manager of its own, whose free blocks go back to the
+// picture's manager after the batch. Tiles of one picture share nothing but
+// read-only layer data, so the result does not depend on the thread count.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "raster/tile.h"
+
+namespace paint {
+
+class Pic;
+class c_dib24;
+class c_task_mgr;
+
+// Merges the work surface, then recomposes every tile whose dirty bits share
+// a bit with the mask.
+void recompose_all(Pic* picture, int mask);
+// The first composition after a file was read: a timed pass (logged as
+// "blend time:"), then a pass that writes the flattened image. Returns the
+// milliseconds of the timed pass.
+int compose_loaded_picture(Pic* picture);
+
+// Composes the tiles (index col + row × tile_cols) into the flattened image
+// (when write is set) with the pool, or on the calling thread alone when pool
+// is null; clears their dirty bits and raises their composite counters.
+void compose_picture_tiles(Pic* picture, const std::vector<int>& tiles, c_task_mgr* pool,
+                           bool write = true);
+
+// Writes one row of a composed tile: pixels x … x + 63 of canvas row y, as
+// B, G, R at image pixel (x + 1, y + 1), clipped to the canvas.
+void write_tile_row(c_dib24* image, int x, int y, int width, int height, const uint8_t* row);
+
+void merge_paper_into_layer(Pic* picture);
+void merge_paper_into_mask(Pic* picture);
+void blend_stroke_opacity(Pic* picture, int col, int row);
+
+// The current-layer-only composition of one tile over the background.
+void compose_current_only(Pic* picture, t_tile<64, 4>* scratch, int col, int row);
+
+}  // namespace paint
