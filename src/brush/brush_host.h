@@ -15,8 +15,13 @@
 
 namespace paint {
 
+class BrushBitmap_factory;
+class CPicture;
 class c_brush;
+class c_brush_color_data;
+class c_brush_data;
 class c_paper;
+struct c_alpha_mix;
 struct kernel_row;
 
 class c_brush_host {
@@ -66,6 +71,19 @@ public:
   virtual bool mirror_drawing() = 0;
   // The brush tool's shape sub-mode: 1 freehand, 2 … 9 shapes.
   virtual int brush_shape_mode() = 0;
+
+  // ---- what the dab itself needs (null or neutral when there is no engine) ----
+  // The engine's per-stroke pixel stores and its alpha-mixing record.
+  virtual c_brush_data* brush_data() { return nullptr; }
+  virtual c_brush_color_data* color_data() { return nullptr; }
+  virtual c_alpha_mix* alpha_mix() { return nullptr; }
+  // The tip factory for the next dab: consecutive requests walk the engine's
+  // factories in turn.
+  virtual BrushBitmap_factory* next_tip_factory() { return nullptr; }
+  // The picture being painted.
+  virtual CPicture* picture() { return nullptr; }
+  // Pen azimuth in tenths of a degree (the tilt rotation mode).
+  virtual int pen_azimuth() { return 0; }
 };
 
 }  // namespace paint

@@ -65,9 +65,6 @@ void c_brush_type::prepare_dab_context(kernel_row& row, const c_rgb& color) {
   engine->set_dab_colour(row, color.r, color.g, color.b);
 }
 
-// The dab blit belongs to the dab generators; the framework only positions dabs.
-void c_brush_type::stamp_dab(c_paper*, double, double, double, const c_rgb&, brush_kernel) {}
-
 uint16_t* c_brush_type::engine_color() { return engine->engine_color(); }
 
 void c_brush_type::timer_tick() {}

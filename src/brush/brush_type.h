@@ -84,6 +84,30 @@ public:
   void restore_stroke_state();
   void flush_tiles();
 
+  // ---- the dab (brush_dab.cpp) ----
+  // Blits the engine's coverage plane of size × size at (left, top) into the
+  // work surface; rows go to the pool as tasks when the dab is taller than
+  // dab_rows_inline and a pool exists (use_pool false forces inline rows).
+  void blit_dab(c_paper* paper, int left, int top, const c_rgb& color, brush_kernel routine, int size);
+  // One row of a dab: fills the kernel row and runs the kernels.
+  void blit_row(c_paper* paper, int y, int x0, int x1, int left, int top, const c_rgb& color, brush_kernel routine);
+  // The per-row kernel dispatch.
+  void paint_row(kernel_row& row, brush_kernel routine);
+  // The smudge blur (parameter 18) over the last dab's box.
+  void blur_dab(c_paper* paper, int left, int top);
+  // Updates the colour of the type (slot engine_color) at the dab centre, then jitters it.
+  void pick_up_color(c_paper* paper, int x, int y, const c_rgb& color);
+  // A fresh value of the 31-bit and the 15-bit random generators (one stream).
+  uint32_t random31();
+  uint32_t random15() { return random31() & 0x7FFF; }
+
+  static constexpr int dab_rows_inline = 18;
+  bool use_pool = true;
+  uint32_t random_state = 1;
+  // The staged colour reservoir of mix modes 3 and 4: S0 (canvas side) … S7
+  // (drawing colour side), three colour values and a fourth value each.
+  uint16_t mix_stages[8][4] = {};
+
   // ---- state ----
   struct curve_state {
     double walked = 0;

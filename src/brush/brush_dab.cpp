@@ -1,0 +1,378 @@
+// The dab: every brush type's dabs end here. stamp_dab jitters the position,
+// randomises the size, rotates the tip, updates the running colour and blits
+// the tip's coverage into the work surface row by row through the brush's
+// kernels; dabs taller than dab_rows_inline rows hand their rows to the pool.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/color.h"
+#include "base/task_mgr.h"
+#include "brush/brush.h"
+#include "brush/brush_data.h"
+#include "brush/brush_env.h"
+#include "brush/brush_host.h"
+#include "brush/brush_kernels.h"
+#include "brush/brush_tip.h"
+#include "brush/brush_tip_factory.h"
+#include "brush/brush_type.h"
+#include "brush/color_mgr.h"
+#include "brush/kernel_row.h"
+#include "brush/stroke_stamps.h"
+#include "picture/cpicture.h"
+#include "picture/layer.h"
+#include "picture/view_values.h"
+#include "platform/core/errors.h"
+#include "raster/bitmap.h"
+#include "raster/op_kind.h"
+#include "raster/paper.h"
+
+namespace paint {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// One row of a dab blit on the pool.
+class c_draw_bitmap2 : public c_task {
+public:
+  c_draw_bitmap2(c_brush_type* type, c_paper* paper, int y, int x0, int x1, int left, int top, const c_rgb& color,
+                 brush_kernel routine)
+      : type(type), paper(paper), y(y), x0(x0), x1(x1), left(left), top(top), color(color), routine(routine) {}
+
+  void run() override {
+    if (done || destroyed == destroyed_stamp) throw_error("error");
+    type->blit_row(paper, y, x0, x1, left, top, color, routine);
+  }
+
+private:
+  c_brush_type* type;
+  c_paper* paper;
+  int y, x0, x1, left, top;
+  c_rgb color;
+  brush_kernel routine;
+};
+
+bool inside(const be_bitmap* b, int x, int y) { return x >= 0 && y >= 0 && x < b->width && y < b->height; }
+
+}  // namespace
+
+uint32_t c_brush_type::random31() {
+  // A 31-bit linear congruential generator; uniform is all the dab asks.
+  random_state = random_state * 1103515245u + 12345u;
+  return (random_state >> 1) & 0x7FFFFFFF;
+}
+
+void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const c_rgb& color, brush_kernel routine) {
+  if (!paper || !paper->paper || !brush) return;
+  be_bitmap* bmp = paper->paper;
+  c_brush_data* data = engine->brush_data();
+  if (!data) return;
+  const c_brush_param* P = brush->params;
+
+  // 1. The running average of the alpha mixing.
+  if (c_alpha_mix* mix = engine->alpha_mix(); mix && mix->count > 0) {
+    mix->target = (mix->target * 26 + (mix->sum / mix->count) * 5 + mix->a * mix->strength) / 32;
+    mix->sum = mix->count = 0;
+  }
+
+  // 2. Line-erase probe: the first stamp under or around the dab centre.
+  if (stroke_stamps.target == -1) {
+    const double d = 1;  // max(1, the active view's zoom): no view scales here
+    double pts[21][2] = {{x, y},         {x - d, y},     {x + d, y},     {x, y - d},     {x, y + d},
+                         {x - d, y - d}, {x - d, y + d}, {x + d, y - d}, {x + d, y + d}};
+    for (int i = 0; i < 12; ++i) pts[9 + i][0] = x + std::cos(i * pi / 6), pts[9 + i][1] = y + std::sin(i * pi / 6);
+    for (auto& p : pts) {
+      int px = int(p[0]), py = int(p[1]);
+      if (inside(bmp, px, py) && bmp->at(px, py).a != 0) {
+        stroke_stamps.target = bmp->at(px, py).aux;
+        break;
+      }
+    }
+  }
+
+  // 3. – 5. Radius, position jitter, random size.
+  if (r == 0) r = 1;
+  double J = P[24].value_f64;
+  if (P[39].value_i32) J = J * dab_pressure / 4096;
+  if (P[46].value_i32) {
+    const int h = int(r * 0.5), tx = int(x), ty = int(y);
+    const int px[5] = {tx, int(x - h), int(x + h), tx, tx}, py[5] = {ty, ty, ty, int(y - h), int(y + h)};
+    int sum = 0, count = 0;
+    for (int i = 0; i < 5; ++i)
+      if (inside(bmp, px[i], py[i])) sum += bmp->at(px[i], py[i]).a, ++count;
+    if (count > 0) J = J * (sum / count) / 65536;
+  }
+  double X = x, Y = y;
+  if (J != 0) {
+    double jx = 0, jy = 0;
+    for (int i = 0; i <= 10; ++i) {
+      jx = 2 * r * J * (32768 - int(random31() % 65536)) / 65536;
+      jy = 2 * r * J * (32768 - int(random31() % 65536)) / 65536;
+      if (jx * jx + jy * jy <= (r * J) * (r * J)) break;
+    }
+    X += jx, Y += jy;
+  }
+  if (P[26].value_f64 != 100) {
+    const double m = r * P[26].value_f64 / 100, v = (random31() % 65536) / 65536.0;
+    r = std::max(0.5, (1 - v) * m + v * r);
+  }
+
+  // 6. The dab box and its sub-pixel offset.
+  int left = int(std::floor(X - r)), top = int(std::floor(Y - r));
+  const double fx = X - r - left, fy = Y - r - top;
+
+  // 7. Rotation.
+  const int mode = P[25].value_i32;
+  double theta = 0;
+  if (mode == 4) {
+    theta = -engine->pen_azimuth() * 2 * pi / 3600 + P[31].value_f64 * pi / 180;
+    if (c_view::get_mirror(nullptr)) theta = 2 * pi - theta;
+  } else {
+    if (mode != 0) {
+      theta = P[31].value_f64 * pi / 180;
+      if (mode == 1) theta += travel_angle;
+      if (mode == 2) theta -= travel_angle;
+    }
+    theta += (std::sin(rot_sin_phase) - std::sin(rot_sin_phase - P[56].value_f64)) * P[57].value_f64 * pi;
+    theta += (std::cos(rot_cos_phase) - std::cos(rot_cos_phase - P[58].value_f64)) * P[59].value_f64 * pi;
+    rot_sin_phase += P[56].value_f64;
+    rot_cos_phase += P[58].value_f64;
+    if (P[32].value_f64 != rot_p_degrees) rot_accum = 0, rot_p_degrees = P[32].value_f64;
+    theta += rot_accum;
+    rot_accum += P[32].value_f64 * pi / 180;
+    if (mode != 0 && P[27].value_f64 != 0)
+      theta += (0.5 - (random31() % 65536) / 65536.0) * P[27].value_f64 * 2 * pi / 360;
+  }
+  theta -= c_view::get_angle(nullptr);
+
+  // 8. The tip.
+  BrushBitmap_factory* first = engine->next_tip_factory();
+  if (!first) return;
+  BrushBitmap* tip = nullptr;
+  auto smooth_tip = [&] {
+    if (r <= 0.001) return;
+    if (mode != 0) {
+      BrushBitmap_factory* next = engine->next_tip_factory();
+      int m = 0;
+      tip = next->rotated(2 * r, fx, fy, theta, first->work_tip(), &m);
+      left -= m, top -= m;
+    } else {
+      tip = first->scaled(2 * r, fx, fy);
+    }
+  };
+  if (brush->antialias || r > 0.5) {
+    smooth_tip();
+  } else if (brush->pressure_mode & pressure_size) {
+    tip = first->scaled(1, fx, fy);
+  } else {
+    tip = first->scaled(1, 0, 0);
+    left = int(X - 0.5 + fx), top = int(Y - 0.5 + fy);
+  }
+  if (!tip) return;
+  const int s = tip->size;
+
+  // 9. – 11. Area, colour, coverage.
+  if (left < area_left || top < area_top || left + s > area_right || top + s > area_bottom)
+    prepare_area(left, top, s, s);
+  pick_up_color(paper, int(X), int(Y), color);
+  CPicture* pic = engine->picture();
+  const bool selection_op = pic && is_selection_op(pic->operation_id);
+  const bool use_selection = pic && pic->has_selection && pic->operation_id != 5 && pic->operation_id != 6;
+  if (c_brush_color_data* cd = engine->color_data()) cd->set_window(s);
+  if (!pic) return;
+  data->render_dab(tip, pic, left, top, uint32_t(dab_opacity * opacity_factor), brush, use_selection);
+
+  // 12. Blit, then the blur.
+  blit_dab(paper, left, top, color, routine, s);
+  if (!selection_op) blur_dab(paper, left, top);
+}
+
+void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& color, brush_kernel routine, int size) {
+  c_brush_data* data = engine->brush_data();
+  if (!paper || !paper->paper || !data) return;
+  const int cap = data->coverage->size;
+  if (size < 0 || size > cap) size = cap;
+  const int W = paper->paper->width, H = paper->paper->height;
+  const int x0 = std::max(0, left), x1 = std::min(left + size, W);
+  const int y0 = std::max(0, top), y1 = std::min(top + size, H);
+  if (x0 >= x1 || y0 >= y1) return;
+  c_task_mgr* pool = use_pool ? get_task_mgr("drawbitmap2") : nullptr;
+  if (pool && size > dab_rows_inline) {
+    // The pool deletes the tasks after the batch (keep clear), and also those
+    // a failed batch never ran.
+    for (int y = y0; y < y1; ++y) pool->add_task(new c_draw_bitmap2(this, paper, y, x0, x1, left, top, color, routine));
+    pool->run();
+    return;
+  }
+  for (int y = y0; y < y1; ++y) blit_row(paper, y, x0, x1, left, top, color, routine);
+}
+
+void c_brush_type::blit_row(c_paper* paper, int y, int x0, int x1, int left, int top, const c_rgb& color,
+                            brush_kernel routine) {
+  c_brush_data* data = engine->brush_data();
+  c_brush_color_data* cd = engine->color_data();
+  kernel_row row;
+  prepare_dab_context(row, color);
+  row.coverage = data->coverage->row(y - top) + (x0 - left);
+  row.pixels = paper->paper->row(y) + x0;
+  row.plane = paper->mask ? paper->mask->row(y) + x0 : nullptr;
+  row.count = x1 - x0;
+  row.x = x0;
+  row.y = y;
+  row.brush = brush;
+  const int mix = brush ? brush->mix_mode : 0;
+  const int effect = brush ? brush->params[21].value_i32 : 0;
+  if ((mix == 2 || mix == 5) && cd) {
+    row.color_stride = 4;
+    row.color_source = cd->element(x0 - left, y - top);
+    row.color_source2 = cd->second_element(x0 - left, y - top);
+    if (mix == 2) cd->mix_row(row, brush);
+  }
+  if (mix == 2 && effect == 2 && cd) cd->supply_row(row, brush);
+  paint_row(row, routine);
+  if (data->floor_mode == 1) {
+    row.floor = data->floor->row(y - top) + (x0 - left);
+    apply_alpha_floor(row);
+  }
+  if (mix == 2 && effect != 2 && cd) cd->supply_row(row, brush);
+}
+
+void c_brush_type::paint_row(kernel_row& row, brush_kernel routine) {
+  if (!brush) return;
+  CPicture* pic = engine->picture();
+  const int op = pic ? pic->operation_id : 0;
+  if (op == 5) {
+    if (is_transparent_color()) {
+      kernel_selection_subtract(row);
+    } else {
+      kernel_selection_add(row);
+      pic->has_selection = 1;
+    }
+    return;
+  }
+  if (op == 6) {
+    kernel_selection_subtract(row);
+    return;
+  }
+  if (routine) {
+    routine(row);
+    return;
+  }
+  const int e = engine->pressure_table(4)[std::clamp(int(dab_pressure), 0, 4096)];
+  if (e < 2048 && pixel_routine) pixel_routine(row);
+  if (e != 0) kernel_erase_pressure(row, e, brush->params[51].value_i32);
+  if (stroke_stamps.marking) kernel_stamp_mark(row);
+  if (c_alpha_mix* mix = engine->alpha_mix(); mix && mix->strength > 0) kernel_alpha_mix(row, *mix);
+}
+
+void c_brush_type::blur_dab(c_paper* paper, int left, int top) {
+  const int a = brush ? brush->params[18].value_i32 : 0;
+  c_brush_data* data = engine->brush_data();
+  if (a == 0 || !paper || !paper->paper || !data) return;
+  be_bitmap* b = paper->paper;
+  const int s = data->coverage->size, W = b->width, H = b->height;
+  for (int y = std::max(0, top); y < std::min(top + s, H); ++y)
+    for (int x = std::max(0, left); x < std::min(left + s, W); ++x) {
+      if (data->coverage->row(y - top)[x - left] == 0) continue;
+      be_pixel& c = b->at(x, y);
+      const be_pixel &u = b->at(x, y - 1), &l = b->at(x - 1, y), &rt = b->at(x + 1, y), &d = b->at(x, y + 1);
+      const int64_t wu = int64_t(a) * u.a / 65536, wl = int64_t(a) * l.a / 65536, wc = c.a / 256,
+                    wr = int64_t(a) * rt.a / 65536, wd = int64_t(a) * d.a / 65536;
+      const int64_t C = wu + wl + wc + wr + wd;
+      if (C == 0) continue;
+      auto mixc = [&](uint16_t be_pixel::*m) {
+        return uint16_t((wu * (u.*m) + wl * (l.*m) + wc * (c.*m) + wr * (rt.*m) + wd * (d.*m)) / C);
+      };
+      int64_t D = 1024, sum = 0;
+      if (x != 0) D -= a, sum += int64_t(a) * l.a;
+      if (x != W - 1) D -= a, sum += int64_t(a) * rt.a;
+      if (y != 0) D -= a, sum += int64_t(a) * u.a;
+      if (y != H - 1) D -= a, sum += int64_t(a) * d.a;
+      const uint16_t nb = mixc(&be_pixel::b), ng = mixc(&be_pixel::g), nr = mixc(&be_pixel::r);
+      c.b = nb, c.g = ng, c.r = nr;
+      c.a = uint16_t(std::clamp<int64_t>((sum + D * c.a) / 1024, 0, 65535));
+    }
+}
+
+void c_brush_type::pick_up_color(c_paper* paper, int x, int y, const c_rgb& color_in) {
+  uint16_t* E = engine_color();
+  if (!brush || !E) return;
+  const c_brush_param* P = brush->params;
+  c_rgb color = color_in;
+
+  // Texture colour: a step of the colour gradient chosen by the texture byte.
+  if (P[21].value_i32 == 2) {
+    if (c_bitmap<unsigned char>* tex = brush->get_texture_bitmap(); tex && tex->width > 0 && tex->height > 0) {
+      const int tx = x % tex->width, ty = y % tex->height;
+      if (tx >= 0 && ty >= 0) {
+        const int v = int(P[6].value_u32) * (255 - tex->at(tx, ty)) / 256;
+        color = get_mix_table().entry[std::clamp(255 - v, 0, 255)];
+      }
+    }
+  }
+
+  // Layer mixing with the sub-current layer or the layer below.
+  CPicture* pic = engine->picture();
+  if (P[52].value_u32 >= 1 && pic && pic->contains_point(x, y)) {
+    Layer* src = pic->get_sub_current_layer();
+    if (!src) {
+      const int i = pic->index_of_layer(pic->get_current_layer());
+      if (i >= 1) src = pic->get_layer(i - 1);
+    }
+    if (src) {
+      unsigned char px[4] = {0, 0, 0, 0};  // r, g, b, a
+      get_layer_pixel(px, src, x, y);
+      const uint32_t w = (px[3] * P[52].value_u32 * 257 + 255) >> 16;
+      E[0] = uint16_t((w * 256 * px[2] + (255 - w) * E[0]) / 256);
+      E[1] = uint16_t((w * 256 * px[1] + (255 - w) * E[1]) / 256);
+      E[2] = uint16_t((w * 256 * px[0] + (255 - w) * E[2]) / 256);
+    }
+  }
+
+  const int mix = brush->mix_mode;
+  be_bitmap* b = paper ? paper->paper : nullptr;
+  if ((mix == 1 || mix == 3 || mix == 4) && b && inside(b, x, y)) {
+    const be_pixel& p = b->at(x, y);
+    const uint32_t k = first_mix_dab ? P[13].value_u32 : P[4].value_u32;
+    first_mix_dab = false;
+    const uint32_t yw = uint32_t(p.a) * k / 65536;
+    uint32_t g = P[5].value_u32;
+    if (P[41].value_i32) g = g * engine->pressure_table(2)[std::clamp(int(dab_pressure), 0, 4096)] / 4096;
+    if (mix == 1) {
+      const uint16_t c[3] = {color.b, color.g, color.r};
+      const uint16_t pc[3] = {p.b, p.g, p.r};
+      for (int i = 0; i < 3; ++i) {
+        uint32_t e = (g * c[i] + (256 - g) * E[i]) / 256;
+        E[i] = uint16_t((yw * pc[i] + (256 - yw) * e) / 256);
+      }
+    } else {
+      uint16_t(*S)[4] = mix_stages;
+      const uint16_t c[4] = {color.b, color.g, color.r, 0x7F00};
+      for (int j = 0; j < 4; ++j) S[7][j] = uint16_t((g * c[j] + (256 - g) * S[7][j]) / 256);
+      for (int i = 6; i >= 0; --i)
+        for (int j = 0; j < 4; ++j) S[i][j] = uint16_t((g * S[i + 1][j] + (256 - g) * S[i][j]) / 256);
+      const uint16_t out[3] = {S[0][0], S[0][1], S[0][2]};
+      const uint16_t pc[4] = {p.b, p.g, p.r, uint16_t(p.flag0 | (p.flag1 << 8))};
+      for (int j = 0; j < 4; ++j) S[0][j] = uint16_t((yw * pc[j] + (256 - yw) * S[0][j]) / 256);
+      for (int i = 1; i < 8; ++i)
+        for (int j = 0; j < 4; ++j) S[i][j] = uint16_t((yw * S[i - 1][j] + (256 - yw) * S[i][j]) / 256);
+      E[0] = out[0], E[1] = out[1], E[2] = out[2];
+    }
+  }
+
+  // Colour jitter in HSV.
+  const uint32_t jh = P[53].value_u32, js = P[54].value_u32, jv = P[55].value_u32;
+  if (jh >= 1 || js >= 1 || jv >= 1) {
+    Hsv hsv = rgb_to_hsv(Rgb(uint8_t(E[2] >> 8), uint8_t(E[1] >> 8), uint8_t(E[0] >> 8)));
+    int h = int(hsv.h + jh * (random15() / 32767.0 - 0.5));
+    if (h < 0) h += 360;
+    if (h >= 360) h -= 360;
+    const int s = std::clamp(int(hsv.s + js * (random15() / 32767.0 - 0.5)), 0, 255);
+    const int v = std::clamp(int(hsv.v + jv * (random15() / 32767.0 - 0.5)), 0, 255);
+    const Rgb c = hsv_to_rgb_exact(Hsv(h, uint8_t(s), uint8_t(v)));
+    E[0] = uint16_t(c.b << 8), E[1] = uint16_t(c.g << 8), E[2] = uint16_t(c.r << 8);
+  }
+}
+
+}  // namespace paint
