@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -395,6 +396,39 @@ TEST_F(PsdWriterTest, ImageMagickReadsOurLayersAndOffsets) {
     EXPECT_GT(seen, 0);
     EXPECT_EQ(wrong, 0) << "layer " << index;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The ag-psd package reads our file with the same layer tree.
+TEST_F(PsdWriterTest, AgPsdReadsTheSameTree) {
+  const std::string peers = std::string(KV_SOURCE_DIR) + "/tests/formats/psd_peers";
+  if (std::system("node --version > /dev/null 2>&1") != 0 ||
+      !std::filesystem::exists(peers + "/node_modules/ag-psd"))
+    GTEST_SKIP() << "no Node or no ag-psd";
+  auto pic = make_full_picture(plugin);
+  // A plug-in's key is ours alone; other programs know the built-in keys.
+  pic->get_layer(2)->blend_func = nullptr;
+  pic->get_layer(2)->blend_key = blend_keys::scrn;
+  kvtest::temp_dir dir;
+  std::string path = dir.file("tree.psd"), out = dir.file("tree.txt");
+  kvtest::write_file(path, save(pic.get()));
+  ASSERT_EQ(std::system(("node '" + peers + "/read_tree.js' '" + path + "' > '" + out + "'").c_str()), 0);
+  // Top first, children after their folder, with depth, rectangle, opacity,
+  // hidden and clipping flags and blend mode.
+  EXPECT_EQ(kvtest::read_file(out),
+            "130 70\n"
+            "0 layer \"empty\" 0 0 0 0 255 0 0 \"normal\"\n"
+            "0 layer \"clip\" 128 0 192 64 128 1 1 \"multiply\"\n"
+            "0 closed \"closed\" 0 0 0 0 255 0 0 \"normal\"\n"
+            "1 open \"open\" 0 0 0 0 255 0 0 \"pass through\"\n"
+            "2 layer \"tone[8bit][#1,2,3]\" 64 0 128 64 255 0 0 \"normal\"\n"
+            "2 layer \"Ink[1bit][#255,0,0]\" 64 0 128 64 255 0 0 \"normal\"\n"
+            "1 layer \"blank mask\" 0 64 64 128 255 0 0 \"normal\"\n"
+            "1 layer \"masked\" 64 64 128 128 255 0 0 \"screen\"\n"
+            "0 layer \"bg\" 0 0 192 128 255 0 0 \"normal\"\n");
 }
 
 }  // namespace
