@@ -29,6 +29,7 @@ struct c_pic_tile_info;
 template <class T> class c_bitmap_shift;
 class c_anime_logger;
 class c_command_watcher;
+class c_trans_object;
 
 // Canvas sides a picture can have.
 inline constexpr int min_canvas_side = 1;
@@ -90,6 +91,9 @@ public:
   // its bitmaps back.
   virtual void timed_paper_pass() = 0;
   virtual void timed_paper_pass_flat() = 0;
+  // Makes the rotating transform source of the selection (trans_object.h);
+  // nothing without a selection.
+  virtual void start_transform() = 0;
 
   int32_t id = -1;  // picture registry index; scripts and plug-ins use it
   int32_t tile_cols = 0, tile_rows = 0;
@@ -113,6 +117,7 @@ public:
   FloatObject* floating = nullptr;         // floating selection; owned
   FloatObject* transform_float = nullptr;  // free transform image; owned
   uint8_t transform_mode = 0;
+  c_trans_object* transform_source = nullptr;  // owned
   AlphaChannel* current_channel = nullptr;
   ptrvector<AlphaChannel> channels;  // owned
   int32_t layer_serial = 0;          // next layer serial

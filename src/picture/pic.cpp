@@ -9,6 +9,7 @@
 #include "picture/layer.h"
 #include "picture/layer_node.h"
 #include "picture/layer_list.h"
+#include "picture/trans_object.h"
 #include "picture/undo_data.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
@@ -46,6 +47,9 @@ Pic::~Pic() { destroy_parts(); }
 // Frees what the picture owns, in the order its parts refer to one another:
 // undo records may own layers and channels that the rest no longer holds.
 void Pic::destroy_parts() {
+  // Before the layers: the source takes its image off its layer.
+  delete transform_source;
+  transform_source = nullptr;
   delete root;
   root = nullptr;
   if (layers) {

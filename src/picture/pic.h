@@ -51,6 +51,7 @@ public:
   c_paper* get_paper() override { return paper; }
   void timed_paper_pass() override;
   void timed_paper_pass_flat() override;
+  void start_transform() override;  // pic_transform.cpp
 
   // (Re)creates the white flattened image with its grey frame, and new
   // reduced copies.
