@@ -49,6 +49,15 @@ class EInvalidOperation : public Exception {
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// Calls an event handler through a copy: a handler that deletes the object
+// holding it (and with it the handler) keeps running safely.
+template <class F, class... A>
+void FireEvent(const F& handler, A&&... args) {
+  if (!handler) return;
+  F copy = handler;
+  copy(std::forward<A>(args)...);
+}
+
 // An owner frees the components it owns, the last created first; a component
 // deleted by other code leaves its owner's list.
 class TComponent : public TObject {

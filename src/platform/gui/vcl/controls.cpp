@@ -504,27 +504,27 @@ void TControl::SetMouseCapture(bool on) {
 }
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  FireEvent(OnClick, this);
 }
 
 void TControl::DblClick() {
-  if (OnDblClick) OnDblClick(this);
+  FireEvent(OnDblClick, this);
 }
 
 void TControl::Resize() {
-  if (OnResize) OnResize(this);
+  FireEvent(OnResize, this);
 }
 
 void TControl::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
-  if (OnMouseDown) OnMouseDown(this, b, s, x, y);
+  FireEvent(OnMouseDown, this, b, s, x, y);
 }
 
 void TControl::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
-  if (OnMouseUp) OnMouseUp(this, b, s, x, y);
+  FireEvent(OnMouseUp, this, b, s, x, y);
 }
 
 void TControl::MouseMove(TShiftState s, int x, int y) {
-  if (OnMouseMove) OnMouseMove(this, s, x, y);
+  FireEvent(OnMouseMove, this, s, x, y);
 }
 
 void TControl::RequestAlign() {
@@ -543,7 +543,7 @@ void TControl::BeginDrag(bool) {
   g_drag.source = this;
   g_drag.source_guard = TObjectGuard(this);
   TObjectGuard alive(this);
-  if (OnStartDrag) OnStartDrag(this);
+  FireEvent(OnStartDrag, this);
   if (!alive.Alive()) {
     g_drag = drag_state{};
     return;
@@ -560,7 +560,7 @@ void TControl::BeginDrag(bool) {
 bool TControl::Dragging() const { return g_drag.source == this; }
 
 void TControl::DoEndDrag(TObject* target, int x, int y) {
-  if (OnEndDrag) OnEndDrag(this, target, x, y);
+  FireEvent(OnEndDrag, this, target, x, y);
 }
 
 void TControl::DoMouseDown(TMouseButton b, const TMessage& m, TShiftState extra) {
@@ -993,15 +993,15 @@ bool TWinControl::DoKeyUp(WORD& key, TShiftState s) {
 }
 
 void TWinControl::KeyDown(WORD& key, TShiftState s) {
-  if (OnKeyDown) OnKeyDown(this, key, s);
+  FireEvent(OnKeyDown, this, key, s);
 }
 
 void TWinControl::KeyUp(WORD& key, TShiftState s) {
-  if (OnKeyUp) OnKeyUp(this, key, s);
+  FireEvent(OnKeyUp, this, key, s);
 }
 
 void TWinControl::KeyPress(char& key) {
-  if (OnKeyPress) OnKeyPress(this, key);
+  FireEvent(OnKeyPress, this, key);
 }
 
 void TWinControl::WMPaint(TMessage& m) {
@@ -1067,7 +1067,7 @@ void TWinControl::Dispatch(TMessage& m) {
       if (alive.Alive() && OnEnter) OnEnter(this);
       return;
     case WM_KILLFOCUS:
-      if (OnExit) OnExit(this);
+      FireEvent(OnExit, this);
       return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {

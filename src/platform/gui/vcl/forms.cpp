@@ -93,7 +93,7 @@ TForm::~TForm() {
 }
 
 void TForm::AfterConstruction() {
-  if (OnCreate) OnCreate(this);
+  FireEvent(OnCreate, this);
 }
 
 void TForm::BeforeDestruction() {
@@ -276,11 +276,11 @@ void TForm::SetVisible(bool v) {
     if (!alive.Alive()) return;
     ApplyFrame();
     Screen->SetActiveForm(this);
-    if (OnShow) OnShow(this);
+    FireEvent(OnShow, this);
     if (!alive.Alive()) return;
     if (TWinControl* c = ActiveControl(); c && c->CanFocus()) c->SetFocus();
   } else {
-    if (OnHide) OnHide(this);
+    FireEvent(OnHide, this);
     if (!alive.Alive()) return;
     TCustomControl::SetVisible(false);
     if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
@@ -304,7 +304,7 @@ void TForm::Activated(bool on) {
   active_ = on;
   if (on) {
     Screen->SetActiveForm(this);
-    if (OnActivate) OnActivate(this);
+    FireEvent(OnActivate, this);
   } else if (OnDeactivate) {
     OnDeactivate(this);
   }
@@ -312,12 +312,12 @@ void TForm::Activated(bool on) {
 
 bool TForm::CloseQuery() {
   bool can = true;
-  if (OnCloseQuery) OnCloseQuery(this, can);
+  FireEvent(OnCloseQuery, this, can);
   return can;
 }
 
 void TForm::DoClose(TCloseAction& action) {
-  if (OnClose) OnClose(this, action);
+  FireEvent(OnClose, this, action);
 }
 
 void TForm::Close() {

@@ -182,7 +182,7 @@ int TMenuItem::IndexOf(const TMenuItem* item) const {
 }
 
 void TMenuItem::Click() {
-  if (OnClick) OnClick(this);
+  FireEvent(OnClick, this);
 }
 
 TMenu* TMenuItem::RootMenu() const {
@@ -222,7 +222,7 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 void TPopupMenu::Popup(int X, int Y) {
   TObjectGuard alive(this);
-  if (OnPopup) OnPopup(this);
+  FireEvent(OnPopup, this);
   if (!alive.Alive()) return;
   QPointer<QMenu> menu = make_qmenu_root(Items());
   ++g_popup_depth;

@@ -102,7 +102,7 @@ void TStrings::Assign(const std::vector<std::string>& lines) {
 }
 
 void TStrings::Changed() {
-  if (OnChange) OnChange();
+  FireEvent(OnChange);
 }
 
 // --- TButton ------------------------------------------------------------------------
@@ -174,7 +174,7 @@ void TEdit::SetText(const std::string& s) {
 }
 
 void TEdit::Change() {
-  if (OnChange) OnChange(this);
+  FireEvent(OnChange, this);
 }
 
 void TEdit::Dispatch(TMessage& m) {
@@ -226,12 +226,12 @@ void TMemo::LinesChanged() {
     e->setPlainText(QString::fromStdString(plain));
     syncing_ = false;
   }
-  if (OnChange) OnChange(this);
+  FireEvent(OnChange, this);
 }
 
 void TMemo::Dispatch(TMessage& m) {
   if (m.Msg == CM_NOTIFY && m.WParam == NOTIFY_CHANGE) {
-    if (OnChange) OnChange(this);
+    FireEvent(OnChange, this);
     return;
   }
   TWinControl::Dispatch(m);
@@ -342,12 +342,12 @@ void TComboBox::SetText(const std::string& s) {
 }
 
 void TComboBox::DropDown() {
-  if (OnDropDown) OnDropDown(this);
+  FireEvent(OnDropDown, this);
 }
 
 void TComboBox::Dispatch(TMessage& m) {
   if (m.Msg == CM_NOTIFY && m.WParam == NOTIFY_CHANGE) {
-    if (OnChange) OnChange(this);
+    FireEvent(OnChange, this);
     return;
   }
   TWinControl::Dispatch(m);
@@ -604,16 +604,8 @@ void TSpeedButton::SetGlyph(TBitmap* b) {
 void TSpeedButton::SetDown(bool d) {
   if (GroupIndex == 0) d = false;
   if (d == down_) return;
-  if (!d && !AllowAllUp) {
-    // The group keeps one button down: only another button can take over.
-    bool other = false;
-    if (Parent())
-      for (int i = 0; i < Parent()->ControlCount(); ++i)
-        if (auto* b = dynamic_cast<TSpeedButton*>(Parent()->Controls(i));
-            b && b != this && b->GroupIndex == GroupIndex && b->down_)
-          other = true;
-    if (!other) return;
-  }
+  // The group keeps one button down: only another button can take over.
+  if (!d && !AllowAllUp) return;
   down_ = d;
   if (d) UpdateGroup();
   Invalidate();
@@ -857,7 +849,7 @@ void TPageControl::AdjustClientRect(RECT& r) {
 
 void TPageControl::Dispatch(TMessage& m) {
   if (m.Msg == CM_NOTIFY && m.WParam == NOTIFY_CHANGE) {
-    if (OnChange) OnChange(this);
+    FireEvent(OnChange, this);
     return;
   }
   TWinControl::Dispatch(m);
@@ -904,5 +896,5 @@ void TTimer::Tick(HWND, UINT, UINT_PTR id, DWORD) {
   auto it = g_timers.find(id);
   if (it == g_timers.end()) return;
   TTimer* t = it->second;
-  if (t->OnTimer) guarded(t, [&] { t->OnTimer(t); });
+  guarded(t, [&] { FireEvent(t->OnTimer, t); });
 }

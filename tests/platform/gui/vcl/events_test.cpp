@@ -298,6 +298,18 @@ TEST_F(EventsTest, TimerTicksFromTheLoopAndRestartsWhenItsIntervalChanges) {
   t.OnTimer = [&](TObject*) { throw Exception("tick"); };
   while (boxes().empty()) Application->HandleMessage();
   EXPECT_EQ(boxes()[0].text, "tick.");
+
+  // A timer that frees itself in its handler, which then still uses what it captured.
+  auto* once = new TTimer(nullptr);
+  once->SetInterval(10);
+  std::string note = "ran";
+  std::vector<std::string> out;
+  once->OnTimer = [&out, note](TObject* s) {
+    delete static_cast<TTimer*>(s);
+    out.push_back(note);
+  };
+  while (out.empty()) Application->HandleMessage();
+  EXPECT_EQ(out, (std::vector<std::string>{"ran"}));
 }
 
 TEST_F(EventsTest, MessageBoxesAndFileDialogsAreAnsweredByHooksAndLogged) {

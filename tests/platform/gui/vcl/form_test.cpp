@@ -48,6 +48,8 @@ TEST_F(FormTest, SmallFormRespondsToSynthesisedInput) {
   EXPECT_TRUE(f.tools[1]->Down());
   f.tools[2]->SetDown(true);  // from code: no click
   EXPECT_FALSE(f.tools[1]->Down());
+  f.tools[2]->SetDown(false);  // the group keeps one down
+  EXPECT_TRUE(f.tools[2]->Down());
   EXPECT_EQ(f.status->Caption(), "tool 1");
 
   // The combo box: a user choice changes the status; code does not.
