@@ -1,6 +1,8 @@
-# The two entry points; everything else is CMake (see README.md).
-.PHONY: run test
+# The entry points; everything else is CMake (see README.md).
+.PHONY: run test fuzz
 run:
 	./scripts/build.sh run
 test:
 	./scripts/build.sh test
+fuzz:
+	./scripts/fuzz.sh

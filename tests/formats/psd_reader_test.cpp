@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/errors.h"
+#include "../support/test_util.h"
 #include "psd_emitter.h"
 #include "raster/alpha_channel.h"
 #include "raster/services.h"
@@ -668,6 +670,20 @@ TEST_F(PsdReaderTest, HostileClaimsStayWithinAnAddressSpaceLimit) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 #endif
+
+// The stored corpus: files of other writers and what fuzzing found. Each
+// loads or fails with "error" or "nop".
+TEST_F(PsdReaderTest, CorpusFilesLoadOrFailCleanly) {
+  int files = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(KV_TEST_DATA_DIR) + "/psd")) {
+    if (!entry.is_regular_file() || entry.path().filename() == ".keep") continue;
+    files++;
+    std::string result = outcome(kvtest::read_file(entry.path().string()));
+    EXPECT_TRUE(result == "ok" || result == "error" || result == "nop") << entry.path() << ": " << result;
+  }
+  EXPECT_GT(files, 0);
+}
 
 TEST_F(PsdReaderTest, SampleDocumentLoadsWhole) {
   std::unique_ptr<Pic> pic = load(emit(sample_document()));

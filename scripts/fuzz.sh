@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Fuzzes the file readers with clang's libFuzzer, each target for a bounded
+# time (FUZZ_SECONDS, default 60), seeded from the corpus under tests/data/.
+# Inputs that fail land in build-fuzz/findings/; copy them to
+# tests/data/psd/found/ so the corpus tests keep them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang
+fi
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+if [ ! -f build-fuzz/CMakeCache.txt ]; then
+  cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=address,undefined,fuzzer-no-link -DKV_FUZZ=ON \
+    -DKV_BUILD_BENCH=OFF
+fi
+cmake --build build-fuzz -j "$(nproc)" --target psd_reader_fuzz
+
+mkdir -p build-fuzz/corpus/psd build-fuzz/findings
+cp tests/data/psd/*.psd build-fuzz/corpus/psd/
+find tests/data/psd/found -type f -exec cp {} build-fuzz/corpus/psd/ \; 2>/dev/null || true
+./build-fuzz/tests/psd_reader_fuzz build-fuzz/corpus/psd -max_total_time="$seconds" \
+  -rss_limit_mb=3072 -max_len=262144 -artifact_prefix=build-fuzz/findings/
