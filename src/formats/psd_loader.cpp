@@ -678,6 +678,7 @@ void PsdLoader::read_layer_channels(Layer* layer) {
     delete[] channel->data;
     channel->data = nullptr;
   }
+  picture_->refresh_layer_tiles(layer);
 }
 
 // ---- merged image -----------------------------------------------------------------
@@ -732,10 +733,11 @@ void PsdLoader::read_merged_image() {
 
 Pic* PsdLoader::release_picture() {
   Pic* pic = picture_.get();
+  pic->rebuild_layer_tree();
   if (target_layer >= 0 && target_layer < pic->get_layer_count())
-    pic->current_layer = pic->get_layer(target_layer);
+    pic->set_current_layer(pic->get_layer(target_layer));
   else if (pic->get_layer_count() > 0)
-    pic->current_layer = pic->get_layer(0);
+    pic->set_current_layer(pic->get_layer(0));
   return picture_.release();
 }
 

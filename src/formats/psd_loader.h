@@ -38,7 +38,8 @@ public:
   void read_image_resources();
   void read_layer_section();
   void read_merged_image();
-  // Makes the target layer (or layer 0) current and hands the picture over.
+  // Builds the folder tree, makes the target layer (or layer 0) current and
+  // hands the picture over.
   Pic* release_picture();
 
   // Virtual steps that derived readers replace.
@@ -46,7 +47,8 @@ public:
   virtual void read_additional_layer_info(Layer* layer, int64_t record_end);
   // Ends the layer's conversion: tiles left transparent (and mask tiles equal
   // to the mask's default) give their blocks back, one-bit and eight-bit
-  // layers take their kind's form, and the layer's channel records let go.
+  // layers take their kind's form, the layer's channel records let go and its
+  // tiles are queued for composition.
   virtual void read_layer_channels(Layer* layer);
 
   // Per-layer steps.

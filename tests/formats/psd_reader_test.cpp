@@ -391,6 +391,24 @@ TEST_F(PsdReaderTest, DocumentCases) {
          EXPECT_EQ(l->kind, layer_kind_closed_folder);
          EXPECT_EQ(l->pass_through, 0);
        }},
+      {"the folder tree is built: a layer inside a folder has it as its parent",
+       [] {
+         layer end = solid_layer(0, 0, 0, 0, 0, 0, 0, 0, "</Layer group>");
+         end.extra = lsct(3);
+         layer inner = solid_layer(0, 0, 2, 2, 1, 2, 3, 255, "inner");
+         inner.opacity = 128;
+         layer folder = solid_layer(0, 0, 0, 0, 0, 0, 0, 0, "folder");
+         folder.extra = lsct(1);
+         return layered(4, 4, {end, inner, folder});
+       },
+       "ok",
+       [](Pic& pic) {
+         Layer* inner = pic.get_layer(1);
+         EXPECT_EQ(inner->parent, pic.get_layer(2));
+         EXPECT_EQ(inner->level, 1);
+         EXPECT_EQ(inner->effective_opacity, 128);
+         EXPECT_EQ(inner->opacity_table[255], 128);
+       }},
       {"record fields: blend key, opacity, clipping, flags, blending ranges",
        [] {
          layer l = solid_layer(0, 0, 1, 1, 1, 1, 1, 255);
