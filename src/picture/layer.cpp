@@ -10,6 +10,7 @@
 #include "picture/layer_mask.h"
 #include "picture/layer_node.h"
 #include "picture/layer_tiles_info.h"
+#include "picture/pen_points.h"
 #include "picture/pic.h"
 #include "picture/vec_object.h"
 #include "platform/core/errors.h"
@@ -49,6 +50,8 @@ Layer::~Layer() {
   delete clip_tiles;
   for (int i = 0; i < extra_data.size(); i++) delete extra_data[i];
   extra_data.resize(0);
+  for (int i = 0; i < pen_strokes.size(); i++) delete pen_strokes[i];
+  pen_strokes.resize(0);
 }
 
 CPicture* Layer::get_picture() { return picture; }

@@ -22,8 +22,11 @@ class LayerImage;
 class LayerMask;
 class LayerNode;
 class LayerTilesInfo;
+class ImageObject;
 struct c_blend_func_data;
 class c_dib24;
+class c_pen_points;
+class c_vec_object;
 
 // Layer kinds.
 enum : int32_t {
@@ -214,6 +217,23 @@ public:
   // raw_bytes and stored_bytes first.
   void compress_tiles(uint32_t deadline);
 
+  // --- vector objects (layer_vec.cpp) ---
+  // Each change marks the canvas tiles the object's pixels lie over, so the
+  // render cache is rebuilt just there.
+  // Removes the object from the list (the caller keeps it).
+  virtual void remove_vec_object(c_vec_object* object);
+  // A new object that takes the layer's painted pixels (the raster becomes
+  // an empty grid), added and made current.
+  virtual c_vec_object* new_vec_object();
+  // Appends the object and makes it current.
+  void add_vec_object(c_vec_object* object);
+  // Shows the object over the vector content; returns the picture.
+  Pic* attach_float_tiles(ImageObject* object);
+  // Exchanges offset and grid between the two objects.
+  void swap_vec_object_contents(c_vec_object* first, c_vec_object* second);
+  // Marks every canvas tile the object's pixels lie over.
+  void mark_object_tiles(const ImageObject& object);
+
   Tiles* clip_tiles = nullptr;  // clip-group composite, owned
   int32_t serial = 0;           // unique within the picture
   ptrvector<LayerExtraData> extra_data;  // owned
@@ -236,6 +256,7 @@ public:
   Pic* picture = nullptr;           // not owned
   LayerTilesInfo* tiles_info = nullptr;  // owned
   c_psd_data psd_data;
+  ptrvector<c_pen_points> pen_strokes;  // owned; null entries are skipped
 };
 
 // Null-safe helpers for callers that may hold no layer.

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "base/ptrvector.h"
 #include "picture/undo_data.h"
@@ -19,6 +21,7 @@ namespace paint {
 
 class Layer;
 class Pic;
+struct c_blend_func_data;
 
 // Change codes told to listeners (PicListener::layer_changed) and plug-ins.
 enum : int {
@@ -40,6 +43,58 @@ public:
   int32_t opacity;  // 0 … 255, the value before the edit
 };
 
+class UndoLayerBlendMode : public UndoData {
+public:
+  static constexpr uint8_t record_kind = 18;
+  UndoLayerBlendMode(Layer* layer, uint32_t key, c_blend_func_data* func)
+      : layer(layer), key(key), func(func) {
+    kind = record_kind;
+  }
+  Layer* layer;               // not owned
+  uint32_t key;               // the blend key before the edit
+  c_blend_func_data* func;    // its plug-in mode; not owned
+};
+
+class UndoLayerVisible : public UndoData {
+public:
+  static constexpr uint8_t record_kind = 19;
+  UndoLayerVisible(Layer* layer, uint8_t visible) : layer(layer), visible(visible) {
+    kind = record_kind;
+  }
+  Layer* layer;     // not owned
+  uint8_t visible;  // the value before the edit
+};
+
+class UndoLayerGroupPrev : public UndoData {
+public:
+  static constexpr uint8_t record_kind = 20;
+  UndoLayerGroupPrev(Layer* layer, uint8_t group_prev) : layer(layer), group_prev(group_prev) {
+    kind = record_kind;
+  }
+  Layer* layer;        // not owned
+  uint8_t group_prev;  // the value before the edit
+};
+
+// Never merged: every rename is a step of its own.
+class UndoLayerName : public UndoData {
+public:
+  static constexpr uint8_t record_kind = 21;
+  UndoLayerName(std::string name, Layer* layer) : name(std::move(name)), layer(layer) {
+    kind = record_kind;
+  }
+  std::string name;  // the name before the edit
+  Layer* layer;      // not owned
+};
+
+// The layers one dress-up action switched, in the order it switched them;
+// applying inverts each one's visibility. Never merged.
+class UndoLayersVisible : public UndoData {
+public:
+  static constexpr uint8_t record_kind = 41;
+  UndoLayersVisible() { kind = record_kind; }
+  ptrvector<Layer> layers;  // not owned
+};
+
 // Whether the undo stack's top record is of class R (by kind) and refers to
 // the layer: the merge rule of attribute edits.
 template <class R>
@@ -53,12 +108,38 @@ class c_layer_edit {
 public:
   explicit c_layer_edit(Pic* picture) : picture(picture) {}
 
-  // Nothing for a null layer or an unchanged value; else pushes what
-  // apply_opacity returns. The pointer argument is not used.
+  // --- attributes (layer_edit.cpp, layer_visible.cpp) ---
+  // Each edit does nothing for a null layer or an unchanged value, else
+  // pushes what its apply operation returns. Each apply operation sets the
+  // value, brings the composition up to date, tells listeners and plug-ins
+  // (with the attribute's change code) and returns the record holding the
+  // previous value, or null when the edit merges.
+
+  // The pointer argument is not used.
   void set_opacity(Layer* layer, int value, void* unused = nullptr);
-  // Sets the opacity, tells listeners and plug-ins (code 2) and returns the
-  // record holding the previous value, or null when the edit merges.
   UndoData* apply_opacity(Layer* layer, int value);
+  // Unchanged means both key and function equal the layer's.
+  void set_blend_mode(Layer* layer, uint32_t key, c_blend_func_data* func);
+  // Entering or leaving "pass" rebuilds the layer tree too.
+  UndoData* apply_blend_mode(Layer* layer, uint32_t key, c_blend_func_data* func);
+  void set_group_prev(Layer* layer, int value);
+  UndoData* apply_group_prev(Layer* layer, int value);
+  // Pushes a record also when the text is the current name.
+  void set_name(Layer* layer, const std::string& text);
+  // Never merged; throws "error" for a null layer.
+  UndoData* apply_name(Layer* layer, const std::string& text);
+  // No record and no recomposition: the work surface reloads its tiles.
+  void set_preserve_transparency(Layer* layer, int value);
+
+  // With the dress-up assist on (tool parameter 30630), showing a layer of a
+  // dress-up group hides the group's other shown items, and the "=item" and
+  // "!item" layers of every item switched follow or oppose it; every layer
+  // switched is listed in one UndoLayersVisible. Hiding never does this.
+  void set_visible(Layer* layer, int value);
+  UndoData* apply_visible(Layer* layer, int value);
+  // Inverts the visibility of every listed layer; returns the record listing
+  // the same layers.
+  UndoData* apply_layers_visible(const ptrvector<Layer>& list);
 
   Pic* picture;  // not owned
 };

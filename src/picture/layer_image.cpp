@@ -27,10 +27,6 @@ LayerImage::~LayerImage() {
   objects.resize(0);
 }
 
-namespace {
-
-// An object is placed at any pixel offset, so a canvas tile overlaps at most
-// four of its tiles: those under the tile's four corners.
 bool object_covers_tile(const ImageObject& object, int col, int row) {
   int x0 = col * 64, y0 = row * 64;
   const int corners[4][2] = {{x0, y0}, {x0 + 63, y0}, {x0, y0 + 63}, {x0 + 63, y0 + 63}};
@@ -38,6 +34,8 @@ bool object_covers_tile(const ImageObject& object, int col, int row) {
     if (t_tile<64, 4>::has_data(object_tile_at(object, c[0], c[1]))) return true;
   return false;
 }
+
+namespace {
 
 // Combines the raster's and the cache's extent (-1 meaning empty).
 int combine_first(int a, int b) { return a == -1 ? b : b == -1 ? a : std::min(a, b); }

@@ -33,6 +33,11 @@ public:
   int last_used_row();
   int last_used_column();
 
+  // Makes current the topmost object with a non-zero alpha at canvas point
+  // (x, y); nothing changes when none has one.
+  void select_object_at(int x, int y);
+  void set_current_object(c_vec_object* object) { current_object = object; }
+
   // Replaces the cache grid by an empty one when its size differs.
   void fit_cache(int columns, int rows);
 
@@ -43,5 +48,14 @@ public:
   c_vec_object* current_object = nullptr;
   ImageObject* float_object = nullptr;  // not owned
 };
+
+// The object has pixels under canvas tile (col, row): one of the object tiles
+// under the tile's four corners has a block (an object lies at any pixel
+// offset, so a canvas tile overlaps at most four of its tiles).
+bool object_covers_tile(const ImageObject& object, int col, int row);
+
+// out: R, G, B, A of the object's pixel at canvas point (x, y); 0, 0, 0, 0
+// outside its grid or on a tile without pixels.
+void vec_object_pixel(unsigned char* out, const ImageObject& object, int x, int y);
 
 }  // namespace paint

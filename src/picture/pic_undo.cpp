@@ -175,6 +175,24 @@ UndoData* Pic::apply_undo_record(UndoData* record) {
       auto& r = static_cast<UndoLayerOpacity&>(*record);
       return layer_edit.apply_opacity(r.layer, r.opacity);
     }
+    case UndoLayerBlendMode::record_kind: {
+      auto& r = static_cast<UndoLayerBlendMode&>(*record);
+      return layer_edit.apply_blend_mode(r.layer, r.key, r.func);
+    }
+    case UndoLayerVisible::record_kind: {
+      auto& r = static_cast<UndoLayerVisible&>(*record);
+      return layer_edit.apply_visible(r.layer, r.visible);
+    }
+    case UndoLayerGroupPrev::record_kind: {
+      auto& r = static_cast<UndoLayerGroupPrev&>(*record);
+      return layer_edit.apply_group_prev(r.layer, r.group_prev);
+    }
+    case UndoLayerName::record_kind: {
+      auto& r = static_cast<UndoLayerName&>(*record);
+      return layer_edit.apply_name(r.layer, r.name);
+    }
+    case UndoLayersVisible::record_kind:
+      return layer_edit.apply_layers_visible(static_cast<UndoLayersVisible&>(*record).layers);
     case UndoSelectReverse::record_kind:
       invert_selection_mask();
       return new UndoSelectReverse;
