@@ -94,13 +94,21 @@ psdtest::layer painted_layer(std::mt19937& rng, int index) {
 std::string make_file() {
   std::string path = (std::filesystem::temp_directory_path() / "kv_psd_load_bench.psd").string();
   if (std::filesystem::exists(path)) return path;
-  std::mt19937 rng(7);
-  psdtest::document d;
-  d.width = d.height = side;
-  for (int i = 0; i < layer_count; i++) d.layers.push_back(painted_layer(rng, i));
-  // A white merged image, as a writer with layers stores one.
-  for (int c = 0; c < 3; c++) d.merged.push_back(psdtest::flat_channel(c, side, side, 255));
-  std::ofstream(path, std::ios::binary) << psdtest::emit(d);
+  // Made in a child, so the measured children do not inherit its memory.
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::mt19937 rng(7);
+    psdtest::document d;
+    d.width = d.height = side;
+    for (int i = 0; i < layer_count; i++) d.layers.push_back(painted_layer(rng, i));
+    // A white merged image, as a writer with layers stores one.
+    for (int c = 0; c < 3; c++) d.merged.push_back(psdtest::flat_channel(c, side, side, 255));
+    std::ofstream(path + ".part", std::ios::binary) << psdtest::emit(d);
+    std::filesystem::rename(path + ".part", path);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
   return path;
 }
 

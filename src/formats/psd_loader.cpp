@@ -28,6 +28,12 @@ constexpr int max_channels = 56;
 // key, opacity, clipping, flags, filler and the extra data length.
 constexpr int64_t min_layer_record = 16 + 2 + 4 + 4 + 4 + 4;
 
+bool all_zero(const uint8_t* p, int n) {
+  uint8_t any = 0;
+  for (int i = 0; i < n; i++) any |= p[i];
+  return any == 0;
+}
+
 bool tile_is_transparent(const t_tile<64, 4>* tile) {
   const uint8_t* p = tile->data;
   for (int i = 0; i < 64 * 64; i++)
@@ -549,11 +555,18 @@ void PsdLoader::store_row(const row_target& target, int y, int x0, int x1) {
   for (int col = x0 / 64; col <= (x1 - 1) / 64; col++) {
     int a = std::max(x0, col * 64), b = std::min(x1, col * 64 + 64);
     if (target.kind == row_target::layer_color) {
+      // Each colour byte is written by one channel only, over a cleared
+      // block: runs of zeros (the transparent parts) need no stores.
+      if (all_zero(src + a, b - a)) continue;
       t_tile<64, 4>* tile = target.layer->get_tile(col, row);
       if (!tile || !tile->data) continue;
       uint8_t* p = tile->data + (ty * 64 + (a - col * 64)) * 4;
-      for (int x = a; x < b; x++, p += 4)
-        for (int k = 0; k < target.offset_count; k++) p[target.offsets[k]] = src[x];
+      if (target.offset_count == 1) {
+        uint8_t* q = p + target.offsets[0];
+        for (int x = a; x < b; x++, q += 4) *q = src[x];
+      } else {  // a grey channel fills the three colour bytes
+        for (int x = a; x < b; x++, p += 4) p[0] = p[1] = p[2] = src[x];
+      }
     } else {
       ScTiles* tiles =
           target.kind == row_target::layer_mask ? target.layer->mask->tiles : target.channel->tiles.get();
