@@ -217,6 +217,13 @@ public:
   // raw_bytes and stored_bytes first.
   void compress_tiles(uint32_t deadline);
 
+  // --- moving in the list (layer_struct.cpp) ---
+  // Moves the layer (a folder with its run) to end directly below or above
+  // the other layer, with undo; nothing when the two are the same, either is
+  // null, or they belong to different pictures.
+  void move_before(Layer* other);
+  void move_after(Layer* other);
+
   // --- vector objects (layer_vec.cpp) ---
   // Each change marks the canvas tiles the object's pixels lie over, so the
   // render cache is rebuilt just there.

@@ -21,6 +21,7 @@ namespace paint {
 
 class Layer;
 class Pic;
+class Tiles;
 struct c_blend_func_data;
 
 // Change codes told to listeners (PicListener::layer_changed) and plug-ins.
@@ -141,7 +142,65 @@ public:
   // the same layers.
   UndoData* apply_layers_visible(const ptrvector<Layer>& list);
 
+  // --- structure (layer_struct.cpp, layer_merge.cpp) ---
+  // Layers that leave the list belong to the record that can bring them back.
+
+  // A folder moves with its run, only to an index outside the run; a lone
+  // folder-end layer is never moved (its folder would lose its end). Other
+  // layers are clamped to the list. Consecutive moves of one layer keep one
+  // record.
+  void move_layer(Layer* layer, int index);
+  UndoData* apply_move_layer(Layer* layer, int index);
+  UndoData* apply_move_folder(Layer* folder, int index);
+  // False for null, a folder-end layer, the only layer, a layer not in the
+  // list, and a folder spanning the whole list.
+  bool can_delete(Layer* layer);
+  void delete_layer(Layer* layer);
+  // A folder goes with its run. None when the list would be emptied.
+  UndoData* apply_delete(Layer* layer);
+  // Removes the listed layers; the given layer becomes current.
+  UndoData* apply_remove_layers(const ptrvector<Layer>& list, Layer* current);
+  // The copy goes directly above the source, named "<name> copy" (or
+  // "<name> のコピー"), and becomes current. Returns the copy.
+  Layer* duplicate_layer(Layer* layer);
+  UndoData* apply_duplicate(Layer* layer);
+  // Copies the folder's run above it; with visible only, hidden layers and
+  // hidden folders with their contents are left out.
+  void duplicate_folder(Layer* folder, int visible_only);
+  UndoData* apply_duplicate_folder(Layer* folder, int visible_only);
+  // Both layers shown, neither a folder nor a folder end, no vector object,
+  // same pixel kind and colour.
+  bool can_merge_down(Layer* layer);
+  void merge_down(Layer* layer);
+  // Merges the layer into the one below with the upper layer's mode, mask
+  // and opacity; the lower layer's mask and (unless the upper one is clipped
+  // to it) its opacity go into its pixels.
+  UndoData* apply_merge_down(Layer* upper);
+  // The undo of a merge: the saved tiles, mask, opacity and upper layer come
+  // back; returns the RedoMergeDown.
+  UndoData* undo_merge_down(class UndoMergeDown& record);
+  // Re-insert what a deletion took (kinds 14 and 37).
+  UndoData* restore_layer(class UndoDelLayer& record);
+  UndoData* restore_layers(class UndoDelLayer2& record);
+  // The undo of an added layer: the remembered layer becomes the current
+  // layer's field, then the layer is deleted.
+  UndoData* remove_added_layer(Layer* layer, Layer* current);
+
   Pic* picture;  // not owned
 };
+
+// Copies every tile with a block of the source grid into the destination
+// grid (on the picture's tile manager) and marks each position of the
+// smaller extent changed for the layer.
+void copy_layer_tiles(Layer* layer, Tiles* destination, Tiles* source);
+
+// Mirror the layer's pixels left-right (about the canvas width) or
+// top-bottom, one strip of tiles at a time, with undo; nothing while an
+// operation runs. kv_bad_alloc before any tile changed when the strip
+// cannot be had.
+void hreverse_layer(Pic* picture, Layer* layer);
+void vreverse_layer(Pic* picture, Layer* layer);
+UndoData* apply_hflip(Pic* picture, Layer* layer);
+UndoData* apply_vflip(Pic* picture, Layer* layer);
 
 }  // namespace paint

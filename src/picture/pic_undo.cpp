@@ -9,6 +9,8 @@
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
+#include "picture/layer_struct_records.h"
+#include "picture/new_layer_records.h"
 #include "picture/pic.h"
 #include "picture/pic_listener.h"
 #include "picture/temp_files.h"
@@ -191,6 +193,38 @@ UndoData* Pic::apply_undo_record(UndoData* record) {
       auto& r = static_cast<UndoLayerName&>(*record);
       return layer_edit.apply_name(r.layer, r.name);
     }
+    case UndoNewLayer::record_kind: {
+      auto& r = static_cast<UndoNewLayer&>(*record);
+      return layer_edit.remove_added_layer(r.layer, r.current);
+    }
+    case UndoDuplicateLayer::record_kind: {
+      auto& r = static_cast<UndoDuplicateLayer&>(*record);
+      return layer_edit.remove_added_layer(r.copy, r.source);
+    }
+    case UndoDelLayer::record_kind:
+      return layer_edit.restore_layer(static_cast<UndoDelLayer&>(*record));
+    case UndoDelLayer2::record_kind:
+      return layer_edit.restore_layers(static_cast<UndoDelLayer2&>(*record));
+    case UndoNewLayer2::record_kind: {
+      auto& r = static_cast<UndoNewLayer2&>(*record);
+      return layer_edit.apply_remove_layers(r.layers, r.current);
+    }
+    case UndoMergeDown::record_kind:
+      return layer_edit.undo_merge_down(static_cast<UndoMergeDown&>(*record));
+    case RedoMergeDown::record_kind:
+      return layer_edit.apply_merge_down(static_cast<RedoMergeDown&>(*record).upper);
+    case UndoMoveLayer::record_kind: {
+      auto& r = static_cast<UndoMoveLayer&>(*record);
+      return layer_edit.apply_move_layer(r.layer, r.index);
+    }
+    case UndoMoveFolder::record_kind: {
+      auto& r = static_cast<UndoMoveFolder&>(*record);
+      return layer_edit.apply_move_folder(r.folder, r.index);
+    }
+    case UndoHReverseLayer::record_kind:
+      return apply_hflip(this, static_cast<UndoHReverseLayer&>(*record).layer);
+    case UndoVReverseLayer::record_kind:
+      return apply_vflip(this, static_cast<UndoVReverseLayer&>(*record).layer);
     case UndoLayersVisible::record_kind:
       return layer_edit.apply_layers_visible(static_cast<UndoLayersVisible&>(*record).layers);
     case UndoSelectReverse::record_kind:

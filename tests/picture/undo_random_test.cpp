@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "base/tool_params.h"
+#include "picture/layer_edit.h"
+#include "raster/blend_key.h"
 #include "picture/temp_files.h"
 #include "platform/core/test_hooks.h"
 #include "../support/test_util.h"
@@ -26,7 +28,7 @@ namespace {
 struct net_edit {
   int kind;
   std::function<void(Pic&)> replay;
-  int layer = -1;                    // attribute edits: the layer's index
+  int layer = -1;                    // merged edits: the layer's serial number
   std::shared_ptr<int> value = {};   // attribute edits: the value now in effect
 };
 
@@ -102,6 +104,95 @@ protected:
     return e;
   }
 
+  // What the pixel snapshot leaves out: per layer in list order its serial
+  // number, name, visibility, clipping and blend key.
+  static std::vector<std::string> attributes(Pic& pic) {
+    std::vector<std::string> out;
+    for (int i = 0; i < pic.get_layer_count(); i++) {
+      Layer* l = pic.get_layer(i);
+      out.push_back(std::to_string(l->serial) + " " + l->name + " " + std::to_string(l->visible) +
+                    " " + std::to_string(l->group_prev) + " " + std::to_string(l->blend_key));
+    }
+    return out;
+  }
+
+  static Layer* by_serial(Pic& pic, int serial) {
+    for (int i = 0; i < pic.get_layer_count(); i++)
+      if (pic.get_layer(i)->serial == serial) return pic.get_layer(i);
+    return nullptr;
+  }
+
+  // One layer edit with history: an attribute (opacity, visibility, clipping,
+  // blend mode, name), a mirror or a move. Runs of one merged attribute of
+  // one layer keep one record whose replay sets the latest value.
+  void layer_edit_step(Pic& pic, std::mt19937& rng, std::vector<net_edit>& edits,
+                       std::vector<int>& in_effect, stack_model& model) {
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    using apply_fn = void (*)(Layer*, Pic&, int);
+    struct attr {
+      int kind;
+      int lo, hi;
+      int (*get)(Pic&, Layer*);
+      void (*set)(Pic&, Layer*, int);  // with history
+      apply_fn replay;                  // without history
+    };
+    static const uint32_t keys[3] = {blend_keys::norm, blend_keys::mul, blend_keys::scrn};
+    static const attr attrs[] = {
+        {17, 0, 255, [](Pic&, Layer* l) { return int(l->opacity); },
+         [](Pic& p, Layer* l, int v) { p.layer_edit.set_opacity(l, v); },
+         [](Layer* l, Pic&, int v) { l->opacity = uint8_t(v); }},
+        {19, 0, 1, [](Pic&, Layer* l) { return int(l->visible); },
+         [](Pic& p, Layer* l, int v) { p.layer_edit.set_visible(l, v); },
+         [](Layer* l, Pic&, int v) { l->visible = uint8_t(v); }},
+        {20, 0, 1, [](Pic&, Layer* l) { return int(l->group_prev); },
+         [](Pic& p, Layer* l, int v) { p.layer_edit.set_group_prev(l, v); },
+         [](Layer* l, Pic&, int v) { l->group_prev = uint8_t(v); }},
+        {18, 0, 2,
+         [](Pic&, Layer* l) { return l->blend_key == keys[1] ? 1 : l->blend_key == keys[2] ? 2 : 0; },
+         [](Pic& p, Layer* l, int v) { p.layer_edit.set_blend_mode(l, keys[v], nullptr); },
+         [](Layer* l, Pic&, int v) { l->blend_key = keys[v]; }},
+        {27, 0, layers - 1, [](Pic& p, Layer* l) { return p.index_of_layer(l); },
+         [](Pic& p, Layer* l, int v) { p.layer_edit.move_layer(l, v); },
+         [](Layer* l, Pic& p, int v) {
+           p.layers->layers.remove(l);
+           p.layers->layers.insert(v, l);
+         }},
+    };
+    Layer* layer = pic.get_layer(pick(0, layers - 1));
+    const int serial = layer->serial;
+    const int which = pick(0, 7);
+    if (which == 5) {  // a rename: never merged
+      const std::string name = "n" + std::to_string(pick(0, 3));
+      pic.layer_edit.set_name(layer, name);
+      edits.push_back({21, [serial, name](Pic& p) { by_serial(p, serial)->name = name; }});
+    } else if (which >= 6) {  // a mirror: never merged
+      const bool vertical = which == 7;
+      (vertical ? vreverse_layer : hreverse_layer)(&pic, layer);
+      edits.push_back({vertical ? 40 : 39, [serial, vertical](Pic& p) {
+                         std::unique_ptr<UndoData> r(
+                             (vertical ? apply_vflip : apply_hflip)(&p, by_serial(p, serial)));
+                       }});
+    } else {
+      const attr& a = attrs[which];
+      const int value = pick(0, 3) == 0 ? a.get(pic, layer) : pick(a.lo, a.hi);
+      const bool changes = value != a.get(pic, layer);
+      a.set(pic, layer, value);
+      const int top = model.undo.empty() ? -1 : model.undo.back();
+      if (!changes) return;  // nothing happens
+      if (top >= 0 && edits[top].kind == a.kind && edits[top].layer == serial) {
+        *edits[top].value = value;  // merged into the record on top
+        return;
+      }
+      auto shared = std::make_shared<int>(value);
+      apply_fn replay = a.replay;
+      edits.push_back({a.kind,
+                       [serial, shared, replay](Pic& p) { replay(by_serial(p, serial), p, *shared); },
+                       serial, shared});
+    }
+    model.push(int(edits.size()) - 1, settings->undo_limit);
+    in_effect.push_back(int(edits.size()) - 1);
+  }
+
   void run(uint32_t seed, int steps) {
     std::mt19937 rng(seed);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -144,23 +235,8 @@ protected:
         model.push(int(edits.size()) - 1, settings->undo_limit);
         in_effect.push_back(int(edits.size()) - 1);
       } else if (roll < 50) {
-        action = "opacity";
-        const int index = pick(0, layers - 1);
-        const int value = pick(0, 3) == 0 ? pic->get_layer(index)->opacity : pick(0, 255);
-        const bool changes = value != pic->get_layer(index)->opacity;
-        pic->layer_edit.set_opacity(pic->get_layer(index), value);
-        const int top = model.undo.empty() ? -1 : model.undo.back();
-        if (!changes) {
-          // nothing happens
-        } else if (top >= 0 && edits[top].kind == 17 && edits[top].layer == index) {
-          *edits[top].value = value;  // merged into the record on top
-        } else {
-          auto shared = std::make_shared<int>(value);
-          edits.push_back({17, [index, shared](Pic& p) { p.get_layer(index)->opacity = uint8_t(*shared); },
-                           index, shared});
-          model.push(int(edits.size()) - 1, settings->undo_limit);
-          in_effect.push_back(int(edits.size()) - 1);
-        }
+        action = "layer";
+        layer_edit_step(*pic, rng, edits, in_effect, model);
       } else if (roll < 70) {
         action = "undo";
         const int token = model.step(model.undo, model.redo, false);
@@ -203,6 +279,7 @@ protected:
       auto replayed = blank();
       for (int n : in_effect) edits[n].replay(*replayed);
       ASSERT_TRUE(snapshot(*pic) == snapshot(*replayed));
+      ASSERT_EQ(attributes(*pic), attributes(*replayed));
     }
   }
 
