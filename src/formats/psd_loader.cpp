@@ -530,7 +530,7 @@ void PsdLoader::read_layer_channel(Layer* layer, Layer::c_psd_channel* channel, 
     channel->bottom = data.bottom;
     channel->right = data.right;
   }
-  channel->row_length = channel->right - channel->left;
+  channel->row_length = int32_t(int64_t(channel->right) - channel->left);  // may wrap; unused
   row_target target = target_for(layer, channel);
   if (compression == 0) {
     read_raw_channel(target, channel->top, channel->left, channel->bottom, channel->right);
