@@ -1,4 +1,5 @@
-// Opening and saving a realistic layered picture as PSD and .kvi: 2480 × 3508
+// Saving the reader benchmark's picture; then opening and saving a realistic
+// layered picture as PSD and .kvi: 2480 × 3508
 // (A4 at 300 dpi) with a paper layer painted all over, a line-art layer of
 // strokes over most of the page, a one-bit tone layer, two smaller colour
 // layers (one with a mask) and a folder. Counters: the file size in bytes.
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -163,6 +165,24 @@ void BM_open_psd(benchmark::State& state) {
   state.counters["bytes"] = double(bytes.size());
 }
 
+// The reader benchmark's picture (psd_load_bench writes it on its first run):
+// opened once, then saved. Counters: the size of the file read and of ours.
+void BM_save_reader_picture(benchmark::State& state) {
+  shared();
+  std::string path = (std::filesystem::temp_directory_path() / "kv_psd_load_bench.psd").string();
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError("run psd_load_bench first: it writes the picture");
+    return;
+  }
+  c_read_stream in(new TFileStream(path, fmOpenRead));
+  std::unique_ptr<Pic> pic(load_psd_picture(get_tile_mgr(), &in));
+  size_t size = 0;
+  for (auto _ : state) size = save_to_memory(pic.get(), save_psd).size();
+  state.counters["read_bytes"] = double(std::filesystem::file_size(path));
+  state.counters["bytes"] = double(size);
+}
+
+BENCHMARK(BM_save_reader_picture)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_save_psd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_save_kvi)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_open_psd)->Unit(benchmark::kMillisecond)->Iterations(3);
