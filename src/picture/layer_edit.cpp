@@ -28,8 +28,9 @@ void finish_edit(Pic* picture, Layer* layer, int code) {
 
 }  // namespace
 
-// A floating selection is dropped into its layer before the edits that
-// commit it: plugs in with the floating selection.
+// set_opacity, set_blend_mode and set_visible drop a floating selection
+// into its layer before they push (set_group_prev and set_name do not):
+// plugs in with the floating selection.
 
 void c_layer_edit::set_opacity(Layer* layer, int value, void*) {
   if (!layer || value == layer->opacity) return;
