@@ -29,11 +29,12 @@ void finish_edit(Pic* picture, Layer* layer, int code) {
 }  // namespace
 
 // set_opacity, set_blend_mode and set_visible drop a floating selection
-// into its layer before they push (set_group_prev and set_name do not):
-// plugs in with the floating selection.
+// into its layer before they change anything; every other push drops it too
+// (Pic::push_undo), before its record goes on the stack.
 
 void c_layer_edit::set_opacity(Layer* layer, int value, void*) {
   if (!layer || value == layer->opacity) return;
+  if (picture->floating) picture->commit_float();
   picture->push_undo(apply_opacity(layer, value));
 }
 
@@ -50,6 +51,7 @@ UndoData* c_layer_edit::apply_opacity(Layer* layer, int value) {
 
 void c_layer_edit::set_blend_mode(Layer* layer, uint32_t key, c_blend_func_data* func) {
   if (!layer || (key == layer->blend_key && func == layer->blend_func)) return;
+  if (picture->floating) picture->commit_float();
   picture->push_undo(apply_blend_mode(layer, key, func));
 }
 

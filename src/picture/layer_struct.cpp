@@ -310,8 +310,8 @@ UndoData* c_layer_edit::apply_duplicate(Layer* layer) {
 
 void c_layer_edit::duplicate_folder(Layer* folder, int visible_only) {
   if (!folder) return;
-  // A floating selection is dropped into its layer first: plugs in with the
-  // floating selection.
+  // A floating selection is dropped into its layer first.
+  if (picture->floating) picture->commit_float();
   picture->push_undo(apply_duplicate_folder(folder, visible_only));
 }
 

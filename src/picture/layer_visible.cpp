@@ -78,6 +78,7 @@ UndoData* show_item(Pic* picture, Layer* layer, name_part group_of, name_part it
 
 void c_layer_edit::set_visible(Layer* layer, int value) {
   if (!layer || value == layer->visible) return;
+  if (picture->floating) picture->commit_float();
   picture->push_undo(apply_visible(layer, value));
 }
 

@@ -14,4 +14,9 @@ bool ui_language_english() {
   return flags && flags->ui_language_english;
 }
 
+bool layer_mask_paint_mode() {
+  c_mode_flags* flags = get_mode_flags();
+  return flags && flags->layer_mask_paint_mode;
+}
+
 }  // namespace paint

@@ -23,6 +23,11 @@ class UndoMoveSelect;
 class UndoPaintData;
 class UndoSelectData;
 class UndoSet;
+class UndoCanvasSize;
+class RedoCanvasSize;
+template <class T> class c_bitmap;
+class ClipObject;
+class c_undo_move_select2;
 
 class Pic : public CPicture {
 public:
@@ -155,6 +160,131 @@ public:
   // recorder when recording is on and no object is given.
   void set_command(int id, c_command_watcher* object);
 
+  // --- operations and work-surface tiles (pic_operations.cpp) ---
+  // Every pixel edit runs as one operation. begin_operation is for operations
+  // without a pixel record; begin_paint_operation for paint ids (2, 3, 8, 34:
+  // one UndoPaintData of the current layer) and selection ids (5, 6, 7, 35:
+  // one UndoSelectData); both throw "error" while a record is pending and drop
+  // a floating selection first. end_operation invalidates the picture and
+  // pushes the record; it throws "error" for an id of neither class. An
+  // operation that cannot end is taken back with abort_operation
+  // (c_operation_guard does so on an exception).
+  void begin_operation(void* object, uint16_t id);
+  void begin_paint_operation(void* object, uint16_t id);
+  void end_operation();
+  // Puts every tile the pending record saved back where it came from, drops
+  // the record, forgets the work surface and ends the operation; nothing when
+  // no operation runs and no record is pending.
+  void abort_operation();
+  // Drops a floating selection, then ends a running operation.
+  void finish_pending();
+  // Loads an untouched (state 0) work-surface tile from the current layer.
+  void load_paper_tile(int col, int row);
+  // Makes a work-surface tile ready for painting: loaded once, stamped, and its
+  // layer tile moved into the pending paint record the first time; state 1.
+  void prepare_paper_tile(int col, int row);
+  // The same for the current layer's mask (created when missing).
+  void prepare_paper_tile_masked(int col, int row);
+  // While a selection operation runs: saves the selection block once into the
+  // pending record; the tile's composite counter rises.
+  void save_selection_tile(int col, int row);
+  // Rectangle passes over the tiles of (x, y, w, h), cut to the canvas; an
+  // empty rectangle at the left or top edge still visits column or row 0.
+  // Both reload the sub-current layer's alpha where it is stale;
+  // paper_selection_pass loads tiles for display, region_update prepares them
+  // for the running paint operation or saves them for a selection operation.
+  void paper_selection_pass(int x, int y, int w, int h);
+  void region_update(int x, int y, int w, int h);
+  void reset_paper_states(int value);
+  // Every tile's composite counter becomes 0: views redraw everything.
+  void drop_composite_cache();
+  // The clear-layer command: every tile of the layer moves into one pushed
+  // paint record; nothing while a record is pending.
+  void push_layer_paint_undo(Layer* layer);
+
+private:
+  // Moves every tile a pending paint or selection record saved back into the
+  // layer, its mask or the selection.
+  void put_back_saved(UndoData* record);
+
+public:
+  // --- selection mask and channel operations (pic_selection_masks.cpp) ---
+  // A selection edit is one selection operation (id 35): begin drops a
+  // floating selection and begins it; end marks the selection present and
+  // ends it, pushing one UndoSelectData.
+  void begin_selection_edit();
+  void end_selection_edit();
+  // The selection becomes the bitmap (the selection window's size, else
+  // "error"); only the blocks that differ are saved and copied.
+  void set_selection(const c_bitmap<unsigned char>* bitmap);
+  // Grey-scale grow and shrink by a disc of radius r >= 1; nothing without a
+  // selection.
+  void expand_selection(int r);
+  void contract_selection(int r);
+  // The selection becomes the channel (empty tiles 0), or max(channel, selection).
+  void channel_to_selection(AlphaChannel* channel);
+  void add_channel_to_selection(AlphaChannel* channel);
+  // The channel gets a new grid holding the selection (or max(old, selection));
+  // pushes an UndoAlphaSaveSelect with the old grid.
+  void selection_to_channel(AlphaChannel* channel);
+  void add_selection_to_channel(AlphaChannel* channel);
+  // The layer's mask (created when missing) becomes the selection; the add and
+  // subtract forms only while something is selected: max(mask, selection) and
+  // max(mask − selection, 0).
+  void selection_to_layer_mask(Layer* layer);
+  void add_selection_to_layer_mask(Layer* layer);
+  void subtract_selection_from_layer_mask(Layer* layer);
+  // Kind 29: the channel's grid and the saved one change places.
+  UndoData* apply_alpha_save_record(UndoData* record);
+
+  // --- canvas size (pic_canvas_size.cpp) ---
+  // Grows (positive) or cuts (negative) the canvas by four margins, with
+  // undo. False, changing nothing, for all-zero margins or a side that would
+  // leave 1 … 30000.
+  bool add_margins(int left, int top, int right, int bottom);
+  // The change itself, without limits; the caller owns the record. Every
+  // layer, mask, channel, the selection and the work surface follow.
+  UndoCanvasSize* resize_canvas(int left, int top, int right, int bottom);
+  // Applies an UndoCanvasSize; its saved tiles move back into the picture.
+  RedoCanvasSize* undo_canvas_size(UndoCanvasSize* record);
+
+  // --- copy, cut, paste and floating selections (pic_clipboard.cpp) ---
+  // The selected pixels of the current layer (alpha × selection), owned by
+  // the caller; null without a selection. "error" without a current layer.
+  ClipObject* copy_selection();
+  // Copy, then clear the selected pixels with undo.
+  ClipObject* cut_selection();
+  // alpha × (255 − selection) div 255 in the current layer, with undo.
+  void clear_selected_area();
+  // A new layer above the current one holding the clip's tiles that fit the
+  // picture; it becomes current. The clip stays the caller's.
+  Layer* paste_as_layer(ClipObject* clip);
+  // Lifts the selected pixels of the current layer (a folder: its composed
+  // look) into the floating selection; nothing without a current layer.
+  void commit_layer_op();
+  // Moves the floating selection to offset (x, y).
+  void set_object_bounds(int x, int y);
+  // Drops the floating selection into its layer (a folder: every layer inside
+  // moves, as one UndoSet); nothing without one.
+  void commit_float();
+  // Drops the free transform's image into its layer, saving into pending_paint.
+  void handle_pending_paint();
+  // Moves the selected content of one layer by (x, y) in one step; the caller
+  // owns the record.
+  c_undo_move_select2* move_layer_content(Layer* layer, int x, int y);
+  // The lift of a plain layer; the record is also pending_move. Not pushed.
+  UndoMoveSelect* lift_layer_selection();
+  void lift_folder_selection();
+  // Appliers of the move records (kinds 23 to 26).
+  UndoData* apply_move_record(UndoData* record);
+
+private:
+  // Drops every tile of the object into its layer, saving the replaced layer
+  // tiles into the record once.
+  void drop_object_tiles(FloatObject* object, UndoPaintData* record);
+  void discard_floating();
+
+public:
   // --- undo history (pic_undo.cpp) ---
   // Tells the listeners undo_pushed, trims the undo stack to the undo limit
   // (so it holds at most limit + 1 records), attaches the record to paging,

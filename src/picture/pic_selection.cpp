@@ -26,8 +26,8 @@ public:
         mask(picture->paper->mask),
         record(std::make_unique<UndoSelectData>(picture->mask_tile_mgr, picture->tile_cols,
                                                 picture->tile_rows, picture->has_selection)) {
-    // A floating selection is dropped into its layer first: plugs in with the
-    // floating selection.
+    // A floating selection is dropped into its layer first.
+    if (picture->floating) picture->commit_float();
   }
 
   void save(int col, int row) {
@@ -132,9 +132,7 @@ void Pic::subtract_layer_from_selection(Layer* layer) {
 }
 
 void Pic::deselect() {
-  // A floating selection is dropped into its layer first: plugs in with the
-  // floating selection.
-  selection_edit edit(this);
+  selection_edit edit(this);  // drops a floating selection first
   for (int row = 0; row < tile_rows; row++)
     for (int col = 0; col < tile_cols; col++)
       if (paper->mask_block_has_pixels(col, row)) edit.save(col, row);

@@ -29,8 +29,8 @@ void Pic::rebuild_layer_tree() {
 
 void Pic::set_current_layer(Layer* layer) {
   if (operation_id != 0 || layer == current_layer || index_of_layer(layer) < 0) return;
-  // A floating selection is dropped into its layer first: plugs in with the
-  // floating selection.
+  // A floating selection is dropped into its layer first.
+  if (floating) commit_float();
   Layer* previous = current_layer;
   current_layer = layer;
   paper->reset_for_layer(layer);
@@ -47,8 +47,8 @@ void Pic::set_sub_current_layer(Layer* layer) {
   sub_layer = layer;
   for_each_listener([&](PicListener* l) { l->sub_current_layer_changed(layer, previous); });
   notify_plugins_sub_current_layer_changed(layer_id(layer), layer_id(previous));
-  // The work surface reloads the new layer's alpha where it needs it: plugs
-  // in with the work-surface passes.
+  // The work surface reloads the new layer's alpha where it needs it.
+  region_update(0, 0, width, height);
 }
 
 void Pic::set_show_current_layer_only(bool flag) {

@@ -5,12 +5,15 @@
 #include <memory>
 
 #include "picture/channel_records.h"
+#include "picture/alpha_save_record.h"
+#include "picture/canvas_size_records.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
 #include "picture/layer_struct_records.h"
 #include "picture/new_layer_records.h"
+#include "picture/move_records.h"
 #include "picture/pic.h"
 #include "picture/pic_listener.h"
 #include "picture/temp_files.h"
@@ -34,6 +37,9 @@ void Pic::drop_record(UndoData* record) {
 void Pic::push_undo(UndoData* record, int) {
   if (!record) return;
   std::unique_ptr<UndoData> owned(record);
+  // A floating selection is dropped before any other record goes on the
+  // stack: its drop fills the lift's record, which must still be there.
+  if (floating && record != static_cast<UndoData*>(pending_move)) commit_float();
   for_each_listener([](PicListener* listener) { listener->undo_pushed(); });
   const int limit = std::max(get_undo_limit(), 0);
   while (undo_stack.size() > limit) {
@@ -74,7 +80,8 @@ int Pic::undo() {
   for (;;) {
     if (operation_id != 0) return 0;
     // A floating selection is dropped into its layer first (which may push a
-    // record of its own): plugs in with the floating selection.
+    // record of its own).
+    if (floating) commit_float();
     if (undo_stack.empty()) return 0;
     UndoData* top = undo_stack.back();
     if (top->kind == c_undo_saved::record_kind) {
@@ -173,6 +180,19 @@ UndoData* Pic::apply_undo_record(UndoData* record) {
       return apply_paint_record(static_cast<UndoPaintData&>(*record));
     case UndoSelectData::record_kind:
       return apply_select_record(static_cast<UndoSelectData&>(*record));
+    case UndoMoveSelect::record_kind:
+    case RedoMoveSelect::record_kind:
+    case c_undo_move_select2::record_kind:
+    case RedoMoveSelect2::record_kind:
+      return apply_move_record(record);
+    case UndoAlphaSaveSelect::record_kind:
+      return apply_alpha_save_record(record);
+    case UndoCanvasSize::record_kind:
+      return undo_canvas_size(static_cast<UndoCanvasSize*>(record));
+    case RedoCanvasSize::record_kind: {
+      auto& r = static_cast<RedoCanvasSize&>(*record);
+      return resize_canvas(r.l, r.t, r.r, r.b);
+    }
     case UndoLayerOpacity::record_kind: {
       auto& r = static_cast<UndoLayerOpacity&>(*record);
       return layer_edit.apply_opacity(r.layer, r.opacity);

@@ -38,6 +38,37 @@ void c_bitmap<unsigned char>::fill_rect(int x, int y, int w, int h, unsigned cha
   for (int yy = y0; yy < y1; ++yy) std::memset(row(yy) + x0, value, size_t(x1 - x0));
 }
 
+namespace {
+
+// Calls f(a, b) → value over the rectangle cut to the three bitmaps.
+template <class F>
+void combine(c_bitmap<unsigned char>& out, const c_bitmap<unsigned char>& a, const c_bitmap<unsigned char>& b,
+             int left, int top, int right, int bottom, F f) {
+  const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+  const int x1 = std::min({right, out.width, a.width, b.width});
+  const int y1 = std::min({bottom, out.height, a.height, b.height});
+  for (int y = y0; y < y1; ++y) {
+    unsigned char* o = out.row(y);
+    const unsigned char* pa = a.row(y);
+    const unsigned char* pb = b.row(y);
+    for (int x = x0; x < x1; ++x) o[x] = f(pa[x], pb[x]);
+  }
+}
+
+}  // namespace
+
+void c_bitmap<unsigned char>::max_of(const c_bitmap& a, const c_bitmap& b, int left, int top, int right,
+                                     int bottom) {
+  combine(*this, a, b, left, top, right, bottom,
+          [](unsigned char u, unsigned char v) { return std::max(u, v); });
+}
+
+void c_bitmap<unsigned char>::difference_of(const c_bitmap& a, const c_bitmap& b, int left, int top, int right,
+                                            int bottom) {
+  combine(*this, a, b, left, top, right, bottom,
+          [](unsigned char u, unsigned char v) { return static_cast<unsigned char>(u > v ? u - v : 0); });
+}
+
 void c_bitmap<unsigned char>::paste(int x, int y, const c_bitmap& source) {
   const int sx = x < 0 ? -x : 0, sy = y < 0 ? -y : 0;
   const int dx = std::max(x, 0), dy = std::max(y, 0);

@@ -48,6 +48,10 @@ public:
   // bitmaps; a negative x or y cuts the source's left or top part.
   void paste(int x, int y, const c_bitmap& source);
 
+  // Over the rectangle cut to the three bitmaps: each pixel becomes max(a, b),
+  // or max(a − b, 0).
+  void max_of(const c_bitmap& a, const c_bitmap& b, int left, int top, int right, int bottom);
+  void difference_of(const c_bitmap& a, const c_bitmap& b, int left, int top, int right, int bottom);
   bool is_block_empty(int column, int row) const;
   void clear_block(int column, int row);
 

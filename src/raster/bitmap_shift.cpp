@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raster/tile_view.h"
+
 namespace paint {
 
 c_bitmap_shift<unsigned char>::c_bitmap_shift(c_bitmap<unsigned char>* b, int xx, int yy, int w, int h, bool own)
@@ -82,6 +84,52 @@ void c_bitmap_shift<unsigned char>::copy_to(c_bitmap<unsigned char>& target) con
   const int w = std::min(width, target.width), h = std::min(height, target.height);
   if (w <= 0) return;
   for (int yy = 0; yy < h; ++yy) std::memcpy(target.row(yy), row(yy), size_t(w));
+}
+
+namespace {
+
+struct block_clip {
+  int x0, y0, w, h;
+};
+
+block_clip clip_block(int column, int row, int width, int height) {
+  const int x0 = column * 64, y0 = row * 64;
+  return {x0, y0, std::max(0, std::min(64, width - x0)), std::max(0, std::min(64, height - y0))};
+}
+
+}  // namespace
+
+void c_bitmap_shift<unsigned char>::block_to_tile(int column, int brow, t_tile<64, 1>* tile) const {
+  const block_clip c = clip_block(column, brow, width, height);
+  t_tile_w<64, 1> view(tile);
+  if (!view.data) return;
+  std::memset(view.data, 0, t_tile<64, 1>::raw_size);
+  for (int yy = 0; yy < c.h; ++yy) std::memcpy(view.data + yy * 64, row(c.y0 + yy) + c.x0, size_t(c.w));
+}
+
+void c_bitmap_shift<unsigned char>::tile_to_block(int column, int brow, const t_tile<64, 1>* tile) {
+  const block_clip c = clip_block(column, brow, width, height);
+  t_tile_r<64, 1> view(tile);
+  for (int yy = 0; yy < c.h; ++yy) {
+    unsigned char* dst = row(c.y0 + yy) + c.x0;
+    if (view.data)
+      std::memcpy(dst, view.data + yy * 64, size_t(c.w));
+    else
+      std::memset(dst, 0, size_t(c.w));
+  }
+}
+
+bool c_bitmap_shift<unsigned char>::block_differs(const c_bitmap<unsigned char>& other, int column,
+                                                  int brow) const {
+  const block_clip c = clip_block(column, brow, std::min(width, other.width), std::min(height, other.height));
+  for (int yy = 0; yy < c.h; ++yy)
+    if (std::memcmp(row(c.y0 + yy) + c.x0, other.row(c.y0 + yy) + c.x0, size_t(c.w)) != 0) return true;
+  return false;
+}
+
+void c_bitmap_shift<unsigned char>::copy_block(const c_bitmap<unsigned char>& other, int column, int brow) {
+  const block_clip c = clip_block(column, brow, std::min(width, other.width), std::min(height, other.height));
+  for (int yy = 0; yy < c.h; ++yy) std::memcpy(row(c.y0 + yy) + c.x0, other.row(c.y0 + yy) + c.x0, size_t(c.w));
 }
 
 }  // namespace paint

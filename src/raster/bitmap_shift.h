@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "raster/bitmap.h"
+#include "raster/tile.h"
 
 namespace paint {
 
@@ -47,6 +48,19 @@ public:
   // the window's (copy_to).
   void max_into(c_bitmap<unsigned char>& target) const;
   void copy_to(c_bitmap<unsigned char>& target) const;
+
+  // Blocks of tile positions: the 64×64 block at (64 × column, 64 × row),
+  // clipped to the window's width and height. block_to_tile writes the block
+  // into a one-channel tile that has a block (bytes past the clip are 0);
+  // tile_to_block writes the tile's pixels back (a tile without pixels as 0).
+  void block_to_tile(int column, int row, t_tile<64, 1>* tile) const;
+  void tile_to_block(int column, int row, const t_tile<64, 1>* tile);
+  // The clipped block holds a non-zero byte.
+  bool block_any(int column, int row) const { return block_has_pixels(column, row); }
+  // Against a bitmap of the window's size: the clipped block differs, or the
+  // window's block takes the bitmap's bytes.
+  bool block_differs(const c_bitmap<unsigned char>& other, int column, int row) const;
+  void copy_block(const c_bitmap<unsigned char>& other, int column, int row);
 };
 
 }  // namespace paint

@@ -9,13 +9,21 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/tool_params.h"
+#include "picture/canvas_size_records.h"
 #include "picture/layer_edit.h"
-#include "raster/blend_key.h"
+#include "picture/line_art.h"
+#include "picture/move_records.h"
+#include "picture/operation_guard.h"
+#include "picture/selection_masks.h"
 #include "picture/temp_files.h"
+#include "raster/alpha_channel.h"
+#include "raster/blend_key.h"
+#include "raster/paper.h"
 #include "platform/core/test_hooks.h"
 #include "../support/test_util.h"
 #include "undo_fixture.h"
@@ -30,6 +38,7 @@ struct net_edit {
   std::function<void(Pic&)> replay;
   int layer = -1;                    // merged edits: the layer's serial number
   std::shared_ptr<int> value = {};   // attribute edits: the value now in effect
+  int redo_kind = -1;                // the kind its redo record has, when it differs
 };
 
 // The stacks as the rules say they must be: edit numbers, the sentinel (-1)
@@ -83,7 +92,155 @@ protected:
     auto pic = new_pic(width, height);
     for (int i = 0; i < layers; i++) add_layer(*pic, "layer" + std::to_string(i));
     paint(*pic, {0, 0, 0, width, height, 30, 60, 90, 255});  // a filled background
+    pic->channels.push_back(new AlphaChannel(pic.get(), pic->mask_tile_mgr, pic->tile_cols, pic->tile_rows));
     return pic;
+  }
+
+  // The snapshot with the canvas size and the channel.
+  static std::vector<uint8_t> full_snapshot(Pic& pic) {
+    std::vector<uint8_t> out = snapshot(pic);
+    out.push_back(uint8_t(pic.width));
+    out.push_back(uint8_t(pic.height));
+    const ScTiles& grid = *pic.channels[0]->tiles;
+    for (int y = 0; y < pic.height; y++)
+      for (int x = 0; x < pic.width; x++) {
+        t_tile_r<64, 1> view(grid.tile_at(x / 64, y / 64));
+        out.push_back(view.data ? view.data[(y % 64) * 64 + x % 64] : 0);
+      }
+    return out;
+  }
+
+  // A paint operation as the brush engine runs it: the rectangle's tiles are
+  // prepared, the work surface painted and merged when the operation ends.
+  static void paint_operation(Pic& p, const rect_edit& e) {
+    p.current_layer = p.get_layer(e.layer);
+    c_operation_guard operation(&p, nullptr, 34);
+    p.region_update(e.x, e.y, e.w, e.h);
+    for (int y = e.y; y < std::min(e.y + e.h, int(p.height)); y++)
+      for (int x = e.x; x < std::min(e.x + e.w, int(p.width)); x++) {
+        be_pixel& px = p.paper->paper->at(x, y);
+        px.b = uint16_t(e.b * 256), px.g = uint16_t(e.g * 256), px.r = uint16_t(e.r * 256), px.a = 255 * 256;
+      }
+    operation.end();
+  }
+
+  // A selection bitmap holding the rectangle at the edit's value.
+  static void set_selection_rect(Pic& p, const rect_edit& e) {
+    c_bitmap_shift<unsigned char>* mask = p.get_selection_mask();
+    c_bitmap<unsigned char> b(mask->width, mask->height);
+    b.fill_rect(0, 0, b.width, b.height, 0);
+    b.fill_rect(e.x, e.y, e.w, e.h, e.a);
+    p.set_selection(&b);
+  }
+
+  // Performs one of the picture's own edits on the picture and returns how to
+  // replay it, or false when it made no record.
+  bool picture_edit(Pic& pic, std::mt19937& rng, net_edit& out, std::string& action, stack_model& model) {
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    rect_edit e = random_rect(rng);
+    const int layer = e.layer;
+    std::function<void(Pic&)> op;
+    int kind = 5, redo_kind = -1;
+    switch (pick(0, 12)) {
+      case 0:
+        action = "paint operation";
+        op = [e](Pic& p) { paint_operation(p, e); };
+        break;
+      case 1:
+        action = "clear layer";
+        op = [layer](Pic& p) { p.push_layer_paint_undo(p.get_layer(layer)); };
+        break;
+      case 2:
+        action = "line art";
+        op = [layer](Pic& p) { extract_line(&p, p.get_layer(layer)); };
+        break;
+      case 3:
+        action = "set selection";
+        kind = 7;
+        op = [e](Pic& p) { set_selection_rect(p, e); };
+        break;
+      case 4:
+      case 5: {
+        if (!pic.has_selection) return false;
+        const int r = pick(1, 3);
+        const bool grow = pick(0, 1);
+        action = grow ? "grow" : "shrink";
+        kind = 7;
+        op = [r, grow](Pic& p) { grow ? p.expand_selection(r) : p.contract_selection(r); };
+        break;
+      }
+      case 6: {
+        const bool add = pick(0, 1);
+        action = "selection to channel";
+        kind = 29;
+        op = [add](Pic& p) {
+          add ? p.add_selection_to_channel(p.channels[0]) : p.selection_to_channel(p.channels[0]);
+        };
+        break;
+      }
+      case 7:
+        action = "channel to selection";
+        kind = 7;
+        op = [](Pic& p) { p.channel_to_selection(p.channels[0]); };
+        break;
+      case 8:
+        action = "selection to mask";
+        op = [layer](Pic& p) { p.selection_to_layer_mask(p.get_layer(layer)); };
+        break;
+      case 9:
+        if (!pic.get_layer(layer)->mask) return false;
+        action = "mask to selection";
+        kind = 7;
+        op = [layer](Pic& p) { select_layer_mask(&p, p.get_layer(layer)); };
+        break;
+      case 10: {
+        action = "move";
+        kind = UndoMoveSelect::record_kind;
+        redo_kind = RedoMoveSelect::record_kind;
+        const int dx = pick(-70, 70), dy = pick(-30, 30);
+        op = [layer, dx, dy](Pic& p) {
+          p.current_layer = p.get_layer(layer);
+          p.commit_layer_op();
+          p.set_object_bounds(dx, dy);
+          p.commit_float();
+        };
+        break;
+      }
+      case 11: {
+        const int l = pick(-15, 20), t = pick(-15, 20), r = pick(-15, 20), b = pick(-15, 20);
+        const int w = pic.width + l + r, h = pic.height + t + b;
+        if (w < width || h < height || w > 2 * width || h > 2 * height || (!l && !t && !r && !b)) return false;
+        action = "canvas size";
+        kind = UndoCanvasSize::record_kind;
+        redo_kind = RedoCanvasSize::record_kind;
+        op = [l, t, r, b](Pic& p) { p.add_margins(l, t, r, b); };
+        break;
+      }
+      default: {
+        // An operation that fails part way leaves no trace.
+        action = "failed operation";
+        const auto before = full_snapshot(pic);
+        const int records = pic.undo_stack.size();
+        try {
+          pic.current_layer = pic.get_layer(layer);
+          c_operation_guard operation(&pic, nullptr, 2);
+          pic.region_update(e.x, e.y, e.w, e.h);
+          pic.paper->paper->at(e.x, e.y).a = 0;
+          pic.end_stroke();
+          throw std::runtime_error("failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(pic.operation_id, 0);
+        EXPECT_EQ(pic.undo_stack.size(), records);
+        model.redo.clear();  // beginning a paint operation empties the redo stack
+        EXPECT_TRUE(full_snapshot(pic) == before);
+        return false;
+      }
+    }
+    op(pic);
+    out = {kind, op};
+    out.redo_kind = redo_kind;
+    return true;
   }
 
   rect_edit random_rect(std::mt19937& rng) {
@@ -206,7 +363,14 @@ protected:
       SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
       const int roll = pick(0, 99);
       std::string action;
-      if (roll < 35) {
+      net_edit picture_made;
+      if (roll < 35 && pick(0, 1) == 0) {
+        if (picture_edit(*pic, rng, picture_made, action, model)) {
+          edits.push_back(picture_made);
+          model.push(int(edits.size()) - 1, settings->undo_limit);
+          in_effect.push_back(int(edits.size()) - 1);
+        }
+      } else if (roll < 35) {
         action = "edit";
         rect_edit e = random_rect(rng);
         edit(*pic, e);
@@ -249,7 +413,7 @@ protected:
       } else if (roll < 88) {
         action = "redo";
         const int token = model.step(model.redo, model.undo, true);
-        const int expected = token < 0 ? 0 : edits[token].kind;
+        const int expected = token < 0 ? 0 : edits[token].redo_kind >= 0 ? edits[token].redo_kind : edits[token].kind;
         ASSERT_EQ(pic->redo(), expected);
         if (token >= 0) in_effect.push_back(token);
       } else if (roll < 92) {
@@ -278,7 +442,7 @@ protected:
 
       auto replayed = blank();
       for (int n : in_effect) edits[n].replay(*replayed);
-      ASSERT_TRUE(snapshot(*pic) == snapshot(*replayed));
+      ASSERT_TRUE(full_snapshot(*pic) == full_snapshot(*replayed));
       ASSERT_EQ(attributes(*pic), attributes(*replayed));
     }
   }

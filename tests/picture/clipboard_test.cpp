@@ -1,0 +1,210 @@
+// Copy, cut, paste and the floating selection: the per-pixel rules, lifts and
+// drops with undo and redo, folder drops, and a selection floating while
+// other records are pushed under a small undo limit.
+#include "picture/move_records.h"
+#include "raster/image_object.h"
+#include "raster/paper.h"
+#include "undo_fixture.h"
+
+namespace paint {
+namespace {
+
+class ClipboardTest : public UndoTest {
+protected:
+  ClipboardTest() {
+    pic = new_pic(150, 100);
+    base = add_layer(*pic, "base");
+    layer = add_layer(*pic, "layer");
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+    paint(*pic, {0, 0, 0, 150, 100, 1, 2, 3, 255});
+    paint(*pic, {1, 10, 10, 100, 60, 200, 100, 50, 255});
+  }
+
+  void select(int x, int y, int w, int h, uint8_t value) {
+    paint(*pic, {0, x, y, w, h, 0, 0, 0, value, false, true});
+  }
+
+  int alpha(Layer* l, int x, int y) {
+    unsigned char px[4];
+    l->get_pixel(px, x, y);
+    return px[3];
+  }
+
+  std::unique_ptr<Pic> pic;
+  Layer* base = nullptr;
+  Layer* layer = nullptr;
+};
+
+TEST_F(ClipboardTest, CopyAndClearFollowTheSelectionValue) {
+  EXPECT_EQ(pic->copy_selection(), nullptr);
+  select(20, 20, 30, 30, 128);
+  select(60, 20, 10, 10, 255);
+  std::unique_ptr<ClipObject> clip(pic->copy_selection());
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->layer, layer);
+  const t_tile<64, 4>* tile = clip->tiles->tile_at(0, 0);
+  t_tile_r<64, 4> view(tile);
+  EXPECT_EQ(view.data[(25 * 64 + 25) * 4 + 3], 128);
+  EXPECT_EQ(view.data[(25 * 64 + 62) * 4 + 3], 255);
+  EXPECT_EQ(view.data[(5 * 64 + 5) * 4 + 3], 0);
+  EXPECT_EQ(view.data[(25 * 64 + 25) * 4 + 2], 200);  // colour kept
+  EXPECT_EQ(clip->tiles->tile_at(2, 1)->data, nullptr);  // no selection there
+
+  const auto before = snapshot(*pic);
+  std::unique_ptr<ClipObject> cut(pic->cut_selection());
+  EXPECT_EQ(alpha(layer, 25, 25), 127);
+  EXPECT_EQ(alpha(layer, 62, 25), 0);
+  EXPECT_EQ(alpha(layer, 15, 15), 255);
+  EXPECT_EQ(pic->undo(), UndoPaintData::record_kind);
+  EXPECT_TRUE(snapshot(*pic) == before);
+
+  pic->current_layer = nullptr;
+  EXPECT_THROW(pic->copy_selection(), std::exception);
+  EXPECT_THROW(pic->clear_selected_area(), std::exception);
+  EXPECT_THROW(pic->paste_as_layer(clip.get()), std::exception);
+  pic->commit_layer_op();  // nothing without a current layer
+  EXPECT_EQ(pic->floating, nullptr);
+}
+
+TEST_F(ClipboardTest, LiftSplitsTheAlphaAndUndoingTheLiftIsExact) {
+  select(20, 20, 30, 30, 128);
+  const auto before = snapshot(*pic);
+  pic->commit_layer_op();
+  ASSERT_NE(pic->floating, nullptr);
+  ASSERT_NE(pic->pending_move, nullptr);
+  EXPECT_EQ(pic->undo_stack.back(), static_cast<UndoData*>(pic->pending_move));
+  t_tile_r<64, 4> lifted(pic->floating->tiles->tile_at(0, 0));
+  EXPECT_EQ(lifted.data[(25 * 64 + 25) * 4 + 3], 128);
+  EXPECT_EQ(alpha(layer, 25, 25), 127);
+
+  pic->set_object_bounds(0, 0);  // the current offset: nothing
+  pic->commit_float();
+  EXPECT_EQ(pic->floating, nullptr);
+  EXPECT_EQ(pic->pending_move, nullptr);
+  // 128 over 127 is not 255 again.
+  EXPECT_GT(alpha(layer, 25, 25), 127);
+  EXPECT_LT(alpha(layer, 25, 25), 255);
+  EXPECT_EQ(pic->undo(), UndoMoveSelect::record_kind);
+  EXPECT_TRUE(snapshot(*pic) == before);
+}
+
+TEST_F(ClipboardTest, MovingAndDroppingRedoesToTheSameState) {
+  select(20, 20, 30, 30, 255);
+  const auto before = snapshot(*pic);
+  pic->commit_layer_op();
+  pic->set_object_bounds(40, 5);
+  EXPECT_EQ(pic->pending_move->x, 40);
+  pic->commit_float();
+  const auto moved = snapshot(*pic);
+  EXPECT_EQ(alpha(layer, 25, 25), 0);
+  EXPECT_EQ(alpha(layer, 65, 30), 255);
+  unsigned char px[4];
+  layer->get_pixel(px, 65, 30);
+  EXPECT_EQ(px[0], 200);
+  EXPECT_EQ(pic->undo(), UndoMoveSelect::record_kind);
+  EXPECT_TRUE(snapshot(*pic) == before);
+  EXPECT_EQ(pic->redo(), RedoMoveSelect::record_kind);
+  EXPECT_EQ(pic->floating, nullptr);
+  EXPECT_EQ(pic->pending_move, nullptr);
+  EXPECT_TRUE(snapshot(*pic) == moved);
+  EXPECT_EQ(pic->undo(), UndoMoveSelect::record_kind);
+  EXPECT_TRUE(snapshot(*pic) == before);
+}
+
+TEST_F(ClipboardTest, LiftingWithoutASelectionTakesTheWholeLayer) {
+  const auto before = snapshot(*pic);
+  pic->commit_layer_op();
+  for (int row = 0; row < pic->tile_rows; row++)
+    for (int col = 0; col < pic->tile_cols; col++) EXPECT_EQ(layer->get_tile(col, row)->data, nullptr);
+  // Undo first drops the floating selection, then takes the lift back.
+  EXPECT_EQ(pic->undo(), UndoMoveSelect::record_kind);
+  EXPECT_EQ(pic->floating, nullptr);
+  EXPECT_TRUE(snapshot(*pic) == before);
+}
+
+TEST_F(ClipboardTest, AFloatingSelectionIsDroppedBeforeOtherRecordsUnderASmallLimit) {
+  settings->undo_limit = 5;
+  select(20, 20, 30, 30, 255);
+  const auto before = snapshot(*pic);
+  pic->commit_layer_op();
+  pic->set_object_bounds(30, 0);
+  for (int i = 0; i < 8; i++) {
+    pic->layer_edit.set_opacity(i % 2 ? base : layer, 100 + i);
+    EXPECT_EQ(pic->floating, nullptr);
+    EXPECT_EQ(pic->pending_move, nullptr);
+  }
+  // The lift's record has been trimmed away; the history still works.
+  while (pic->undo() != 0) {
+  }
+  while (pic->redo() != 0) {
+  }
+  EXPECT_EQ(alpha(layer, 55, 25), 255);
+  EXPECT_FALSE(snapshot(*pic) == before);
+}
+
+TEST_F(ClipboardTest, DroppingAFolderMovesEveryLayerInsideInOneSet) {
+  // 0 A, 1 end of F, 2 B, 3 end of G, 4 C, 5 G, 6 F: F holds 1 … 5.
+  auto folder_pic = new_pic(150, 100);
+  Pic& p = *folder_pic;
+  Layer* a = add_layer(p, "A");
+  Layer* f_end = add_layer(p, folder_end_name);
+  f_end->kind = layer_kind_folder_end;
+  Layer* b = add_layer(p, "B");
+  Layer* g_end = add_layer(p, folder_end_name);
+  g_end->kind = layer_kind_folder_end;
+  Layer* c = add_layer(p, "C");
+  Layer* g = add_layer(p, "G");
+  g->kind = layer_kind_open_folder;
+  Layer* f = add_layer(p, "F");
+  f->kind = layer_kind_open_folder;
+  p.rebuild_layer_tree();
+  put_pixel(a, 5, 5, 1, 1, 1, 255);
+  put_pixel(b, 5, 5, 2, 2, 2, 255);
+  put_pixel(c, 5, 5, 3, 3, 3, 255);
+  p.current_layer = f;
+  const auto before = snapshot(p);
+  p.commit_layer_op();
+  ASSERT_NE(p.floating, nullptr);
+  const int records = p.undo_stack.size();
+  p.set_object_bounds(10, 0);
+  p.commit_float();
+  ASSERT_EQ(p.undo_stack.size(), records + 1);
+  auto* set = undo_record_as<UndoSet>(p.undo_stack.back());
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->records.size(), 5);
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(set->records[i]->kind, c_undo_move_select2::record_kind);
+    EXPECT_EQ(static_cast<c_undo_move_select2*>(static_cast<UndoData*>(set->records[i]))->layer, p.get_layer(i + 1));
+  }
+  EXPECT_EQ(alpha(b, 15, 5), 255);
+  EXPECT_EQ(alpha(c, 15, 5), 255);
+  EXPECT_EQ(alpha(a, 5, 5), 255);  // outside the folder
+  EXPECT_EQ(alpha(a, 15, 5), 0);
+  EXPECT_EQ(p.undo(), UndoSet::record_kind);
+  EXPECT_TRUE(snapshot(p) == before);
+  EXPECT_EQ(p.redo(), UndoSet::record_kind);
+  EXPECT_EQ(alpha(c, 15, 5), 255);
+  EXPECT_EQ(alpha(c, 5, 5), 0);
+}
+
+TEST_F(ClipboardTest, PastingKeepsWhatFitsAsANewCurrentLayer) {
+  auto big = new_pic(300, 200);
+  Layer* source = add_layer(*big, "source");
+  big->current_layer = source;
+  paint(*big, {0, 0, 0, 300, 200, 9, 8, 7, 255});
+  paint(*big, {0, 0, 0, 300, 200, 0, 0, 0, 255, false, true});
+  std::unique_ptr<ClipObject> clip(big->copy_selection());
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->tiles->columns, 5);
+
+  Layer* pasted = pic->paste_as_layer(clip.get());
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pic->index_of_layer(pasted), pic->index_of_layer(layer) + 1);
+  EXPECT_EQ(pic->current_layer, pasted);
+  EXPECT_EQ(alpha(pasted, 149, 99), 255);
+  EXPECT_EQ(pasted->image->tiles->columns, pic->tile_cols);
+}
+
+}  // namespace
+}  // namespace paint
