@@ -204,6 +204,10 @@ TEST_F(ClipboardTest, PastingKeepsWhatFitsAsANewCurrentLayer) {
   EXPECT_EQ(pic->current_layer, pasted);
   EXPECT_EQ(alpha(pasted, 149, 99), 255);
   EXPECT_EQ(pasted->image->tiles->columns, pic->tile_cols);
+  const int count = pic->get_layer_count();
+  EXPECT_EQ(pic->undo(), 9);  // one step takes the new layer away
+  EXPECT_EQ(pic->get_layer_count(), count - 1);
+  EXPECT_EQ(pic->current_layer, layer);
 }
 
 }  // namespace
