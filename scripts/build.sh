@@ -11,6 +11,10 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 
 ./scripts/install-deps.sh
 
+# ccache keys on paths relative to the checkout, so a fresh clone in another
+# folder (as CI makes) still hits the cache of an earlier build on this machine.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+
 configure() {  # configure <dir> [cmake args...]
   local dir=$1; shift
   if [ ! -f "$dir/CMakeCache.txt" ]; then
