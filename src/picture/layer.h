@@ -249,6 +249,9 @@ public:
   uint8_t effective_group = 0;
   uint8_t effective_opacity = 255;
   char blend_key_text[5] = {0, 0, 0, 0, 0};  // key as last read from a file
+  // The opacity as an .apd file stored it (0 … 128), written back unchanged
+  // until the opacity is edited; -1 when there is none.
+  int32_t apd_opacity = -1;
   Layer* parent = nullptr;                   // enclosing folder (tree rebuild)
   LayerNode* node = nullptr;                 // composition node; not owned
   int32_t preview_version = -1;

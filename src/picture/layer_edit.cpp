@@ -42,6 +42,7 @@ UndoData* c_layer_edit::apply_opacity(Layer* layer, int value) {
   if (!layer) throw_error();  // only a damaged record gets here
   const int32_t previous = layer->opacity;
   layer->opacity = uint8_t(value);
+  layer->apd_opacity = -1;  // the .apd value no longer matches
   layer->update_opacity_table();
   // The tree rebuild derives the effective opacity.
   finish_edit(picture, layer, layer_change_opacity);

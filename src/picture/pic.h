@@ -345,6 +345,7 @@ public:
   int32_t v_res = dpi_600;
   int32_t v_res_unit = 1;
   int32_t height_unit = 1;
+  uint16_t apd_value = 0;  // a header value only the .apd format reads and writes
   uint8_t merge_with_opacity = 1;
   int32_t merge_opacity = 80;
   uint8_t mask_mode = 0;
