@@ -249,14 +249,12 @@ void ApdSaver::write_layer(Layer* layer) {
 }
 
 void write_apd(Pic* picture, c_write_stream* stream) {
-  uint32_t start = timeGetTime();
   ApdSaver saver(picture, stream);
   saver.progress.set_caption("保存中");
   saver.write_header();
   saver.write_thumbnail();
   saver.write_layers();
   stream->flush();
-  dputs("save time:" + int_to_text(int(timeGetTime() - start)));
 }
 
 bool save_apd_picture(CPicture* picture, c_write_stream* stream) {
@@ -435,14 +433,11 @@ Pic* ApdLoader::release_apd_picture() {
 }
 
 Pic* load_apd_picture(TileMgr* tile_mgr, c_read_stream* stream) {
-  uint32_t start = timeGetTime();
   ApdLoader loader(tile_mgr, stream);
   loader.read_header();
   loader.skip_thumbnail();
   loader.read_layers();
-  Pic* pic = loader.release_apd_picture();
-  dputs("time:" + int_to_text(int(timeGetTime() - start)));
-  return pic;
+  return loader.release_apd_picture();
 }
 
 }  // namespace paint
