@@ -1,0 +1,157 @@
+#include "brush/brush_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/services.h"
+#include "base/spline.h"
+#include "brush/brush.h"
+#include "brush/brush_mgr.h"
+#include "brush/brush_settings.h"
+#include "brush/color_mgr.h"
+#include "brush/kernel_row.h"
+#include "brush/stroke_stamps.h"
+#include "picture/cpicture.h"
+#include "platform/core/errors.h"
+
+namespace paint {
+
+namespace {
+
+int engine_capacity() { return int(1.5 * get_max_brush_size()); }
+
+}  // namespace
+
+// ---- construction ------------------------------------------------------------
+
+BrushEngine::BrushEngine() : brush_data_(engine_capacity()), color_data_(engine_capacity()) {
+  next_tip_factory();
+  brush_types.push_back(new c_bt_normal);
+  for (int i = 0; i < brush_types.size(); ++i) brush_types[i]->engine = this;
+  for (int k = 0; k < 5; ++k)
+    for (int i = 0; i <= 4096; ++i) pressure_tables[k][i] = k < 3 ? uint16_t(i) : 0;
+  if (c_brush* b = get_current_brush(); b && b->tip && b->tip->tip) set_tip_bitmap(b->tip->tip.get());
+}
+
+BrushEngine::~BrushEngine() {
+  for (int i = 0; i < brush_types.size(); ++i) delete brush_types[i];
+}
+
+BrushBitmap_factory* BrushEngine::next_tip_factory() {
+  if (tip_factories.empty()) tip_factories.push_back(std::make_unique<BrushBitmap_factory>());
+  if (++tip_index >= int(tip_factories.size())) tip_index = 0;
+  return tip_factories[tip_index].get();
+}
+
+void BrushEngine::set_tip_bitmap(BrushBitmap* bitmap) {
+  if (!bitmap) return;
+  if (tip_factories.empty()) next_tip_factory();
+  for (auto& f : tip_factories) f->set_src_bitmap(bitmap);
+}
+
+void BrushEngine::set_tip_override(BrushBitmap* bitmap, int value) {
+  if (tip_factories.empty()) next_tip_factory();
+  for (auto& f : tip_factories) f->set_override(bitmap, value);
+}
+
+// ---- state ---------------------------------------------------------------------
+
+void BrushEngine::set_color(int packed) {
+  engine_color_[0] = uint16_t(((packed >> 16) & 255) << 8);
+  engine_color_[1] = uint16_t(((packed >> 8) & 255) << 8);
+  engine_color_[2] = uint16_t((packed & 255) << 8);
+}
+
+c_brush_type* BrushEngine::find_brush_type(int type_id) {
+  for (int i = 0; i < brush_types.size(); ++i)
+    if (brush_types[i]->type_id == type_id) return brush_types[i];
+  return nullptr;
+}
+
+c_brush* BrushEngine::current_brush() { return stroke_brush ? stroke_brush : get_current_brush(); }
+
+void BrushEngine::set_dab_colour(kernel_row& row, uint16_t c0, uint16_t c1, uint16_t c2) {
+  row.coverage = nullptr;
+  row.pixels = nullptr;
+  row.plane = nullptr;
+  row.count = 0;
+  row.color[0] = c0, row.color[1] = c1, row.color[2] = c2;
+  row.color_source = engine_color_;
+  row.color_stride = 0;
+}
+
+namespace {
+
+// Steps 2 and 3 of the kernel choice, shared by both kernels.
+brush_kernel choose_kernel(BrushEngine& e, bool second) {
+  if (e.tool_id == 3 || is_transparent_color()) {
+    stroke_stamps.marking = false;
+    if (e.shift_held && e.line_eraser) {
+      if (stroke_stamps.target == -2) stroke_stamps.target = -1;
+      return kernel_line_erase;
+    }
+    return kernel_erase;
+  }
+  c_brush* b = e.current_brush();
+  if (!b) return kernel_normal;
+  if (b->params[48].value_u32 != 256 && (b->kernel1 == kernel_multiply || b->kernel1 == kernel_screen))
+    return kernel_normal;
+  brush_kernel k = second ? b->kernel2 : b->kernel1;
+  return k ? k : kernel_normal;
+}
+
+}  // namespace
+
+brush_kernel BrushEngine::select_first_kernel() {
+  if (layer_mask_paint && (tool_id == 2 || tool_id == 8))
+    return get_layer_mask_color() != 0 && !is_transparent_color() ? kernel_layer_mask : kernel_erase;
+  return choose_kernel(*this, false);
+}
+
+brush_kernel BrushEngine::select_second_kernel() { return choose_kernel(*this, true); }
+
+void BrushEngine::refresh_pressure_tables() {
+  if (!stroke_brush) return;
+  for (int k = 0; k < 5; ++k) {
+    const std::string t = stroke_brush->get_string_param(int16_t(201 + k));
+    if (t == curve_texts[k]) continue;
+    load_pressure_table(pressure_tables[k].data(), t, table_caches[k]);
+    curve_texts[k] = t;
+  }
+}
+
+void BrushEngine::snap_to_ruler(double& x, double& y) {
+  if (!picture_ || !picture_->rulers_shown) return;
+  if (ruler_mode < 1 || ruler_mode > 3) return;  // the curve ruler needs the picture's input path
+  if (ruler_x2 == ruler_x1) {
+    x = ruler_x2;
+  } else if (ruler_y2 == ruler_y1) {
+    y = ruler_y2;
+  } else {
+    const double m = (ruler_y2 - ruler_y1) / (ruler_x2 - ruler_x1), b = ruler_y1 - m * ruler_x1, k = -1 / m;
+    const double c = y - k * x, nx = (c - b) / (m - k);
+    x = nx;
+    y = m * nx + b;
+  }
+}
+
+// ---- services ------------------------------------------------------------------
+
+BrushEngine* get_brush_engine() {
+  c_services* s = get_services();
+  return s ? s->find<BrushEngine>() : nullptr;
+}
+
+void brush_engine_idle_update() {
+  if (BrushEngine* e = get_brush_engine()) e->refresh_pressure_tables();
+}
+
+brush_kernel get_brush_blend_func() {
+  BrushEngine* e = get_brush_engine();
+  return e ? e->select_second_kernel() : kernel_normal;
+}
+
+brush_kernel get_fill_blend_func() { return get_brush_blend_func(); }
+
+}  // namespace paint

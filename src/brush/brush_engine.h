@@ -1,0 +1,163 @@
+// BrushEngine: the one object through which everything that paints with a
+// brush reaches a picture.
+//
+// A caller opens a paint operation with begin_paint (picture, acting object,
+// operation id), feeds one stroke of pen samples (stroke_begin, stroke_move …,
+// stroke_end) or geometric segments, and closes it with end_paint, which merges
+// the work surface into the layer and pushes the operation's one undo record.
+// The engine owns what the brush types share: the sixteen type slots (the
+// normal brush here), the per-stroke pixel stores, the tip factory, the running
+// colour in 16-bit form, the five pressure tables with their caches and the
+// kernel choice. It is one of the process services (get_brush_engine).
+//
+// An exception thrown while a stroke paints (a row task that runs out of
+// memory, say) takes the operation back: the saved tiles return to the layer,
+// the pending record is dropped, the picture is free again and the engine is
+// ready for the next begin_paint; the exception then reaches the caller.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/ptrvector.h"
+#include "brush/brush_data.h"
+#include "brush/brush_host.h"
+#include "brush/brush_kernels.h"
+#include "brush/brush_tip_factory.h"
+#include "brush/brush_type.h"
+#include "brush/bt_normal.h"
+#include "brush/pressure_tables.h"
+#include "picture/cbrush_engine.h"
+#include "picture/pen_points.h"
+
+namespace paint {
+
+class Pic;
+
+class BrushEngine : public CBrushEngine, public c_brush_host {
+public:
+  BrushEngine();
+  ~BrushEngine() override;
+  BrushEngine(const BrushEngine&) = delete;
+  BrushEngine& operator=(const BrushEngine&) = delete;
+
+  // ---- the paint operation (brush_engine_paint.cpp) ----
+  void begin_paint(CPicture* picture, void* object, uint16_t id);
+  void stroke_begin(double x, double y, double pressure, double time);
+  void stroke_move(double x, double y, double pressure, double time);
+  void stroke_end(double x, double y, double pressure, double time);
+  void end_paint();
+  void invalidate_picture() override;
+  void flush_brush_tiles();
+  void save_stroke_state();
+  void restore_stroke_state();
+  // The airbrush timer's 50 ms tick.
+  void timer_tick();
+
+  // ---- segments ----
+  bool draw_straight_line(double x0, double y0, double size0, double x1, double y1, double size1);
+  void draw_bezier(double p0x, double p0y, double p1x, double p1y, double p2x, double p2y, double p3x, double p3y,
+                   double a0, double a1, double b0, double b1);
+  void draw_bezier_split(double p0x, double p0y, double p1x, double p1y, double p2x, double p2y, double p3x,
+                         double p3y, double e0, double em, double e1);
+  void draw_bezier_quarters(double p0x, double p0y, double p1x, double p1y, double p2x, double p2y, double p3x,
+                            double p3y, double e0, double e1, double e2, double e3, double e4);
+
+  // ---- vector strokes ----
+  void replay_vec_stroke(CPicture* picture, void* object, c_pen_points* stroke) override;
+  c_vec_object* replay_vec_stroke2(CPicture* picture, void* object, c_pen_points* stroke) override;
+
+  // ---- state for the types and other callers ----
+  void set_color(int packed_bgr);
+  c_brush_type* find_brush_type(int type_id);
+  void set_tip_bitmap(BrushBitmap* bitmap);
+  void set_tip_override(BrushBitmap* bitmap, int value);
+  brush_kernel select_second_kernel();
+  // Moves (x, y) onto the straight ruler while the picture shows its rulers.
+  void snap_to_ruler(double& x, double& y);
+  // Rebuilds the tables whose curve texts changed since they were built.
+  void refresh_pressure_tables();
+
+  // ---- c_brush_host ----
+  c_brush* current_brush() override;
+  brush_kernel select_first_kernel() override;
+  bool first_dab() override { return first_dab_; }
+  void clear_first_dab() override { first_dab_ = false; }
+  bool stroke_finishing() override { return stroke_finishing_; }
+  const uint16_t* pressure_table(int k) override { return pressure_tables[k].data(); }
+  void set_dab_colour(kernel_row& row, uint16_t c0, uint16_t c1, uint16_t c2) override;
+  uint16_t* engine_color() override { return engine_color_; }
+  void add_curve_point(double, double, double, double) override {}
+  c_paper* paper() override;
+  int picture_width() override;
+  int picture_height() override;
+  void region_update(int x, int y, int w, int h) override;
+  int division_mode() override { return division; }
+  bool stamp_mode() override { return stamp; }
+  int symmetry_count() override { return symmetry; }
+  bool mirror_drawing() override { return mirror; }
+  int brush_shape_mode() override { return shape_mode; }
+  c_brush_data* brush_data() override { return &brush_data_; }
+  c_brush_color_data* color_data() override { return &color_data_; }
+  c_alpha_mix* alpha_mix() override { return &alpha_mix_; }
+  BrushBitmap_factory* next_tip_factory() override;
+  CPicture* picture() override { return picture_; }
+  int pen_azimuth() override { return pen_azimuth_; }
+
+  // ---- fields ----
+  int32_t pen_extra = 0, pen_azimuth_ = 0, pen_altitude = 0;
+  int16_t tool_id = 2;
+  std::unique_ptr<c_pen_points> vector_record;  // the stroke being recorded, or null
+  bool first_dab_ = false;
+  std::vector<std::unique_ptr<BrushBitmap_factory>> tip_factories;  // made on first need
+  int32_t tip_index = 0;
+  c_brush_data brush_data_;
+  c_brush_color_data color_data_;
+  c_alpha_mix alpha_mix_;
+  ptrvector<c_brush_type> brush_types;  // owned
+  c_brush_type* current_type = nullptr;
+  CPicture* picture_ = nullptr;
+  c_brush* stroke_brush = nullptr;
+  uint16_t engine_color_[4] = {0, 0, 0, 0};  // blue, green, red, alpha
+  int16_t stroke_serial = 0;
+  bool stroke_finishing_ = false;
+  std::string curve_texts[5];
+  std::array<uint16_t, 4097> pressure_tables[5];
+  c_prs_table_cache_list table_caches[5];
+
+  // Settings owned by the commands and tools, read at each use: the division
+  // mode, stamp mode, symmetry (10503, 10502), the brush tool's shape mode, the
+  // line eraser (30560), the layer-mask paint switch and Shift.
+  int division = 0;
+  bool stamp = false;
+  int symmetry = 1;
+  bool mirror = false;
+  int shape_mode = 1;
+  bool line_eraser = true;
+  bool layer_mask_paint = false;
+  bool shift_held = false;
+
+private:
+  void prepare_stroke(CPicture* picture, void* object, uint16_t id);
+  // A stroke on a vector layer is recorded for later editing; the layer takes
+  // the record when the operation ends.
+  void begin_vector_record(uint16_t id);
+  void end_vector_record();
+  void finish_paint();
+  // Takes back the running operation after a failure and makes the engine ready.
+  void abort_paint();
+  void sample(int which, double x, double y, double pressure, double time);
+};
+
+// The engine among the services, or null.
+BrushEngine* get_brush_engine();
+// The brush engine's idle step: the pressure tables follow edited curve texts.
+void brush_engine_idle_update();
+// The second kernel of the engine, or the normal kernel without one.
+brush_kernel get_brush_blend_func();
+brush_kernel get_fill_blend_func();
+
+}  // namespace paint

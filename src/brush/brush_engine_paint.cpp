@@ -1,0 +1,274 @@
+// The stroke protocol: the paint operation around one stroke of samples.
+#include <algorithm>
+
+#include "brush/brush.h"
+#include "brush/brush_engine.h"
+#include "brush/brush_mgr.h"
+#include "brush/color_mgr.h"
+#include "brush/stroke_stamps.h"
+#include "picture/layer.h"
+#include "picture/pen_points.h"
+#include "picture/pic.h"
+#include "picture/undo_paint_data.h"
+#include "picture/vec_object.h"
+#include "picture/vec_path.h"
+#include "platform/core/errors.h"
+
+namespace paint {
+
+namespace {
+
+Pic* as_pic(CPicture* p) { return dynamic_cast<Pic*>(p); }
+
+// The recorder program's notification; nothing until the application shell exists.
+void notify_recorder_painted() {}
+
+}  // namespace
+
+c_paper* BrushEngine::paper() { return picture_ ? picture_->get_paper() : nullptr; }
+int BrushEngine::picture_width() { return picture_ ? picture_->width : 0; }
+int BrushEngine::picture_height() { return picture_ ? picture_->height : 0; }
+
+void BrushEngine::region_update(int x, int y, int w, int h) {
+  if (Pic* p = as_pic(picture_)) p->region_update(x, y, w, h);
+}
+
+void BrushEngine::invalidate_picture() {
+  if (Pic* p = as_pic(picture_)) p->invalidate_all();
+}
+
+void BrushEngine::abort_paint() {
+  if (Pic* p = as_pic(picture_)) p->abort_operation();
+  picture_ = nullptr;
+  if (current_type) current_type->snapshot_active = false;
+  vector_record.reset();
+  stroke_stamps.marking = false;
+  if (stroke_stamps.target == -1) stroke_stamps.target = -2;
+}
+
+void BrushEngine::begin_paint(CPicture* picture, void* object, uint16_t id) {
+  stroke_finishing_ = false;
+  picture_ = picture;
+  Pic* p = as_pic(picture);
+  if (!p) throw_error("error");
+  p->begin_paint_operation(object, id);
+  try {
+    prepare_stroke(picture, object, id);
+  } catch (...) {
+    abort_paint();
+    throw;
+  }
+}
+
+void BrushEngine::prepare_stroke(CPicture* picture, void*, uint16_t id) {
+  first_dab_ = true;
+  picture_ = picture;
+  stroke_brush = get_current_brush();
+  current_type = stroke_brush ? find_brush_type(stroke_brush->params[22].value_i32) : nullptr;
+  if (stroke_brush && stroke_brush->params[2].value_u32 != 0) {
+    alpha_mix_.a = stroke_brush->params[49].value_i32;
+    alpha_mix_.strength = stroke_brush->params[50].value_i32;
+  }
+  const Rgb c = get_select_color();
+  const uint32_t k = stroke_brush ? stroke_brush->params[14].value_u32 : 256;
+  const uint32_t comp[3] = {uint32_t(c.b) << 8, uint32_t(c.g) << 8, uint32_t(c.r) << 8};
+  for (int i = 0; i < 3; ++i) engine_color_[i] = uint16_t((comp[i] * k + engine_color_[i] * (256 - k)) / 256);
+  engine_color_[3] = 65025;
+  color_data_.stroke_serial = uint16_t(stroke_serial);
+  if (stroke_brush && stroke_brush->mix_mode == 2)
+    color_data_.prepare(stroke_brush, uint16_t(c.r << 8), uint16_t(c.g << 8), uint16_t(c.b << 8));
+  stroke_stamps.marking = line_eraser;
+  stroke_stamps.target = -2;
+  if (++stroke_stamps.counter >= 255) stroke_stamps.counter = 1;
+  refresh_pressure_tables();
+  if (current_type) {
+    begin_vector_record(id);
+    current_type->begin_paint();
+  }
+}
+
+void BrushEngine::begin_vector_record(uint16_t id) {
+  vector_record.reset();
+  if (id != 2 || !picture_ || !stroke_brush) return;
+  Layer* layer = picture_->get_current_layer();
+  if (!layer || !layer->vector_layer) return;
+  vector_record = std::make_unique<c_pen_points>();
+  c_brush* copy = new c_brush;
+  copy->assign(*stroke_brush);
+  vector_record->set_brush(copy, [](c_brush* b) { delete b; });
+  for (int i = 0; i < 3; ++i) vector_record->color[i] = engine_color_[i];
+}
+
+void BrushEngine::end_vector_record() {
+  if (!vector_record) return;
+  Layer* layer = picture_ ? picture_->get_current_layer() : nullptr;
+  if (!layer) {
+    vector_record.reset();
+    return;
+  }
+  if (!vector_record->brush)
+    if (c_brush* b = current_brush()) vector_record->set_brush(b->clone(), [](c_brush* x) { delete x; });
+  vector_record->object = layer->new_vec_object();
+  c_pen_points* stroke = vector_record.release();
+  layer->pen_strokes.push_back(stroke);
+  if (picture_->pending_paint) picture_->pending_paint->stroke = stroke;
+}
+
+void BrushEngine::sample(int which, double x, double y, double pressure, double time) {
+  if (!picture_) return;
+  try {
+    if (which == 0 && stroke_brush && stroke_brush->mix_mode == 5) {
+      const Rgb c = get_select_color();
+      color_data_.pick_up(*this, x, y, stroke_brush, uint16_t(c.r << 8), uint16_t(c.g << 8), uint16_t(c.b << 8));
+    }
+    if (!current_type) return;
+    snap_to_ruler(x, y);
+    if (vector_record && (which != 1 || !current_type->snapshot_active)) {
+      auto* a = new c_pen_point(x, y, pressure);
+      a->time = time;
+      vector_record->points.push_back(a);
+      auto* b = new c_pen_point(x, y, pressure);
+      b->time = time;
+      vector_record->points2.push_back(b);
+    }
+    if (which == 0) current_type->stroke_begin(x, y, pressure, time);
+    if (which == 1) current_type->stroke_move(x, y, pressure, time);
+    if (which == 2) current_type->stroke_end(x, y, pressure, time);
+  } catch (...) {
+    abort_paint();
+    throw;
+  }
+}
+
+void BrushEngine::stroke_begin(double x, double y, double p, double t) { sample(0, x, y, p, t); }
+void BrushEngine::stroke_move(double x, double y, double p, double t) { sample(1, x, y, p, t); }
+void BrushEngine::stroke_end(double x, double y, double p, double t) { sample(2, x, y, p, t); }
+
+void BrushEngine::finish_paint() {
+  if (current_type) {
+    end_vector_record();
+    current_type->end_paint();
+  }
+  ++stroke_serial;
+}
+
+void BrushEngine::end_paint() {
+  Pic* p = as_pic(picture_);
+  if (!p) return;
+  notify_recorder_painted();
+  try {
+    finish_paint();
+    invalidate_picture();
+    p->end_operation();
+  } catch (...) {
+    abort_paint();
+    throw;
+  }
+  picture_ = nullptr;
+}
+
+void BrushEngine::flush_brush_tiles() {
+  if (current_type && picture_) current_type->flush_tiles();
+}
+void BrushEngine::save_stroke_state() {
+  if (current_type && picture_) current_type->save_stroke_state();
+}
+void BrushEngine::restore_stroke_state() {
+  if (current_type && picture_) current_type->restore_stroke_state();
+}
+void BrushEngine::timer_tick() {
+  if (current_type && picture_) current_type->timer_tick();
+}
+
+bool BrushEngine::draw_straight_line(double x0, double y0, double s0, double x1, double y1, double s1) {
+  return current_type && picture_ && current_type->draw_straight_line(x0, y0, s0, x1, y1, s1);
+}
+
+void BrushEngine::draw_bezier(double p0x, double p0y, double p1x, double p1y, double p2x, double p2y, double p3x,
+                              double p3y, double a0, double a1, double b0, double b1) {
+  if (current_type && picture_) current_type->draw_bezier(p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y, a0, a1, b0, b1);
+}
+
+void BrushEngine::draw_bezier_split(double p0x, double p0y, double p1x, double p1y, double p2x, double p2y,
+                                    double p3x, double p3y, double e0, double em, double e1) {
+  const double ax = (p0x + p1x) / 2, ay = (p0y + p1y) / 2, cx = (p1x + p2x) / 2, cy = (p1y + p2y) / 2;
+  const double ex = (p2x + p3x) / 2, ey = (p2y + p3y) / 2, dx = (ax + cx) / 2, dy = (ay + cy) / 2;
+  const double gx = (cx + ex) / 2, gy = (cy + ey) / 2, hx = (dx + gx) / 2, hy = (dy + gy) / 2;
+  draw_bezier(p0x, p0y, ax, ay, dx, dy, hx, hy, e0, em, 0, 1);
+  draw_bezier(hx, hy, gx, gy, ex, ey, p3x, p3y, em, e1, 0, 1);
+}
+
+void BrushEngine::draw_bezier_quarters(double p0x, double p0y, double p1x, double p1y, double p2x, double p2y,
+                                       double p3x, double p3y, double e0, double e1, double e2, double e3,
+                                       double e4) {
+  const double ax = (p0x + p1x) / 2, ay = (p0y + p1y) / 2, cx = (p1x + p2x) / 2, cy = (p1y + p2y) / 2;
+  const double ex = (p2x + p3x) / 2, ey = (p2y + p3y) / 2, dx = (ax + cx) / 2, dy = (ay + cy) / 2;
+  const double gx = (cx + ex) / 2, gy = (cy + ey) / 2, hx = (dx + gx) / 2, hy = (dy + gy) / 2;
+  draw_bezier_split(p0x, p0y, ax, ay, dx, dy, hx, hy, e0, e1, e2);
+  draw_bezier_split(hx, hy, gx, gy, ex, ey, p3x, p3y, e2, e3, e4);
+}
+
+void BrushEngine::replay_vec_stroke(CPicture* picture, void* object, c_pen_points* stroke) {
+  Pic* p = as_pic(picture);
+  if (!p || !stroke) return;
+  const int n = stroke->points.size();
+  p->set_command(36001, nullptr);
+  begin_paint(picture, object, 2);
+  stroke_brush = stroke->brush ? stroke->brush : stroke_brush;
+  refresh_pressure_tables();
+  for (int i = 0; i < 3; ++i) engine_color_[i] = stroke->color[i];
+  for (int i = 0; i < n; ++i) {
+    const c_pen_point* q = stroke->points[i];
+    if (i == 0) stroke_begin(q->x, q->y, q->pressure, q->time);
+    else if (i == n - 1) stroke_end(q->x, q->y, q->pressure, q->time);
+    else stroke_move(q->x, q->y, q->pressure, q->time);
+  }
+  end_paint();
+  stroke_brush = nullptr;
+  p->set_command(0, nullptr);
+}
+
+c_vec_object* BrushEngine::replay_vec_stroke2(CPicture* picture, void* object, c_pen_points* stroke) {
+  Pic* p = as_pic(picture);
+  if (!p || !stroke) return nullptr;
+  c_brush_mgr* brushes = get_brush_mgr();
+  c_brush* old_brush = brushes ? brushes->current_brush() : nullptr;
+  auto restore = [&] {
+    if (brushes && old_brush) brushes->set_current_brush(old_brush, false);
+  };
+  if (brushes && stroke->brush) brushes->set_current_brush(stroke->brush, false);
+  stroke_finishing_ = false;
+  picture_ = picture;
+  try {
+    p->begin_operation(object, 2);
+    prepare_stroke(picture, object, 2);
+    // The replay paints an existing stroke: it records none.
+    vector_record.reset();
+    if (stroke->brush) stroke_brush = stroke->brush;
+    for (int i = 0; i < 3; ++i) engine_color_[i] = stroke->color[i];
+    if (stroke->path) {
+      const ptrvector<c_path_item>& items = stroke->path->items;
+      for (int i = 0; i + 1 < items.size(); ++i) {
+        const c_path_item* a = items[i];
+        const c_path_item* b = items[i + 1];
+        if (!a->flag) continue;
+        draw_bezier_quarters(a->pos.x, a->pos.y, a->next.x, a->next.y, b->prev.x, b->prev.y, b->pos.x, b->pos.y,
+                             a->pressure[0], a->pressure[1], a->pressure[2], a->pressure[3], b->pressure[0]);
+      }
+    }
+    if (current_type) current_type->end_paint();
+    p->invalidate_all();
+    p->operation_id = 0;
+    p->operation_object = nullptr;
+  } catch (...) {
+    abort_paint();
+    restore();
+    throw;
+  }
+  picture_ = nullptr;
+  restore();
+  Layer* layer = p->get_current_layer();
+  return layer ? layer->new_vec_object() : nullptr;
+}
+
+}  // namespace paint

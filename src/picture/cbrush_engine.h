@@ -1,0 +1,27 @@
+// What the picture holds of the brush engine: the two replays of a stored
+// vector stroke, and the straight ruler the engine snaps samples to.
+#pragma once
+
+#include <cstdint>
+
+namespace paint {
+
+class CPicture;
+class c_pen_points;
+class c_vec_object;
+
+class CBrushEngine {
+public:
+  virtual ~CBrushEngine() = default;
+  // Paints the stroke's samples again in one paint operation.
+  virtual void replay_vec_stroke(CPicture* picture, void* object, c_pen_points* stroke) = 0;
+  // Paints the stroke's path with its own colour and brush; returns the new
+  // vector object of the current layer.
+  virtual c_vec_object* replay_vec_stroke2(CPicture* picture, void* object, c_pen_points* stroke) = 0;
+
+  // 0 none; 1 … 3 a straight ruler through the two points; 4 … 6 the curve ruler.
+  int32_t ruler_mode = 0;
+  double ruler_x1 = 0, ruler_y1 = 0, ruler_x2 = 0, ruler_y2 = 0;
+};
+
+}  // namespace paint

@@ -1,0 +1,321 @@
+// The brush engine end to end without a GUI: a picture, a layer, the current
+// brush, recorded pen samples through begin_paint … end_paint.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/services.h"
+#include "brush/brush.h"
+#include "brush/brush_engine.h"
+#include "brush/brush_mgr.h"
+#include "brush/color_mgr.h"
+#include "brush/stroke_stamps.h"
+#include "brush_test_util.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/mode_flags.h"
+#include "picture/pic.h"
+#include "picture/pen_points.h"
+#include "picture/pic_listener.h"
+#include "picture/undo_paint_data.h"
+#include "platform/core/errors.h"
+#include "raster/services.h"
+#include "raster/tile_view.h"
+
+namespace paint {
+namespace {
+
+struct sample {
+  double x, y, p, t;
+};
+
+// A pen stroke recorded at 125 samples a second: a wavy line with a pressure ramp.
+std::vector<sample> recorded_stroke() {
+  std::vector<sample> s;
+  for (int i = 0; i < 60; ++i)
+    s.push_back({20 + i * 2.5, 50 + 25 * std::sin(i * 0.12), std::min(4096.0, 300.0 + i * 90), i * 8.0});
+  return s;
+}
+
+class log_listener : public PicListener {
+public:
+  explicit log_listener(std::vector<std::string>* log) : PicListener("log"), log(log) {}
+  void undo_pushed() override { log->push_back("undo_pushed"); }
+  void picture_invalidated() override { log->push_back("picture_invalidated"); }
+  void layer_changed(Layer*, int bits) override { log->push_back("layer_changed " + std::to_string(bits)); }
+  std::vector<std::string>* log;
+};
+
+// The drawing colour a test chooses.
+struct test_colors : c_color_mgr {
+  Rgb current{0, 0, 0};
+  Rgb get_select_color() const override { return current; }
+  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
+  bool is_transparent_color() const override { return false; }
+  uint8_t get_layer_mask_color() const override { return 255; }
+  const c_mix_table& get_mix_table() const override { return table; }
+  c_mix_table table;
+};
+
+class BrushEngineTest : public ::testing::Test {
+protected:
+  BrushEngineTest() {
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+    colors = static_cast<test_colors*>(services.add<c_color_mgr>(std::make_unique<test_colors>()));
+    mgr = std::make_unique<c_brush_mgr>();
+    brush.set_size(12, false);
+    mgr->set_current_brush(&brush, false);
+    engine = services.add(std::make_unique<BrushEngine>());
+    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+  }
+  ~BrushEngineTest() override {
+    pic.reset();
+    services.remove<BrushEngine>();
+    mgr.reset();
+  }
+
+  // The current layer's pixels, B, G, R, A row by row (transparent as zeros).
+  std::vector<uint8_t> pixels() {
+    std::vector<uint8_t> out(size_t(pic->width) * pic->height * 4, 0);
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x) {
+        t_tile_r<64, 4> view(layer->get_tile(x / 64, y / 64));
+        if (!view.data) continue;
+        const uint8_t* p = view.data + ((y % 64) * 64 + x % 64) * 4;
+        if (p[3]) std::memcpy(&out[(size_t(y) * pic->width + x) * 4], p, 4);
+      }
+    return out;
+  }
+
+  static uint64_t checksum(const std::vector<uint8_t>& v) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : v) h = (h ^ b) * 1099511628211ull;
+    return h;
+  }
+
+  void stroke(const std::vector<sample>& s) {
+    engine->begin_paint(pic.get(), nullptr, 2);
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (i == 0) engine->stroke_begin(s[i].x, s[i].y, s[i].p, s[i].t);
+      else if (i + 1 == s.size()) engine->stroke_end(s[i].x, s[i].y, s[i].p, s[i].t);
+      else engine->stroke_move(s[i].x, s[i].y, s[i].p, s[i].t);
+    }
+    engine->end_paint();
+  }
+
+  c_services services;
+  test_colors* colors = nullptr;
+  test::temp_program_folder folder{"engine"};
+  c_brush brush;
+  std::unique_ptr<c_brush_mgr> mgr;
+  BrushEngine* engine = nullptr;
+  std::unique_ptr<Pic> pic;
+  Layer* layer = nullptr;
+};
+
+TEST_F(BrushEngineTest, AStrokePushesOneRecordAndUndoesAndRedoesBitExactly) {
+  const std::vector<uint8_t> before = pixels();
+  const int records = pic->undo_stack.size();
+  std::vector<std::string> log;
+  log_listener listener(&log);
+  pic->add_listener(&listener);
+  stroke(recorded_stroke());
+  pic->remove_listener(&listener);
+
+  EXPECT_EQ(engine->picture(), nullptr);
+  ASSERT_EQ(pic->undo_stack.size(), records + 1);
+  EXPECT_EQ(pic->undo_stack.back()->kind, UndoPaintData::record_kind);
+  EXPECT_EQ(pic->operation_id, 0);
+  // The composite is brought up to date (the engine, then the operation's
+  // end), and only then is the one record pushed.
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log.back(), "undo_pushed");
+  for (size_t i = 0; i + 1 < log.size(); ++i) EXPECT_EQ(log[i], "picture_invalidated") << i;
+  const std::vector<uint8_t> after = pixels();
+  ASSERT_NE(after, before);
+  EXPECT_GT(after[(size_t(50) * pic->width + 20) * 4 + 3], 0);  // the first sample was painted
+
+  EXPECT_NE(pic->undo(), 0);
+  EXPECT_EQ(pixels(), before);
+  EXPECT_NE(pic->redo(), 0);
+  EXPECT_EQ(pixels(), after);
+}
+
+// One checksum of the layer per mix mode, the same samples each time. Change
+// only on a deliberate change of the dab or the kernels.
+TEST_F(BrushEngineTest, GoldenStrokePerMixMode) {
+  const uint64_t golden[6] = {17782756050746388015ull, 4123037274643558668ull, 13734066010690279621ull,
+                              16996151906352452601ull, 4200055412872458467ull, 17360874486009473667ull};
+  for (int mode = 0; mode <= 5; ++mode) {
+    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+    // A first stroke across the path gives the modes a canvas to pick up.
+    brush.set_mix_mode(1, false);
+    engine->tool_id = 2;
+    mgr->set_current_brush(&brush, false);
+    std::vector<sample> cross;
+    for (int i = 0; i < 40; ++i) cross.push_back({60 + i * 0.5, 10 + i * 2.8, 3000, i * 8.0});
+    colors->current = Rgb(200, 30, 10);
+    stroke(cross);
+    colors->current = Rgb(20, 60, 220);
+    brush.set_mix_mode(mode, false);
+    brush.params[4].value_u32 = 160;  // mix
+    brush.params[5].value_u32 = 40;   // supplement
+    brush.params[13].value_u32 = 160;
+    stroke(recorded_stroke());
+    EXPECT_EQ(checksum(pixels()), golden[mode]) << "mix mode " << mode;
+  }
+}
+
+void throwing_kernel(kernel_row&) { throw_error("error"); }
+
+TEST_F(BrushEngineTest, AFailingDabTakesTheOperationBackAndTheEngineStaysReady) {
+  stroke(recorded_stroke());
+  const std::vector<uint8_t> before = pixels();
+  const int records = pic->undo_stack.size();
+  brush.kernel1 = throwing_kernel;  // every dab row fails, on the pool too
+  brush.set_size(40, false);
+  EXPECT_THROW(stroke(recorded_stroke()), kv_error);
+  EXPECT_EQ(engine->picture(), nullptr);
+  EXPECT_EQ(pic->operation_id, 0);
+  EXPECT_EQ(pic->pending_record, nullptr);
+  EXPECT_EQ(pic->undo_stack.size(), records);
+  EXPECT_EQ(pixels(), before);
+
+  brush.bind_kernels();
+  stroke(recorded_stroke());
+  EXPECT_EQ(pic->undo_stack.size(), records + 1);
+  EXPECT_NE(pixels(), before);
+}
+
+TEST_F(BrushEngineTest, AnOperationIdOfNeitherKindPaintsNothing) {
+  EXPECT_THROW(engine->begin_paint(pic.get(), nullptr, 9), kv_error);
+  EXPECT_EQ(pic->operation_id, 0);
+  stroke(recorded_stroke());  // still free for the next operation
+  EXPECT_EQ(pic->undo_stack.back()->kind, UndoPaintData::record_kind);
+}
+
+TEST_F(BrushEngineTest, StrokeStampsRunFromOneTo254) {
+  stroke_stamps.counter = 253;
+  stroke(recorded_stroke());
+  EXPECT_EQ(stroke_stamps.counter, 254);
+  stroke(recorded_stroke());
+  EXPECT_EQ(stroke_stamps.counter, 1);
+  EXPECT_EQ(stroke_stamps.target, -2);
+}
+
+TEST_F(BrushEngineTest, PressureTablesStartAsIdentityAndFollowTheBrush) {
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(engine->pressure_table(k)[4096], k < 3 ? 4096 : 0) << k;
+    EXPECT_EQ(engine->pressure_table(k)[1000], k < 3 ? 1000 : 0) << k;
+  }
+  brush.set_string_param(201, "0 0 4096 0");
+  stroke(recorded_stroke());
+  EXPECT_EQ(engine->pressure_table(0)[4096], 0);
+  brush.set_string_param(201, "");
+  brush_engine_idle_update();
+  EXPECT_EQ(engine->pressure_table(0)[2048], 2048);
+}
+
+TEST_F(BrushEngineTest, VectorLayersKeepTheStrokeAndAReplayPaintsItAgain) {
+  layer->vector_layer = 1;
+  colors->current = Rgb(10, 120, 30);
+  const std::vector<sample> samples = recorded_stroke();
+  stroke(samples);
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  c_pen_points* rec = layer->pen_strokes[0];
+  EXPECT_EQ(rec->points.size(), int(samples.size()));
+  EXPECT_EQ(rec->points2.size(), int(samples.size()));
+  EXPECT_NE(rec->brush, nullptr);
+  EXPECT_NE(rec->object, nullptr);
+  EXPECT_EQ(rec->color[1], 120 << 8);
+  EXPECT_EQ(static_cast<UndoPaintData*>(pic->undo_stack.back())->stroke, rec);
+
+  // The same stroke replayed on a plain layer of a fresh picture.
+  Layer* old_layer = layer;
+  std::unique_ptr<Pic> first = std::move(pic);
+  auto fresh = [&] {
+    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+  };
+  fresh();
+  stroke(samples);  // the live stroke on a plain layer
+  const std::vector<uint8_t> painted = pixels();
+  fresh();
+  const int records = pic->undo_stack.size();
+  engine->replay_vec_stroke(pic.get(), nullptr, old_layer->pen_strokes[0]);
+  EXPECT_EQ(pic->undo_stack.size(), records + 1);
+  EXPECT_EQ(pixels(), painted);
+  EXPECT_EQ(layer->pen_strokes.size(), 0);
+  pic.reset();
+  pic = std::move(first);
+}
+
+TEST_F(BrushEngineTest, AOnePointReplayStillClosesTheOperation) {
+  c_pen_points one;
+  one.points.push_back(new c_pen_point(30, 30, 4096));
+  const int records = pic->undo_stack.size();
+  engine->replay_vec_stroke(pic.get(), nullptr, &one);
+  EXPECT_EQ(pic->operation_id, 0);
+  EXPECT_EQ(pic->undo_stack.size(), records + 1);
+}
+
+TEST_F(BrushEngineTest, StraightRulerSnapping) {
+  struct ruler_case {
+    double x1, y1, x2, y2, x, y, ex, ey;
+  };
+  const ruler_case cases[] = {
+      {10, 0, 10, 100, 37, 42, 10, 42},   // vertical: x to the ruler
+      {0, 5, 100, 5, 37, 42, 37, 5},      // horizontal: y to the ruler
+      {0, 0, 10, 10, 10, 0, 5, 5},        // sloped: perpendicular projection
+      {0, 0, 10, 20, 0, 10, 4, 8},
+  };
+  engine->picture_ = pic.get();
+  for (const ruler_case& c : cases) {
+    engine->ruler_mode = 1;
+    engine->ruler_x1 = c.x1, engine->ruler_y1 = c.y1, engine->ruler_x2 = c.x2, engine->ruler_y2 = c.y2;
+    double x = c.x, y = c.y;
+    pic->rulers_shown = 0;
+    engine->snap_to_ruler(x, y);
+    EXPECT_EQ(x, c.x);  // hidden rulers do not snap
+    pic->rulers_shown = 1;
+    engine->snap_to_ruler(x, y);
+    EXPECT_NEAR(x, c.ex, 1e-9);
+    EXPECT_NEAR(y, c.ey, 1e-9);
+  }
+  engine->ruler_mode = 7;  // other guides leave the sample
+  double x = 3, y = 4;
+  engine->snap_to_ruler(x, y);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
+  engine->picture_ = nullptr;
+}
+
+TEST_F(BrushEngineTest, KernelChoice) {
+  EXPECT_EQ(engine->select_first_kernel(), brush.kernel1);
+  engine->tool_id = 3;
+  EXPECT_EQ(engine->select_first_kernel(), kernel_erase);
+  engine->shift_held = true;
+  stroke_stamps.target = -2;
+  EXPECT_EQ(engine->select_first_kernel(), kernel_line_erase);
+  EXPECT_EQ(stroke_stamps.target, -1);
+  engine->tool_id = 2;
+  engine->layer_mask_paint = true;  // grey 255 without a colour manager
+  EXPECT_EQ(engine->select_first_kernel(), kernel_layer_mask);
+  EXPECT_EQ(engine->select_second_kernel(), brush.kernel2);
+}
+
+}  // namespace
+}  // namespace paint
