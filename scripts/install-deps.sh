@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core fonts-ipafont-gothic xvfb imagemagick
   locales  # locale sources: a test compiles a comma-decimal locale from them
   nodejs   # runs the generator of PSD files written by another program's writer
+  libmypaint-dev  # the dab-rate benchmark compares our dab with its dab
 )
 
 missing=()
