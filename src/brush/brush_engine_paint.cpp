@@ -51,7 +51,13 @@ void BrushEngine::begin_paint(CPicture* picture, void* object, uint16_t id) {
   picture_ = picture;
   Pic* p = as_pic(picture);
   if (!p) throw_error("error");
-  p->begin_paint_operation(object, id);
+  try {
+    p->begin_paint_operation(object, id);
+  } catch (...) {
+    // The picture refused the operation: samples fed now must not paint.
+    picture_ = nullptr;
+    throw;
+  }
   try {
     prepare_stroke(picture, object, id);
   } catch (...) {

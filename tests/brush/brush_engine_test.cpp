@@ -199,8 +199,12 @@ TEST_F(BrushEngineTest, AFailingDabTakesTheOperationBackAndTheEngineStaysReady) 
 }
 
 TEST_F(BrushEngineTest, AnOperationIdOfNeitherKindPaintsNothing) {
+  const std::vector<uint8_t> before = pixels();
   EXPECT_THROW(engine->begin_paint(pic.get(), nullptr, 9), kv_error);
   EXPECT_EQ(pic->operation_id, 0);
+  engine->stroke_begin(30, 30, 4096, 0);  // a caller that goes on anyway paints nothing
+  engine->end_paint();
+  EXPECT_EQ(pixels(), before);
   stroke(recorded_stroke());  // still free for the next operation
   EXPECT_EQ(pic->undo_stack.back()->kind, UndoPaintData::record_kind);
 }
