@@ -57,6 +57,12 @@ public:
   // The airbrush timer's 50 ms tick.
   void timer_tick();
 
+  // ---- fills (magic_wand.cpp) ----
+  // Inside a selection operation (id 7): the region around (x, y) joins the
+  // selection, or leaves it with Alt held. Clicks outside the picture, or
+  // without a work surface or current layer, change nothing.
+  void magic_wand(int x, int y);
+
   // ---- segments ----
   bool draw_straight_line(double x0, double y0, double size0, double x1, double y1, double size1);
   void draw_bezier(double p0x, double p0y, double p1x, double p1y, double p2x, double p2y, double p3x, double p3y,
@@ -139,6 +145,7 @@ public:
   bool line_eraser = true;
   bool layer_mask_paint = false;
   bool shift_held = false;
+  bool alt_held = false;
 
 private:
   void prepare_stroke(CPicture* picture, void* object, uint16_t id);

@@ -34,8 +34,9 @@ void fill_walls(c_fill_wait& wait, const c_bitmap<unsigned char>& walls, int x, 
   seed_fill_bitmap_byte(wait, src, check, obj, x, y, walls.width, walls.height, o);
 }
 
-// Widens the result box by the margin, then the soft edge and the expansion.
-c_bitmap<unsigned char>* finish(c_bitmap<unsigned char>& first, c_bitmap<unsigned char>& second,
+}  // namespace
+
+c_bitmap<unsigned char>* seed_fill_finish_region(c_bitmap<unsigned char>& first, c_bitmap<unsigned char>& second,
                                 c_seed_fill_options& o) {
   const int m = o.expand + (o.antialias ? 1 : 0);
   o.result_left = std::max(0, o.result_left - m);
@@ -56,7 +57,13 @@ c_bitmap<unsigned char>* finish(c_bitmap<unsigned char>& first, c_bitmap<unsigne
   return region;
 }
 
-}  // namespace
+void seed_fill_clear_region(int x, int y, c_bitmap<unsigned char>& first,
+                            c_bitmap<unsigned char>& second, const c_seed_fill_options& o) {
+  const fill_rect_box box = limit_box(x, y, first.width, first.height, o);
+  const fill_rect_box wide = widened(box, o.expand + (o.antialias ? 1 : 0));
+  fill_rect_by_corners(first, wide.left, wide.top, wide.right, wide.bottom, 0);
+  fill_rect_by_corners(second, wide.left, wide.top, wide.right, wide.bottom, 0);
+}
 
 void copy_rect(c_bitmap<unsigned char>& dst, const c_bitmap<unsigned char>& src, fill_rect_box box) {
   each_row(box, dst, src, [&](int x, int y) { dst.at(x, y) = src.at(x, y); });
@@ -94,13 +101,9 @@ c_bitmap<unsigned char>* seed_fill_region_walls(c_fill_wait& wait, const c_bitma
                                                 c_bitmap<unsigned char>& second,
                                                 c_seed_fill_options& o) {
   if (o.close_gaps) return seed_fill_close_gaps_walls(wait, walls, x, y, first, second, o);
-  const fill_rect_box box = limit_box(x, y, walls.width, walls.height, o);
-  const int m = o.expand + (o.antialias ? 1 : 0);
-  const fill_rect_box wide = widened(box, m);
-  fill_rect_by_corners(first, wide.left, wide.top, wide.right, wide.bottom, 0);
-  fill_rect_by_corners(second, wide.left, wide.top, wide.right, wide.bottom, 0);
+  seed_fill_clear_region(x, y, first, second, o);
   fill_walls(wait, walls, x, y, first, o);
-  return finish(first, second, o);
+  return seed_fill_finish_region(first, second, o);
 }
 
 c_bitmap<unsigned char>* seed_fill_close_gaps_walls(c_fill_wait& wait,
@@ -132,7 +135,7 @@ c_bitmap<unsigned char>* seed_fill_close_gaps_walls(c_fill_wait& wait,
   invert_rect(v, box);
   copy_nonzero_rect(v, walls, box);
   fill_walls(wait, v, x, y, first, o);
-  return finish(first, second, o);
+  return seed_fill_finish_region(first, second, o);
 }
 
 }  // namespace paint

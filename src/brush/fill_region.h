@@ -35,6 +35,15 @@ c_bitmap<unsigned char>* seed_fill_region_walls(c_fill_wait& wait, const c_bitma
                                                 int x, int y, c_bitmap<unsigned char>& first,
                                                 c_bitmap<unsigned char>& second,
                                                 c_seed_fill_options& options);
+// Clears both bitmaps over the limit box of a fill from (x, y) widened by the
+// edge margin, before a fill writes into first.
+void seed_fill_clear_region(int x, int y, c_bitmap<unsigned char>& first,
+                            c_bitmap<unsigned char>& second, const c_seed_fill_options& options);
+// After a fill into first: widens the result box by the margin, clamps it,
+// then the soft edge and the expansion. Returns the bitmap holding the region.
+c_bitmap<unsigned char>* seed_fill_finish_region(c_bitmap<unsigned char>& first,
+                                                 c_bitmap<unsigned char>& second,
+                                                 c_seed_fill_options& options);
 // The gap-closing form, whatever close_gaps says.
 c_bitmap<unsigned char>* seed_fill_close_gaps_walls(c_fill_wait& wait,
                                                     const c_bitmap<unsigned char>& walls, int x,

@@ -1,0 +1,130 @@
+// The magic wand through the brush engine inside a selection operation: the
+// simple path and the region builder add the layer's region to the selection,
+// Alt takes it away, and one undo gives back the selection exactly.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/services.h"
+#include "base/tool_params.h"
+#include "brush/brush.h"
+#include "brush/brush_engine.h"
+#include "brush/brush_mgr.h"
+#include "brush/color_mgr.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/mode_flags.h"
+#include "picture/pic.h"
+#include "raster/paper.h"
+#include "raster/services.h"
+#include "raster/tile_mgr.h"
+#include "raster/tile_view.h"
+
+namespace paint {
+namespace {
+
+struct test_colors : c_color_mgr {
+  Rgb get_select_color() const override { return Rgb(0, 0, 0); }
+  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
+  bool is_transparent_color() const override { return false; }
+  uint8_t get_layer_mask_color() const override { return 255; }
+  const c_mix_table& get_mix_table() const override { return table; }
+  c_mix_table table;
+};
+
+class MagicWandTest : public ::testing::Test {
+protected:
+  MagicWandTest() {
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+    services.add<c_color_mgr>(std::make_unique<test_colors>());
+    config = services.add(std::make_unique<c_main_config>());
+    mgr = std::make_unique<c_brush_mgr>();
+    mgr->set_current_brush(&brush, false);
+    engine = services.add(std::make_unique<BrushEngine>());
+    pic = std::make_unique<Pic>(get_tile_mgr(), 100, 70);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+    // Red everywhere except the blue tile (1, 0) = [64, 100) × [0, 64).
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i) {
+        t_tile<64, 4>* t = layer->get_tile(i, j);
+        get_tile_mgr()->alloc_tile(t);
+        if (i == 1 && j == 0) fill_tile(t, 0, 0, 255, 255);
+        else fill_tile(t, 255, 0, 0, 255);
+      }
+    set_tool_param_text(10101, "0");  // compare against the current layer
+    set_tool_param_text(10104, "0");
+  }
+  ~MagicWandTest() override {
+    pic.reset();
+    services.remove<BrushEngine>();
+    mgr.reset();
+  }
+
+  std::vector<int> selection() {
+    c_bitmap_shift<unsigned char>* s = pic->get_selection_mask();
+    std::vector<int> v;
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x) v.push_back(s->at(x, y));
+    return v;
+  }
+  static bool blue(int x, int y) { return x >= 64 && y < 64; }
+
+  void click(int x, int y, bool alt) {
+    engine->alt_held = alt;
+    engine->begin_paint(pic.get(), nullptr, 7);
+    engine->magic_wand(x, y);
+    engine->end_paint();
+  }
+
+  c_services services;
+  c_main_config* config = nullptr;
+  c_brush brush;
+  std::unique_ptr<c_brush_mgr> mgr;
+  BrushEngine* engine = nullptr;
+  std::unique_ptr<Pic> pic;
+  Layer* layer = nullptr;
+};
+
+TEST_F(MagicWandTest, AddsThenAltSubtractsAndUndoIsExact) {
+  for (const char* antialias : {"0", "1"}) {  // the simple path, then the region builder
+    SCOPED_TRACE(antialias);
+    set_tool_param_text(10102, antialias);
+    c_bitmap_shift<unsigned char>* s = pic->get_selection_mask();
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x) s->row(y)[x] = 0;
+    click(80, 10, false);
+    std::vector<int> after = selection();
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x)
+        if (antialias[0] == '0' || (x != 63 && y != 64))
+          ASSERT_EQ(after[size_t(y) * pic->width + x], blue(x, y) ? 255 : 0) << x << "," << y;
+    EXPECT_TRUE(pic->has_selection);
+
+    // Alt takes the red region out of a full selection.
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x) s->row(y)[x] = 255;
+    const std::vector<int> full = selection();
+    click(5, 5, true);
+    after = selection();
+    EXPECT_EQ(after[5 * size_t(pic->width) + 5], 0);
+    EXPECT_EQ(after[10 * size_t(pic->width) + 80], 255);
+    EXPECT_EQ(after[66 * size_t(pic->width) + 90], 0);
+    ASSERT_GT(pic->undo(), 0);
+    EXPECT_EQ(selection(), full) << "undo gives back the selection exactly";
+  }
+}
+
+TEST_F(MagicWandTest, ClicksOutsideThePictureChangeNothing) {
+  const std::vector<int> before = selection();
+  click(100, 5, false);
+  click(-1, 5, false);
+  click(5, 70, false);
+  EXPECT_EQ(selection(), before);
+}
+
+}  // namespace
+}  // namespace paint
