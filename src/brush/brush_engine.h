@@ -32,6 +32,8 @@
 #include "brush/pressure_tables.h"
 #include "picture/cbrush_engine.h"
 #include "picture/pen_points.h"
+#include "raster/bitmap.h"
+#include "raster/bitmap_shift.h"
 
 namespace paint {
 
@@ -62,6 +64,21 @@ public:
   // selection, or leaves it with Alt held. Clicks outside the picture, or
   // without a work surface or current layer, change nothing.
   void magic_wand(int x, int y);
+  // Inside a paint operation (id 8): the region around (x, y) is painted with
+  // the drawing colour through the engine's first kernel, or erased with Alt.
+  void bucket_fill(int x, int y);
+  // Paints the drawing colour through the 8-bit mask inside the rectangle,
+  // tile by tile of the work surface, skipping empty mask blocks (and, with a
+  // selection, tiles outside it); opacity 256 is full.
+  void fill_mask(c_bitmap_shift<unsigned char>& mask, int left, int top, int right, int bottom,
+                 unsigned opacity, brush_kernel kernel);
+  void fill_bitmap(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,
+                   unsigned opacity, brush_kernel kernel);
+  // The erase kernel when the transparent colour is chosen, else the first kernel.
+  void fill_bitmap_current(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,
+                           unsigned opacity);
+  // The mask erased from the layer over the whole picture at full opacity.
+  void erase_bitmap(c_bitmap<unsigned char>& mask);
 
   // ---- segments ----
   bool draw_straight_line(double x0, double y0, double size0, double x1, double y1, double size1);

@@ -118,6 +118,42 @@ TEST_F(MagicWandTest, AddsThenAltSubtractsAndUndoIsExact) {
   }
 }
 
+// B, G, R, A of a layer pixel.
+std::vector<int> layer_pixel(Layer* layer, int x, int y) {
+  t_tile_r<64, 4> view(layer->get_tile(x / 64, y / 64));
+  if (!view.data) return {0, 0, 0, 0};
+  const uint8_t* p = view.data + ((y % 64) * 64 + x % 64) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+TEST_F(MagicWandTest, BucketPaintsTheRegionAltErasesAndUndoRestores) {
+  set_tool_param_text(10201, "0");
+  set_tool_param_text(10202, "0");
+  set_tool_param_text(10204, "0");
+  const std::vector<int> red{0, 0, 255, 255}, blue{255, 0, 0, 255};
+  engine->alt_held = false;
+  engine->begin_paint(pic.get(), nullptr, 8);
+  engine->bucket_fill(80, 10);
+  engine->end_paint();
+  EXPECT_EQ(layer_pixel(layer, 80, 10), (std::vector<int>{0, 0, 0, 255}));
+  EXPECT_EQ(layer_pixel(layer, 64, 63), (std::vector<int>{0, 0, 0, 255}));
+  EXPECT_EQ(layer_pixel(layer, 63, 10), red);
+  EXPECT_EQ(layer_pixel(layer, 80, 64), red);
+
+  engine->alt_held = true;
+  engine->begin_paint(pic.get(), nullptr, 8);
+  engine->bucket_fill(5, 5);
+  engine->end_paint();
+  EXPECT_EQ(layer_pixel(layer, 5, 5)[3], 0);
+  EXPECT_EQ(layer_pixel(layer, 90, 68)[3], 0);
+  EXPECT_EQ(layer_pixel(layer, 80, 10), (std::vector<int>{0, 0, 0, 255}));
+
+  ASSERT_GT(pic->undo(), 0);
+  EXPECT_EQ(layer_pixel(layer, 5, 5), red);
+  ASSERT_GT(pic->undo(), 0);
+  EXPECT_EQ(layer_pixel(layer, 80, 10), blue);
+}
+
 TEST_F(MagicWandTest, ClicksOutsideThePictureChangeNothing) {
   const std::vector<int> before = selection();
   click(100, 5, false);
