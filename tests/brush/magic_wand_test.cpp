@@ -99,9 +99,10 @@ TEST_F(MagicWandTest, AddsThenAltSubtractsAndUndoIsExact) {
     click(80, 10, false);
     std::vector<int> after = selection();
     for (int y = 0; y < pic->height; ++y)
-      for (int x = 0; x < pic->width; ++x)
-        if (antialias[0] == '0' || (x != 63 && y != 64))
-          ASSERT_EQ(after[size_t(y) * pic->width + x], blue(x, y) ? 255 : 0) << x << "," << y;
+      for (int x = 0; x < pic->width; ++x) {
+        if (antialias[0] == '1' && (x == 63 || y == 64)) continue;  // the soft edge
+        ASSERT_EQ(after[size_t(y) * pic->width + x], blue(x, y) ? 255 : 0) << x << "," << y;
+      }
     EXPECT_TRUE(pic->has_selection);
 
     // Alt takes the red region out of a full selection.
