@@ -7,6 +7,7 @@
 #include "brush/color_mgr.h"
 #include "brush/fill_options.h"
 #include "brush/fill_region.h"
+#include "brush/fill_textures.h"
 #include "brush/kernel_row.h"
 #include "brush/magic_wand.h"
 #include "picture/pic.h"
@@ -75,6 +76,9 @@ void BrushEngine::bucket_fill(int x, int y) {
   c_bitmap<unsigned char> first(p->width, p->height), second(p->width, p->height);
   c_bitmap<unsigned char>* region = seed_fill_region(wait, p, x, y, first, second, o, shift_held);
   if (!region) return;
+  // The textured colour fill (texture effect 2) is not built yet: its texture
+  // modulates the region like any other.
+  multiply_by_texture(region, get_bucket_texture());
   if (alt_held)
     erase_bitmap(*region);
   else

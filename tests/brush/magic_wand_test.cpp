@@ -131,6 +131,7 @@ TEST_F(MagicWandTest, BucketPaintsTheRegionAltErasesAndUndoRestores) {
   set_tool_param_text(10201, "0");
   set_tool_param_text(10202, "0");
   set_tool_param_text(10204, "0");
+  set_tool_param_text(10209, "ﾊﾞｹﾂﾃｸｽﾁｬ");  // the bucket's brush has no texture: a plain fill
   const std::vector<int> red{0, 0, 255, 255}, blue{255, 0, 0, 255};
   engine->alt_held = false;
   engine->begin_paint(pic.get(), nullptr, 8);
