@@ -79,6 +79,12 @@ public:
                            unsigned opacity);
   // The mask erased from the layer over the whole picture at full opacity.
   void erase_bitmap(c_bitmap<unsigned char>& mask);
+  // Inside a paint operation (id 34): the gradation tool's gradients from the
+  // drawing colour at (x0, y0) to the other colour (or transparent) at (x1, y1),
+  // with the opacity, colours and blend of settings 10701, 10703, 10704.
+  // Coincident points paint nothing.
+  void fill_linear_gradient(double x0, double y0, double x1, double y1);
+  void fill_radial_gradient(double x0, double y0, double x1, double y1);
 
   // ---- segments ----
   bool draw_straight_line(double x0, double y0, double size0, double x1, double y1, double size1);

@@ -156,6 +156,42 @@ TEST_F(MagicWandTest, BucketPaintsTheRegionAltErasesAndUndoRestores) {
   EXPECT_EQ(layer_pixel(layer, 80, 10), blue);
 }
 
+// Linear and radial gradients from black (the drawing colour) to white.
+TEST_F(MagicWandTest, GradientsPaintTheirRows) {
+  const std::vector<int> red{0, 0, 255, 255};
+  engine->begin_paint(pic.get(), nullptr, 34);
+  engine->fill_linear_gradient(10, 3, 10, 3.5);  // one row apart: defined, no blend rows
+  engine->end_paint();
+  EXPECT_EQ(layer_pixel(layer, 5, 2), (std::vector<int>{0, 0, 0, 255}));
+  EXPECT_EQ(layer_pixel(layer, 5, 3), (std::vector<int>{255, 255, 255, 255}));
+
+  engine->begin_paint(pic.get(), nullptr, 34);
+  engine->fill_linear_gradient(10, 0, 10, 50);
+  engine->end_paint();
+  for (int x : {0, 70, 99}) {
+    EXPECT_EQ(layer_pixel(layer, x, 0), (std::vector<int>{0, 0, 0, 255}));
+    EXPECT_EQ(layer_pixel(layer, x, 60), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_NEAR(layer_pixel(layer, x, 25)[2], 127, 2);
+  }
+  EXPECT_LT(layer_pixel(layer, 0, 24)[0], layer_pixel(layer, 0, 26)[0]);
+
+  // Coincident points paint nothing; the radial gradient to transparent
+  // touches only the rows of its disc.
+  set_tool_param_text(10703, "2");
+  const std::vector<int> row0 = layer_pixel(layer, 50, 0), row60 = layer_pixel(layer, 50, 60),
+                         outside = layer_pixel(layer, 5, 30);
+  engine->begin_paint(pic.get(), nullptr, 34);
+  engine->fill_linear_gradient(4, 4, 4, 4);
+  engine->fill_radial_gradient(50, 30, 60, 30);
+  engine->end_paint();
+  EXPECT_EQ(layer_pixel(layer, 50, 0), row0);
+  EXPECT_EQ(layer_pixel(layer, 50, 60), row60);
+  EXPECT_EQ(layer_pixel(layer, 50, 30), (std::vector<int>{0, 0, 0, 255}));
+  EXPECT_EQ(layer_pixel(layer, 5, 30), outside) << "outside the disc: B is transparent";
+  ASSERT_GT(pic->undo(), 0);
+  EXPECT_NE(layer_pixel(layer, 50, 30), (std::vector<int>{0, 0, 0, 255}));
+}
+
 TEST_F(MagicWandTest, ClicksOutsideThePictureChangeNothing) {
   const std::vector<int> before = selection();
   click(100, 5, false);
