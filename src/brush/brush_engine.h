@@ -79,6 +79,20 @@ public:
                            unsigned opacity);
   // The mask erased from the layer over the whole picture at full opacity.
   void erase_bitmap(c_bitmap<unsigned char>& mask);
+  // Paints through the mask with per-pixel colours from the colour manager's
+  // mix table chosen by the tiled texture and the brush's texture strength:
+  // white texels take the drawing colour, black ones move toward the other
+  // colour.
+  void fill_shifted_mask(c_bitmap_shift<unsigned char>& mask, int left, int top, int right,
+                         int bottom, int opacity, c_bitmap<unsigned char>& texture,
+                         brush_kernel kernel);
+  void fill_bitmap_textured(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,
+                            int opacity, c_bitmap<unsigned char>& texture, brush_kernel kernel);
+  void fill_bitmap_textured_current(c_bitmap<unsigned char>& mask, int left, int top, int right,
+                                    int bottom, int opacity, c_bitmap<unsigned char>& texture);
+  // The Fill command inside a paint operation (id 34): the drawing colour over
+  // the selection, or over the whole layer without one.
+  void fill_layer();
   // Inside a paint operation (id 34): the gradation tool's gradients from the
   // drawing colour at (x0, y0) to the other colour (or transparent) at (x1, y1),
   // with the opacity, colours and blend of settings 10701, 10703, 10704.

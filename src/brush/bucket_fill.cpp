@@ -76,9 +76,14 @@ void BrushEngine::bucket_fill(int x, int y) {
   c_bitmap<unsigned char> first(p->width, p->height), second(p->width, p->height);
   c_bitmap<unsigned char>* region = seed_fill_region(wait, p, x, y, first, second, o, shift_held);
   if (!region) return;
-  // The textured colour fill (texture effect 2) is not built yet: its texture
-  // modulates the region like any other.
-  multiply_by_texture(region, get_bucket_texture());
+  c_brush* brush = current_brush();
+  c_bitmap<unsigned char>* texture = get_bucket_texture();
+  if (texture && brush && brush->params[21].value_i32 == 2) {  // Alt has no effect here
+    fill_bitmap_textured_current(*region, o.result_left, o.result_top, o.result_right,
+                                 o.result_bottom, read_bucket_opacity(), *texture);
+    return;
+  }
+  multiply_by_texture(region, texture);
   if (alt_held)
     erase_bitmap(*region);
   else

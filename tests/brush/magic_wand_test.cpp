@@ -192,6 +192,54 @@ TEST_F(MagicWandTest, GradientsPaintTheirRows) {
   EXPECT_NE(layer_pixel(layer, 50, 30), (std::vector<int>{0, 0, 0, 255}));
 }
 
+TEST_F(MagicWandTest, FillCommandCoversTheSelectionOrTheLayer) {
+  // A selection of the block (1, 1) only: the rest of the layer keeps its colours.
+  pic->has_selection = 1;
+  c_bitmap_shift<unsigned char>* s = pic->get_selection_mask();
+  for (int y = 64; y < 70; ++y)
+    for (int x = 64; x < 100; ++x) s->row(y)[x] = 255;
+  engine->begin_paint(pic.get(), nullptr, 34);
+  engine->fill_layer();
+  engine->end_paint();
+  EXPECT_EQ(layer_pixel(layer, 80, 66), (std::vector<int>{0, 0, 0, 255}));
+  EXPECT_EQ(layer_pixel(layer, 5, 5), (std::vector<int>{0, 0, 255, 255}));
+  EXPECT_EQ(layer_pixel(layer, 80, 10), (std::vector<int>{255, 0, 0, 255}));
+
+  for (int y = 64; y < 70; ++y)
+    for (int x = 64; x < 100; ++x) s->row(y)[x] = 0;
+  pic->has_selection = 0;
+  engine->begin_paint(pic.get(), nullptr, 34);
+  engine->fill_layer();
+  engine->end_paint();
+  for (int y : {0, 69})
+    for (int x : {0, 99}) EXPECT_EQ(layer_pixel(layer, x, y), (std::vector<int>{0, 0, 0, 255}));
+  ASSERT_GT(pic->undo(), 0);
+  EXPECT_EQ(layer_pixel(layer, 5, 5), (std::vector<int>{0, 0, 255, 255}));
+}
+
+// Texture strength 256: a white texel takes the drawing colour (black), a
+// black one the other colour (white); strength 0 paints (nearly) black everywhere.
+TEST_F(MagicWandTest, TexturedFillPicksColoursFromTheMixTable) {
+  static_cast<test_colors*>(get_color_mgr())->table.build(Rgb(255, 255, 255), Rgb(0, 0, 0));
+  c_bitmap<unsigned char> mask(100, 70), texture(2, 1);
+  mask.fill_rect(0, 0, 100, 70, 0);
+  mask.fill_rect(0, 0, 10, 1, 255);
+  texture.at(0, 0) = 255, texture.at(1, 0) = 0;
+  for (uint32_t strength : {256u, 0u}) {
+    brush.params[6].value_u32 = strength;
+    engine->begin_paint(pic.get(), nullptr, 34);
+    engine->fill_bitmap_textured(mask, 0, 0, 100, 70, 256, texture, kernel_normal);
+    engine->end_paint();
+    // Entry 255 of the table is nearly the drawing colour.
+    const int odd = strength ? 255 : 0;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_LE(layer_pixel(layer, 2, 0)[k], 1);
+      EXPECT_NEAR(layer_pixel(layer, 3, 0)[k], odd, 1);
+    }
+    EXPECT_EQ(layer_pixel(layer, 3, 1), (std::vector<int>{0, 0, 255, 255}));
+  }
+}
+
 TEST_F(MagicWandTest, ClicksOutsideThePictureChangeNothing) {
   const std::vector<int> before = selection();
   click(100, 5, false);
