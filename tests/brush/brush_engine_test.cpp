@@ -11,10 +11,12 @@
 #include "base/services.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
+#include "brush/brush_engine_replay.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "brush/stroke_stamps.h"
 #include "brush_test_util.h"
+#include "picture/anime_logger.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/mode_flags.h"
@@ -319,6 +321,37 @@ TEST_F(BrushEngineTest, KernelChoice) {
   engine->layer_mask_paint = true;  // grey 255 without a colour manager
   EXPECT_EQ(engine->select_first_kernel(), kernel_layer_mask);
   EXPECT_EQ(engine->select_second_kernel(), brush.kernel2);
+}
+
+// A drawing log (one paint operation around one stroke) plays back through the
+// engine and paints what the same samples paint live: one record, same pixels.
+TEST_F(BrushEngineTest, ALoggedStrokePlaysBackThroughTheEngine) {
+  services.add<c_anime_replay_engine>(std::make_unique<c_brush_engine_replay>());
+  std::vector<sample> samples = recorded_stroke();
+  c_anime_logger log;
+  log.commands.push_back(new cac_be_begin_paint(2));
+  auto* logged = new cac_stroke;
+  for (sample& s : samples) {
+    // The log keeps float positions and pressures and whole milliseconds.
+    s = {double(float(s.x)), double(float(s.y)), double(float(s.p)), double(int32_t(s.t))};
+    logged->points.push_back(new cac_stroke::c_point{float(s.x), float(s.y), float(s.p), int32_t(s.t)});
+  }
+  log.commands.push_back(logged);
+  log.commands.push_back(new cac_be_end_paint);
+
+  const int records = pic->undo_stack.size();
+  EXPECT_EQ(log.replay(pic.get()), pic.get());
+  ASSERT_EQ(pic->undo_stack.size(), records + 1);
+  EXPECT_EQ(pic->undo_stack.back()->kind, UndoPaintData::record_kind);
+  const std::vector<uint8_t> replayed = pixels();
+
+  pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
+  layer = pic->layers->new_layer(0);
+  pic->rebuild_layer_tree();
+  pic->current_layer = layer;
+  stroke(samples);
+  EXPECT_EQ(pixels(), replayed);
+  services.remove<c_anime_replay_engine>();
 }
 
 }  // namespace
