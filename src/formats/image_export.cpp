@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/codec/cx_image.h"
+#include "formats/codec/image_data.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/pic.h"
@@ -66,6 +67,16 @@ void fit_to_side(const std::string& file_name, CPicture* picture, int max_side, 
 int save_picture_image_full(const std::string& file_name, CPicture* picture, int quality) {
   Pic* pic = dynamic_cast<Pic*>(picture);
   if (!pic) return 0;
+  if (is_jpeg_file_name(file_name)) {
+    // JPEG reads B, G, R rows, which the flattened image already holds inside
+    // its frame: encode straight from it rather than copying the whole canvas.
+    recompose_all(pic, 3);
+    c_dib24* flat = pic->flat_image;
+    if (!flat || !flat->bits) throw_error();
+    const uint8_t* top = flat->get_ptr(1, 1);
+    const std::ptrdiff_t step = pic->height > 1 ? flat->get_ptr(1, 2) - top : 0;
+    return save_jpeg_rows(file_name, {pic->width, pic->height, top, step}, quality);
+  }
   cx_image image(pic->width, pic->height, 24);
   if (image.empty()) return 0;
   flattened_image(pic, image);

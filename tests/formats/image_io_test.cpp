@@ -187,6 +187,11 @@ TEST_F(ImageIoTest, ExportsFitToASideAndAtCanvasSizeWriteTheFlattenedImage) {
   EXPECT_EQ(full.pixel(129, 69)[0], 129);
   EXPECT_EQ(full.pixel(129, 69)[1], 69);
   EXPECT_EQ(full.pixel(129, 69)[2], 200);
+  // A canvas-size JPEG is encoded straight from the flattened image's rows: the
+  // same bytes as encoding those pixels from an image.
+  ASSERT_EQ(save_picture_image_full(dir.file("direct.jpg"), pic.get(), 90), 1);
+  ASSERT_EQ(full.save(dir.file("copied.jpg"), 90), 1);
+  EXPECT_EQ(kvtest::read_file(dir.file("direct.jpg")), kvtest::read_file(dir.file("copied.jpg")));
   // Preview JPEGs that fit are written at the given quality like scaled ones.
   save_preview_jpeg(dir.file("q10.jpg"), pic.get(), 500, 10);
   save_preview_jpeg(dir.file("q95.jpg"), pic.get(), 500, 95);

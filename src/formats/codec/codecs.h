@@ -17,6 +17,10 @@ bool decode_png(std::FILE* f, c_image_data& img);
 bool encode_bmp(std::FILE* f, const c_image_data& img);
 // Three-component YCbCr, chroma halved both ways; alpha is not written.
 bool encode_jpeg(std::FILE* f, const c_image_data& img, int quality);
+// The same from 24-bit B, G, R rows the caller owns: row y (from the top) at
+// top + y * row_step; row_step is negative for bottom-up bitmaps. Lets a large
+// picture be written without first copying it into an image.
+bool encode_jpeg_rows(std::FILE* f, const c_bgr_rows& rows, int quality);
 // 8 bits a channel, RGB or RGBA.
 bool encode_png(std::FILE* f, const c_image_data& img);
 

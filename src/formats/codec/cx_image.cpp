@@ -94,18 +94,37 @@ bool cx_image::load(const std::string& file_name) {
   return true;
 }
 
-int cx_image::save(const std::string& file_name, int quality) {
-  image_format fmt = format_of(file_name);
-  if (fmt == image_format::none || image_->empty()) return 0;
+namespace {
+
+// Opens the file, runs the encoder and closes it; a failure anywhere removes
+// the file so no half-written one is left behind.
+template <class Encode>
+int write_file(const std::string& file_name, Encode encode) {
   std::string path = resolve_path(file_name);
   file_ptr f(std::fopen(path.c_str(), "wb"));
   if (!f) return 0;
-  bool ok = fmt == image_format::jpeg ? encode_jpeg(f.get(), *image_, quality)
-            : fmt == image_format::png ? encode_png(f.get(), *image_)
-                                       : encode_bmp(f.get(), *image_);
+  bool ok = encode(f.get());
   if (std::fclose(f.release()) != 0) ok = false;
-  if (!ok) std::remove(path.c_str());  // no half-written file is left behind
+  if (!ok) std::remove(path.c_str());
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int cx_image::save(const std::string& file_name, int quality) {
+  image_format fmt = format_of(file_name);
+  if (fmt == image_format::none || image_->empty()) return 0;
+  return write_file(file_name, [&](std::FILE* f) {
+    return fmt == image_format::jpeg ? encode_jpeg(f, *image_, quality)
+           : fmt == image_format::png ? encode_png(f, *image_)
+                                      : encode_bmp(f, *image_);
+  });
+}
+
+bool is_jpeg_file_name(const std::string& file_name) { return format_of(file_name) == image_format::jpeg; }
+
+int save_jpeg_rows(const std::string& file_name, const c_bgr_rows& rows, int quality) {
+  return write_file(file_name, [&](std::FILE* f) { return encode_jpeg_rows(f, rows, quality); });
 }
 
 bool cx_image::resample(int w, int h, cx_image& dest) const {

@@ -2,6 +2,7 @@
 // bottom-up, and an optional alpha plane of one byte a pixel, also bottom-up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +31,14 @@ struct c_image_data {
   // Row y counted from the top.
   uint8_t* row(int y) const { return bits.get() + int64_t(stride) * (height - 1 - y); }
   uint8_t* alpha_row(int y) const { return alpha.get() + int64_t(width) * (height - 1 - y); }
+};
+
+// Borrowed 24-bit B, G, R rows: row y (from the top) starts at top + y * row_step.
+struct c_bgr_rows {
+  int width = 0;
+  int height = 0;
+  const uint8_t* top = nullptr;
+  std::ptrdiff_t row_step = 0;
 };
 
 }  // namespace paint

@@ -113,6 +113,11 @@ bool decode_jpeg(std::FILE* f, c_image_data& img) {
 
 bool encode_jpeg(std::FILE* f, const c_image_data& img, int quality) {
   if (img.empty()) return false;
+  return encode_jpeg_rows(f, {img.width, img.height, img.row(0), -std::ptrdiff_t(img.stride)}, quality);
+}
+
+bool encode_jpeg_rows(std::FILE* f, const c_bgr_rows& rows, int quality) {
+  if (!rows.top || rows.width < 1 || rows.height < 1) return false;
   jpeg_compress_struct cinfo;
   jpeg_error_trap trap;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -124,15 +129,16 @@ bool encode_jpeg(std::FILE* f, const c_image_data& img, int quality) {
   }
   jpeg_create_compress(&cinfo);
   jpeg_stdio_dest(&cinfo, f);
-  cinfo.image_width = JDIMENSION(img.width);
-  cinfo.image_height = JDIMENSION(img.height);
+  cinfo.image_width = JDIMENSION(rows.width);
+  cinfo.image_height = JDIMENSION(rows.height);
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);  // YCbCr, luminance sampled 2 x 2, chroma 1 x 1
   jpeg_set_quality(&cinfo, quality < 0 ? 0 : quality > 100 ? 100 : quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = img.row(int(cinfo.next_scanline));
+    // libjpeg only reads the rows it is given.
+    JSAMPROW row = const_cast<JSAMPROW>(rows.top + std::ptrdiff_t(cinfo.next_scanline) * rows.row_step);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
