@@ -40,8 +40,13 @@ inline uint32_t erase16(uint32_t a, uint32_t c) {
 // The normal composite of one channel (t, s on the 0 … 256 scale):
 // h = (t × s × 257 + 128) >> 8, m = (t + s) × 256 − h,
 // Cd' = (s × 256 × Cs − Cd × h + Cd × t × 256 + 65534) / m.
-inline uint16_t normal_channel(uint32_t cs, uint32_t cd, uint32_t t, uint32_t s, uint32_t h, uint32_t m) {
-  return static_cast<uint16_t>((s * 256 * cs - cd * h + cd * t * 256 + 65534) / m);
+// The quotient is taken in double: the numerator is below 2^32 and m at most
+// 2^17, so a fraction is at least 2^-17 from the next integer while the
+// rounding error is below 2^-29, and the truncation equals the integer
+// division; the integer divider is the slowest step of the dab.
+inline uint16_t normal_channel(uint32_t cs, uint32_t cd, uint32_t t, uint32_t s, uint32_t h, double m) {
+  const uint32_t n = s * 256 * cs - cd * h + cd * t * 256 + 65534;
+  return static_cast<uint16_t>(static_cast<uint32_t>(double(n) / m));
 }
 
 // The normal step on one pixel with source colour B, G, R = src[0..2]; the
@@ -56,7 +61,7 @@ inline void normal_pixel(be_pixel* px, const uint16_t* src, uint32_t c) {
     px->r = src[2];
   } else if (A != 0) {
     uint32_t h = (t * s * 257 + 128) >> 8;
-    uint32_t m = (t + s) * 256 - h;
+    const double m = double((t + s) * 256 - h);
     px->b = normal_channel(src[0], px->b, t, s, h, m);
     px->g = normal_channel(src[1], px->g, t, s, h, m);
     px->r = normal_channel(src[2], px->r, t, s, h, m);

@@ -101,7 +101,8 @@ public:
   uint32_t random31();
   uint32_t random15() { return random31() & 0x7FFF; }
 
-  static constexpr int dab_rows_inline = 18;
+  // Below this the pool's per-task cost outweighs the rows' work.
+  static constexpr int dab_rows_inline = 128;
   bool use_pool = true;
   uint32_t random_state = 1;
   // The staged colour reservoir of mix modes 3 and 4: S0 (canvas side) … S7
