@@ -53,6 +53,16 @@ private:
   brush_kernel routine;
 };
 
+constexpr int prefetch_rows = 2;
+
+// Hints the cache lines of n pixels from p for writing; changes nothing.
+void prefetch_pixels(const be_pixel* p, int n) {
+  const char* b = reinterpret_cast<const char*>(p);
+  const char* e = reinterpret_cast<const char*>(p + n);
+  for (; b < e; b += 64) __builtin_prefetch(b, 1);
+  __builtin_prefetch(e - 1, 1);
+}
+
 bool inside(const be_bitmap* b, int x, int y) { return x >= 0 && y >= 0 && x < b->width && y < b->height; }
 
 }  // namespace
@@ -205,7 +215,14 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
     pool->run();
     return;
   }
-  for (int y = y0; y < y1; ++y) blit_row(paper, y, x0, x1, left, top, color, routine);
+  // A dab mostly lands on pixels out of the cache: asking for the next rows
+  // while this one is blended keeps the memory busy instead of stalling on
+  // each row's first pixels.
+  for (int y = y0; y < std::min(y0 + prefetch_rows, y1); ++y) prefetch_pixels(paper->paper->row(y) + x0, x1 - x0);
+  for (int y = y0; y < y1; ++y) {
+    if (y + prefetch_rows < y1) prefetch_pixels(paper->paper->row(y + prefetch_rows) + x0, x1 - x0);
+    blit_row(paper, y, x0, x1, left, top, color, routine);
+  }
 }
 
 void c_brush_type::blit_row(c_paper* paper, int y, int x0, int x1, int left, int top, const c_rgb& color,

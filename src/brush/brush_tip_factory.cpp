@@ -167,13 +167,16 @@ BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, Brush
   // Vertical pass: B[row][x]. A's row n is all zero and adds nothing, so the
   // walk stops before it (it could reach one row past the buffer).
   for (int y = 0; y <= L; y++) std::memset(b_.data() + size_t(y) * cap, 0, sizeof(unsigned) * (L + 1));
-  const int u0 = static_cast<int>(fy * 256);
-  for (int x = 0; x <= L; x++) {
-    int u = u0;
-    for (int y = 0; y < n; y++, u += h) {
-      unsigned a = a_.data()[size_t(y) * cap + x];
-      b_.data()[size_t(u >> 8) * cap + x] += a * w1[u & 255];
-      b_.data()[size_t((u >> 8) + 1) * cap + x] += a * w0[u & 255];
+  // Row by row, so that both buffers are read along their rows.
+  int u = static_cast<int>(fy * 256);
+  for (int y = 0; y < n; y++, u += h) {
+    const unsigned* ar = a_.data() + size_t(y) * cap;
+    unsigned* b0 = b_.data() + size_t(u >> 8) * cap;
+    unsigned* b1 = b0 + cap;
+    const unsigned k1 = w1[u & 255], k0 = w0[u & 255];
+    for (int x = 0; x <= L; x++) {
+      b0[x] += ar[x] * k1;
+      b1[x] += ar[x] * k0;
     }
   }
 
