@@ -10,25 +10,12 @@
 #include "picture/pic.h"
 #include "picture/pic_compose.h"
 #include "platform/core/errors.h"
+#include "raster/clip_axis.h"
 #include "raster/tile_view.h"
 
 namespace paint {
 
 namespace {
-
-void clip_axis(int& d, int& s, int& n, int dlimit, int slimit) {
-  if (d < 0) {
-    s -= d;
-    n += d;
-    d = 0;
-  }
-  if (s < 0) {
-    d -= s;
-    n += s;
-    s = 0;
-  }
-  n = std::min({n, dlimit - d, slimit - s});
-}
 
 // The flattened picture at canvas size, brought up to date first. Tiles
 // marked only for the views (dirty bit 1) are composed too: a tile that was

@@ -11,30 +11,11 @@
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
+#include "raster/clip_axis.h"
 #include "raster/services.h"
 #include "raster/tile_view.h"
 
 namespace paint {
-
-namespace {
-
-// Clips one axis of a copy from [s, s + n) inside [0, slimit) to [d, d + n)
-// inside [0, dlimit); a negative origin moves the other one.
-void clip_axis(int& d, int& s, int& n, int dlimit, int slimit) {
-  if (d < 0) {
-    s -= d;
-    n += d;
-    d = 0;
-  }
-  if (s < 0) {
-    d -= s;
-    n += s;
-    s = 0;
-  }
-  n = std::min({n, dlimit - d, slimit - s});
-}
-
-}  // namespace
 
 void image_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
                    const cx_image& image, int sx, int sy, int column, int row) {

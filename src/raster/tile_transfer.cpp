@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raster/clip_axis.h"
 #include "raster/tile_view.h"
 
 namespace paint {
@@ -14,22 +15,6 @@ struct rect {
   int x, y, w, h, sx, sy;
   bool empty() const { return w <= 0 || h <= 0; }
 };
-
-// Clips one axis: destination [d, d + n) inside [0, dlimit), source [s, s + n)
-// inside [0, slimit).
-void clip_axis(int& d, int& s, int& n, int dlimit, int slimit) {
-  if (d < 0) {
-    s -= d;
-    n += d;
-    d = 0;
-  }
-  if (s < 0) {
-    d -= s;
-    n += s;
-    s = 0;
-  }
-  n = std::min({n, dlimit - d, slimit - s});
-}
 
 rect clip(int x, int y, int w, int h, int sx, int sy, int dest_w, int dest_h, int src_w, int src_h) {
   rect r{x, y, w, h, sx, sy};
