@@ -10,6 +10,7 @@
 #include "brush/fill_textures.h"
 #include "brush/kernel_row.h"
 #include "brush/magic_wand.h"
+#include "brush/mask_spans.h"
 #include "picture/pic.h"
 #include "raster/paper.h"
 
@@ -25,31 +26,20 @@ void BrushEngine::fill_mask(c_bitmap_shift<unsigned char>& mask, int left, int t
   const Rgb c = get_select_color();
   set_dab_colour(row, uint16_t(c.r << 8), uint16_t(c.g << 8), uint16_t(c.b << 8));
   uint16_t coverage[64];
-  const int l = std::max(0, left), t = std::max(0, top);
-  const int r = std::min(right, int(p->width)), b = std::min(bottom, int(p->height));
-  if (l >= r || t >= b) return;
-  const bool selected = p->has_selection && paper->mask;
-  for (int tr = t / 64; tr < (b + 63) / 64; ++tr)
-    for (int tc = l / 64; tc < (r + 63) / 64; ++tc) {
-      const int x0 = std::max(l, 64 * tc), x1 = std::min(r, 64 * tc + 64);
-      if (x0 >= x1 || mask.is_block_empty(tc, tr)) continue;
-      if (selected && !paper->mask_block_has_pixels(tc, tr)) continue;
-      p->prepare_paper_tile(tc, tr);
-      for (int y = std::max(t, 64 * tr); y < std::min(b, 64 * tr + 64); ++y) {
-        const unsigned char* m = mask.row(y);
-        for (int x = x0; x < x1; ++x) {
-          unsigned v = m[x];
-          if (selected) v = (v * paper->mask->at(x, y) * 257 + 255) >> 16;
-          coverage[x - x0] = uint16_t(v * opacity);
-        }
-        row.coverage = coverage;
-        row.pixels = &paper->paper->at(x0, y);
-        row.count = x1 - x0;
-        row.x = x0;
-        row.y = y;
-        kernel(row);
-      }
+  for_each_mask_span(p, paper, mask, left, top, right, bottom, [&](int y, int x0, int x1, bool selected) {
+    const unsigned char* m = mask.row(y);
+    for (int x = x0; x < x1; ++x) {
+      unsigned v = m[x];
+      if (selected) v = (v * paper->mask->at(x, y) * 257 + 255) >> 16;
+      coverage[x - x0] = uint16_t(v * opacity);
     }
+    row.coverage = coverage;
+    row.pixels = &paper->paper->at(x0, y);
+    row.count = x1 - x0;
+    row.x = x0;
+    row.y = y;
+    kernel(row);
+  });
 }
 
 void BrushEngine::fill_bitmap(c_bitmap<unsigned char>& mask, int left, int top, int right,

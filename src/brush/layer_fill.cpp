@@ -6,6 +6,7 @@
 #include "brush/brush_engine.h"
 #include "brush/color_mgr.h"
 #include "brush/kernel_row.h"
+#include "brush/mask_spans.h"
 #include "picture/pic.h"
 #include "raster/paper.h"
 
@@ -23,38 +24,27 @@ void BrushEngine::fill_shifted_mask(c_bitmap_shift<unsigned char>& mask, int lef
   kernel_row row;
   row.brush = brush;
   uint16_t coverage[64], colors[64 * 3];
-  const int l = std::max(0, left), t = std::max(0, top);
-  const int r = std::min(right, int(p->width)), b = std::min(bottom, int(p->height));
-  if (l >= r || t >= b) return;
-  const bool selected = p->has_selection && paper->mask;
-  for (int tr = t / 64; tr < (b + 63) / 64; ++tr)
-    for (int tc = l / 64; tc < (r + 63) / 64; ++tc) {
-      const int x0 = std::max(l, 64 * tc), x1 = std::min(r, 64 * tc + 64);
-      if (x0 >= x1 || mask.is_block_empty(tc, tr)) continue;
-      if (selected && !paper->mask_block_has_pixels(tc, tr)) continue;
-      p->prepare_paper_tile(tc, tr);
-      for (int y = std::max(t, 64 * tr); y < std::min(b, 64 * tr + 64); ++y) {
-        const unsigned char* m = mask.row(y);
-        const unsigned char* tex = texture.row(y % texture.height);
-        for (int x = x0; x < x1; ++x) {
-          const int k = x - x0;
-          const int i = ((255 - tex[x % texture.width]) * strength) >> 8;
-          const c_rgb& c = table.entry[std::clamp(255 - i, 0, 255)];
-          colors[k * 3] = c.b, colors[k * 3 + 1] = c.g, colors[k * 3 + 2] = c.r;
-          const unsigned v = selected ? (unsigned(m[x]) * paper->mask->at(x, y) * unsigned(opacity)) >> 8
-                                      : unsigned(m[x]) * unsigned(opacity);
-          coverage[k] = uint16_t(std::min(v, 65535u));
-        }
-        row.coverage = coverage;
-        row.pixels = &paper->paper->at(x0, y);
-        row.count = x1 - x0;
-        row.x = x0;
-        row.y = y;
-        row.color_source = colors;
-        row.color_stride = 3;
-        kernel(row);
-      }
+  for_each_mask_span(p, paper, mask, left, top, right, bottom, [&](int y, int x0, int x1, bool selected) {
+    const unsigned char* m = mask.row(y);
+    const unsigned char* tex = texture.row(y % texture.height);
+    for (int x = x0; x < x1; ++x) {
+      const int k = x - x0;
+      const int i = ((255 - tex[x % texture.width]) * strength) >> 8;
+      const c_rgb& c = table.entry[std::clamp(255 - i, 0, 255)];
+      colors[k * 3] = c.b, colors[k * 3 + 1] = c.g, colors[k * 3 + 2] = c.r;
+      const unsigned v = selected ? (unsigned(m[x]) * paper->mask->at(x, y) * unsigned(opacity)) >> 8
+                                  : unsigned(m[x]) * unsigned(opacity);
+      coverage[k] = uint16_t(std::min(v, 65535u));
     }
+    row.coverage = coverage;
+    row.pixels = &paper->paper->at(x0, y);
+    row.count = x1 - x0;
+    row.x = x0;
+    row.y = y;
+    row.color_source = colors;
+    row.color_stride = 3;
+    kernel(row);
+  });
 }
 
 void BrushEngine::fill_bitmap_textured(c_bitmap<unsigned char>& mask, int left, int top, int right,
