@@ -9,6 +9,7 @@
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/brush_settings.h"
+#include "brush/bt_pattern.h"
 #include "brush/color_mgr.h"
 #include "brush/kernel_row.h"
 #include "brush/stroke_stamps.h"
@@ -28,6 +29,11 @@ int engine_capacity() { return int(1.5 * get_max_brush_size()); }
 BrushEngine::BrushEngine() : brush_data_(engine_capacity()), color_data_(engine_capacity()) {
   next_tip_factory();
   brush_types.push_back(new c_bt_normal);
+  brush_types.push_back(new c_bt_t1);
+  brush_types.push_back(new c_bt_t3);
+  brush_types.push_back(new c_bt_t4);
+  brush_types.push_back(new c_bt_t5);
+  brush_types.push_back(new c_bt_t6);
   for (int i = 0; i < brush_types.size(); ++i) brush_types[i]->engine = this;
   for (int k = 0; k < 5; ++k)
     for (int i = 0; i <= 4096; ++i) pressure_tables[k][i] = k < 3 ? uint16_t(i) : 0;
