@@ -9,7 +9,9 @@
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/brush_settings.h"
+#include "brush/bt_particle.h"
 #include "brush/bt_pattern.h"
+#include "brush/bt_sketch.h"
 #include "brush/color_mgr.h"
 #include "brush/kernel_row.h"
 #include "brush/stroke_stamps.h"
@@ -29,11 +31,17 @@ int engine_capacity() { return int(1.5 * get_max_brush_size()); }
 BrushEngine::BrushEngine() : brush_data_(engine_capacity()), color_data_(engine_capacity()) {
   next_tip_factory();
   brush_types.push_back(new c_bt_normal);
+  brush_types.push_back(new c_bt_p1);
+  brush_types.push_back(new c_bt_p1b);
+  brush_types.push_back(new c_bt_p2);
+  brush_types.push_back(new c_bt_p3);
   brush_types.push_back(new c_bt_t1);
   brush_types.push_back(new c_bt_t3);
   brush_types.push_back(new c_bt_t4);
   brush_types.push_back(new c_bt_t5);
   brush_types.push_back(new c_bt_t6);
+  brush_types.push_back(new c_bt_ST);
+  brush_types.push_back(new c_bt_ST_line);
   for (int i = 0; i < brush_types.size(); ++i) brush_types[i]->engine = this;
   for (int k = 0; k < 5; ++k)
     for (int i = 0; i <= 4096; ++i) pressure_tables[k][i] = k < 3 ? uint16_t(i) : 0;
