@@ -157,7 +157,9 @@ void c_bt_p3::walk(c_paper* paper, c_particle* p) {
   const double dist = std::sqrt(dx * dx + dy * dy);
   if (!std::isfinite(dist)) return;
   const be_bitmap* b = paper ? paper->paper : nullptr;
-  const int n = std::max(1, 4 * int(std::trunc(dist)));
+  // Four tests a pixel; no walk on a real canvas (at most 30000 a side) comes
+  // near the cap, which only keeps the count an int.
+  const int n = int(std::clamp(4 * std::trunc(dist), 1.0, 4.0 * 65536));
   const double sx = dx / n, sy = dy / n, q = p->r;
   for (int i = 0; i < n; ++i) {
     if (b) {
