@@ -23,6 +23,10 @@ Rgb get_select_color() {
   return m ? m->get_select_color() : Rgb();
 }
 
+void set_select_color(Rgb color) {
+  if (c_color_mgr* m = get_color_mgr()) m->set_select_color(color);
+}
+
 Rgb get_back_color() {
   c_color_mgr* m = get_color_mgr();
   return m ? m->get_back_color() : Rgb();

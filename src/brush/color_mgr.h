@@ -30,6 +30,9 @@ public:
   // The colour of the current slot and of the other slot.
   virtual Rgb get_select_color() const = 0;
   virtual Rgb get_back_color() const = 0;
+  // Makes the colour the current slot's and tells the colour listeners. A
+  // manager that only answers (as the tests' do) may leave it out.
+  virtual void set_select_color(Rgb /*color*/) {}
   // Set while the transparent colour is the drawing colour.
   virtual bool is_transparent_color() const = 0;
   // The grey painted into layer masks, 0 … 255.
@@ -43,6 +46,8 @@ c_color_mgr* get_color_mgr();
 // Without a manager: black, black, false, 255 and a table of black.
 Rgb get_select_color();
 Rgb get_back_color();
+// Nothing without a manager.
+void set_select_color(Rgb color);
 bool is_transparent_color();
 uint8_t get_layer_mask_color();
 const c_mix_table& get_mix_table();

@@ -1,5 +1,6 @@
 #include "picture/pen_points.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "picture/layer.h"
@@ -63,6 +64,22 @@ void c_pen_points::set_brush(c_brush* b, void (*deleter)(c_brush*)) {
   if (brush && brush != b && brush_deleter) brush_deleter(brush);
   brush = b;
   brush_deleter = deleter;
+}
+
+void c_pen_points::update_bounds() {
+  for (int i = 0; i < points.size(); i++) {
+    const c_pen_point* p = points[i];
+    if (!p) continue;
+    if (bounds[2] < bounds[0]) {
+      bounds[0] = bounds[2] = p->x;
+      bounds[1] = bounds[3] = p->y;
+      continue;
+    }
+    bounds[0] = std::min(bounds[0], p->x);
+    bounds[1] = std::min(bounds[1], p->y);
+    bounds[2] = std::max(bounds[2], p->x);
+    bounds[3] = std::max(bounds[3], p->y);
+  }
 }
 
 void c_pen_points::points_from_path() {

@@ -55,6 +55,9 @@ public:
   // Takes the brush; the deleter (from the brush library, which knows the
   // class) deletes it when the stroke goes or the brush is replaced.
   void set_brush(c_brush* brush, void (*deleter)(c_brush*));
+  // Widens the bounds over every point of the first list (an open box
+  // becomes the points' box); nothing for an empty list.
+  virtual void update_bounds();
 
   // Halvings of one curve before its pieces are taken as they are: 2^16
   // pieces of at most 3 pixels span any canvas.

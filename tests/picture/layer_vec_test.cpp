@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "picture/layer_tiles_info.h"
 #include "picture/pen_points.h"
@@ -132,6 +133,21 @@ TEST(PenPoints, FlatteningKeepsPointsWithinThreePixels) {
   std::unique_ptr<c_pen_points> lone(stroke_through({item(5, 5, 1)}));
   EXPECT_TRUE(lone->points.empty());
   EXPECT_EQ(lone->distance_to(0, 0), 10000000);
+}
+
+TEST(PenPoints, UpdateBoundsTakesTheFirstListsBoxAndOnlyWidens) {
+  c_pen_points s;
+  s.update_bounds();  // no points: the box stays open
+  EXPECT_LT(s.bounds[2], s.bounds[0]);
+  s.points.push_back(new c_pen_point(40, -3, 1));
+  s.points.push_back(new c_pen_point(12, 25, 1));
+  s.points2.push_back(new c_pen_point(-500, -500, 1));  // the second list is not looked at
+  s.update_bounds();
+  EXPECT_EQ(std::vector<double>(s.bounds, s.bounds + 4), (std::vector<double>{12, -3, 40, 25}));
+  s.points.push_back(new c_pen_point(20, 10, 1));  // inside: nothing moves
+  s.points.push_back(new c_pen_point(50, 0, 1));
+  s.update_bounds();
+  EXPECT_EQ(std::vector<double>(s.bounds, s.bounds + 4), (std::vector<double>{12, -3, 50, 25}));
 }
 
 TEST(PenPoints, NonFiniteAndHugeCoordinatesEndInBoundedTime) {
