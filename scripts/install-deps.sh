@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libtiff-tools libpixman-1-dev
   libasound2-dev
+  libfreetype-dev libfontconfig-dev  # the core's text rasteriser (letter brush)
   # the GUI layer: Qt 6 Widgets, its platform plug-ins, the X keymap, the fonts
   # the program's face names map to; Xvfb and ImageMagick for screenshots
   qt6-base-dev qt6-qpa-plugins libxkbcommon-dev libxkbcommon-x11-dev

@@ -9,8 +9,12 @@
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/brush_settings.h"
+#include "brush/bt_a1.h"
+#include "brush/bt_letter.h"
+#include "brush/bt_p4.h"
 #include "brush/bt_particle.h"
 #include "brush/bt_pattern.h"
+#include "brush/bt_s1.h"
 #include "brush/bt_sketch.h"
 #include "brush/color_mgr.h"
 #include "brush/kernel_row.h"
@@ -35,11 +39,15 @@ BrushEngine::BrushEngine() : brush_data_(engine_capacity()), color_data_(engine_
   brush_types.push_back(new c_bt_p1b);
   brush_types.push_back(new c_bt_p2);
   brush_types.push_back(new c_bt_p3);
+  brush_types.push_back(new c_bt_p4);
+  brush_types.push_back(new c_bt_a1);
   brush_types.push_back(new c_bt_t1);
   brush_types.push_back(new c_bt_t3);
   brush_types.push_back(new c_bt_t4);
   brush_types.push_back(new c_bt_t5);
   brush_types.push_back(new c_bt_t6);
+  brush_types.push_back(new c_bt_letter);
+  brush_types.push_back(new c_bt_s1);
   brush_types.push_back(new c_bt_ST);
   brush_types.push_back(new c_bt_ST_line);
   for (int i = 0; i < brush_types.size(); ++i) brush_types[i]->engine = this;

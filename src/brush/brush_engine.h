@@ -117,7 +117,7 @@ public:
   void set_color(int packed_bgr);
   c_brush_type* find_brush_type(int type_id);
   void set_tip_bitmap(BrushBitmap* bitmap);
-  void set_tip_override(BrushBitmap* bitmap, int value);
+  void set_tip_override(BrushBitmap* bitmap, int value) override;
   brush_kernel select_second_kernel();
   // Moves (x, y) onto the straight ruler while the picture shows its rulers.
   void snap_to_ruler(double& x, double& y);
@@ -149,9 +149,10 @@ public:
   BrushBitmap_factory* next_tip_factory() override;
   CPicture* picture() override { return picture_; }
   int pen_azimuth() override { return pen_azimuth_; }
+  int pen_altitude() override { return pen_altitude_; }
 
   // ---- fields ----
-  int32_t pen_extra = 0, pen_azimuth_ = 0, pen_altitude = 0;
+  int32_t pen_extra = 0, pen_azimuth_ = 0, pen_altitude_ = 0;
   int16_t tool_id = 2;
   std::unique_ptr<c_pen_points> vector_record;  // the stroke being recorded, or null
   bool first_dab_ = false;

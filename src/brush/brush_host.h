@@ -15,6 +15,7 @@
 
 namespace paint {
 
+class BrushBitmap;
 class BrushBitmap_factory;
 class CPicture;
 class c_brush;
@@ -84,6 +85,11 @@ public:
   virtual CPicture* picture() { return nullptr; }
   // Pen azimuth in tenths of a degree (the tilt rotation mode).
   virtual int pen_azimuth() { return 0; }
+  // Pen altitude in tenths of a degree (900: upright).
+  virtual int pen_altitude() { return 0; }
+  // The next count tip requests of the dab take this tip (not owned) instead of
+  // the brush's own; null (or count 0) ends an override.
+  virtual void set_tip_override(BrushBitmap* /*tip*/, int /*count*/) {}
 };
 
 }  // namespace paint

@@ -23,6 +23,10 @@ bool c_brush_settings::brush_sets_as_text() const {
   return config_get_int(get_config_file(), tool_param_key(30640), 0) != 0;
 }
 
+bool c_brush_settings::letter_repeat() const {
+  return config_get_int(get_config_file(), tool_param_key(30510), 1) != 0;
+}
+
 void set_brush_settings(const c_brush_settings* settings) { installed_settings = settings; }
 
 const c_brush_settings& brush_settings() {
@@ -41,6 +45,8 @@ int get_brush_set_count() {
 }
 
 bool get_brush_sets_as_text() { return brush_settings().brush_sets_as_text(); }
+
+bool get_letter_repeat() { return brush_settings().letter_repeat(); }
 
 double clamp_brush_size(double v) {
   double m = get_max_brush_size();

@@ -18,6 +18,9 @@ public:
   virtual int brush_set_count() const;
   // 30640 "ブラシをテキストで保存": boolean, default off.
   virtual bool brush_sets_as_text() const;
+  // 30510 "繰り返し": the letter brush starts its text again after the last
+  // character; boolean, default on.
+  virtual bool letter_repeat() const;
 };
 
 // Installs the registry's implementation (not owned); null goes back to the defaults.
@@ -29,6 +32,7 @@ const c_brush_settings& brush_settings();
 double get_max_brush_size();
 int get_brush_set_count();
 bool get_brush_sets_as_text();
+bool get_letter_repeat();
 
 // v limited to [0.1, maximum brush size]; NaN becomes 0.1.
 double clamp_brush_size(double v);

@@ -108,7 +108,20 @@ BrushBitmap* BrushBitmap_factory::get_or_build(int n) {
     }
     chain_[n] = std::move(half);
   } else {
-    chain_[n].reset(resample(n, 0, 0, nullptr));
+    // Chain entries are copies of the source: a pending override is kept for
+    // the dab that asked for it (the first tip request may build the chain).
+    BrushBitmap* pending = override_;
+    const int count = override_count_;
+    override_ = nullptr;
+    std::unique_ptr<BrushBitmap> built;
+    try {
+      built.reset(resample(n, 0, 0, nullptr));
+    } catch (...) {
+      override_ = pending, override_count_ = count;
+      throw;
+    }
+    override_ = pending, override_count_ = count;
+    chain_[n] = std::move(built);
   }
   return chain_[n].get();
 }

@@ -140,6 +140,21 @@ TEST_F(factory_fixture, OverrideServesTheNextRequests) {
   EXPECT_EQ(f.scaled(100, 0, 0), f.get_cached(100));  // used up
 }
 
+TEST_F(factory_fixture, AnOverrideSurvivesTheChainBuiltByItsOwnRequest) {
+  // No source yet: the request makes the default square the source and builds
+  // its chain, which must neither use nor use up the override.
+  auto small = std::make_unique<BrushBitmap>(8);
+  f.set_override(small.get(), 2);
+  BrushBitmap* t = f.scaled(100, 0, 0);
+  EXPECT_EQ(f.source()->size, 400);
+  EXPECT_EQ(f.get_cached(200)->at(100, 100), 255);
+  EXPECT_EQ(t->at(50, 50), 0);  // the empty override, not the full square
+  t = f.rotated(100, 0, 0, 0.5, nullptr, nullptr);
+  EXPECT_EQ(t->at(50, 50), 0);
+  delete t;
+  EXPECT_EQ(f.scaled(100, 0, 0)->at(50, 50), 255);  // used up after two
+}
+
 TEST_F(factory_fixture, RotatedQuarterTurnsKeepTheTip) {
   auto tip = pattern_tip(400);
   f.set_src_bitmap(tip.get());
