@@ -114,6 +114,9 @@ void BrushEngine::end_vector_record() {
   }
   if (!vector_record->brush)
     if (c_brush* b = current_brush()) vector_record->set_brush(b->clone(), [](c_brush* x) { delete x; });
+  // Dabs still on the work surface belong to this stroke: they go into the
+  // layer before the object takes its pixels, not into the emptied raster.
+  if (Pic* p = as_pic(picture_)) p->end_stroke();
   vector_record->object = layer->new_vec_object();
   c_pen_points* stroke = vector_record.release();
   layer->pen_strokes.push_back(stroke);

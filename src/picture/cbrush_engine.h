@@ -24,4 +24,17 @@ public:
   double ruler_x1 = 0, ruler_y1 = 0, ruler_x2 = 0, ruler_y2 = 0;
 };
 
+// How the picture finds the application's brush engine when it applies an
+// undo record that paints (a stroke drawn again, a stroke given a new path).
+// The engine lives above the picture, so the brush library adds a source to
+// the services after the engine (brush/brush_engine_source.h).
+class c_cbrush_engine_source {
+public:
+  virtual ~c_cbrush_engine_source() = default;
+  virtual CBrushEngine* engine() = 0;
+};
+
+// The application's brush engine through the source among the services, or null.
+CBrushEngine* get_cbrush_engine();
+
 }  // namespace paint

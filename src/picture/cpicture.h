@@ -30,6 +30,8 @@ template <class T> class c_bitmap_shift;
 class c_anime_logger;
 class c_command_watcher;
 class c_trans_object;
+class Path;
+class SubPath;
 
 // Canvas sides a picture can have.
 inline constexpr int min_canvas_side = 1;
@@ -114,6 +116,18 @@ public:
   c_dib_cache* reduced_8 = nullptr;
   c_anime_logger* recorder = nullptr;  // the drawing recorder; owned
   uint8_t rulers_shown = 0;
+  // The drawing tools' paths (pic_path.h). The input and work paths are
+  // owned; input_sub_path lives in the input path. work_sub_path is owned:
+  // it is in the work path when new_sub_path_b made it, alone when
+  // set_sub_path_b gave it. temp_path and current_path live in the named
+  // paths (Pic::paths); current_sub_path in the current path.
+  Path* input_path = nullptr;
+  SubPath* input_sub_path = nullptr;
+  SubPath* work_sub_path = nullptr;
+  Path* work_path = nullptr;
+  Path* temp_path = nullptr;
+  Path* current_path = nullptr;
+  SubPath* current_sub_path = nullptr;
   FloatObject* floating = nullptr;         // floating selection; owned
   FloatObject* transform_float = nullptr;  // free transform image; owned
   uint8_t transform_mode = 0;

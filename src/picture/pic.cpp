@@ -9,6 +9,7 @@
 #include "picture/layer.h"
 #include "picture/layer_node.h"
 #include "picture/layer_list.h"
+#include "picture/pic_path.h"
 #include "picture/trans_object.h"
 #include "picture/undo_data.h"
 #include "platform/core/clock.h"
@@ -34,6 +35,8 @@ Pic::Pic(TileMgr* tile_mgr, int width, int height) : CPicture(tile_mgr, width, h
     tiles_info = new PicTilesInfo(tile_cols, tile_rows);
     layers = new c_layer_list(this);
     undo_stack.push_back(new c_undo_none);
+    work_path = new Path;
+    input_path = new Path;
     check_size(width, height);
     recorder = new c_anime_logger;
   } catch (...) {
@@ -60,6 +63,7 @@ void Pic::destroy_parts() {
       layer->clip_tiles = nullptr;
     }
   }
+  delete_paths();
   for (int i = 0; i < undo_stack.size(); i++) delete undo_stack[i];
   undo_stack.resize(0);
   // Also while undo is suspended: the records would be lost otherwise.
@@ -80,6 +84,10 @@ void Pic::destroy_parts() {
   paper = nullptr;
   delete tiles_info;
   tiles_info = nullptr;
+  for (int i = 0; i < paths.size(); i++) delete paths[i];
+  paths.resize(0);
+  temp_path = current_path = nullptr;
+  current_sub_path = nullptr;
   delete flat_image;
   flat_image = nullptr;
   delete reduced_2;

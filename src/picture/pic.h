@@ -28,6 +28,17 @@ class RedoCanvasSize;
 template <class T> class c_bitmap;
 class ClipObject;
 class c_undo_move_select2;
+class CBrushEngine;
+class c_brush;
+class c_pen_points;
+class c_path_item;
+class c_redo_vec_brush;
+class c_undo_vec_brush;
+class c_undo_vec_brush_transform;
+class c_undo_vec_transform3;
+namespace vec {
+class Path;
+}
 
 class Pic : public CPicture {
 public:
@@ -289,6 +300,8 @@ public:
   // Tells the listeners undo_pushed, trims the undo stack to the undo limit
   // (so it holds at most limit + 1 records), attaches the record to paging,
   // appends it and, unless it is the saved marker, clears the redo stack.
+  // While undo_suspended is set (a vector-stroke replay, which takes the
+  // record back at once) it neither tells nor trims nor clears.
   void push_undo(UndoData* record, int value = 0) override;
   void push_saved_marker() override;
   // Applies the newest record and returns its kind; 0 when nothing was
@@ -309,6 +322,61 @@ public:
   // caller) or null; the record stays the caller's. A kind without an
   // applier throws "error".
   UndoData* apply_undo_record(UndoData* record);
+
+  // --- vector strokes (pic_vec.cpp) ---
+  // A stroke that is off its layer is painted again by the engine, on the
+  // current layer, and keeps its stroke record: the record the engine makes
+  // gives its rendered object and points to the stroke and is deleted, and
+  // the paint record the engine pushes is taken back, so neither stack
+  // changes. A stroke with a path is then rendered from the path. Throws
+  // "error" when the engine left no paint record of a recorded stroke (the
+  // paint it made, if any, is taken back first).
+  c_undo_vec_brush* replay_vec_brush(CBrushEngine* engine, Layer* layer, c_pen_points* stroke);
+  // Erases the stroke with undo: takes it off and pushes the c_redo_vec_brush.
+  void redo_vec_brush(Layer* layer, c_pen_points* stroke);
+  // Gives the stroke the holder's geometry (and the holder the stroke's),
+  // repaints it, and pushes the c_undo_vec_brush_transform, which owns the
+  // holder from then on.
+  void transform_vec_brush(CBrushEngine* engine, Layer* layer, void* object, c_pen_points* stroke,
+                           c_pen_points* holder);
+  // The stroke of a visible layer (own flag) nearest to (x, y); the first of
+  // equally near strokes; null when there is none.
+  c_pen_points* nearest_vec_point(double x, double y);
+  // Gives the stroke a new path, brush (with its deleter) and colour and
+  // renders it from the path with the application's engine; the returned
+  // record (not pushed) holds what the stroke had. The layer becomes current.
+  c_undo_vec_transform3* replace_vec_stroke(Layer* layer, c_pen_points* stroke, vec::Path* path,
+                                            c_brush* brush, void (*brush_deleter)(c_brush*),
+                                            const uint16_t color[3]);
+
+  // --- paths (pic_paths.cpp) ---
+  // A new sub-path of the current path, which is the "temp" path (made when
+  // missing) when there is none.
+  void new_temp_path();
+  // A new empty path with the name, appended to the named paths; listeners
+  // get path_added.
+  Path* add_named_path(const std::string& name);
+  // Listeners get current_path_changed, unless the path is current already.
+  void set_current_path(Path* path);
+  int get_path_count() { return paths.size(); }
+  Path* get_path(int index) { return paths[index]; }
+  // The input path: emptied (a new Path), its current sub-path dropped, a new
+  // empty one appended, or a copy of the given one appended (null: "error").
+  void reset_path_a();
+  void drop_sub_path_a();
+  void new_sub_path_a();
+  void add_sub_path_copy_a(SubPath* sub_path);
+  // The work path: emptied, or a new empty sub-path appended as the current
+  // one. set_sub_path_b deletes the current one and makes the given sub-path
+  // current (the picture owns it; it is not appended); returns it.
+  void reset_path_b();
+  void new_sub_path_b();
+  SubPath* set_sub_path_b(SubPath* sub_path);
+  // Pass on to every listener; path_changed sends sub_path_changed for each
+  // sub-path, the flag only with the last.
+  void path_segment_changed(c_path_item* a, c_path_item* b, int change, uint8_t flag);
+  void sub_path_changed(SubPath* sub_path, int change, uint8_t flag);
+  void path_changed(Path* path, int change, uint8_t flag);
 
   // --- listeners (pic_undo.cpp) ---
   // Appends the listener unless it is registered already.
@@ -338,6 +406,7 @@ public:
   std::mutex compose_lock;
   int32_t max_folder_depth = 0;
   ptrvector<Layer> last_targets;
+  ptrvector<Path> paths;  // the named paths in creation order; owned
   int32_t flat_offset_x = 0, flat_offset_y = 0;
   int32_t h_res = dpi_600;
   int32_t h_res_unit = 1;  // pixels per inch
@@ -372,6 +441,8 @@ private:
   UndoData* apply_undo_set(UndoSet& set);
   UndoData* apply_paint_record(UndoPaintData& record);
   UndoData* apply_select_record(UndoSelectData& record);
+  UndoData* apply_vec_record(UndoData* record);
+  void delete_paths();
   // A tile a record gave back: queued for recomposition and marked in the layer.
   void mark_restored_tile(Layer* layer, int col, int row);
 };
@@ -384,6 +455,19 @@ bool pic_operation_running(CPicture* picture);
 // The current layer's own visible flag; false without picture or layer.
 bool is_current_layer_visible(Pic* picture);
 c_layer_edit* get_layer_edit(Pic* picture);
+
+// Take a stroke that is on the layer off it: out of pen_strokes, its rendered
+// object off the layer and deleted. The returned record holds the stroke.
+c_redo_vec_brush* take_vec_stroke_off(Pic* picture, Layer* layer, c_pen_points* stroke);
+// Gives the stroke (on the layer) the holder's object reference, bounds and
+// point lists and the holder the stroke's, then repaints the stroke through
+// the engine, keeping the stroke record (as Pic::replay_vec_brush does). The
+// layer should be current. Throws "error" as replay_vec_brush does.
+c_undo_vec_brush_transform* exchange_vec_stroke_geometry(Pic* picture, CBrushEngine* engine, Layer* layer,
+                                                         void* object, c_pen_points* stroke,
+                                                         c_pen_points* holder);
+// The path command without a picture effect.
+void pic_path_command_noop(Pic* picture, Path* path);
 
 // Whether the picture is unchanged since it was saved (or made); false for null.
 bool pic_is_saved(Pic* picture);

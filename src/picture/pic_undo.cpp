@@ -20,6 +20,7 @@
 #include "picture/tile_exchange.h"
 #include "picture/undo_paint_data.h"
 #include "picture/undo_settings.h"
+#include "picture/vec_records.h"
 #include "platform/core/errors.h"
 #include "raster/bitmap_shift.h"
 #include "raster/paper.h"
@@ -40,12 +41,16 @@ void Pic::push_undo(UndoData* record, int) {
   // A floating selection is dropped before any other record goes on the
   // stack: its drop fills the lift's record, which must still be there.
   if (floating && record != static_cast<UndoData*>(pending_move)) commit_float();
-  for_each_listener([](PicListener* listener) { listener->undo_pushed(); });
-  const int limit = std::max(get_undo_limit(), 0);
-  while (undo_stack.size() > limit) {
-    UndoData* oldest = undo_stack[0];
-    undo_stack.remove(oldest);
-    drop_record(oldest);
+  // While undo is suspended the record is one a vector-stroke replay takes
+  // back at once: it must cost the history nothing and announce nothing.
+  if (!undo_suspended) {
+    for_each_listener([](PicListener* listener) { listener->undo_pushed(); });
+    const int limit = std::max(get_undo_limit(), 0);
+    while (undo_stack.size() > limit) {
+      UndoData* oldest = undo_stack[0];
+      undo_stack.remove(oldest);
+      drop_record(oldest);
+    }
   }
   attach_record_paging(record);
   undo_stack.push_back(owned.release());
@@ -177,7 +182,14 @@ UndoData* Pic::apply_undo_record(UndoData* record) {
     case UndoSet::record_kind:
       return apply_undo_set(static_cast<UndoSet&>(*record));
     case UndoPaintData::record_kind:
+      // The paint of a vector stroke is undone by taking the stroke off.
+      if (static_cast<UndoPaintData&>(*record).stroke) return apply_vec_record(record);
       return apply_paint_record(static_cast<UndoPaintData&>(*record));
+    case c_undo_vec_brush::record_kind:
+    case c_redo_vec_brush::record_kind:
+    case c_undo_vec_brush_transform::record_kind:
+    case c_undo_vec_transform3::record_kind:
+      return apply_vec_record(record);
     case UndoSelectData::record_kind:
       return apply_select_record(static_cast<UndoSelectData&>(*record));
     case UndoMoveSelect::record_kind:
@@ -293,8 +305,6 @@ void Pic::mark_restored_tile(Layer* layer, int col, int row) {
 // place in the inverse, so undo and redo move blocks and copy no pixels.
 UndoData* Pic::apply_paint_record(UndoPaintData& record) {
   Layer* layer = record.layer;
-  // Records of vector strokes take the stroke off the layer instead: plugs in
-  // with vector strokes.
   if (!layer || record.stroke) throw_error();
   Tiles* layer_tiles = layer->image->tiles;
   if (record.tiles->columns != tile_cols || record.tiles->rows != tile_rows ||

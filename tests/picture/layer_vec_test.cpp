@@ -187,5 +187,39 @@ TEST_F(LayerVecTest, NearestStrokeKeepsTheEarlierOnATie) {
   EXPECT_EQ(min_distance_to_stroke(first, &empty), 100000000000.0);
 }
 
+
+TEST_F(LayerVecTest, NearestStrokeOverTheVisibleLayers) {
+  auto pic = new_pic(64, 64);
+  EXPECT_EQ(pic->nearest_vec_point(5, 5), nullptr);  // no layers
+  Layer* bottom = add_layer(*pic, "bottom");
+  Layer* hidden = add_layer(*pic, "hidden");
+  Layer* top = add_layer(*pic, "top");
+  EXPECT_EQ(pic->nearest_vec_point(5, 5), nullptr);  // no strokes
+  c_pen_points* far = stroke_through({item(0, 40, 1), item(2, 40, 1)});
+  c_pen_points* on_hidden = stroke_through({item(0, 5, 1), item(2, 5, 1)});
+  c_pen_points* tie_first = stroke_through({item(0, 20, 1), item(2, 20, 1)});
+  c_pen_points* tie_second = stroke_through({item(0, 20, 1), item(2, 20, 1)});
+  bottom->pen_strokes.push_back(far);
+  hidden->pen_strokes.push_back(on_hidden);
+  hidden->visible = 0;
+  top->pen_strokes.push_back(nullptr);
+  top->pen_strokes.push_back(tie_first);
+  top->pen_strokes.push_back(tie_second);
+  EXPECT_EQ(pic->nearest_vec_point(1, 5), tie_first);  // the hidden layer's stroke is nearer
+  EXPECT_EQ(pic->nearest_vec_point(1, 38), far);
+  hidden->visible = 1;
+  EXPECT_EQ(pic->nearest_vec_point(1, 5), on_hidden);
+  // All distances equal: the first stroke of the first layer with strokes.
+  top->pen_strokes.remove(tie_first);
+  top->pen_strokes.remove(tie_second);
+  hidden->pen_strokes.remove(on_hidden);
+  bottom->pen_strokes.remove(far);
+  delete far;
+  delete on_hidden;
+  hidden->pen_strokes.push_back(tie_first);
+  top->pen_strokes.push_back(tie_second);
+  EXPECT_EQ(pic->nearest_vec_point(1, 30), tie_first);
+}
+
 }  // namespace
 }  // namespace paint
