@@ -41,6 +41,9 @@ void BrushEngine::abort_paint() {
   if (Pic* p = as_pic(picture_)) p->abort_operation();
   picture_ = nullptr;
   if (current_type) current_type->snapshot_active = false;
+  // A tip a brush type lent for this operation (the stamp brush lends its
+  // capture until end paint) must not outlive it.
+  set_tip_override(nullptr, 1);
   vector_record.reset();
   stroke_stamps.marking = false;
   if (stroke_stamps.target == -1) stroke_stamps.target = -2;

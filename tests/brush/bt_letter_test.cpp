@@ -262,6 +262,30 @@ TEST_F(TipBrushes, S1StampsTheFirstDabsCanvasUntilTheOperationEnds) {
   EXPECT_NE(alpha(60, 100), 0);
 }
 
+void throwing_kernel(kernel_row&) { throw_error("error"); }
+
+TEST_F(TipBrushes, AnAbortedS1OperationTakesItsCaptureWithIt) {
+  // The capture is lent as the tip until end paint; a failing dab of a second
+  // stroke aborts the operation first, and the next operation must get the
+  // ordinary round tip back.
+  brush.params[22].value_i32 = 5;
+  engine->begin_paint(pic.get(), nullptr, 2);
+  engine->current_type->draw_dab(engine->paper(), 2, 2, 10, c_rgb(0, 0, 0));
+  brush.kernel1 = throwing_kernel;
+  EXPECT_THROW(
+      {
+        engine->stroke_begin(100, 80, 4096, 0);
+        for (int i = 1; i <= 8; ++i) engine->stroke_move(100 + 5 * i, 80, 4096, 8 * i);
+        engine->stroke_end(140, 80, 4096, 80);
+      },
+      kv_error);
+  EXPECT_EQ(engine->picture(), nullptr);
+  brush.bind_kernels();
+  dabs(1, {{100, 80}});
+  EXPECT_EQ(alpha(91, 71), 0);  // a round dab leaves the corner empty
+  EXPECT_NE(alpha(100, 80), 0);
+}
+
 TEST_F(TipBrushes, S1CoversFullyWhereTheCaptureLeavesTheCanvas) {
   // A first dab at the corner: the capture square's outside part is full coverage.
   dabs(5, {{2, 2}, {100, 80}});
