@@ -1,65 +1,20 @@
 #include "formats/vector_replay.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "base/debug_log.h"
 #include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "picture/layer.h"
 #include "picture/pen_points.h"
 #include "picture/pic.h"
-#include "picture/undo_paint_data.h"
-#include "picture/vec_object.h"
+#include "picture/vec_records.h"
 #include "platform/core/errors.h"
 
 namespace paint {
 
 namespace {
-
-// Paints the stroke, which is off the layer, as a new stroke of the current
-// layer and gives it what the engine recorded (points, bounds, render
-// object); then the stroke takes the recorded one's place in the layer's
-// list. A stroke with a path is rendered from its path. The paint's undo
-// record is dropped.
-//
-// TODO(vecundo): this is Pic::replay_vec_brush of the vector-stroke undo
-// work; call that once it has landed and delete this copy.
-void replay_stroke(Pic* pic, BrushEngine* engine, Layer* layer, c_pen_points* stroke) {
-  pic->undo_suspended = 1;
-  try {
-    engine->replay_vec_stroke(pic, nullptr, stroke);
-  } catch (...) {
-    pic->undo_suspended = 0;
-    throw;
-  }
-  pic->undo_suspended = 0;
-  auto* record = pic->undo_stack.empty() ? nullptr : dynamic_cast<UndoPaintData*>(pic->undo_stack.back());
-  if (!record) throw_error("error");
-  pic->undo_stack.pop_back();
-  c_pen_points* painted = record->stroke;
-  record->stroke = nullptr;
-  delete record;
-  if (painted) {
-    stroke->object = painted->object;
-    painted->object = nullptr;
-    std::swap_ranges(stroke->bounds, stroke->bounds + 4, painted->bounds);
-    stroke->points.swap(painted->points);
-    stroke->points2.swap(painted->points2);
-    layer->pen_strokes.remove(painted);
-    delete painted;
-  }
-  layer->pen_strokes.push_back(stroke);
-  if (stroke->path) {
-    if (stroke->object) {
-      layer->remove_vec_object(stroke->object);
-      delete stroke->object;
-      stroke->object = nullptr;
-    }
-    stroke->object = engine->replay_vec_stroke2(pic, nullptr, stroke);
-    pic->end_stroke();
-  }
-}
 
 // Puts back the current colour, brush and layer of before the replay.
 class replay_state {
@@ -112,8 +67,17 @@ void replay_vector_strokes(Layer* layer) {
   size_t next = 0;
   try {
     for (; next < strokes.size(); next++) {
-      state.use(*strokes[next]);
-      replay_stroke(pic, engine, layer, strokes[next]);
+      c_pen_points* stroke = strokes[next];
+      state.use(*stroke);
+      try {
+        delete pic->replay_vec_brush(engine, layer, stroke);
+      } catch (const kv_error&) {
+        // The engine could not paint it (a brush type this program does not
+        // have, say) and took back what it began: the stroke keeps its place
+        // unpainted, and the others are still painted.
+        dputs("replay_vector_strokes: a stroke was not painted");
+        if (!layer_has_pen_points(layer, stroke)) layer->pen_strokes.push_back(stroke);
+      }
     }
   } catch (...) {
     // The strokes not replayed go back to the layer, so none is lost.

@@ -603,6 +603,26 @@ TEST_F(VectorLayerFile, LoadingPaintsTheStrokesAndPutsColourAndBrushBack) {
   }
   EXPECT_EQ(l->pen_strokes[1]->brush->tip, mgr->find_bitmap_source("round", "/"));
   EXPECT_TRUE(messages.empty());
+
+  // A stroke the engine cannot paint (a brush type it does not have) keeps
+  // its place unpainted; the strokes around it are painted.
+  c_brush unknown;
+  unknown.params[22].value_i32 = 9999;
+  Pic* mixed = new_picture(200, 130);
+  add_stroke(mixed, red, line(20), 0, 0, 0xFF00);
+  add_stroke(mixed, unknown, line(50), 0, 0, 0xFF00);
+  add_stroke(mixed, red, line(80), 0, 0, 0xFF00);
+  Pic* q = new_picture(200, 130);
+  load(q, save(mixed));
+  const ptrvector<c_pen_points>& got = layer_of(q)->pen_strokes;
+  ASSERT_EQ(got.size(), 3);
+  EXPECT_NE(got[0]->object, nullptr);
+  EXPECT_EQ(got[1]->brush->params[22].value_i32, 9999);
+  EXPECT_EQ(got[1]->object, nullptr);
+  EXPECT_NE(got[2]->object, nullptr);
+  EXPECT_EQ(layer_of(q)->image->objects.size(), 2);
+  EXPECT_EQ(q->undo_stack.size(), records);
+  EXPECT_EQ(mgr->current_brush(), &user_brush);
 }
 
 TEST_F(VectorLayerFile, SaveLoadSaveAndReplayAreReproducible) {
