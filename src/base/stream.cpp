@@ -194,7 +194,7 @@ std::string c_read_stream::read_string() {
   return s;
 }
 
-void c_read_stream::read_packbits(unsigned char* dest, int dest_size, int packed_size) {
+int c_read_stream::read_packbits(unsigned char* dest, int dest_size, int packed_size) {
   int consumed = 0, out = 0;
   while (consumed < packed_size) {
     int h = read_char();
@@ -214,6 +214,7 @@ void c_read_stream::read_packbits(unsigned char* dest, int dest_size, int packed
       consumed += 1;
     }
   }
+  return out;
 }
 
 // ---- c_write_stream --------------------------------------------------------

@@ -75,7 +75,8 @@ public:
 
   // Decodes PackBits items until packed_size input bytes are consumed; output
   // that would pass dest_size throws "error" before any of that item is written.
-  void read_packbits(unsigned char* dest, int dest_size, int packed_size);
+  // Returns the bytes written (the last item may read past packed_size).
+  int read_packbits(unsigned char* dest, int dest_size, int packed_size);
 
 private:
   static constexpr int capacity_ = 1024;

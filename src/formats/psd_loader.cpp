@@ -10,6 +10,7 @@
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
+#include "picture/pen_points.h"
 #include "picture/pic.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
@@ -129,12 +130,15 @@ void add_channel(Layer::c_psd_data& data, Layer::c_psd_channel* channel) {
 
 // ---- reading primitives -------------------------------------------------------
 
-PsdLoader::PsdLoader(TileMgr* tile_mgr, c_read_stream* stream)
+PsdLoader::PsdLoader(TileMgr* tile_mgr, c_read_stream* stream) : PsdLoader(tile_mgr, stream, keep_caption) {
+  progress.set_caption("読み込み中");
+}
+
+PsdLoader::PsdLoader(TileMgr* tile_mgr, c_read_stream* stream, keep_caption_t)
     : tile_mgr_(tile_mgr), stream_(stream) {
   // Stream positions are 32-bit; a larger file cannot be a valid PSD anyway.
   file_size_ = int64_t(stream_->position()) + stream_->remaining();
   if (file_size_ > INT_MAX) throw_error();
-  progress.set_caption("読み込み中");
 }
 
 PsdLoader::~PsdLoader() = default;
@@ -197,6 +201,21 @@ std::string PsdLoader::read_layer_name() {
   int used = int(s.size()) + 1;
   for (; used % 4; used++) stream_->read_uchar();
   return s;
+}
+
+void PsdLoader::read_pen_points(c_pen_points* stroke) {
+  int64_t count = read_u32();
+  need(count * 32);
+  for (int64_t i = 0; i < count; i++) {
+    double v[4];
+    for (double& d : v) d = stream_->read_double();
+    for (ptrvector<c_pen_point>* list : {&stroke->points, &stroke->points2}) {
+      auto point = std::make_unique<c_pen_point>(v[0], v[1], v[2]);
+      point->time = v[3];
+      list->push_back(point.get());
+      point.release();
+    }
+  }
 }
 
 // ---- header, colour mode data, image resources ----------------------------------
@@ -278,13 +297,17 @@ void PsdLoader::read_layer_section() {
   seek_to(end);
 }
 
-void PsdLoader::read_layer_and_mask() {
+void PsdLoader::read_layer_records() {
   read_u32();  // layer info length: the records say where they end
   int count = read_i16();
   negative_layer_count = count < 0;
   layer_count = count < 0 ? -count : count;
   need(layer_count * min_layer_record);
   for (int i = 0; i < layer_count; i++) read_layer_record(picture_->layers->new_layer(i));
+}
+
+void PsdLoader::read_layer_and_mask() {
+  read_layer_records();
 
   progress.set_min(0);
   progress.set_max(layer_count);

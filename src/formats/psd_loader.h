@@ -22,6 +22,7 @@ namespace paint {
 class AlphaChannel;
 class Pic;
 class TileMgr;
+class c_pen_points;
 class c_read_stream;
 
 class PsdLoader {
@@ -59,6 +60,10 @@ public:
   // place: the layer's colour or alpha bytes, its mask, or nowhere.
   void read_layer_channel(Layer* layer, Layer::c_psd_channel* channel, int compression);
 
+  // A stroke's points: a count (32-bit), then per point x, y, pressure and
+  // time as little-endian doubles, each appended to both point lists.
+  void read_pen_points(c_pen_points* stroke);
+
   // Primitive readers (big-endian).
   bool expect_signature(const char* text);
   std::string read_key();
@@ -84,6 +89,15 @@ public:
   PsdForm progress;
 
 protected:
+  // For readers whose progress window keeps the tool form's own caption.
+  struct keep_caption_t {};
+  static constexpr keep_caption_t keep_caption{};
+  PsdLoader(TileMgr* tile_mgr, c_read_stream* stream, keep_caption_t);
+
+  // The layer info length and count, and every layer record (record i becomes
+  // layer i).
+  void read_layer_records();
+
   // Where the decoded bytes of a channel go.
   struct row_target {
     enum kind_t { none, layer_color, layer_mask, alpha_channel } kind = none;

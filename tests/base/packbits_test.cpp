@@ -112,6 +112,15 @@ TEST(PackBits, DecoderSkipsNopHeadersAndRejectsOverflow) {
   EXPECT_EQ(decode({uint8_t(-128), 1, 'x', 'y'}, 2), (bytes{'x', 'y'}));
   // Decoding stops at the packed size even when the destination is not full.
   EXPECT_EQ(decode({uint8_t(-2), 3, 0, 9}, 5, 2), (bytes{3, 3, 3, 0xEE, 0xEE}));
+  {
+    auto* m = new TMemoryStream;
+    const bytes packed = {uint8_t(-2), 3, 1, 7, 8, uint8_t(-128)};
+    m->Write(packed.data(), int(packed.size()));
+    m->SetPosition(0);
+    c_read_stream r(m);
+    bytes dest(8, 0xEE);
+    EXPECT_EQ(r.read_packbits(dest.data(), 8, int(packed.size())), 5);  // the skipped header adds nothing
+  }
 
   auto m = new TMemoryStream;
   bytes run10 = {uint8_t(-9), 1};

@@ -94,6 +94,9 @@ struct document {
   bool layer_section = true;  // write the layer section even with no layers
   int merged_compression = 1;
   std::vector<channel> merged;  // one per document channel
+  // Written between the layer records and the channel data, as the older
+  // .kv format keeps its layer pixels.
+  std::vector<std::string> layer_bodies;
 };
 
 // One channel's bytes: compression, then counts and packed rows or raw rows.
@@ -203,6 +206,7 @@ inline std::string emit(const document& d) {
     int n = int(d.layers.size());
     be16(li, d.negative_count ? -n : n);
     for (const layer& l : d.layers) li += layer_record(l);
+    for (const std::string& body : d.layer_bodies) li += body;
     for (const layer& l : d.layers)
       for (const channel& c : l.channels) li += channel_data(c);
     if (li.size() % 2) li += char(0);

@@ -1,0 +1,141 @@
+#include "formats/kv_loader.h"
+
+#include <memory>
+
+#include "base/debug_log.h"
+#include "base/stream.h"
+#include "base/text_helpers.h"
+#include "formats/vector_replay.h"
+#include "picture/layer_image.h"
+#include "picture/pen_points.h"
+#include "picture/pic.h"
+#include "platform/core/errors.h"
+#include "raster/pixel_format.h"
+#include "raster/tile_mgr.h"
+#include "raster/tile_view.h"
+
+namespace paint {
+
+namespace {
+
+// A tile's pixels as the body stores them: one 4096-byte plane per pixel byte.
+constexpr int tile_pixels = 64 * 64;
+constexpr int tile_planes = t_pixel_format<4>::bytes;
+constexpr int packed_tile_bytes = tile_pixels * tile_planes;
+
+// The smallest stroke: its tag and its point count.
+constexpr int64_t min_stroke = 1 + 4;
+
+}  // namespace
+
+void copy_bytes_strided(uint8_t* destination, int destination_step, const uint8_t* source,
+                        int source_step, int count) {
+  for (int i = 0; i < count; i++) destination[i * destination_step] = source[i * source_step];
+}
+
+c_kv_loader::c_kv_loader(TileMgr* tile_mgr, c_read_stream* stream)
+    : PsdLoader(tile_mgr, stream, keep_caption) {}
+
+c_kv_loader::~c_kv_loader() = default;
+
+void c_kv_loader::read_layer_and_mask() {
+  read_layer_records();
+  progress.set_min(0);
+  progress.set_max(layer_count);
+  progress.set_position(0);
+  for (int i = 0; i < layer_count; i++) read_layer_body(picture_->get_layer(i));
+
+  for (int i = 0; i < layer_count; i++) {
+    Layer* layer = picture_->get_layer(i);
+    progress.set_label(layer->name);
+    progress.repaint();
+    prepare_mask_tiles(layer);
+    Layer::c_psd_data& data = layer->psd_data;
+    for (int c = 0; c < data.channels.size(); c++) {
+      Layer::c_psd_channel* channel = data.channels[c];
+      int compression = read_i16();
+      if (compression != 0 && compression != 1) throw_error("nop");
+      if (compression == 1) dputs("channelid " + int_to_text(channel->id));
+      // The colour and alpha channels carry nothing here: the body held them.
+      if (channel->id == -2) read_layer_channel(layer, channel, compression);
+    }
+    read_layer_channels(layer);
+    progress.set_position(progress.get_position() + 1);
+    progress.repaint_bar();
+  }
+}
+
+void c_kv_loader::read_layer_body(Layer* layer) {
+  if (stream_->read_uchar() != 0) {
+    layer->vector_layer = 1;
+    int64_t count = read_u32();
+    need(count * min_stroke);
+    for (int64_t i = 0; i < count; i++) {
+      stream_->read_uchar();  // the stroke's tag
+      auto stroke = std::make_unique<c_pen_points>();
+      read_pen_points(stroke.get());
+      stroke->update_bounds();
+      layer->pen_strokes.push_back(stroke.get());
+      stroke.release();
+    }
+    return;
+  }
+  Tiles* tiles = layer->image->tiles;
+  for (int row = 0; row < tiles->rows; row++)
+    for (int col = 0; col < tiles->columns; col++) {
+      int tag = stream_->read_uchar();
+      if (tag == 0) continue;
+      if (tag != 1) throw_error();
+      read_tile(layer->get_tile(col, row));
+    }
+}
+
+void c_kv_loader::read_tile(t_tile<64, 4>* tile) {
+  int64_t packed_size = read_u32();
+  need(packed_size);
+  int64_t start = position();
+  alignas(16) uint8_t planes[packed_tile_bytes];
+  // Fewer bytes would leave part of the tile unset; more cannot be stored.
+  int unpacked = stream_->read_packbits(planes, packed_tile_bytes, int(packed_size));
+  if (unpacked != packed_tile_bytes || position() != start + packed_size) throw_error();
+  // Pixels are written whole; one-bit and eight-bit layers take their kind's
+  // form when the layer is finished.
+  tile->kind = tile_kind_full;
+  tile_mgr_->alloc_tile(tile);
+  t_tile_w<64, 4> view(tile);
+  for (int k = 0; k < tile_planes; k++)
+    copy_bytes_strided(view.data + k, tile_planes, planes + k * tile_pixels, 1, tile_pixels);
+}
+
+void c_kv_loader::read_layer_channels(Layer* layer) { PsdLoader::read_layer_channels(layer); }
+
+Pic* c_kv_loader::release_picture_unbuilt() {
+  Pic* pic = picture_.get();
+  if (target_layer >= 0 && target_layer < pic->get_layer_count())
+    pic->set_current_layer(pic->get_layer(target_layer));
+  else if (pic->get_layer_count() > 0)
+    pic->set_current_layer(pic->get_layer(0));
+  return picture_.release();
+}
+
+Pic* load_kv_picture(TileMgr* tile_mgr, c_read_stream* stream) {
+  std::unique_ptr<Pic> pic;
+  {
+    c_kv_loader loader(tile_mgr, stream);
+    loader.read_header();
+    loader.read_color_mode_data();
+    loader.read_image_resources();
+    loader.read_layer_section();
+    loader.read_merged_image();
+    pic.reset(loader.release_picture_unbuilt());
+  }
+  // Each vector layer is painted into itself; the loaded current layer stays
+  // current.
+  for (int i = 0; i < pic->get_layer_count(); i++) {
+    Layer* layer = pic->get_layer(i);
+    if (layer->vector_layer) replay_vector_strokes(layer);
+  }
+  return pic.release();
+}
+
+}  // namespace paint

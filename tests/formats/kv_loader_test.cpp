@@ -1,0 +1,434 @@
+// The older .kv format: layer bodies of packed tiles or vector strokes after
+// the PSD layer records, channel data that carry masks only, and files that
+// lie about their sizes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/services.h"
+#include "brush/brush.h"
+#include "brush/brush_engine.h"
+#include "brush/brush_mgr.h"
+#include "formats/kv_loader.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/layer_mask.h"
+#include "picture/mode_flags.h"
+#include "picture/pen_points.h"
+#include "picture/pic.h"
+#include "picture/vec_object.h"
+#include "picture/layer_image.h"
+#include "platform/core/errors.h"
+#include "psd_emitter.h"
+#include "raster/services.h"
+#include "raster/tile_view.h"
+
+using namespace paint;
+
+namespace {
+
+constexpr int canvas_w = 130, canvas_h = 70;  // a 3 × 2 tile grid, the last column and row partial
+constexpr int grid_cols = 3, grid_rows = 2;
+
+std::string be32(int64_t v) {
+  std::string s;
+  psdtest::be32(s, v);
+  return s;
+}
+
+std::string le_double(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  std::string s;
+  for (int i = 0; i < 8; i++) s += char((bits >> (8 * i)) & 0xFF);
+  return s;
+}
+
+// The planes of one tile: B, G, R and A planes of 4096 bytes each.
+std::string tile_planes(int salt) {
+  std::string planes;
+  for (int k = 0; k < 4; k++)
+    for (int i = 0; i < 4096; i++) {
+      int x = i % 64, y = i / 64;
+      uint8_t v = uint8_t((x * 7 + y * 13 + (salt + k) * 31) ^ (x * y));
+      planes += char(k == 3 ? (v | 1) : v);  // never transparent
+    }
+  return planes;
+}
+
+// A tile entry: tag 1, the packed size and the packed bytes.
+std::string packed_tile(const std::string& planes) {
+  std::string packed = psdtest::packbits(planes);
+  return std::string(1, '\x01') + be32(int64_t(packed.size())) + packed;
+}
+
+// A raster body: the entry of tile (1, 0) as given, every other tile tag 0.
+std::string raster_body(const std::string& entry_1_0 = std::string(1, '\0')) {
+  std::string body(1, '\0');  // not a vector layer
+  for (int row = 0; row < grid_rows; row++)
+    for (int col = 0; col < grid_cols; col++) body += col == 1 && row == 0 ? entry_1_0 : std::string(1, '\0');
+  return body;
+}
+
+struct point {
+  double x, y, pressure, time;
+};
+
+std::string vector_body(const std::vector<std::vector<point>>& strokes) {
+  std::string body = std::string(1, '\x01') + be32(int64_t(strokes.size()));
+  for (const auto& stroke : strokes) {
+    body += '\x07';  // the stroke's tag, ignored
+    body += be32(int64_t(stroke.size()));
+    for (const point& p : stroke) body += le_double(p.x) + le_double(p.y) + le_double(p.pressure) + le_double(p.time);
+  }
+  return body;
+}
+
+// A channel of a .kv record: its compression and nothing after it.
+psdtest::channel kv_channel(int id, int compression = 1) {
+  psdtest::channel c;
+  c.id = id;
+  c.compression = compression;
+  c.use_override = true;
+  return c;
+}
+
+psdtest::layer kv_layer(const std::string& name, int colour_compression = 1) {
+  psdtest::layer l;
+  l.bottom = canvas_h;
+  l.right = canvas_w;
+  l.name = name;
+  for (int id : {-1, 0, 1, 2}) l.channels.push_back(kv_channel(id, colour_compression));
+  return l;
+}
+
+psdtest::document kv_document() {
+  psdtest::document d;
+  d.width = canvas_w;
+  d.height = canvas_h;
+  return d;
+}
+
+// A two-stroke drawing inside the canvas; the strokes do not meet.
+std::vector<std::vector<point>> drawing() {
+  std::vector<point> wave, line;
+  for (int i = 0; i < 30; i++) wave.push_back({10 + i * 3.5, 35 + 15 * std::sin(i * 0.3), 600.0 + i * 100, i * 8.0});
+  for (int i = 0; i < 10; i++) line.push_back({10 + i * 4.0, 62 + i * 0.4, 4096, i * 8.0});
+  return {wave, line};
+}
+
+class KvLoaderTest : public ::testing::Test {
+protected:
+  KvLoaderTest() {
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+  }
+
+  static std::unique_ptr<Pic> load(const std::string& bytes) {
+    auto s = psdtest::stream_of(bytes);
+    return std::unique_ptr<Pic>(load_kv_picture(get_tile_mgr(), s.get()));
+  }
+  // "ok" or the failure's text.
+  static std::string outcome(const std::string& bytes) {
+    try {
+      load(bytes);
+      return "ok";
+    } catch (const kv_error& e) {
+      return e.what();
+    }
+  }
+
+  // The layer's pixels, B, G, R, A row by row; transparent pixels as zeros.
+  static std::vector<uint8_t> pixels(Pic* pic, Layer* layer) { return pixels(pic, layer->image->tiles); }
+  static std::vector<uint8_t> pixels(Pic* pic, Tiles* tiles) {
+    std::vector<uint8_t> out(size_t(pic->width) * pic->height * 4, 0);
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x) {
+        t_tile_r<64, 4> view(tiles->tile_at(x / 64, y / 64));
+        if (!view.data) continue;
+        const uint8_t* p = view.data + ((y % 64) * 64 + x % 64) * 4;
+        if (p[3]) std::memcpy(&out[(size_t(y) * pic->width + x) * 4], p, 4);
+      }
+    return out;
+  }
+
+  // The layer holds the strokes in file order, each point in both lists.
+  static void expect_strokes(Layer* layer, const std::vector<std::vector<point>>& strokes) {
+    ASSERT_EQ(layer->pen_strokes.size(), int(strokes.size()));
+    for (size_t i = 0; i < strokes.size(); i++) {
+      SCOPED_TRACE("stroke " + std::to_string(i));
+      c_pen_points* s = layer->pen_strokes[int(i)];
+      const auto& source = strokes[i];
+      ASSERT_EQ(s->points.size(), int(source.size()));
+      ASSERT_EQ(s->points2.size(), int(source.size()));
+      for (size_t k = 0; k < source.size(); k++) {
+        for (const ptrvector<c_pen_point>* list : {&s->points, &s->points2}) {
+          const c_pen_point* q = (*list)[int(k)];
+          EXPECT_EQ(q->x, source[k].x);
+          EXPECT_EQ(q->y, source[k].y);
+          EXPECT_EQ(q->pressure, source[k].pressure);
+          EXPECT_EQ(q->time, source[k].time);
+        }
+      }
+    }
+  }
+
+  static int tiles_with_blocks(Layer* layer) {
+    int n = 0;
+    for (int row = 0; row < grid_rows; row++)
+      for (int col = 0; col < grid_cols; col++) n += layer->get_tile(col, row)->data != nullptr;
+    return n;
+  }
+
+  c_services services;
+};
+
+TEST_F(KvLoaderTest, RasterBodiesFillTilesFromTheirPlanes) {
+  const std::string planes = tile_planes(3);
+  psdtest::document d = kv_document();
+  d.layers = {kv_layer("empty"), kv_layer("painted")};
+  d.layer_bodies = {raster_body(), raster_body(packed_tile(planes))};
+  auto pic = load(psdtest::emit(d));
+
+  ASSERT_EQ(pic->get_layer_count(), 2);
+  Layer* empty = pic->get_layer(0);
+  EXPECT_EQ(empty->name, "empty");
+  EXPECT_EQ(tiles_with_blocks(empty), 0);
+  EXPECT_FALSE(empty->vector_layer);
+
+  Layer* painted = pic->get_layer(1);
+  EXPECT_EQ(tiles_with_blocks(painted), 1);
+  t_tile_r<64, 4> view(painted->get_tile(1, 0));
+  ASSERT_NE(view.data, nullptr);
+  int differ = 0;
+  for (int i = 0; i < 4096; i++)
+    for (int k = 0; k < 4; k++) differ += view.data[i * 4 + k] != uint8_t(planes[size_t(k * 4096 + i)]);
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(pic->get_current_layer(), empty);
+}
+
+TEST_F(KvLoaderTest, TilesThatDoNotUnpackToExactlyOneTileAreErrors) {
+  const std::string planes = tile_planes(5);
+  const std::string packed = psdtest::packbits(planes);
+  struct tile_case {
+    const char* what;
+    std::string entry;
+    const char* outcome;
+  };
+  const tile_case cases[] = {
+      {"a whole tile", packed_tile(planes), "ok"},
+      {"tag 0", std::string(1, '\0'), "ok"},
+      {"tag 2", std::string(1, '\x02'), "error"},
+      {"tag 255", std::string(1, '\xff'), "error"},
+      {"one byte short", packed_tile(planes.substr(1)), "error"},
+      {"a single repeat", std::string(1, '\x01') + be32(2) + std::string("\x81\x05", 2), "error"},
+      {"no packed bytes", std::string(1, '\x01') + be32(0), "error"},
+      {"one byte past the tile", packed_tile(planes + "x"), "error"},
+      {"packed size past the file", std::string(1, '\x01') + be32(int64_t(packed.size()) + 100000) + packed, "error"},
+      {"packed size of 2^32 - 1", std::string(1, '\x01') + be32(0xFFFFFFFFll) + packed, "error"},
+      // The last literal item runs past the size the entry gives.
+      {"items past the packed size", std::string(1, '\x01') + be32(int64_t(packed.size()) - 1) + packed, "error"},
+  };
+  for (const tile_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    psdtest::document d = kv_document();
+    d.layers = {kv_layer("layer")};
+    d.layer_bodies = {raster_body(c.entry)};
+    EXPECT_EQ(outcome(psdtest::emit(d)), c.outcome);
+  }
+}
+
+TEST_F(KvLoaderTest, ChannelDataCarryCompressionsAndTheMaskOnly) {
+  // Colour and alpha channels take two bytes each, whatever the compression;
+  // the mask right after them is read from its place.
+  auto mask_value = [](int x, int y) { return (x * 5 + y * 3) & 0xFF; };
+  struct channel_case {
+    int colour_compression;
+    int mask_compression;
+    const char* outcome;
+  };
+  const channel_case cases[] = {
+      {1, 1, "ok"}, {0, 1, "ok"}, {1, 0, "ok"}, {2, 1, "nop"}, {1, 2, "nop"},
+  };
+  for (const channel_case& c : cases) {
+    SCOPED_TRACE("colour " + std::to_string(c.colour_compression) + ", mask " +
+                 std::to_string(c.mask_compression));
+    psdtest::document d = kv_document();
+    psdtest::layer l = kv_layer("masked", c.colour_compression);
+    l.has_mask = true;
+    l.mask.bottom = 40;
+    l.mask.right = 100;
+    l.mask.default_color = 255;
+    l.channels.push_back(psdtest::make_channel(-2, 100, 40, mask_value, c.mask_compression));
+    d.layers = {l, kv_layer("above")};
+    d.layer_bodies = {raster_body(packed_tile(tile_planes(1))), raster_body()};
+    std::string bytes = psdtest::emit(d);
+    ASSERT_EQ(outcome(bytes), c.outcome);
+    if (std::string(c.outcome) != "ok") continue;
+    auto pic = load(bytes);
+    Layer* layer = pic->get_layer(0);
+    ASSERT_TRUE(layer->has_mask());
+    EXPECT_EQ(layer->mask->fill_value, 255);
+    int differ = 0;
+    for (int y = 0; y < canvas_h; y++)
+      for (int x = 0; x < canvas_w; x++) {
+        int expected = x < 100 && y < 40 ? mask_value(x, y) : 255;
+        differ += layer->mask_value_at(x, y) != expected;
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(tiles_with_blocks(layer), 1);
+    EXPECT_FALSE(pic->get_layer(1)->has_mask());
+  }
+}
+
+TEST_F(KvLoaderTest, VectorBodiesGiveStrokesWithTheirBounds) {
+  // Without a brush engine the strokes are read and left unpainted.
+  const auto strokes = drawing();
+  psdtest::document d = kv_document();
+  d.layers = {kv_layer("ink"), kv_layer("empty strokes")};
+  d.layer_bodies = {vector_body(strokes), vector_body({})};
+  auto pic = load(psdtest::emit(d));
+  Layer* ink = pic->get_layer(0);
+  EXPECT_TRUE(ink->vector_layer);
+  expect_strokes(ink, strokes);
+  for (size_t i = 0; i < strokes.size(); i++) {
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const point& p : strokes[i]) {
+      left = std::min(left, p.x), right = std::max(right, p.x);
+      top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+    const double* b = ink->pen_strokes[int(i)]->bounds;
+    EXPECT_EQ(std::vector<double>(b, b + 4), (std::vector<double>{left, top, right, bottom})) << "stroke " << i;
+  }
+  EXPECT_EQ(tiles_with_blocks(ink), 0);
+  EXPECT_TRUE(pic->get_layer(1)->vector_layer);
+  EXPECT_EQ(pic->get_layer(1)->pen_strokes.size(), 0);
+}
+
+TEST_F(KvLoaderTest, HostileCountsAndTruncatedFilesFailCleanly) {
+  psdtest::document d = kv_document();
+  d.layers = {kv_layer("strokes"), kv_layer("tiles")};
+  d.layer_bodies = {vector_body(drawing()), raster_body(packed_tile(tile_planes(2)))};
+  const std::string good = psdtest::emit(d);
+  ASSERT_EQ(outcome(good), "ok");
+  // Without an engine nothing is painted, and the load is all parsing. Only
+  // the merged image's compression (not read with layers) may be cut off.
+  for (size_t n = 0; n < good.size(); n++) {
+    std::string result = outcome(good.substr(0, n));
+    EXPECT_EQ(result, n + 2 < good.size() ? "error" : "ok") << "cut at " << n;
+  }
+
+  struct count_case {
+    const char* what;
+    std::string body;
+  };
+  const count_case cases[] = {
+      {"2^31 strokes", std::string(1, '\x01') + be32(0x80000000ll)},
+      {"2^32 - 1 strokes", std::string(1, '\x01') + be32(0xFFFFFFFFll)},
+      {"a stroke of 2^31 - 1 points", std::string(1, '\x01') + be32(1) + "\x07" + be32(0x7FFFFFFF)},
+      {"a stroke of 2^32 - 1 points", std::string(1, '\x01') + be32(1) + "\x07" + be32(0xFFFFFFFFll)},
+      {"more points than bytes", std::string(1, '\x01') + be32(1) + "\x07" + be32(3) + std::string(64, '\0')},
+  };
+  for (const count_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    psdtest::document h = kv_document();
+    h.layers = {kv_layer("strokes")};
+    h.layer_bodies = {c.body};
+    EXPECT_EQ(outcome(psdtest::emit(h)), "error");
+  }
+}
+
+// With a brush engine the vector layers are painted after the load.
+class KvReplayTest : public KvLoaderTest {
+protected:
+  KvReplayTest() {
+    brushes = std::make_unique<c_brush_mgr>();
+    brush.set_size(9, false);
+    brushes->set_current_brush(&brush, false);
+    engine = services.add(std::make_unique<BrushEngine>());
+    // A fresh engine's first stroke comes out slightly unlike the later
+    // ones; the comparisons are between later strokes.
+    painted_directly(drawing());
+  }
+  ~KvReplayTest() override {
+    services.remove<BrushEngine>();
+    brushes.reset();
+  }
+
+  // The strokes painted straight through the engine onto a plain layer.
+  std::vector<uint8_t> painted_directly(const std::vector<std::vector<point>>& strokes) {
+    Pic pic(get_tile_mgr(), canvas_w, canvas_h);
+    Layer* layer = pic.layers->new_layer(0);
+    pic.rebuild_layer_tree();
+    pic.current_layer = layer;
+    for (const auto& s : strokes) {
+      c_pen_points stroke;
+      for (const point& p : s) {
+        auto* q = new c_pen_point(p.x, p.y, p.pressure);
+        q->time = p.time;
+        stroke.points.push_back(q);
+      }
+      engine->replay_vec_stroke(&pic, nullptr, &stroke);
+    }
+    return pixels(&pic, layer);
+  }
+
+  std::unique_ptr<c_brush_mgr> brushes;
+  c_brush brush;
+  BrushEngine* engine = nullptr;
+};
+
+TEST_F(KvReplayTest, VectorLayersArePaintedIntoThemselvesAndKeepTheirStrokes) {
+  const auto strokes = drawing();
+  psdtest::document d = kv_document();
+  d.layers = {kv_layer("below"), kv_layer("ink"), kv_layer("above")};
+  d.layer_bodies = {raster_body(packed_tile(tile_planes(4))), vector_body(strokes), raster_body()};
+  std::string layer_state;
+  psdtest::be16(layer_state, 2);
+  d.resources.push_back({1024, layer_state});
+  auto pic = load(psdtest::emit(d));
+
+  Layer* ink = pic->get_layer(1);
+  EXPECT_TRUE(ink->vector_layer);
+  const std::vector<uint8_t> expected = painted_directly(strokes);
+
+  EXPECT_NE(std::count_if(expected.begin(), expected.end(), [](uint8_t b) { return b != 0; }), 0);
+  // A vector layer shows each stroke's pixels as the stroke's own object.
+  std::vector<uint8_t> shown(expected.size(), 0);
+  for (int i = 0; i < ink->pen_strokes.size(); i++) {
+    ASSERT_NE(ink->pen_strokes[i]->object, nullptr);
+    const std::vector<uint8_t> object = pixels(pic.get(), ink->pen_strokes[i]->object->tiles);
+    for (size_t k = 0; k < shown.size(); k++) shown[k] |= object[k];
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(tiles_with_blocks(ink), 0);
+
+  // Every stroke is back on its layer, in file order, with its points and
+  // rendered object.
+  expect_strokes(ink, strokes);
+  for (int i = 0; i < ink->pen_strokes.size(); i++) EXPECT_NE(ink->pen_strokes[i]->object, nullptr);
+
+  // The other layers are not painted on, the loaded current layer stays
+  // current, and the painting left no history.
+  EXPECT_EQ(tiles_with_blocks(pic->get_layer(0)), 1);
+  EXPECT_EQ(tiles_with_blocks(pic->get_layer(2)), 0);
+  EXPECT_EQ(pic->get_current_layer(), pic->get_layer(2));
+  Pic fresh(get_tile_mgr(), canvas_w, canvas_h);
+  EXPECT_EQ(pic->undo_stack.size(), fresh.undo_stack.size());
+  EXPECT_EQ(brushes->current_brush(), &brush);
+}
+
+TEST(KvCopyBytesStrided, SpreadsAndGathers) {
+  const uint8_t source[6] = {1, 2, 3, 4, 5, 6};
+  uint8_t spread[12] = {};
+  copy_bytes_strided(spread + 1, 4, source, 2, 3);
+  const uint8_t expected[12] = {0, 1, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0};
+  EXPECT_EQ(0, std::memcmp(spread, expected, sizeof spread));
+}
+
+}  // namespace
