@@ -195,6 +195,13 @@ private:
   // Takes back the running operation after a failure and makes the engine ready.
   void abort_paint();
   void sample(int which, double x, double y, double pressure, double time);
+
+  // Samples and curve points come from pens, scripts and stroke files. The
+  // dab walk costs time in proportion to a segment's length and converts
+  // positions to int, so a point that is not finite or lies farther off the
+  // canvas than any view can reach (a million pixels) is ignored.
+  static constexpr double max_sample_coordinate = 1048576;
+  static bool in_sample_range(double v) { return v >= -max_sample_coordinate && v <= max_sample_coordinate; }
 };
 
 // The engine among the services, or null.

@@ -120,6 +120,7 @@ void BrushEngine::end_vector_record() {
   // Dabs still on the work surface belong to this stroke: they go into the
   // layer before the object takes its pixels, not into the emptied raster.
   if (Pic* p = as_pic(picture_)) p->end_stroke();
+  vector_record->update_bounds();
   vector_record->object = layer->new_vec_object();
   c_pen_points* stroke = vector_record.release();
   layer->pen_strokes.push_back(stroke);
@@ -127,7 +128,7 @@ void BrushEngine::end_vector_record() {
 }
 
 void BrushEngine::sample(int which, double x, double y, double pressure, double time) {
-  if (!picture_) return;
+  if (!picture_ || !in_sample_range(x) || !in_sample_range(y)) return;
   try {
     if (which == 0 && stroke_brush && stroke_brush->mix_mode == 5) {
       const Rgb c = get_select_color();
@@ -198,6 +199,8 @@ bool BrushEngine::draw_straight_line(double x0, double y0, double s0, double x1,
 
 void BrushEngine::draw_bezier(double p0x, double p0y, double p1x, double p1y, double p2x, double p2y, double p3x,
                               double p3y, double a0, double a1, double b0, double b1) {
+  for (double v : {p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y})
+    if (!in_sample_range(v)) return;
   if (current_type && picture_) current_type->draw_bezier(p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y, a0, a1, b0, b1);
 }
 

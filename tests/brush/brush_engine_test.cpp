@@ -2,8 +2,10 @@
 // brush, recorded pen samples through begin_paint … end_paint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +269,46 @@ TEST_F(BrushEngineTest, VectorLayersKeepTheStrokeAndAReplayPaintsItAgain) {
   EXPECT_EQ(layer->pen_strokes.size(), 0);
   pic.reset();
   pic = std::move(first);
+}
+
+TEST_F(BrushEngineTest, SamplesBeyondAnyViewAreIgnoredAndRecordedStrokesHaveBounds) {
+  // Such samples come only from damaged or hostile stroke files: walking to
+  // them would take minutes and their positions do not fit an int.
+  const std::vector<sample> samples = recorded_stroke();
+  stroke(samples);
+  const std::vector<uint8_t> clean = pixels();
+
+  std::vector<sample> noisy;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (size_t i = 0; i < samples.size(); ++i) {
+    noisy.push_back(samples[i]);
+    if (i == 3) noisy.push_back({1e300, 20, 4096, samples[i].t});
+    if (i == 5) noisy.push_back({nan, 20, 4096, samples[i].t});
+    if (i == 7) noisy.push_back({40, -2e6, 4096, samples[i].t});
+  }
+  auto fresh = [&] {
+    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+  };
+  fresh();
+  stroke(noisy);
+  EXPECT_EQ(pixels(), clean);
+
+  fresh();
+  layer->vector_layer = 1;
+  stroke(noisy);
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  const c_pen_points* rec = layer->pen_strokes[0];
+  EXPECT_EQ(rec->points.size(), int(samples.size()));
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+  for (const sample& s : samples)
+    left = std::min(left, s.x), top = std::min(top, s.y), right = std::max(right, s.x), bottom = std::max(bottom, s.y);
+  EXPECT_EQ(rec->bounds[0], left);
+  EXPECT_EQ(rec->bounds[1], top);
+  EXPECT_EQ(rec->bounds[2], right);
+  EXPECT_EQ(rec->bounds[3], bottom);
 }
 
 TEST_F(BrushEngineTest, AOnePointReplayStillClosesTheOperation) {
