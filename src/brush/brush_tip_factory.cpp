@@ -31,6 +31,43 @@ BrushBitmap* output_tip(BrushBitmap* out, int n) {
 
 }  // namespace
 
+void spread_tip_row_plain(const uint16_t* src, int n, int t0, int h, int L, unsigned* out) {
+  std::memset(out, 0, sizeof(unsigned) * (L + 1));
+  int t = t0;
+  for (int x = 0; x < n; x++, t += h) {
+    const unsigned v = src[x], w = static_cast<unsigned>(std::min(h, 256 - (t & 255)));
+    out[t >> 8] += v * w;
+    out[(t >> 8) + 1] += v * (h - w);
+  }
+}
+
+void spread_tip_row(const uint16_t* src, int n, int t0, int h, int L, unsigned* out) {
+  // A step of a whole pixel or more can skip columns; such tips are rare.
+  if (h >= 256 || n <= 0) {
+    spread_tip_row_plain(src, n, t0, h, L, out);
+    return;
+  }
+  int c = t0 >> 8;
+  for (int j = 0; j < c; j++) out[j] = 0;
+  unsigned lo = 0, hi = 0;  // columns c and c + 1
+  int t = t0;
+  for (int x = 0; x < n; x++, t += h) {
+    // The column advances by 0 or 1; on advancing, column c is complete.
+    const int cx = t >> 8;
+    const unsigned step = 0u - static_cast<unsigned>(cx - c);
+    out[c] = lo;
+    lo = (lo & ~step) | (hi & step);
+    hi &= ~step;
+    c = cx;
+    const unsigned v = src[x], w = static_cast<unsigned>(std::min(h, 256 - (t & 255)));
+    lo += v * w;
+    hi += v * (h - w);
+  }
+  out[c] = lo;
+  out[c + 1] = hi;
+  for (int j = c + 2; j <= L; j++) out[j] = 0;
+}
+
 int rotation_margin(double s, double angle) {
   double c = std::cos(angle), sn = std::sin(angle);
   double g = std::ceil((std::max(std::fabs(c - sn), std::fabs(c + sn)) - 1) * s * 0.5);
@@ -149,36 +186,15 @@ BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, Brush
 
   // Box weights of one input pixel spread over two output pixels, 8.8 fixed point.
   const int h = static_cast<int>(s * 256 / n);
-  uint32_t w0[256], w1[256];
-  for (int i = 0; i < 256; i++) {
-    if (i + h < 256) {
-      w1[i] = h;
-      w0[i] = 0;
-    } else {
-      w1[i] = 256 - i;
-      w0[i] = i + h - 256;
-    }
-  }
   const int L = static_cast<int>(std::ceil(s + std::max(fx, fy)));
   // Writes reach column and row L at most (the steps sum to less than s + f), so
   // L + 1 columns and rows must fit the buffers.
   if (L + 1 > cap) return nullptr;
 
   // Horizontal pass: A[y][col] for the n input rows.
-  for (int y = 0; y <= n; y++) std::memset(a_.data() + size_t(y) * cap, 0, sizeof(unsigned) * (L + 1));
   const int t0 = static_cast<int>(fx * 256);
-  for (int y = 0; y < n; y++) {
-    unsigned* ar = a_.data() + size_t(y) * cap;
-    const uint16_t* src = in->row(y);
-    int t = t0;
-    for (int x = 0; x < n; x++, t += h) {
-      unsigned v = src[x];
-      ar[t >> 8] += v * w1[t & 255];
-      ar[(t >> 8) + 1] += v * w0[t & 255];
-    }
-  }
-  // Vertical pass: B[row][x]. A's row n is all zero and adds nothing, so the
-  // walk stops before it (it could reach one row past the buffer).
+  for (int y = 0; y < n; y++) spread_tip_row(in->row(y), n, t0, h, L, a_.data() + size_t(y) * cap);
+  // Vertical pass: B[row][x], with the same weights down the rows.
   for (int y = 0; y <= L; y++) std::memset(b_.data() + size_t(y) * cap, 0, sizeof(unsigned) * (L + 1));
   // Row by row, so that both buffers are read along their rows.
   int u = static_cast<int>(fy * 256);
@@ -186,7 +202,7 @@ BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, Brush
     const unsigned* ar = a_.data() + size_t(y) * cap;
     unsigned* b0 = b_.data() + size_t(u >> 8) * cap;
     unsigned* b1 = b0 + cap;
-    const unsigned k1 = w1[u & 255], k0 = w0[u & 255];
+    const unsigned k1 = static_cast<unsigned>(std::min(h, 256 - (u & 255))), k0 = h - k1;
     for (int x = 0; x <= L; x++) {
       b0[x] += ar[x] * k1;
       b1[x] += ar[x] * k0;

@@ -18,6 +18,15 @@ namespace paint {
 // (radians): ceil((max(|cos − sin|, |cos + sin|) − 1) × s / 2), at least 0.
 int rotation_margin(double s, double angle);
 
+// The resampler's horizontal pass over one row of n input values: input x lands
+// at t = t0 + x × h (8.8 fixed point) and adds v × w to column t >> 8 and
+// v × (h − w) to the next, w = min(h, 256 − (t & 255)). Every column 0 … L of
+// out is written; the caller keeps (t0 + (n − 1) × h) >> 8 below L. The plain
+// form adds into a cleared row; the fast one keeps the two open columns in
+// registers, since adding through memory waits on the previous pixel's store.
+void spread_tip_row_plain(const uint16_t* src, int n, int t0, int h, int L, unsigned* out);
+void spread_tip_row(const uint16_t* src, int n, int t0, int h, int L, unsigned* out);
+
 class BrushBitmap_factory {
 public:
   // Reads the maximum brush size M once: chain and buffers hold 1.5 × M + 2.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "base/dib.h"
 #include "brush/brush_tip.h"
@@ -43,6 +45,35 @@ TEST(BrushTip, RotationMargin) {
   // 45°: the diagonal √2 × 100 needs (√2 − 1) × 50 = 20.7 → 21 pixels a side.
   EXPECT_EQ(rotation_margin(100, std::numbers::pi / 4), 21);
   EXPECT_EQ(rotation_margin(3, 0.1), 1);
+}
+
+// The fast horizontal pass against the plain one on seeded random rows, steps
+// of less than a pixel (the fast path) and more, and every start offset; the
+// checksum of all outputs must agree too.
+TEST(BrushTip, FastRowSpreadMatchesThePlainForm) {
+  std::mt19937 rng(20261213);
+  uint64_t sum_fast = 0, sum_plain = 0;
+  int bad = 0;
+  for (int round = 0; round < 3000 && bad < 5; round++) {
+    const int n = 1 + int(rng() % 300);
+    const int h = round % 7 == 0 ? int(rng() % 700) : int(rng() % 257);
+    const int t0 = int(rng() % 257);
+    const int L = ((t0 + (n - 1) * h) >> 8) + 1 + int(rng() % 3);
+    std::vector<uint16_t> src(n);
+    for (auto& v : src) v = rng() % 4 == 0 ? 255 : uint16_t(rng() % 256);
+    std::vector<unsigned> fast(L + 1, 0xDEADBEEF), plain(L + 1, 0xDEADBEEF);
+    spread_tip_row(src.data(), n, t0, h, L, fast.data());
+    spread_tip_row_plain(src.data(), n, t0, h, L, plain.data());
+    if (fast != plain) {
+      ++bad;
+      ADD_FAILURE() << "n " << n << " h " << h << " t0 " << t0 << " L " << L;
+    }
+    for (int j = 0; j <= L; j++) {
+      sum_fast = sum_fast * 1099511628211ull + fast[j];
+      sum_plain = sum_plain * 1099511628211ull + plain[j];
+    }
+  }
+  EXPECT_EQ(sum_fast, sum_plain);
 }
 
 struct factory_fixture : ::testing::Test {
