@@ -218,8 +218,12 @@ inline uint8_t cover_byte(uint32_t i, uint32_t c) {
 
 }  // namespace
 
-// Normal: see normal_pixel.
+// Normal: see normal_pixel. The faster form where the processor has one.
 void kernel_normal(kernel_row& row) {
+  if (!kernel_normal_avx2(row)) kernel_normal_plain(row);
+}
+
+void kernel_normal_plain(kernel_row& row) {
   be_pixel* px = row.pixels;
   const uint16_t* src = row.color_source;
   const int stride = row.color_stride;

@@ -26,6 +26,13 @@ struct c_alpha_mix {
   int32_t strength = 0;
 };
 
+// The normal kernel's plain scalar form: the reference of its faster form.
+void kernel_normal_plain(kernel_row& row);
+// The normal kernel eight pixels at a time with AVX2 (the same bytes as the
+// plain form); false, with nothing done, where the processor lacks AVX2 or the
+// colour stride is neither 0 nor 4.
+bool kernel_normal_avx2(kernel_row& row);
+
 // Inner coverage byte of the border kernel, drawn before the outer dab.
 void kernel_border_inner(kernel_row& row);
 // The selection pen: adds or removes coverage >> 8 in the row's plane.

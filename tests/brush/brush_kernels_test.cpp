@@ -2,6 +2,7 @@
 // on seeded random rows; then the edge cases that show the formulas' intent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -406,6 +407,58 @@ TEST_F(BrushKernels, MatchTheirFormulasOnRandomRows) {
       EXPECT_EQ(sum_kernel, sum_ref) << kc.name << " stride " << stride;
     }
   }
+}
+
+// The vector form of the normal kernel against its plain form: seeded random
+// rows (threshold values mixed in, both colour strides, every length up to 300
+// so that the tail after the last group of eight is covered), then a sweep of
+// alpha × coverage with the colours at their extremes, where the quotients are
+// largest. Every byte must agree, and so must the checksums of all outputs.
+TEST_F(BrushKernels, FastNormalMatchesThePlainForm) {
+  kernel_row empty;  // no pixels: only asks whether the processor has the form
+  if (!kernel_normal_avx2(empty)) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 rng(20261213);
+  uint64_t sum_fast = 0, sum_plain = 0;
+  int bad = 0;
+  for (int round = 0; round < 600 && bad < 5; ++round) {
+    const int stride = round % 2 == 0 ? 0 : 4;
+    test_row fast(rng, 1 + round % 300);
+    test_row plain = fast;
+    kernel_row rf = fast.row(stride, nullptr), rp = plain.row(stride, nullptr);
+    ASSERT_TRUE(kernel_normal_avx2(rf));
+    kernel_normal_plain(rp);
+    for (int i = 0; i < fast.n && bad < 5; ++i)
+      if (std::memcmp(&fast.pixels[i], &plain.pixels[i], sizeof(be_pixel)) != 0) {
+        ++bad;
+        ADD_FAILURE() << "round " << round << " stride " << stride << " pixel " << i;
+      }
+    sum_fast ^= fast.checksum() + round;
+    sum_plain ^= plain.checksum() + round;
+  }
+  for (uint16_t cs : {uint16_t(0), uint16_t(65280), uint16_t(65535)})
+    for (uint16_t cd : {uint16_t(0), uint16_t(65280), uint16_t(65535)}) {
+      test_row fast(rng, 1075);
+      for (int k = 0; k < fast.n; ++k) fast.coverage[k] = uint16_t(std::min(65535, k * 61));
+      for (uint16_t& v : fast.source) v = cs;
+      for (uint32_t a = 0; a < 65536 && bad < 5; a += 251) {
+        for (be_pixel& p : fast.pixels) p.a = uint16_t(a), p.b = p.g = p.r = cd;
+        test_row plain = fast;
+        kernel_row rf = fast.row(4, nullptr), rp = plain.row(4, nullptr);
+        kernel_normal_avx2(rf);
+        kernel_normal_plain(rp);
+        if (std::memcmp(fast.pixels.data(), plain.pixels.data(), fast.pixels.size() * sizeof(be_pixel)) != 0) {
+          ++bad;
+          ADD_FAILURE() << "alpha " << a << " source " << cs << " pixel " << cd;
+        }
+        for (size_t k = 0; k < fast.pixels.size(); ++k) {
+          sum_fast = sum_fast * 1099511628211ull + fast.pixels[k].a + (uint64_t(fast.pixels[k].b) << 16) +
+                     (uint64_t(fast.pixels[k].g) << 32) + (uint64_t(fast.pixels[k].r) << 48);
+          sum_plain = sum_plain * 1099511628211ull + plain.pixels[k].a + (uint64_t(plain.pixels[k].b) << 16) +
+                      (uint64_t(plain.pixels[k].g) << 32) + (uint64_t(plain.pixels[k].r) << 48);
+        }
+      }
+    }
+  EXPECT_EQ(sum_fast, sum_plain);
 }
 
 TEST_F(BrushKernels, FineKernelsWithoutBrushRunNormal) {
