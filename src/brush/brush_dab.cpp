@@ -53,7 +53,10 @@ private:
   brush_kernel routine;
 };
 
-constexpr int prefetch_rows = 2;
+// How far ahead of the blended row the blit asks for rows, and how many of a
+// dab's first rows stamp_dab asks for before it makes the tip.
+constexpr int prefetch_rows = 8;
+constexpr int early_rows = 16;
 
 // Hints the cache lines of n pixels from p for writing; changes nothing.
 void prefetch_pixels(const be_pixel* p, int n) {
@@ -61,6 +64,14 @@ void prefetch_pixels(const be_pixel* p, int n) {
   const char* e = reinterpret_cast<const char*>(p + n);
   for (; b < e; b += 64) __builtin_prefetch(b, 1);
   __builtin_prefetch(e - 1, 1);
+}
+
+// Hints the first rows rows of the size × size box at (left, top), clipped.
+void prefetch_box(const be_bitmap* b, int left, int top, int size, int rows) {
+  const int x0 = std::max(0, left), x1 = std::min(left + size, b->width);
+  const int y0 = std::max(0, top), y1 = std::min({top + size, b->height, y0 + rows});
+  if (x0 >= x1) return;
+  for (int y = y0; y < y1; ++y) prefetch_pixels(b->row(y) + x0, x1 - x0);
 }
 
 bool inside(const be_bitmap* b, int x, int y) { return x >= 0 && y >= 0 && x < b->width && y < b->height; }
@@ -131,6 +142,9 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
   // 6. The dab box and its sub-pixel offset.
   int left = int(std::floor(X - r)), top = int(std::floor(Y - r));
   const double fx = X - r - left, fy = Y - r - top;
+  // The dab's pixels are mostly out of the cache: its first rows arrive while
+  // the tip is made (the box is the tip's size give or take a pixel).
+  prefetch_box(bmp, left, top, int(2 * r) + 2, early_rows);
 
   // 7. Rotation.
   const int mode = P[25].value_i32;
