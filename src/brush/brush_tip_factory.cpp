@@ -10,6 +10,13 @@
 #include "platform/core/clock.h"
 #include "platform/core/debug.h"
 
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// One AVX2 and one baseline copy, chosen once when the program is loaded.
+#define KV_TIP_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_TIP_CLONES
+#endif
+
 namespace paint {
 
 namespace {
@@ -29,6 +36,15 @@ BrushBitmap* output_tip(BrushBitmap* out, int n) {
   return new BrushBitmap(n);
 }
 
+// acc0[x] += row[x] × k1 and acc1[x] += row[x] × k0 for x < count.
+KV_TIP_CLONES void add_weighted_rows(const unsigned* __restrict row, int count, unsigned k1, unsigned k0,
+                                    unsigned* __restrict acc0, unsigned* __restrict acc1) {
+  for (int x = 0; x < count; x++) {
+    acc0[x] += row[x] * k1;
+    acc1[x] += row[x] * k0;
+  }
+}
+
 }  // namespace
 
 void spread_tip_row_plain(const uint16_t* src, int n, int t0, int h, int L, unsigned* out) {
@@ -41,31 +57,57 @@ void spread_tip_row_plain(const uint16_t* src, int n, int t0, int h, int L, unsi
   }
 }
 
-void spread_tip_row(const uint16_t* src, int n, int t0, int h, int L, unsigned* out) {
-  // A step of a whole pixel or more can skip columns; such tips are rare.
-  if (h >= 256 || n <= 0) {
-    spread_tip_row_plain(src, n, t0, h, L, out);
-    return;
-  }
-  int c = t0 >> 8;
-  for (int j = 0; j < c; j++) out[j] = 0;
-  unsigned lo = 0, hi = 0;  // columns c and c + 1
+bool tip_row_spreader::plan(int n, int t0, int h, int L) {
+  if (n <= 0 || h <= 0 || h >= 256 || L < 0) return false;
+  columns_ = L + 1;
+  first_.assign(columns_, -1);
+  last_.assign(columns_, -1);
+  auto reach = [&](int x, int col) {
+    if (first_[col] < 0) first_[col] = x;
+    last_[col] = x;
+  };
   int t = t0;
   for (int x = 0; x < n; x++, t += h) {
-    // The column advances by 0 or 1; on advancing, column c is complete.
-    const int cx = t >> 8;
-    const unsigned step = 0u - static_cast<unsigned>(cx - c);
-    out[c] = lo;
-    lo = (lo & ~step) | (hi & step);
-    hi &= ~step;
-    c = cx;
-    const unsigned v = src[x], w = static_cast<unsigned>(std::min(h, 256 - (t & 255)));
-    lo += v * w;
-    hi += v * (h - w);
+    const int w = std::min(h, 256 - (t & 255));
+    reach(x, t >> 8);
+    if (h - w != 0) reach(x, (t >> 8) + 1);
   }
-  out[c] = lo;
-  out[c + 1] = hi;
-  for (int j = c + 2; j <= L; j++) out[j] = 0;
+  inputs_ = 1;
+  for (int j = 0; j < columns_; j++)
+    if (first_[j] >= 0) inputs_ = std::max(inputs_, last_[j] - first_[j] + 1);
+  if (inputs_ > most_inputs) return false;
+  // A column's inputs start at first and stay inside the row (n ≥ inputs, as
+  // every input of a column is a different one).
+  weight_.assign(size_t(columns_) * most_inputs, 0);
+  for (int j = 0; j < columns_; j++) first_[j] = std::clamp(first_[j], 0, n - inputs_);
+  t = t0;
+  for (int x = 0; x < n; x++, t += h) {
+    const int w = std::min(h, 256 - (t & 255)), col = t >> 8;
+    weight_[size_t(col) * most_inputs + (x - first_[col])] = unsigned(w);
+    if (h - w != 0) weight_[size_t(col + 1) * most_inputs + (x - first_[col + 1])] = unsigned(h - w);
+  }
+  return true;
+}
+
+template <int K>
+void tip_row_spreader::spread_k(const uint16_t* src, unsigned* out) const {
+  const int* first = first_.data();
+  const unsigned* w = weight_.data();
+  for (int j = 0; j < columns_; j++, w += most_inputs) {
+    const uint16_t* p = src + first[j];
+    unsigned sum = p[0] * w[0];
+    for (int k = 1; k < K; k++) sum += p[k] * w[k];
+    out[j] = sum;
+  }
+}
+
+void tip_row_spreader::spread(const uint16_t* src, unsigned* out) const {
+  switch (inputs_) {
+    case 1: spread_k<1>(src, out); break;
+    case 2: spread_k<2>(src, out); break;
+    case 3: spread_k<3>(src, out); break;
+    default: spread_k<4>(src, out); break;
+  }
 }
 
 int rotation_margin(double s, double angle) {
@@ -171,15 +213,80 @@ void BrushBitmap_factory::build_chain(int k) {
   }
 }
 
-BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, BrushBitmap* out) {
+BrushBitmap* BrushBitmap_factory::resample_input(double s) {
   if (!source_) set_src_bitmap(default_square());
   BrushBitmap* in = take_override();
   if (!in && valid_size(s, largest_)) {
     int first = static_cast<int>(std::max(2.0, 1.2 * s));
     for (int i = std::max(first, 1); i < chain_length() && !in; i++) in = chain_[i].get();
   }
-  if (!in) in = source_;
+  return in ? in : source_;
+}
+
+BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, BrushBitmap* out) {
+  BrushBitmap* in = resample_input(s);
   if (!in || !valid_size(s, largest_) || !valid_offset(fx) || !valid_offset(fy)) return nullptr;
+  const int n = in->size;
+  const int cap = cap_;
+  if (n <= 0 || n + 2 > cap) return nullptr;
+  const int h = static_cast<int>(s * 256 / n);
+  // A step of a whole pixel or more can skip output rows; such tips are rare.
+  if (h >= 256) return resample_two_pass(in, s, fx, fy, out);
+  const int L = static_cast<int>(std::ceil(s + std::max(fx, fy)));
+  if (L + 1 > cap) return nullptr;
+
+  // Each input row is spread over the columns, then added into the two output
+  // rows it touches (k1 and k0 as the columns' weights). Output row c is
+  // complete when the next input row starts below it, and goes out at once, so
+  // only one spread row and two output rows are ever kept.
+  BrushBitmap* tip = output_tip(out, L);
+  unsigned* spread = a_.data();
+  unsigned* acc0 = b_.data();
+  unsigned* acc1 = b_.data() + cap;
+  std::fill_n(acc0, L + 1, 0u);
+  std::fill_n(acc1, L + 1, 0u);
+  int next = 0;  // the first tip row not yet written
+  auto emit = [&](const unsigned* acc, int row) {
+    for (; next < std::min(row, L); next++) std::fill_n(tip->row(next), L + 1, uint16_t(0));
+    if (row >= L) return;
+    uint16_t* o = tip->row(row);
+    for (int x = 0; x < L; x++) o[x] = static_cast<uint16_t>(acc[x] >> 16);
+    o[L] = 0;  // keep the frame zero when a reused tip shrinks
+    next = row + 1;
+  };
+  const int t0 = static_cast<int>(fx * 256);
+  int u = static_cast<int>(fy * 256);
+  int c = u >> 8;
+  const bool planned = spreader_.plan(n, t0, h, L);
+  for (int y = 0; y < n; y++, u += h) {
+    if (planned)
+      spreader_.spread(in->row(y), spread);
+    else
+      spread_tip_row_plain(in->row(y), n, t0, h, L, spread);
+    if ((u >> 8) != c) {  // one row further down
+      emit(acc0, c);
+      std::swap(acc0, acc1);
+      std::fill_n(acc1, L + 1, 0u);
+      c = u >> 8;
+    }
+    const unsigned k1 = static_cast<unsigned>(std::min(h, 256 - (u & 255)));
+    add_weighted_rows(spread, L + 1, k1, h - k1, acc0, acc1);
+  }
+  emit(acc0, c);
+  emit(acc1, c + 1);
+  emit(acc1, L);  // clears the rows below
+  std::fill_n(tip->row(L) - 1, L + 2, uint16_t(0));
+  return tip;
+}
+
+BrushBitmap* BrushBitmap_factory::resample_plain(double s, double fx, double fy, BrushBitmap* out) {
+  BrushBitmap* in = resample_input(s);
+  if (!in || !valid_size(s, largest_) || !valid_offset(fx) || !valid_offset(fy)) return nullptr;
+  return resample_two_pass(in, s, fx, fy, out);
+}
+
+BrushBitmap* BrushBitmap_factory::resample_two_pass(BrushBitmap* in, double s, double fx, double fy,
+                                                     BrushBitmap* out) {
   const int n = in->size;
   const int cap = cap_;
   if (n <= 0 || n + 2 > cap) return nullptr;
@@ -193,7 +300,7 @@ BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, Brush
 
   // Horizontal pass: A[y][col] for the n input rows.
   const int t0 = static_cast<int>(fx * 256);
-  for (int y = 0; y < n; y++) spread_tip_row(in->row(y), n, t0, h, L, a_.data() + size_t(y) * cap);
+  for (int y = 0; y < n; y++) spread_tip_row_plain(in->row(y), n, t0, h, L, a_.data() + size_t(y) * cap);
   // Vertical pass: B[row][x], with the same weights down the rows.
   for (int y = 0; y <= L; y++) std::memset(b_.data() + size_t(y) * cap, 0, sizeof(unsigned) * (L + 1));
   // Row by row, so that both buffers are read along their rows.

@@ -21,11 +21,34 @@ int rotation_margin(double s, double angle);
 // The resampler's horizontal pass over one row of n input values: input x lands
 // at t = t0 + x × h (8.8 fixed point) and adds v × w to column t >> 8 and
 // v × (h − w) to the next, w = min(h, 256 − (t & 255)). Every column 0 … L of
-// out is written; the caller keeps (t0 + (n − 1) × h) >> 8 below L. The plain
-// form adds into a cleared row; the fast one keeps the two open columns in
-// registers, since adding through memory waits on the previous pixel's store.
+// out is written; the caller keeps (t0 + (n − 1) × h) >> 8 below L.
 void spread_tip_row_plain(const uint16_t* src, int n, int t0, int h, int L, unsigned* out);
-void spread_tip_row(const uint16_t* src, int n, int t0, int h, int L, unsigned* out);
+
+// The same pass worked out once for all rows of a tip: the inputs that reach a
+// column are consecutive, so each column is a sum of a few products with fixed
+// weights, none waiting on another (the plain form adds every input through
+// memory, each add waiting on the last).
+class tip_row_spreader {
+public:
+  static constexpr int most_inputs = 4;
+  // Plans the pass for n inputs, start t0, step h and columns 0 … L; false when
+  // a column takes more than most_inputs inputs (steps below a third of a
+  // pixel) or a step of a pixel or more leaves columns between, where the plain
+  // form is to be used.
+  bool plan(int n, int t0, int h, int L);
+  // The pass over one row of the planned length.
+  void spread(const uint16_t* src, unsigned* out) const;
+
+private:
+  template <int K>
+  void spread_k(const uint16_t* src, unsigned* out) const;
+
+  int inputs_ = 0;  // most inputs of one column, 1 … most_inputs
+  int columns_ = 0;
+  std::vector<int> first_;        // per column: its first input
+  std::vector<int> last_;         // per column: its last input, while planning
+  std::vector<unsigned> weight_;  // per column: most_inputs weights, 0 where unused
+};
 
 class BrushBitmap_factory {
 public:
@@ -53,6 +76,9 @@ public:
   // Resamples the input tip to size s at offset (fx, fy) in 0 … 1. The output is
   // out when it is large enough, else a new tip that the caller owns.
   BrushBitmap* resample(double s, double fx, double fy, BrushBitmap* out);
+  // The same bytes by the plain two passes over whole buffers: the reference of
+  // resample, which streams the rows.
+  BrushBitmap* resample_plain(double s, double fx, double fy, BrushBitmap* out);
 
   // Chain entry n, built by halving entry 2n or by resampling when missing;
   // null for n outside 1 … chain length − 1.
@@ -70,6 +96,12 @@ private:
   BrushBitmap* default_square();
   // The override tip while its count lasts.
   BrushBitmap* take_override();
+  // The tip resample reads for size s: the override, else the first chain tip
+  // of at least 1.2 × s, else the source.
+  BrushBitmap* resample_input(double s);
+  // Resamples in: the horizontal pass over all rows into a_, then the vertical
+  // pass into b_, then the output.
+  BrushBitmap* resample_two_pass(BrushBitmap* in, double s, double fx, double fy, BrushBitmap* out);
 
   std::vector<std::unique_ptr<BrushBitmap>> chain_;
   BrushBitmap* source_ = nullptr;
@@ -79,6 +111,7 @@ private:
   int cap_ = 0;
   std::vector<unsigned> a_;
   std::vector<unsigned> b_;
+  tip_row_spreader spreader_;
   int largest_ = 0;
   std::unique_ptr<BrushBitmap> work_tip_;
   std::unique_ptr<BrushBitmap> default_square_;

@@ -47,32 +47,44 @@ TEST(BrushTip, RotationMargin) {
   EXPECT_EQ(rotation_margin(3, 0.1), 1);
 }
 
-// The fast horizontal pass against the plain one on seeded random rows, steps
-// of less than a pixel (the fast path) and more, and every start offset; the
-// checksum of all outputs must agree too.
-TEST(BrushTip, FastRowSpreadMatchesThePlainForm) {
+// The planned horizontal pass against the plain one on seeded random rows, for
+// steps from a tenth of a pixel to more than one and every start offset: where
+// a plan is made its output must equal the plain form's, and so must the
+// checksums of all outputs; most steps the resampler meets must plan.
+TEST(BrushTip, PlannedRowSpreadMatchesThePlainForm) {
   std::mt19937 rng(20261213);
   uint64_t sum_fast = 0, sum_plain = 0;
-  int bad = 0;
+  int bad = 0, planned = 0, usual = 0;
+  tip_row_spreader spreader;
   for (int round = 0; round < 3000 && bad < 5; round++) {
     const int n = 1 + int(rng() % 300);
-    const int h = round % 7 == 0 ? int(rng() % 700) : int(rng() % 257);
+    const int h = round % 7 == 0 ? int(rng() % 700) : 25 + int(rng() % 232);
     const int t0 = int(rng() % 257);
     const int L = ((t0 + (n - 1) * h) >> 8) + 1 + int(rng() % 3);
-    std::vector<uint16_t> src(n);
-    for (auto& v : src) v = rng() % 4 == 0 ? 255 : uint16_t(rng() % 256);
-    std::vector<unsigned> fast(L + 1, 0xDEADBEEF), plain(L + 1, 0xDEADBEEF);
-    spread_tip_row(src.data(), n, t0, h, L, fast.data());
-    spread_tip_row_plain(src.data(), n, t0, h, L, plain.data());
-    if (fast != plain) {
-      ++bad;
-      ADD_FAILURE() << "n " << n << " h " << h << " t0 " << t0 << " L " << L;
+    if (!spreader.plan(n, t0, h, L)) {
+      EXPECT_TRUE(h < 86 || h >= 256) << h;  // four inputs reach a column from a third of a pixel on
+      continue;
     }
-    for (int j = 0; j <= L; j++) {
-      sum_fast = sum_fast * 1099511628211ull + fast[j];
-      sum_plain = sum_plain * 1099511628211ull + plain[j];
+    ++planned;
+    usual += h >= 106 && h < 256;
+    for (int rows = 0; rows < 3; rows++) {
+      std::vector<uint16_t> src(n);
+      for (auto& v : src) v = rng() % 4 == 0 ? 255 : uint16_t(rng() % 256);
+      std::vector<unsigned> fast(L + 1, 0xDEADBEEF), plain(L + 1, 0xDEADBEEF);
+      spreader.spread(src.data(), fast.data());
+      spread_tip_row_plain(src.data(), n, t0, h, L, plain.data());
+      if (fast != plain) {
+        ++bad;
+        ADD_FAILURE() << "n " << n << " h " << h << " t0 " << t0 << " L " << L;
+      }
+      for (int j = 0; j <= L; j++) {
+        sum_fast = sum_fast * 1099511628211ull + fast[j];
+        sum_plain = sum_plain * 1099511628211ull + plain[j];
+      }
     }
   }
+  EXPECT_GT(usual, 1500);
+  EXPECT_GT(planned, usual);
   EXPECT_EQ(sum_fast, sum_plain);
 }
 
@@ -234,6 +246,47 @@ TEST_F(factory_fixture, RotatedTipFitsItsMargin) {
       EXPECT_NEAR(sum / area, 1.0, 0.01 + 0.6 / s) << s << " " << deg;
     }
   }
+}
+
+// The streaming resampler against the plain two passes on a random tip: seeded
+// sizes (both sides of the chain entries, above 60 and up to the largest),
+// offsets at 0, 1 and between, and an override tip smaller than the size (a
+// step of more than a pixel). Both write into reused tips that start alike, so
+// every byte including the frame must agree, and the checksums too.
+TEST_F(factory_fixture, StreamingResampleMatchesTheTwoPasses) {
+  std::mt19937 rng(20261213);
+  auto tip = std::make_unique<BrushBitmap>(397);
+  for (int y = 0; y < 397; y++)
+    for (int x = 0; x < 397; x++) tip->at(x, y) = rng() % 3 == 0 ? 255 : uint16_t(rng() % 256);
+  f.set_src_bitmap(tip.get());
+  auto small = pattern_tip(9);
+  BrushBitmap fast(602), plain(602);
+  std::uniform_real_distribution<double> unit(0, 1);
+  uint64_t sum_fast = 0, sum_plain = 0;
+  int bad = 0;
+  for (int round = 0; round < 630 && bad < 5; round++) {
+    double s = round < 600 ? unit(rng) * 64 : unit(rng) * 600;
+    if (round % 50 == 0) s = std::floor(s);
+    const double offsets[] = {0, 1, unit(rng)};
+    const double fx = offsets[rng() % 3], fy = offsets[rng() % 3];
+    if (round % 20 == 7) f.set_override(small.get(), 2);  // one for each form
+    BrushBitmap* a = f.resample(s, fx, fy, &fast);
+    BrushBitmap* b = f.resample_plain(s, fx, fy, &plain);
+    ASSERT_EQ(a == nullptr, b == nullptr) << s;
+    if (!a) continue;
+    ASSERT_EQ(a, &fast);
+    ASSERT_EQ(b, &plain);
+    if (fast.size != plain.size || fast.pixels != plain.pixels) {
+      ++bad;
+      ADD_FAILURE() << "size " << s << " offset " << fx << ", " << fy << " round " << round;
+    }
+    const size_t used = size_t(fast.size + 2) * fast.stride;  // rows −1 … size
+    for (size_t i = 0; i < used; i++) {
+      sum_fast = sum_fast * 1099511628211ull + fast.pixels[i];
+      sum_plain = sum_plain * 1099511628211ull + plain.pixels[i];
+    }
+  }
+  EXPECT_EQ(sum_fast, sum_plain);
 }
 
 // Every size up to the maximum (in steps that hit the whole, half and odd
