@@ -212,6 +212,40 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
   if (!selection_op) blur_dab(paper, left, top);
 }
 
+struct c_brush_type::dab_rows {
+  kernel_row proto;  // the colour fields and the brush, from prepare_dab_context
+  c_brush_data* data = nullptr;
+  c_brush_color_data* cd = nullptr;
+  int mix = 0, effect = 0;
+  // The kernel dispatch.
+  CPicture* pic = nullptr;
+  int op = 0;
+  bool transparent = false;
+  brush_kernel routine = nullptr;
+  int erase = 0;  // the pressure eraser's strength at this dab's pressure
+  c_alpha_mix* alpha = nullptr;
+};
+
+void c_brush_type::plan_rows(dab_rows& plan, const c_rgb& color, brush_kernel routine) {
+  plan.data = engine->brush_data();
+  plan.cd = engine->color_data();
+  prepare_dab_context(plan.proto, color);
+  plan.proto.brush = brush;
+  plan.mix = brush ? brush->mix_mode : 0;
+  plan.effect = brush ? brush->params[21].value_i32 : 0;
+  plan_paint(plan, routine);
+}
+
+void c_brush_type::plan_paint(dab_rows& plan, brush_kernel routine) {
+  plan.pic = engine->picture();
+  plan.op = plan.pic ? plan.pic->operation_id : 0;
+  plan.transparent = plan.op == 5 && is_transparent_color();
+  plan.routine = routine;
+  if (brush && !routine && plan.op != 5 && plan.op != 6)
+    plan.erase = engine->pressure_table(4)[std::clamp(int(dab_pressure), 0, 4096)];
+  plan.alpha = engine->alpha_mix();
+}
+
 void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& color, brush_kernel routine, int size) {
   c_brush_data* data = engine->brush_data();
   if (!paper || !paper->paper || !data) return;
@@ -229,31 +263,37 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
     pool->run();
     return;
   }
+  dab_rows plan;
+  plan_rows(plan, color, routine);
   // A dab mostly lands on pixels out of the cache: asking for the next rows
   // while this one is blended keeps the memory busy instead of stalling on
   // each row's first pixels.
   for (int y = y0; y < std::min(y0 + prefetch_rows, y1); ++y) prefetch_pixels(paper->paper->row(y) + x0, x1 - x0);
   for (int y = y0; y < y1; ++y) {
     if (y + prefetch_rows < y1) prefetch_pixels(paper->paper->row(y + prefetch_rows) + x0, x1 - x0);
-    blit_row(paper, y, x0, x1, left, top, color, routine);
+    blit_planned_row(plan, paper, y, x0, x1, left, top);
   }
 }
 
 void c_brush_type::blit_row(c_paper* paper, int y, int x0, int x1, int left, int top, const c_rgb& color,
                             brush_kernel routine) {
-  c_brush_data* data = engine->brush_data();
-  c_brush_color_data* cd = engine->color_data();
-  kernel_row row;
-  prepare_dab_context(row, color);
+  dab_rows plan;
+  plan_rows(plan, color, routine);
+  blit_planned_row(plan, paper, y, x0, x1, left, top);
+}
+
+void c_brush_type::blit_planned_row(const dab_rows& plan, c_paper* paper, int y, int x0, int x1, int left,
+                                    int top) {
+  c_brush_data* data = plan.data;
+  c_brush_color_data* cd = plan.cd;
+  kernel_row row = plan.proto;
   row.coverage = data->coverage->row(y - top) + (x0 - left);
   row.pixels = paper->paper->row(y) + x0;
   row.plane = paper->mask ? paper->mask->row(y) + x0 : nullptr;
   row.count = x1 - x0;
   row.x = x0;
   row.y = y;
-  row.brush = brush;
-  const int mix = brush ? brush->mix_mode : 0;
-  const int effect = brush ? brush->params[21].value_i32 : 0;
+  const int mix = plan.mix, effect = plan.effect;
   if ((mix == 2 || mix == 5) && cd) {
     row.color_stride = 4;
     row.color_source = cd->element(x0 - left, y - top);
@@ -261,7 +301,7 @@ void c_brush_type::blit_row(c_paper* paper, int y, int x0, int x1, int left, int
     if (mix == 2) cd->mix_row(row, brush);
   }
   if (mix == 2 && effect == 2 && cd) cd->supply_row(row, brush);
-  paint_row(row, routine);
+  paint_planned_row(row, plan);
   if (data->floor_mode == 1) {
     row.floor = data->floor->row(y - top) + (x0 - left);
     apply_alpha_floor(row);
@@ -271,30 +311,35 @@ void c_brush_type::blit_row(c_paper* paper, int y, int x0, int x1, int left, int
 
 void c_brush_type::paint_row(kernel_row& row, brush_kernel routine) {
   if (!brush) return;
-  CPicture* pic = engine->picture();
-  const int op = pic ? pic->operation_id : 0;
-  if (op == 5) {
-    if (is_transparent_color()) {
+  dab_rows plan;
+  plan_paint(plan, routine);
+  paint_planned_row(row, plan);
+}
+
+void c_brush_type::paint_planned_row(kernel_row& row, const dab_rows& plan) {
+  if (!brush) return;
+  if (plan.op == 5) {
+    if (plan.transparent) {
       kernel_selection_subtract(row);
     } else {
       kernel_selection_add(row);
-      pic->has_selection = 1;
+      plan.pic->has_selection = 1;
     }
     return;
   }
-  if (op == 6) {
+  if (plan.op == 6) {
     kernel_selection_subtract(row);
     return;
   }
-  if (routine) {
-    routine(row);
+  if (plan.routine) {
+    plan.routine(row);
     return;
   }
-  const int e = engine->pressure_table(4)[std::clamp(int(dab_pressure), 0, 4096)];
+  const int e = plan.erase;
   if (e < 2048 && pixel_routine) pixel_routine(row);
   if (e != 0) kernel_erase_pressure(row, e, brush->params[51].value_i32);
   if (stroke_stamps.marking) kernel_stamp_mark(row);
-  if (c_alpha_mix* mix = engine->alpha_mix(); mix && mix->strength > 0) kernel_alpha_mix(row, *mix);
+  if (c_alpha_mix* mix = plan.alpha; mix && mix->strength > 0) kernel_alpha_mix(row, *mix);
 }
 
 void c_brush_type::blur_dab(c_paper* paper, int left, int top) {

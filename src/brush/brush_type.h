@@ -161,6 +161,13 @@ private:
   // One copy of draw_divided, as a border pair when the routine is the border kernel.
   void stamp_copy(c_paper* paper, double x, double y, double r, const c_rgb& color);
 
+  // What every row of one dab shares (brush_dab.cpp): the kernel row's colour
+  // fields and the engine's answers, asked once per dab instead of per row.
+  struct dab_rows;
+  void plan_rows(dab_rows& plan, const c_rgb& color, brush_kernel routine);
+  void plan_paint(dab_rows& plan, brush_kernel routine);  // the kernel dispatch part
+  void blit_planned_row(const dab_rows& plan, c_paper* paper, int y, int x0, int x1, int left, int top);
+  void paint_planned_row(kernel_row& row, const dab_rows& plan);
 };
 
 // The colour of an 8-bit colour as the slots pass it: each component × 256.
