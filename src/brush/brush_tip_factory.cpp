@@ -6,6 +6,10 @@
 #include <numbers>
 #include <string>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "brush/brush_settings.h"
 #include "platform/core/clock.h"
 #include "platform/core/debug.h"
@@ -77,14 +81,18 @@ bool tip_row_spreader::plan(int n, int t0, int h, int L) {
     if (first_[j] >= 0) inputs_ = std::max(inputs_, last_[j] - first_[j] + 1);
   if (inputs_ > most_inputs) return false;
   // A column's inputs start at first and stay inside the row (n ≥ inputs, as
-  // every input of a column is a different one).
-  weight_.assign(size_t(columns_) * most_inputs, 0);
+  // every input of a column is a different one). Weights are kept input by
+  // input (row k holds every column's k-th weight), rows padded to whole groups
+  // of eight columns with weight 0.
+  stride_ = (columns_ + 7) & ~7;
+  weight_.assign(size_t(stride_) * most_inputs, 0);
+  first_.resize(stride_, 0);
   for (int j = 0; j < columns_; j++) first_[j] = std::clamp(first_[j], 0, n - inputs_);
   t = t0;
   for (int x = 0; x < n; x++, t += h) {
     const int w = std::min(h, 256 - (t & 255)), col = t >> 8;
-    weight_[size_t(col) * most_inputs + (x - first_[col])] = unsigned(w);
-    if (h - w != 0) weight_[size_t(col + 1) * most_inputs + (x - first_[col + 1])] = unsigned(h - w);
+    weight_[size_t(x - first_[col]) * stride_ + col] = unsigned(w);
+    if (h - w != 0) weight_[size_t(x - first_[col + 1]) * stride_ + col + 1] = unsigned(h - w);
   }
   return true;
 }
@@ -93,15 +101,55 @@ template <int K>
 void tip_row_spreader::spread_k(const uint16_t* src, unsigned* out) const {
   const int* first = first_.data();
   const unsigned* w = weight_.data();
-  for (int j = 0; j < columns_; j++, w += most_inputs) {
+  for (int j = 0; j < columns_; j++) {
     const uint16_t* p = src + first[j];
-    unsigned sum = p[0] * w[0];
-    for (int k = 1; k < K; k++) sum += p[k] * w[k];
+    unsigned sum = p[0] * w[j];
+    for (int k = 1; k < K; k++) sum += p[k] * w[size_t(k) * stride_ + j];
     out[j] = sum;
   }
 }
 
-void tip_row_spreader::spread(const uint16_t* src, unsigned* out) const {
+#if defined(__GNUC__) && defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// Eight columns at a time: each input is read as the 32-bit word at its place
+// (scale 2 on the 16-bit row) and masked to its low half.
+void tip_row_spreader::spread_avx2(const uint16_t* src, unsigned* out) const {
+  const int* src_words = reinterpret_cast<const int*>(src);
+  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+  for (int j = 0; j < columns_; j += 8) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first_.data() + j));
+    __m256i sum = _mm256_setzero_si256();
+    for (int k = 0; k < inputs_; k++) {
+      const __m256i at = _mm256_add_epi32(first, _mm256_set1_epi32(k));
+      const __m256i v = _mm256_and_si256(_mm256_i32gather_epi32(src_words, at, 2), low16);
+      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight_.data() + size_t(k) * stride_ + j));
+      sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(v, w));
+    }
+    if (j + 8 <= columns_) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), sum);
+    } else {
+      const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(columns_ - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + j), keep, sum);
+    }
+  }
+}
+#pragma GCC pop_options
+
+bool tip_row_spreader::has_vector_form() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#else
+void tip_row_spreader::spread_avx2(const uint16_t*, unsigned*) const {}
+bool tip_row_spreader::has_vector_form() { return false; }
+#endif
+
+void tip_row_spreader::spread(const uint16_t* src, unsigned* out, bool vector) const {
+  if (vector && has_vector_form()) {
+    spread_avx2(src, out);
+    return;
+  }
   switch (inputs_) {
     case 1: spread_k<1>(src, out); break;
     case 2: spread_k<2>(src, out); break;

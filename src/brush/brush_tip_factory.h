@@ -36,18 +36,24 @@ public:
   // pixel) or a step of a pixel or more leaves columns between, where the plain
   // form is to be used.
   bool plan(int n, int t0, int h, int L);
-  // The pass over one row of the planned length.
-  void spread(const uint16_t* src, unsigned* out) const;
+  // The pass over one row of the planned length; src[n] must be readable (a
+  // tip row's frame), as the vector form reads inputs two at a time. vector
+  // false keeps to the scalar form.
+  void spread(const uint16_t* src, unsigned* out, bool vector = true) const;
+  // Whether this processor runs the vector form (AVX2).
+  static bool has_vector_form();
 
 private:
   template <int K>
   void spread_k(const uint16_t* src, unsigned* out) const;
+  void spread_avx2(const uint16_t* src, unsigned* out) const;
 
   int inputs_ = 0;  // most inputs of one column, 1 … most_inputs
   int columns_ = 0;
-  std::vector<int> first_;        // per column: its first input
+  int stride_ = 0;                // columns rounded up to a multiple of 8
+  std::vector<int> first_;        // per column: its first input (0 in the padding)
   std::vector<int> last_;         // per column: its last input, while planning
-  std::vector<unsigned> weight_;  // per column: most_inputs weights, 0 where unused
+  std::vector<unsigned> weight_;  // most_inputs rows of stride weights, 0 where unused
 };
 
 class BrushBitmap_factory {

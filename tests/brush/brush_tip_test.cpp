@@ -47,7 +47,8 @@ TEST(BrushTip, RotationMargin) {
   EXPECT_EQ(rotation_margin(3, 0.1), 1);
 }
 
-// The planned horizontal pass against the plain one on seeded random rows, for
+// The planned horizontal pass, scalar and vector (where the processor has it),
+// against the plain one on seeded random rows, for
 // steps from a tenth of a pixel to more than one and every start offset: where
 // a plan is made its output must equal the plain form's, and so must the
 // checksums of all outputs; most steps the resampler meets must plan.
@@ -68,18 +69,19 @@ TEST(BrushTip, PlannedRowSpreadMatchesThePlainForm) {
     ++planned;
     usual += h >= 106 && h < 256;
     for (int rows = 0; rows < 3; rows++) {
-      std::vector<uint16_t> src(n);
+      std::vector<uint16_t> src(n + 1);  // and the frame the vector form may read
       for (auto& v : src) v = rng() % 4 == 0 ? 255 : uint16_t(rng() % 256);
-      std::vector<unsigned> fast(L + 1, 0xDEADBEEF), plain(L + 1, 0xDEADBEEF);
-      spreader.spread(src.data(), fast.data());
+      std::vector<unsigned> plain(L + 1, 0xDEADBEEF);
       spread_tip_row_plain(src.data(), n, t0, h, L, plain.data());
-      if (fast != plain) {
-        ++bad;
-        ADD_FAILURE() << "n " << n << " h " << h << " t0 " << t0 << " L " << L;
-      }
-      for (int j = 0; j <= L; j++) {
-        sum_fast = sum_fast * 1099511628211ull + fast[j];
-        sum_plain = sum_plain * 1099511628211ull + plain[j];
+      for (bool vector : {false, true}) {
+        std::vector<unsigned> fast(L + 1, 0xDEADBEEF);
+        spreader.spread(src.data(), fast.data(), vector);
+        if (fast != plain) {
+          ++bad;
+          ADD_FAILURE() << "n " << n << " h " << h << " t0 " << t0 << " L " << L << " vector " << vector;
+        }
+        for (int j = 0; j <= L; j++) sum_fast = sum_fast * 1099511628211ull + fast[j];
+        for (int j = 0; j <= L; j++) sum_plain = sum_plain * 1099511628211ull + plain[j];
       }
     }
   }
