@@ -19,69 +19,11 @@
 #include "base/services.h"
 #include "picture/view_values.h"
 #include "raster/paper.h"
+#include "bt_spy_host.h"
 
 using namespace paint;
 
 namespace {
-
-struct fake_host : c_brush_host {
-  c_brush* brush = nullptr;
-  brush_kernel kernel = kernel_normal;
-  bool first = false, finishing = false, stamp = false, mirror = false;
-  int division = 0, symmetry = 1, shape_mode = 1;
-  int width = 100, height = 80;
-  std::vector<uint16_t> tables[5];
-  uint16_t color[4] = {0, 0, 0, 65025};
-  int invalidations = 0;
-  std::vector<std::array<int, 4>> updates;
-  std::unique_ptr<c_paper> surface;
-
-  fake_host() {
-    for (int k = 0; k < 5; ++k) {
-      tables[k].resize(4097);
-      for (int i = 0; i <= 4096; ++i) tables[k][i] = k < 3 ? uint16_t(i) : 0;
-    }
-    resize(width, height);
-  }
-  void resize(int w, int h) {
-    width = w, height = h;
-    surface = std::make_unique<c_paper>(nullptr, w, h);
-  }
-  // Every pixel of the surface's plane, border included.
-  std::vector<uint8_t> pixels() const {
-    const be_bitmap& b = *surface->paper;
-    std::vector<uint8_t> v;
-    for (int y = -1; y <= b.height; ++y) {
-      const uint8_t* row = reinterpret_cast<const uint8_t*>(b.row(y) - 1);
-      v.insert(v.end(), row, row + size_t(b.row_length) * sizeof(be_pixel));
-    }
-    return v;
-  }
-
-  c_brush* current_brush() override { return brush; }
-  brush_kernel select_first_kernel() override { return kernel; }
-  bool first_dab() override { return first; }
-  void clear_first_dab() override { first = false; }
-  bool stroke_finishing() override { return finishing; }
-  const uint16_t* pressure_table(int k) override { return tables[k].data(); }
-  void set_dab_colour(kernel_row& row, uint16_t c0, uint16_t c1, uint16_t c2) override {
-    row = kernel_row();
-    row.color[0] = c0, row.color[1] = c1, row.color[2] = c2;
-    row.color_source = color;
-  }
-  uint16_t* engine_color() override { return color; }
-  void add_curve_point(double, double, double, double) override {}
-  void invalidate_picture() override { ++invalidations; }
-  c_paper* paper() override { return surface.get(); }
-  int picture_width() override { return width; }
-  int picture_height() override { return height; }
-  void region_update(int x, int y, int w, int h) override { updates.push_back({x, y, w, h}); }
-  int division_mode() override { return division; }
-  bool stamp_mode() override { return stamp; }
-  int symmetry_count() override { return symmetry; }
-  bool mirror_drawing() override { return mirror; }
-  int brush_shape_mode() override { return shape_mode; }
-};
 
 // The active view's guides.
 struct guides : c_view_values {
@@ -104,10 +46,10 @@ struct recording_type : c_brush_type {
   void stamp_dab(c_paper*, double x, double y, double r, const c_rgb&, brush_kernel routine) override {
     dabs.push_back({x, y, r, routine, dab_pressure});
     if (paint) {
-      fake_host* h = static_cast<fake_host*>(engine);
+      test::spy_host* h = static_cast<test::spy_host*>(engine);
       int px = int(x), py = int(y);
       if (px >= 0 && py >= 0 && px < h->width && py < h->height) {
-        be_pixel& p = h->surface->paper->at(px, py);
+        be_pixel& p = h->at(px, py);
         p.a = 65535, p.b ^= 0x5555;
       }
     }
@@ -144,7 +86,7 @@ protected:
   c_services services;
   guides* view = nullptr;
   c_brush b;
-  fake_host host;
+  test::spy_host host;
   recording_type type;
 };
 

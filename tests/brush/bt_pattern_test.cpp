@@ -17,6 +17,7 @@
 #include "brush/color_mgr.h"
 #include "brush/kernel_row.h"
 #include "brush_test_util.h"
+#include "bt_spy_host.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/mode_flags.h"
@@ -29,51 +30,6 @@ namespace paint {
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-
-// A host with a work surface, no symmetry and identity pressure tables.
-struct fake_host : c_brush_host {
-  c_brush* brush = nullptr;
-  brush_kernel kernel = kernel_normal;
-  int width = 100, height = 80;
-  std::vector<uint16_t> tables[5];
-  uint16_t color[4] = {0, 0, 0, 65025};
-  c_paper surface{nullptr, 100, 80};
-
-  fake_host() {
-    for (int k = 0; k < 5; ++k) {
-      tables[k].resize(4097);
-      for (int i = 0; i <= 4096; ++i) tables[k][i] = k < 3 ? uint16_t(i) : 0;
-    }
-  }
-  void fill_alpha(uint16_t a) {
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) surface.paper->at(x, y).a = a;
-  }
-
-  c_brush* current_brush() override { return brush; }
-  brush_kernel select_first_kernel() override { return kernel; }
-  bool first_dab() override { return false; }
-  void clear_first_dab() override {}
-  bool stroke_finishing() override { return false; }
-  const uint16_t* pressure_table(int k) override { return tables[k].data(); }
-  void set_dab_colour(kernel_row& row, uint16_t c0, uint16_t c1, uint16_t c2) override {
-    row = kernel_row();
-    row.color[0] = c0, row.color[1] = c1, row.color[2] = c2;
-    row.color_source = color;
-  }
-  uint16_t* engine_color() override { return color; }
-  void add_curve_point(double, double, double, double) override {}
-  void invalidate_picture() override {}
-  c_paper* paper() override { return &surface; }
-  int picture_width() override { return width; }
-  int picture_height() override { return height; }
-  void region_update(int, int, int, int) override {}
-  int division_mode() override { return 0; }
-  bool stamp_mode() override { return false; }
-  int symmetry_count() override { return 1; }
-  bool mirror_drawing() override { return false; }
-  int brush_shape_mode() override { return 1; }
-};
 
 struct dab {
   double x, y, r;
@@ -113,7 +69,7 @@ protected:
   }
 
   c_brush b;
-  fake_host host;
+  test::spy_host host;
   spy<T> type;
 };
 
@@ -303,7 +259,7 @@ TEST_F(GapSeeking, SeeksTheMostTransparentNearbyPixel) {
   };
   for (const row& c : rows) {
     host.fill_alpha(65535);
-    if (c.gap_x >= 0) host.surface.paper->at(c.gap_x, c.gap_y).a = 0;
+    if (c.gap_x >= 0) host.at(c.gap_x, c.gap_y).a = 0;
     type.dabs.clear();
     type.draw_dab(host.paper(), c.x, c.y, c.r, c_rgb());
     ASSERT_EQ(type.dabs.size(), 1u) << c.what;
@@ -315,8 +271,8 @@ TEST_F(GapSeeking, SeeksTheMostTransparentNearbyPixel) {
 
 TEST_F(GapSeeking, LowerAlphaOutweighsDistance) {
   host.fill_alpha(40000);
-  host.surface.paper->at(52, 40).a = 30000;  // near, fairly opaque
-  host.surface.paper->at(36, 30).a = 100;    // far, nearly clear
+  host.at(52, 40).a = 30000;  // near, fairly opaque
+  host.at(36, 30).a = 100;    // far, nearly clear
   type.draw_dab(host.paper(), 50, 40, 20, c_rgb());
   ASSERT_EQ(type.dabs.size(), 1u);
   EXPECT_EQ(type.dabs[0].x, 36);

@@ -3,7 +3,9 @@
 // can check where a type places its dabs and lines.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "brush/brush.h"
@@ -15,31 +17,58 @@
 
 namespace paint::test {
 
-// A work surface of 100 × 80, identity pressure tables, no symmetry or division.
+// A work surface of 100 × 80 (cleared), identity pressure tables, no symmetry
+// or division unless a test sets them; it counts invalidations and records
+// every region update.
 struct spy_host : c_brush_host {
   c_brush* brush = nullptr;
+  brush_kernel kernel = kernel_normal;
+  bool first = false, finishing = false, stamp = false, mirror = false;
+  int division = 0, symmetry = 1, shape_mode = 1;
   int width = 100, height = 80;
   std::vector<uint16_t> tables[5];
   uint16_t color[4] = {0, 0, 0, 65025};  // blue, green, red, alpha
-  c_paper surface{nullptr, 100, 80};
+  int invalidations = 0;
+  std::vector<std::array<int, 4>> updates;
+  std::unique_ptr<c_paper> surface;
 
   spy_host() {
     for (int k = 0; k < 5; ++k) {
       tables[k].resize(4097);
       for (int i = 0; i <= 4096; ++i) tables[k][i] = k < 3 ? uint16_t(i) : 0;
     }
-    // The plane is not cleared when made; it covers whole tiles.
-    const be_bitmap& b = *surface.paper;
+    resize(width, height);
+  }
+  // A new surface of w × h. The plane is not cleared when made; it covers
+  // whole tiles.
+  void resize(int w, int h) {
+    width = w, height = h;
+    surface = std::make_unique<c_paper>(nullptr, w, h);
+    const be_bitmap& b = *surface->paper;
     for (int y = -1; y <= b.height; ++y)
       for (int x = -1; x <= b.width; ++x) b.at(x, y) = be_pixel{};
   }
-  be_pixel& at(int x, int y) { return surface.paper->at(x, y); }
+  be_pixel& at(int x, int y) { return surface->paper->at(x, y); }
+  void fill_alpha(uint16_t a) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) at(x, y).a = a;
+  }
+  // Every pixel of the surface's plane, border included.
+  std::vector<uint8_t> pixels() const {
+    const be_bitmap& b = *surface->paper;
+    std::vector<uint8_t> v;
+    for (int y = -1; y <= b.height; ++y) {
+      const uint8_t* row = reinterpret_cast<const uint8_t*>(b.row(y) - 1);
+      v.insert(v.end(), row, row + size_t(b.row_length) * sizeof(be_pixel));
+    }
+    return v;
+  }
 
   c_brush* current_brush() override { return brush; }
-  brush_kernel select_first_kernel() override { return kernel_normal; }
-  bool first_dab() override { return false; }
-  void clear_first_dab() override {}
-  bool stroke_finishing() override { return false; }
+  brush_kernel select_first_kernel() override { return kernel; }
+  bool first_dab() override { return first; }
+  void clear_first_dab() override { first = false; }
+  bool stroke_finishing() override { return finishing; }
   const uint16_t* pressure_table(int k) override { return tables[k].data(); }
   void set_dab_colour(kernel_row& row, uint16_t c0, uint16_t c1, uint16_t c2) override {
     row = kernel_row();
@@ -48,16 +77,16 @@ struct spy_host : c_brush_host {
   }
   uint16_t* engine_color() override { return color; }
   void add_curve_point(double, double, double, double) override {}
-  void invalidate_picture() override {}
-  c_paper* paper() override { return &surface; }
+  void invalidate_picture() override { ++invalidations; }
+  c_paper* paper() override { return surface.get(); }
   int picture_width() override { return width; }
   int picture_height() override { return height; }
-  void region_update(int, int, int, int) override {}
-  int division_mode() override { return 0; }
-  bool stamp_mode() override { return false; }
-  int symmetry_count() override { return 1; }
-  bool mirror_drawing() override { return false; }
-  int brush_shape_mode() override { return 1; }
+  void region_update(int x, int y, int w, int h) override { updates.push_back({x, y, w, h}); }
+  int division_mode() override { return division; }
+  bool stamp_mode() override { return stamp; }
+  int symmetry_count() override { return symmetry; }
+  bool mirror_drawing() override { return mirror; }
+  int brush_shape_mode() override { return shape_mode; }
 };
 
 struct spy_dab {
