@@ -188,14 +188,13 @@ c_pen_points* Pic::nearest_vec_point(double x, double y) {
   for (int i = 0; i < layers->layers.size(); i++) {
     Layer* layer = layers->layers[i];
     if (!layer->visible) continue;
-    for (int k = 0; k < layer->pen_strokes.size(); k++) {
-      c_pen_points* stroke = layer->pen_strokes[k];
-      if (!stroke) continue;
-      const double d = stroke->distance_to(x, y);
-      if (!nearest || d < best) {
-        nearest = stroke;
-        best = d;
-      }
+    c_pen_points* stroke = find_nearest_pen_points(layer, x, y);
+    if (!stroke) continue;
+    // A later layer wins only when strictly nearer, as within a layer.
+    const double d = stroke->distance_to(x, y);
+    if (!nearest || d < best) {
+      nearest = stroke;
+      best = d;
     }
   }
   return nearest;
