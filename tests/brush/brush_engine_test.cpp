@@ -54,37 +54,9 @@ public:
   std::vector<std::string>* log;
 };
 
-// The drawing colour a test chooses.
-struct test_colors : c_color_mgr {
-  Rgb current{0, 0, 0};
-  Rgb get_select_color() const override { return current; }
-  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
-  bool is_transparent_color() const override { return false; }
-  uint8_t get_layer_mask_color() const override { return 255; }
-  const c_mix_table& get_mix_table() const override { return table; }
-  c_mix_table table;
-};
-
-class BrushEngineTest : public ::testing::Test {
+class BrushEngineTest : public ::testing::Test, protected test::engine_picture {
 protected:
-  BrushEngineTest() {
-    add_raster_services(services);
-    services.add(std::make_unique<c_mode_flags>());
-    colors = static_cast<test_colors*>(services.add<c_color_mgr>(std::make_unique<test_colors>()));
-    mgr = std::make_unique<c_brush_mgr>();
-    brush.set_size(12, false);
-    mgr->set_current_brush(&brush, false);
-    engine = services.add(std::make_unique<BrushEngine>());
-    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
-    layer = pic->layers->new_layer(0);
-    pic->rebuild_layer_tree();
-    pic->current_layer = layer;
-  }
-  ~BrushEngineTest() override {
-    pic.reset();
-    services.remove<BrushEngine>();
-    mgr.reset();
-  }
+  BrushEngineTest() : engine_picture("engine", 12, 200, 130) {}
 
   // The current layer's pixels, B, G, R, A row by row (transparent as zeros).
   std::vector<uint8_t> pixels() {
@@ -114,15 +86,6 @@ protected:
     }
     engine->end_paint();
   }
-
-  c_services services;
-  test_colors* colors = nullptr;
-  test::temp_program_folder folder{"engine"};
-  c_brush brush;
-  std::unique_ptr<c_brush_mgr> mgr;
-  BrushEngine* engine = nullptr;
-  std::unique_ptr<Pic> pic;
-  Layer* layer = nullptr;
 };
 
 TEST_F(BrushEngineTest, AStrokePushesOneRecordAndUndoesAndRedoesBitExactly) {

@@ -3,12 +3,23 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/color.h"
+#include "base/services.h"
+#include "brush/brush.h"
+#include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
 #include "brush/brush_settings.h"
+#include "brush/color_mgr.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/mode_flags.h"
+#include "picture/pic.h"
+#include "raster/services.h"
 #include "platform/core/test_hooks.h"
 
 namespace paint::test {
@@ -46,6 +57,52 @@ struct temp_program_folder {
   }
   ~temp_program_folder() { std::filesystem::remove_all(dir); }
   std::string path(const std::string& rel) const { return (dir / rel).string(); }
+};
+
+// The drawing colour a test chooses (black unless it sets one) on white.
+struct test_colors : c_color_mgr {
+  Rgb current{0, 0, 0};
+  Rgb get_select_color() const override { return current; }
+  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
+  bool is_transparent_color() const override { return false; }
+  uint8_t get_layer_mask_color() const override { return 255; }
+  const c_mix_table& get_mix_table() const override { return table; }
+  c_mix_table table;
+};
+
+// Raster services, the test colours, a fresh program folder, a brush manager
+// whose current brush has the given size, the brush engine and a picture of
+// w × h with one current layer. Fixtures derive from it and set the brush up.
+struct engine_picture {
+  engine_picture(const std::string& tag, double brush_size, int w, int h) : folder(tag) {
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+    colors = static_cast<test_colors*>(services.add<c_color_mgr>(std::make_unique<test_colors>()));
+    mgr = std::make_unique<c_brush_mgr>();
+    brush.set_size(brush_size, false);
+    mgr->set_current_brush(&brush, false);
+    engine = services.add(std::make_unique<BrushEngine>());
+    pic = std::make_unique<Pic>(get_tile_mgr(), w, h);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+  }
+  ~engine_picture() {
+    pic.reset();
+    services.remove<BrushEngine>();
+    mgr.reset();
+  }
+  engine_picture(const engine_picture&) = delete;
+  engine_picture& operator=(const engine_picture&) = delete;
+
+  c_services services;
+  test_colors* colors = nullptr;
+  temp_program_folder folder;
+  c_brush brush;
+  std::unique_ptr<c_brush_mgr> mgr;
+  BrushEngine* engine = nullptr;
+  std::unique_ptr<Pic> pic;
+  Layer* layer = nullptr;
 };
 
 }  // namespace paint::test

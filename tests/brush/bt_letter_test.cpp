@@ -158,21 +158,12 @@ TEST_F(LetterBrush, EachOperationTakesTheNextLine) {
 
 // ---- through the engine onto a picture ---------------------------------------
 
-struct black : c_color_mgr {
-  Rgb get_select_color() const override { return Rgb(0, 0, 0); }
-  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
-  bool is_transparent_color() const override { return false; }
-  uint8_t get_layer_mask_color() const override { return 255; }
-  const c_mix_table& get_mix_table() const override { return table; }
-  c_mix_table table;
-};
-
 class TipBrushes : public ::testing::Test {
 protected:
   TipBrushes() {
     add_raster_services(services);
     services.add(std::make_unique<c_mode_flags>());
-    services.add<c_color_mgr>(std::make_unique<black>());
+    services.add<c_color_mgr>(std::make_unique<test::test_colors>());
     mgr = std::make_unique<c_brush_mgr>();
     brush.set_size(20, false);
     mgr->set_current_brush(&brush, false);

@@ -345,36 +345,10 @@ TEST_F(ParticleBase, ThreeParticlesInARowAtTheBrushSize) {
 
 // ---- through the engine --------------------------------------------------------------
 
-struct test_colors : c_color_mgr {
-  Rgb current{0, 0, 0};
-  Rgb get_select_color() const override { return current; }
-  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
-  bool is_transparent_color() const override { return false; }
-  uint8_t get_layer_mask_color() const override { return 255; }
-  const c_mix_table& get_mix_table() const override { return table; }
-  c_mix_table table;
-};
-
-class ParticleEngine : public ::testing::Test {
+class ParticleEngine : public ::testing::Test, protected test::engine_picture {
 protected:
-  ParticleEngine() {
-    add_raster_services(services);
-    services.add(std::make_unique<c_mode_flags>());
-    colors = static_cast<test_colors*>(services.add<c_color_mgr>(std::make_unique<test_colors>()));
-    mgr = std::make_unique<c_brush_mgr>();
-    brush.set_size(8, false);
+  ParticleEngine() : engine_picture("particle", 8, 160, 100) {
     brush.params[2].value_u32 = 256;
-    mgr->set_current_brush(&brush, false);
-    engine = services.add(std::make_unique<BrushEngine>());
-    pic = std::make_unique<Pic>(get_tile_mgr(), 160, 100);
-    layer = pic->layers->new_layer(0);
-    pic->rebuild_layer_tree();
-    pic->current_layer = layer;
-  }
-  ~ParticleEngine() override {
-    pic.reset();
-    services.remove<BrushEngine>();
-    mgr.reset();
   }
   void line(double x0, double y0, double x1, double y1) {
     engine->begin_paint(pic.get(), nullptr, 2);
@@ -401,15 +375,6 @@ protected:
       }
     return v;
   }
-
-  c_services services;
-  test_colors* colors = nullptr;
-  test::temp_program_folder folder{"particle"};
-  c_brush brush;
-  std::unique_ptr<c_brush_mgr> mgr;
-  BrushEngine* engine = nullptr;
-  std::unique_ptr<Pic> pic;
-  Layer* layer = nullptr;
 };
 
 TEST_F(ParticleEngine, Parameter22ChoosesTheTypeAndAnUnknownIdPaintsNothing) {

@@ -281,35 +281,9 @@ TEST_F(GapSeeking, LowerAlphaOutweighsDistance) {
 
 // ---- through the engine ------------------------------------------------------------
 
-struct plain_colors : c_color_mgr {
-  Rgb get_select_color() const override { return Rgb(0, 0, 0); }
-  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
-  bool is_transparent_color() const override { return false; }
-  uint8_t get_layer_mask_color() const override { return 255; }
-  const c_mix_table& get_mix_table() const override { return table; }
-  c_mix_table table;
-};
-
-class PatternEngine : public ::testing::Test {
+class PatternEngine : public ::testing::Test, protected test::engine_picture {
 protected:
-  PatternEngine() {
-    add_raster_services(services);
-    services.add(std::make_unique<c_mode_flags>());
-    services.add<c_color_mgr>(std::make_unique<plain_colors>());
-    mgr = std::make_unique<c_brush_mgr>();
-    brush.set_size(10, false);
-    mgr->set_current_brush(&brush, false);
-    engine = services.add(std::make_unique<BrushEngine>());
-    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
-    layer = pic->layers->new_layer(0);
-    pic->rebuild_layer_tree();
-    pic->current_layer = layer;
-  }
-  ~PatternEngine() override {
-    pic.reset();
-    services.remove<BrushEngine>();
-    mgr.reset();
-  }
+  PatternEngine() : engine_picture("pattern", 10, 200, 130) {}
 
   uint8_t alpha(int x, int y) {
     t_tile_r<64, 4> view(layer->get_tile(x / 64, y / 64));
@@ -329,14 +303,6 @@ protected:
     engine->stroke_end(x1, y1, 4096, n * 8.0);
     engine->end_paint();
   }
-
-  c_services services;
-  test::temp_program_folder folder{"pattern"};
-  c_brush brush;
-  std::unique_ptr<c_brush_mgr> mgr;
-  BrushEngine* engine = nullptr;
-  std::unique_ptr<Pic> pic;
-  Layer* layer = nullptr;
 };
 
 TEST_F(PatternEngine, EveryPatternTypeIsFoundByItsIdAndPaintsOneUndoableOperation) {

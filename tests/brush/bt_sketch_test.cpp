@@ -206,38 +206,13 @@ TEST_F(ST, RemembersAcrossOperationsUntilTheLayerIsCleared) {
 
 // ---- through the engine --------------------------------------------------------------
 
-struct test_colors : c_color_mgr {
-  Rgb get_select_color() const override { return Rgb(0, 0, 0); }
-  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
-  bool is_transparent_color() const override { return false; }
-  uint8_t get_layer_mask_color() const override { return 255; }
-  const c_mix_table& get_mix_table() const override { return table; }
-  c_mix_table table;
-};
-
-class SketchEngine : public ::testing::Test {
+class SketchEngine : public ::testing::Test, protected test::engine_picture {
 protected:
-  SketchEngine() {
-    add_raster_services(services);
-    services.add(std::make_unique<c_mode_flags>());
-    services.add<c_color_mgr>(std::make_unique<test_colors>());
-    mgr = std::make_unique<c_brush_mgr>();
-    brush.set_size(4, false);
+  SketchEngine() : engine_picture("sketch", 4, 120, 60) {
     brush.params[2].value_u32 = 256;
     brush.params[12].value_i32 = 0;
     brush.params[22].value_i32 = 300;
     brush.params[60].value_f64 = 30;
-    mgr->set_current_brush(&brush, false);
-    engine = services.add(std::make_unique<BrushEngine>());
-    pic = std::make_unique<Pic>(get_tile_mgr(), 120, 60);
-    layer = pic->layers->new_layer(0);
-    pic->rebuild_layer_tree();
-    pic->current_layer = layer;
-  }
-  ~SketchEngine() override {
-    pic.reset();
-    services.remove<BrushEngine>();
-    mgr.reset();
   }
   void line(double y) {
     engine->begin_paint(pic.get(), nullptr, 2);
@@ -257,14 +232,6 @@ protected:
       for (int x = 0; x < pic->width; ++x) n += alpha(x, y) != 0;
     return n;
   }
-
-  c_services services;
-  test::temp_program_folder folder{"sketch"};
-  c_brush brush;
-  std::unique_ptr<c_brush_mgr> mgr;
-  BrushEngine* engine = nullptr;
-  std::unique_ptr<Pic> pic;
-  Layer* layer = nullptr;
 };
 
 TEST_F(SketchEngine, ASecondStrokeConnectsToTheFirstOnlyWithDensity) {

@@ -12,6 +12,7 @@
 #include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
+#include "brush_test_util.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/mode_flags.h"
@@ -24,21 +25,12 @@
 namespace paint {
 namespace {
 
-struct test_colors : c_color_mgr {
-  Rgb get_select_color() const override { return Rgb(0, 0, 0); }
-  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
-  bool is_transparent_color() const override { return false; }
-  uint8_t get_layer_mask_color() const override { return 255; }
-  const c_mix_table& get_mix_table() const override { return table; }
-  c_mix_table table;
-};
-
 class MagicWandTest : public ::testing::Test {
 protected:
   MagicWandTest() {
     add_raster_services(services);
     services.add(std::make_unique<c_mode_flags>());
-    services.add<c_color_mgr>(std::make_unique<test_colors>());
+    services.add<c_color_mgr>(std::make_unique<test::test_colors>());
     config = services.add(std::make_unique<c_main_config>());
     mgr = std::make_unique<c_brush_mgr>();
     mgr->set_current_brush(&brush, false);
@@ -220,7 +212,7 @@ TEST_F(MagicWandTest, FillCommandCoversTheSelectionOrTheLayer) {
 // Texture strength 256: a white texel takes the drawing colour (black), a
 // black one the other colour (white); strength 0 paints (nearly) black everywhere.
 TEST_F(MagicWandTest, TexturedFillPicksColoursFromTheMixTable) {
-  static_cast<test_colors*>(get_color_mgr())->table.build(Rgb(255, 255, 255), Rgb(0, 0, 0));
+  static_cast<test::test_colors*>(get_color_mgr())->table.build(Rgb(255, 255, 255), Rgb(0, 0, 0));
   c_bitmap<unsigned char> mask(100, 70), texture(2, 1);
   mask.fill_rect(0, 0, 100, 70, 0);
   mask.fill_rect(0, 0, 10, 1, 255);

@@ -40,16 +40,6 @@
 namespace paint {
 namespace {
 
-struct test_colors : c_color_mgr {
-  Rgb current{0, 0, 0};
-  Rgb get_select_color() const override { return current; }
-  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
-  bool is_transparent_color() const override { return false; }
-  uint8_t get_layer_mask_color() const override { return 255; }
-  const c_mix_table& get_mix_table() const override { return table; }
-  c_mix_table table;
-};
-
 struct push_counter : PicListener {
   push_counter() : PicListener("pushes") {}
   void undo_pushed() override { pushes++; }
@@ -66,7 +56,7 @@ protected:
     add_raster_services(services);
     services.add(std::make_unique<c_mode_flags>());
     settings = services.add(std::make_unique<c_undo_settings>());
-    colors = static_cast<test_colors*>(services.add<c_color_mgr>(std::make_unique<test_colors>()));
+    colors = static_cast<test::test_colors*>(services.add<c_color_mgr>(std::make_unique<test::test_colors>()));
     mgr = std::make_unique<c_brush_mgr>();
     brush.set_size(9, false);
     mgr->set_current_brush(&brush, false);
@@ -182,7 +172,7 @@ protected:
 
   c_services services;
   c_undo_settings* settings = nullptr;
-  test_colors* colors = nullptr;
+  test::test_colors* colors = nullptr;
   test::temp_program_folder folder{"vec_undo"};
   c_brush brush;
   std::unique_ptr<c_brush_mgr> mgr;
