@@ -3,16 +3,10 @@
 // (`make fuzz`).
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "base/services.h"
 #include "formats/kvi.h"
-#include "picture/mode_flags.h"
-#include "picture/pic.h"
-#include "platform/core/errors.h"
-#include "raster/services.h"
-#include "../psd_emitter.h"
+#include "fuzz_setup.h"
 
 using namespace paint;
 
@@ -43,17 +37,5 @@ uint64_t header_area(const uint8_t* d, size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Canvases of more than 16 megapixels are valid but only cost time here.
   if (header_area(data, size) > (uint64_t(1) << 24)) return 0;
-  static c_services* services = [] {
-    auto* s = new c_services;
-    add_raster_services(*s);
-    s->add(std::make_unique<c_mode_flags>());
-    return s;
-  }();
-  (void)services;
-  auto stream = psdtest::stream_of(std::string(reinterpret_cast<const char*>(data), size));
-  try {
-    delete load_kvi_picture(get_tile_mgr(), stream.get());
-  } catch (const kv_error&) {
-  }
-  return 0;
+  return fuzz::load_and_drop(data, size, load_kvi_picture);
 }
