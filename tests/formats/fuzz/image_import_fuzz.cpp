@@ -7,25 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 
-#include "base/services.h"
 #include "formats/image_import.h"
-#include "picture/mode_flags.h"
-#include "picture/pic.h"
-#include "raster/services.h"
+#include "fuzz_setup.h"
 
 using namespace paint;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static c_services* services = [] {
-    auto* s = new c_services;
-    add_raster_services(*s);
-    s->add(std::make_unique<c_mode_flags>());
-    return s;
-  }();
-  (void)services;
+  fuzz::make_services();
   if (size < 1) return 0;
   static const char* const extensions[] = {".png", ".jpg", ".bmp"};
   const std::string path =
