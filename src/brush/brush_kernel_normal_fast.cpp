@@ -26,8 +26,12 @@ namespace paint {
 
 // Everything up to the dispatch is compiled for AVX2 and reached only after the
 // processor was asked.
+#if defined(__clang__)  // clang ignores GCC target pragmas
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -141,7 +145,11 @@ void normal_rows_avx2(kernel_row& row) {
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 bool kernel_normal_avx2(kernel_row& row) {
   static const bool available = __builtin_cpu_supports("avx2");

@@ -110,8 +110,12 @@ void tip_row_spreader::spread_k(const uint16_t* src, unsigned* out) const {
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__clang__)  // clang ignores GCC target pragmas
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 // Eight columns at a time: each input is read as the 32-bit word at its place
 // (scale 2 on the 16-bit row) and masked to its low half.
 void tip_row_spreader::spread_avx2(const uint16_t* src, unsigned* out) const {
@@ -134,7 +138,11 @@ void tip_row_spreader::spread_avx2(const uint16_t* src, unsigned* out) const {
     }
   }
 }
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 bool tip_row_spreader::has_vector_form() {
   static const bool yes = __builtin_cpu_supports("avx2");
