@@ -40,7 +40,10 @@ void BrushEngine::invalidate_picture() {
 void BrushEngine::abort_paint() {
   if (Pic* p = as_pic(picture_)) p->abort_operation();
   picture_ = nullptr;
-  if (current_type) current_type->snapshot_active = false;
+  if (current_type) {
+    current_type->snapshot_active = false;
+    current_type->paint_aborted();
+  }
   // A tip a brush type lent for this operation (the stamp brush lends its
   // capture until end paint) must not outlive it.
   set_tip_override(nullptr, 1);

@@ -68,6 +68,9 @@ public:
   virtual uint16_t* engine_color();
   virtual void timer_tick();
   virtual void layer_cleared(CLayer* layer);
+  // The engine took the running operation back after a failure; end_paint
+  // will not come. State gathered for the operation's end must go.
+  virtual void paint_aborted() {}
 
   // ---- called by the engine ----
   // Brings the rectangle up to date for painting and, inside a snapshot, backs

@@ -41,6 +41,8 @@ public:
   ~c_bt_t3() override;
   void draw_dab(c_paper* paper, double x, double y, double r, const c_rgb& color) override;
   void end_paint() override;
+  // The dabs of a stroke that was taken back are not echoed later.
+  void paint_aborted() override { clear_recording(); }
 
   c_rgb echo_color;                 // the colour of the last dab
   c_paper* echo_paper = nullptr;    // the surface of the last dab; not owned

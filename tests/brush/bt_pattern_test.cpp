@@ -336,5 +336,27 @@ TEST_F(PatternEngine, EchoesArePaintedBeforeTheOperationCloses) {
   EXPECT_EQ(alpha(90, 81), 0);  // the echoes belong to the stroke's one record
 }
 
+void throwing_kernel(kernel_row&) { throw_error("error"); }
+
+TEST_F(PatternEngine, AnAbortedOperationIsNotEchoedByTheNextOne) {
+  brush.params[22].value_i32 = 203;
+  engine->begin_paint(pic.get(), nullptr, 2);
+  engine->current_type->draw_dab(engine->paper(), 40, 60, 5, c_rgb(0, 0, 0));
+  engine->current_type->draw_dab(engine->paper(), 140, 60, 5, c_rgb(0, 0, 0));
+  brush.kernel1 = throwing_kernel;  // the next stroke's first dab fails
+  EXPECT_THROW(
+      {
+        engine->stroke_begin(40, 100, 4096, 0);
+        for (int i = 1; i <= 8; ++i) engine->stroke_move(40 + 5 * i, 100, 4096, 8 * i);
+        engine->stroke_end(80, 100, 4096, 80);
+      },
+      kv_error);
+  ASSERT_EQ(engine->picture(), nullptr);
+  EXPECT_EQ(static_cast<c_bt_t3*>(engine->find_brush_type(203))->recording.size(), 0);
+  brush.bind_kernels();
+  stroke(100, 20, 100, 20.5);  // a stroke of its own: echoes across it only
+  EXPECT_EQ(alpha(40, 60 + 7), 0);
+}
+
 }  // namespace
 }  // namespace paint
