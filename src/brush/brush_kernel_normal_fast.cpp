@@ -13,25 +13,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/cpu_targets.h"
 #include "brush/brush_kernels.h"
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef KV_HAVE_AVX2
 #include <immintrin.h>
-#define KV_NORMAL_AVX2 1
 #endif
 
 namespace paint {
 
-#ifdef KV_NORMAL_AVX2
+#ifdef KV_HAVE_AVX2
 
 // Everything up to the dispatch is compiled for AVX2 and reached only after the
 // processor was asked.
-#if defined(__clang__)  // clang ignores GCC target pragmas
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+KV_AVX2_BEGIN
 
 namespace {
 
@@ -145,11 +140,7 @@ void normal_rows_avx2(kernel_row& row) {
 
 }  // namespace
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KV_AVX2_END
 
 bool kernel_normal_avx2(kernel_row& row) {
   static const bool available = __builtin_cpu_supports("avx2");

@@ -6,7 +6,8 @@
 #include <numbers>
 #include <string>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#include "base/cpu_targets.h"
+#ifdef KV_HAVE_AVX2
 #include <immintrin.h>
 #endif
 
@@ -14,12 +15,6 @@
 #include "platform/core/clock.h"
 #include "platform/core/debug.h"
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-// One AVX2 and one baseline copy, chosen once when the program is loaded.
-#define KV_TIP_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KV_TIP_CLONES
-#endif
 
 namespace paint {
 
@@ -41,7 +36,7 @@ BrushBitmap* output_tip(BrushBitmap* out, int n) {
 }
 
 // acc0[x] += row[x] × k1 and acc1[x] += row[x] × k0 for x < count.
-KV_TIP_CLONES void add_weighted_rows(const unsigned* __restrict row, int count, unsigned k1, unsigned k0,
+KV_AVX2_CLONES void add_weighted_rows(const unsigned* __restrict row, int count, unsigned k1, unsigned k0,
                                     unsigned* __restrict acc0, unsigned* __restrict acc1) {
   for (int x = 0; x < count; x++) {
     acc0[x] += row[x] * k1;
@@ -109,13 +104,8 @@ void tip_row_spreader::spread_k(const uint16_t* src, unsigned* out) const {
   }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#if defined(__clang__)  // clang ignores GCC target pragmas
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#ifdef KV_HAVE_AVX2
+KV_AVX2_BEGIN
 // Eight columns at a time: each input is read as the 32-bit word at its place
 // (scale 2 on the 16-bit row) and masked to its low half.
 void tip_row_spreader::spread_avx2(const uint16_t* src, unsigned* out) const {
@@ -138,11 +128,7 @@ void tip_row_spreader::spread_avx2(const uint16_t* src, unsigned* out) const {
     }
   }
 }
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KV_AVX2_END
 
 bool tip_row_spreader::has_vector_form() {
   static const bool yes = __builtin_cpu_supports("avx2");

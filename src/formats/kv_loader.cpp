@@ -109,14 +109,7 @@ void c_kv_loader::read_tile(t_tile<64, 4>* tile) {
 
 void c_kv_loader::read_layer_channels(Layer* layer) { PsdLoader::read_layer_channels(layer); }
 
-Pic* c_kv_loader::release_picture_unbuilt() {
-  Pic* pic = picture_.get();
-  if (target_layer >= 0 && target_layer < pic->get_layer_count())
-    pic->set_current_layer(pic->get_layer(target_layer));
-  else if (pic->get_layer_count() > 0)
-    pic->set_current_layer(pic->get_layer(0));
-  return picture_.release();
-}
+Pic* c_kv_loader::release_picture_unbuilt() { return hand_over_picture(); }
 
 Pic* load_kv_picture(TileMgr* tile_mgr, c_read_stream* stream) {
   std::unique_ptr<Pic> pic;

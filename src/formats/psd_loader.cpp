@@ -768,8 +768,12 @@ void PsdLoader::read_merged_image() {
 }
 
 Pic* PsdLoader::release_picture() {
+  picture_->rebuild_layer_tree();
+  return hand_over_picture();
+}
+
+Pic* PsdLoader::hand_over_picture() {
   Pic* pic = picture_.get();
-  pic->rebuild_layer_tree();
   if (target_layer >= 0 && target_layer < pic->get_layer_count())
     pic->set_current_layer(pic->get_layer(target_layer));
   else if (pic->get_layer_count() > 0)

@@ -97,6 +97,9 @@ protected:
   // The layer info length and count, and every layer record (record i becomes
   // layer i).
   void read_layer_records();
+  // Makes the target layer (or layer 0) current and hands the picture over,
+  // without building the folder tree.
+  Pic* hand_over_picture();
 
   // Where the decoded bytes of a channel go.
   struct row_target {

@@ -11,13 +11,11 @@
 
 #include <cstdint>
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-// One AVX2 and one baseline copy of each kernel, chosen once when the program
-// is loaded; the arithmetic is the same, only the vector width differs.
-#define KV_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KV_KERNEL_CLONES
-#endif
+#include "base/cpu_targets.h"
+
+// One AVX2 and one baseline copy of each kernel; the arithmetic is the same,
+// only the vector width differs.
+#define KV_KERNEL_CLONES KV_AVX2_CLONES
 
 #define KV_ALWAYS_INLINE inline __attribute__((always_inline))
 

@@ -1,5 +1,7 @@
 #include "raster/blend_modes.h"
 
+#include "base/cpu_targets.h"
+
 namespace paint {
 
 namespace blend_mode {
@@ -33,9 +35,7 @@ void colr(const uint8_t* d, const uint8_t* s, int out[3]) {
   }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+KV_AVX2_CLONES
 void colr_planes(const uint8_t* const d[3], const uint8_t* const s[3], uint8_t* const out[3], int n) {
   const double k = 1.0 / 255.0;
   // Widened to int first: the vectoriser handles byte → int → double, not
