@@ -223,44 +223,41 @@ void kernel_normal(kernel_row& row) {
   if (!kernel_normal_avx2(row)) kernel_normal_plain(row);
 }
 
-void kernel_normal_plain(kernel_row& row) {
+// Calls f(pixel, colour, c) for every pixel of the row whose coverage c
+// scales to a non-zero 8-bit value.
+template <class F>
+inline void each_covered(kernel_row& row, F f) {
   be_pixel* px = row.pixels;
   const uint16_t* src = row.color_source;
   const int stride = row.color_stride;
   for (int i = 0; i < row.count; ++i, ++px, src += stride) {
     uint32_t c = row.coverage[i];
-    if (S(c) != 0) normal_pixel(px, src, c);
+    if (S(c) != 0) f(px, src, c);
   }
+}
+
+void kernel_normal_plain(kernel_row& row) {
+  each_covered(row, [](be_pixel* px, const uint16_t* src, uint32_t c) { normal_pixel(px, src, c); });
 }
 
 // Flat: B, G, R = Cs; alpha = over16(a, c).
 void kernel_flat(kernel_row& row) {
-  be_pixel* px = row.pixels;
-  const uint16_t* src = row.color_source;
-  const int stride = row.color_stride;
-  for (int i = 0; i < row.count; ++i, ++px, src += stride) {
-    uint32_t c = row.coverage[i];
-    if (S(c) == 0) continue;
+  each_covered(row, [](be_pixel* px, const uint16_t* src, uint32_t c) {
     px->b = src[0];
     px->g = src[1];
     px->r = src[2];
     px->a = static_cast<uint16_t>(over16(px->a, c));
-  }
+  });
 }
 
 // Add alpha: B, G, R = Cs; alpha = min(65535, a + c).
 void kernel_add_alpha(kernel_row& row) {
-  be_pixel* px = row.pixels;
-  const uint16_t* src = row.color_source;
-  const int stride = row.color_stride;
-  for (int i = 0; i < row.count; ++i, ++px, src += stride) {
-    uint32_t c = row.coverage[i];
-    if (S(c) == 0) continue;
+  each_covered(row, [](be_pixel* px, const uint16_t* src, uint32_t c) {
     px->b = src[0];
     px->g = src[1];
     px->r = src[2];
     px->a = static_cast<uint16_t>(std::min<uint32_t>(65535, px->a + c));
-  }
+  });
 }
 
 // Border, b = brush parameter 38 (140 without a brush): the normal step, then
@@ -269,17 +266,12 @@ void kernel_add_alpha(kernel_row& row) {
 void kernel_border(kernel_row& row) {
   const uint32_t b = row.brush ? static_cast<uint32_t>(row.brush->params[38].value_i32) : 140;
   const uint32_t cap = ((256 - b) * 65535) >> 8;
-  be_pixel* px = row.pixels;
-  const uint16_t* src = row.color_source;
-  const int stride = row.color_stride;
-  for (int i = 0; i < row.count; ++i, ++px, src += stride) {
-    uint32_t c = row.coverage[i];
-    if (S(c) == 0) continue;
+  each_covered(row, [b, cap](be_pixel* px, const uint16_t* src, uint32_t c) {
     normal_pixel(px, src, c);
     px->flag1 = cover_byte(px->flag1, c);
     int32_t g = std::max(0, int32_t(px->flag1) - int32_t(px->flag0));
     px->a = static_cast<uint16_t>(static_cast<uint32_t>(g) * b + std::min<uint32_t>(cap, px->a));
-  }
+  });
 }
 
 // Border inner pass: the inner byte takes the coverage (cover_byte).
