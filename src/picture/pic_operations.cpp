@@ -29,17 +29,6 @@ namespace paint {
 
 namespace {
 
-// Copies the selection's 64×64 block (clipped to the mask) into a one-channel
-// tile that gets a block; bytes past the mask's edge are 0.
-void copy_selection_block(c_bitmap_shift<unsigned char>* mask, ScTileMgr* mgr, t_tile<64, 1>* tile,
-                          int col, int row) {
-  mgr->alloc_tile(tile);
-  std::memset(tile->data, 0, t_tile<64, 1>::raw_size);
-  const int x0 = col * 64, y0 = row * 64;
-  const int w = std::min(64, mask->width - x0), h = std::min(64, mask->height - y0);
-  for (int y = 0; y < h; y++) std::memcpy(tile->data + y * 64, mask->row(y0 + y) + x0, size_t(w));
-}
-
 // The tile range a rectangle pass visits, by the rule that an empty rectangle
 // at the left or top edge still visits column or row 0.
 struct tile_range {
@@ -162,16 +151,7 @@ void Pic::put_back_saved(UndoData* record) {
     for (int row = 0; row < tile_rows; row++) {
       for (int col = 0; col < tile_cols; col++) {
         if (!select->saved(col, row)) continue;
-        const int x0 = col * 64, y0 = row * 64;
-        const int w = std::min(64, mask->width - x0), h = std::min(64, mask->height - y0);
-        t_tile_r<64, 1> saved(select->tiles->tile_at(col, row));
-        for (int y = 0; y < h; y++) {
-          unsigned char* dst = mask->row(y0 + y) + x0;
-          if (saved.data)
-            std::memcpy(dst, saved.data + y * 64, size_t(w));
-          else
-            std::memset(dst, 0, size_t(w));
-        }
+        mask->tile_to_block(col, row, select->tiles->tile_at(col, row));
         tiles_info->at(col, row).composite_counter++;
       }
     }
@@ -254,7 +234,9 @@ void Pic::save_selection_tile(int col, int row) {
   auto* record = dynamic_cast<UndoSelectData*>(pending_record);
   if (!record || col < 0 || row < 0 || col >= tile_cols || row >= tile_rows) return;
   if (!record->saved(col, row)) {
-    copy_selection_block(paper->mask, mask_tile_mgr, record->tiles->tile_at(col, row), col, row);
+    t_tile<64, 1>* tile = record->tiles->tile_at(col, row);
+    mask_tile_mgr->alloc_tile(tile);
+    paper->mask->block_to_tile(col, row, tile);
     record->props->set(col, row, 1);
   }
   tiles_info->at(col, row).composite_counter++;

@@ -34,10 +34,7 @@ public:
     if (!record->saved(col, row)) {
       t_tile<64, 1>* tile = record->tiles->tile_at(col, row);
       picture->mask_tile_mgr->alloc_tile(tile);
-      std::memset(tile->data, 0, t_tile<64, 1>::raw_size);
-      const int x0 = col * 64, y0 = row * 64;
-      const int w = std::min(64, mask->width - x0), h = std::min(64, mask->height - y0);
-      for (int y = 0; y < h; y++) std::memcpy(tile->data + y * 64, mask->row(y0 + y) + x0, size_t(w));
+      mask->block_to_tile(col, row, tile);
       record->props->set(col, row, 1);
     }
     picture->tiles_info->at(col, row).composite_counter++;

@@ -355,21 +355,11 @@ UndoData* Pic::apply_select_record(UndoSelectData& record) {
   for (int row = 0; row < tile_rows; row++) {
     for (int col = 0; col < tile_cols; col++) {
       if (!record.saved(col, row)) continue;
-      const int x0 = col * 64, y0 = row * 64;
-      const int w = std::min(64, mask->width - x0), h = std::min(64, mask->height - y0);
       t_tile<64, 1>* now = inverse->tiles->tile_at(col, row);
       mask_tile_mgr->alloc_tile(now);
       inverse->props->set(col, row, 1);
-      std::memset(now->data, 0, t_tile<64, 1>::raw_size);
-      for (int y = 0; y < h; y++) std::memcpy(now->data + y * 64, mask->row(y0 + y) + x0, size_t(w));
-      t_tile_r<64, 1> saved(record.tiles->tile_at(col, row));
-      for (int y = 0; y < h; y++) {
-        unsigned char* dst = mask->row(y0 + y) + x0;
-        if (saved.data)
-          std::memcpy(dst, saved.data + y * 64, size_t(w));
-        else
-          std::memset(dst, 0, size_t(w));
-      }
+      mask->block_to_tile(col, row, now);
+      mask->tile_to_block(col, row, record.tiles->tile_at(col, row));
       tiles_info->at(col, row).composite_counter++;
     }
   }
