@@ -30,13 +30,7 @@ Filter::Filter(Layer* layer) : picture(layer->picture), layer(layer) {
     for (int col = 0; col < cols; col++) {
       const t_tile<64, 4>* from = layer->get_tile(col, row);
       if (!t_tile<64, 4>::has_data(from)) continue;
-      t_tile<64, 4>* to = copy->tile_at(col, row);
-      to->kind = from->kind;
-      to->r = from->r;
-      to->g = from->g;
-      to->b = from->b;
-      copy->mgr->alloc_tile(to);
-      copy_tile(to, from);
+      clone_tile(copy->mgr, copy->tile_at(col, row), from);
     }
   }
   tiles_info = info.release();

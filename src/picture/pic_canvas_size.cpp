@@ -195,23 +195,10 @@ UndoCanvasSize* Pic::resize_canvas(int left, int top, int right, int bottom) {
       for (int col = 0; col < tiles.columns; col++) {
         if (!is_cut(col, row)) continue;
         const t_tile<64, 4>* tile = tiles.tile_at(col, row);
-        if (tile->data) {
-          t_tile<64, 4>* copy = data->cut_tiles->tile_at(col, row);
-          copy->kind = tile->kind;
-          copy->r = tile->r;
-          copy->g = tile->g;
-          copy->b = tile->b;
-          tile_mgr->alloc_tile(copy);
-          copy_tile(copy, tile);
-        }
+        if (tile->data) clone_tile(tile_mgr, data->cut_tiles->tile_at(col, row), tile);
         if (!layer->mask) continue;
         const t_tile<64, 1>* mask_tile = layer->mask->tiles->tile_at(col, row);
-        if (mask_tile->data) {
-          t_tile<64, 1>* copy = data->cut_mask_tiles->tile_at(col, row);
-          copy->kind = mask_tile->kind;
-          mask_tile_mgr->alloc_tile(copy);
-          copy_mask_tile(copy, mask_tile);
-        }
+        if (mask_tile->data) clone_mask_tile(mask_tile_mgr, data->cut_mask_tiles->tile_at(col, row), mask_tile);
       }
     data->new_tiles = shifted_tiles(tile_mgr, tiles, c1, r1, left, top, packed_kind(layer)).release();
     if (layer->mask)

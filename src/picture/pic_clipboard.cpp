@@ -43,13 +43,7 @@ void for_each_masked_pixel(c_bitmap_shift<unsigned char>* mask, int col, int row
 // The record keeps a copy of the layer tile, once.
 void save_copy(UndoPaintData* record, TileMgr* mgr, t_tile<64, 4>* tile, int col, int row) {
   if (record->saved(col, row)) return;
-  t_tile<64, 4>* saved = record->tiles->tile_at(col, row);
-  saved->kind = tile->kind;
-  saved->r = tile->r;
-  saved->g = tile->g;
-  saved->b = tile->b;
-  mgr->alloc_tile(saved);
-  copy_tile(saved, tile);
+  clone_tile(mgr, record->tiles->tile_at(col, row), tile);
   record->props->set(col, row, 1);
 }
 
@@ -171,13 +165,7 @@ Layer* Pic::paste_as_layer(ClipObject* clip) {
     for (int col = 0; col < cols; col++) {
       t_tile<64, 4>* source = clip->tiles->tile_at(col, row);
       if (!source->data) continue;
-      t_tile<64, 4>* tile = layer->get_tile(col, row);
-      tile->kind = source->kind;
-      tile->r = source->r;
-      tile->g = source->g;
-      tile->b = source->b;
-      tile_mgr->alloc_tile(tile);
-      copy_tile(tile, source);
+      clone_tile(tile_mgr, layer->get_tile(col, row), source);
       mark_layer_tile(layer, col, row);
     }
   }

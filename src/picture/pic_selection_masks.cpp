@@ -284,9 +284,7 @@ void max_into_grid(ScTiles* target, const ScTiles* source) {
       if (!from->data) continue;
       t_tile<64, 1>* to = target->tile_at(col, row);
       if (!to->data) {
-        to->kind = from->kind;
-        target->mgr->alloc_tile(to);
-        copy_mask_tile(to, from);
+        clone_mask_tile(target->mgr, to, from);
         continue;
       }
       t_tile_r<64, 1> src(from);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/core/errors.h"
+#include "raster/tile_mgr.h"
 
 namespace paint {
 
@@ -78,6 +79,21 @@ void copy_pixels(t_tile<N, BPP>* dst, const t_tile<N, BPP>* src, bool clear_miss
 void copy_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src) { copy_pixels(dst, src, false); }
 void copy_mask_tile(t_tile<64, 1>* dst, const t_tile<64, 1>* src) { copy_pixels(dst, src, false); }
 void assign_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src) { copy_pixels(dst, src, true); }
+
+void clone_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* dst, const t_tile<64, 4>* src) {
+  dst->kind = src->kind;
+  dst->r = src->r;
+  dst->g = src->g;
+  dst->b = src->b;
+  mgr->alloc_tile(dst);
+  copy_tile(dst, src);
+}
+
+void clone_mask_tile(t_tile_mgr<64, 1>* mgr, t_tile<64, 1>* dst, const t_tile<64, 1>* src) {
+  dst->kind = src->kind;
+  mgr->alloc_tile(dst);
+  copy_mask_tile(dst, src);
+}
 
 void fill_tile(t_tile<64, 4>* tile, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   t_tile_w<64, 4> w(tile);

@@ -19,6 +19,10 @@
 #include "raster/tile.h"
 
 namespace paint {
+template <int N, int BPP> class t_tile_mgr;
+}
+
+namespace paint {
 
 template <int N, int BPP>
 class t_tile_r {
@@ -59,6 +63,10 @@ extern template class t_tile_w<64, 1>;
 // block receives nothing.
 void copy_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src);
 void copy_mask_tile(t_tile<64, 1>* dst, const t_tile<64, 1>* src);
+// A destination without a block takes the source's kind and colour, a block
+// from the manager and the source's pixels.
+void clone_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* dst, const t_tile<64, 4>* src);
+void clone_mask_tile(t_tile_mgr<64, 1>* mgr, t_tile<64, 1>* dst, const t_tile<64, 1>* src);
 // As copy_tile, but a null source or one without a block clears the destination.
 void assign_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src);
 // Every pixel becomes (b, g, r, a).
