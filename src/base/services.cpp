@@ -26,6 +26,10 @@ c_services::~c_services() {
 }
 
 void* c_services::find_slot(std::type_index type) const {
+  // Services are looked up for every dab: the same type's name is nearly
+  // always the same string, so compare those addresses before the names.
+  for (const slot& s : slots_)
+    if (s.type.name() == type.name()) return s.object;
   for (const slot& s : slots_)
     if (s.type == type) return s.object;
   return nullptr;

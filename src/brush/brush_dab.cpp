@@ -158,8 +158,11 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
       if (mode == 1) theta += travel_angle;
       if (mode == 2) theta -= travel_angle;
     }
-    theta += (std::sin(rot_sin_phase) - std::sin(rot_sin_phase - P[56].value_f64)) * P[57].value_f64 * pi;
-    theta += (std::cos(rot_cos_phase) - std::cos(rot_cos_phase - P[58].value_f64)) * P[59].value_f64 * pi;
+    // The swings add nothing at zero amplitude; their phases still advance.
+    if (P[57].value_f64 != 0)
+      theta += (std::sin(rot_sin_phase) - std::sin(rot_sin_phase - P[56].value_f64)) * P[57].value_f64 * pi;
+    if (P[59].value_f64 != 0)
+      theta += (std::cos(rot_cos_phase) - std::cos(rot_cos_phase - P[58].value_f64)) * P[59].value_f64 * pi;
     rot_sin_phase += P[56].value_f64;
     rot_cos_phase += P[58].value_f64;
     if (P[32].value_f64 != rot_p_degrees) rot_accum = 0, rot_p_degrees = P[32].value_f64;

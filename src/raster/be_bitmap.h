@@ -18,7 +18,8 @@ static_assert(sizeof(be_pixel) == 12, "the work surface's pixels are 12 bytes");
 
 class be_bitmap {
 public:
-  be_pixel** row_blocks;  // height + 2 owned blocks of width + 2 pixels
+  be_pixel** row_blocks;  // height + 2 blocks of width + 2 pixels, one after another in pixels
+  be_pixel* pixels;       // the owned plane that holds the row blocks
   be_pixel** row_ptrs;    // height + 2 pointers, each to the second pixel of its block
   be_pixel** row_table;   // row_ptrs + 1: row_table[−1] … row_table[height] are valid
   int32_t width;

@@ -1,7 +1,11 @@
 #include "platform/core/kv_alloc.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/core/errors.h"
 #include "platform/core/test_hooks.h"
@@ -39,6 +43,17 @@ void kv_free(void* p) noexcept {
   void* block = static_cast<char*>(p) - kHeader;
   g_live.fetch_sub(*static_cast<std::size_t*>(block), std::memory_order_relaxed);
   std::free(block);
+}
+
+void kv_advise_large_pages(void* p, std::size_t n) noexcept {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p, (void)n;
+#endif
 }
 
 std::size_t kv_alloc_live_bytes() noexcept { return g_live.load(std::memory_order_relaxed); }

@@ -14,6 +14,11 @@ namespace paint {
 void* kv_alloc(std::size_t n);
 // Frees a block of kv_alloc; null is allowed.
 void kv_free(void* p) noexcept;
+// Asks the system to back the whole pages of [p, p + n) with large pages where
+// it can. For big planes touched at scattered places (the work surface under
+// dabs): with small pages nearly every row a dab touches is a TLB miss.
+// Changes no contents; does nothing where the system has no such pages.
+void kv_advise_large_pages(void* p, std::size_t n) noexcept;
 // Bytes currently live through kv_alloc.
 std::size_t kv_alloc_live_bytes() noexcept;
 
