@@ -1,6 +1,8 @@
 // Tip build per dab: the sub-pixel resample (scaled) and the rotation of the
-// brush tip factory, for dab sizes 10, 60, 200 and 600, from a 400-pixel tip.
-// Offsets and angles change from dab to dab as in a stroke.
+// brush tip factory, for dab sizes 4 … 600, from a 400-pixel tip. Offsets and
+// angles change from dab to dab as in a stroke; BM_scaled_by_pressure also
+// changes the size a little every dab, as a pressure-driven size does, so that
+// no plan of the resampler is met twice.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -36,6 +38,20 @@ void BM_scaled(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_scaled_by_pressure(benchmark::State& state) {
+  auto tip = make_tip();
+  BrushBitmap_factory f;
+  f.set_src_bitmap(tip.get());
+  const double s = static_cast<double>(state.range(0));
+  int i = 0;
+  for (auto _ : state) {
+    double fx = (i % 7) / 7.0, fy = (i % 11) / 11.0;
+    benchmark::DoNotOptimize(f.scaled(s * (0.9 + (i % 101) * 0.002), fx, fy));
+    i++;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_rotated(benchmark::State& state) {
   auto tip = make_tip();
   BrushBitmap_factory f;
@@ -52,7 +68,8 @@ void BM_rotated(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_scaled)->Arg(10)->Arg(60)->Arg(200)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_scaled)->Arg(4)->Arg(10)->Arg(20)->Arg(50)->Arg(60)->Arg(200)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_scaled_by_pressure)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rotated)->Arg(10)->Arg(60)->Arg(200)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -35,15 +35,6 @@ BrushBitmap* output_tip(BrushBitmap* out, int n) {
   return new BrushBitmap(n);
 }
 
-// acc0[x] += row[x] × k1 and acc1[x] += row[x] × k0 for x < count.
-KV_AVX2_CLONES void add_weighted_rows(const unsigned* __restrict row, int count, unsigned k1, unsigned k0,
-                                    unsigned* __restrict acc0, unsigned* __restrict acc1) {
-  for (int x = 0; x < count; x++) {
-    acc0[x] += row[x] * k1;
-    acc1[x] += row[x] * k0;
-  }
-}
-
 }  // namespace
 
 void spread_tip_row_plain(const uint16_t* src, int n, int t0, int h, int L, unsigned* out) {
@@ -56,78 +47,215 @@ void spread_tip_row_plain(const uint16_t* src, int n, int t0, int h, int L, unsi
   }
 }
 
-bool tip_row_spreader::plan(int n, int t0, int h, int L) {
-  if (n <= 0 || h <= 0 || h >= 256 || L < 0) return false;
-  columns_ = L + 1;
-  first_.assign(columns_, -1);
-  last_.assign(columns_, -1);
-  auto reach = [&](int x, int col) {
-    if (first_[col] < 0) first_[col] = x;
-    last_[col] = x;
-  };
-  int t = t0;
-  for (int x = 0; x < n; x++, t += h) {
-    const int w = std::min(h, 256 - (t & 255));
-    reach(x, t >> 8);
-    if (h - w != 0) reach(x, (t >> 8) + 1);
+namespace {
+
+template <int Start>
+void add_tip_rows_scalar(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t* acc0, uint16_t* acc1) {
+  for (int x = 0; x < n; x++) {
+    acc0[x] = uint16_t((Start == 2 ? 0x8000u : acc0[x]) + in[x] * k1);
+    acc1[x] = uint16_t((Start >= 1 ? 0x8000u : acc1[x]) + in[x] * k0);
   }
-  inputs_ = 1;
-  for (int j = 0; j < columns_; j++)
-    if (first_[j] >= 0) inputs_ = std::max(inputs_, last_[j] - first_[j] + 1);
-  if (inputs_ > most_inputs) return false;
-  // A column's inputs start at first and stay inside the row (n ≥ inputs, as
-  // every input of a column is a different one). Weights are kept input by
-  // input (row k holds every column's k-th weight), rows padded to whole groups
-  // of eight columns with weight 0.
-  stride_ = (columns_ + 7) & ~7;
-  weight_.assign(size_t(stride_) * most_inputs, 0);
-  first_.resize(stride_, 0);
-  for (int j = 0; j < columns_; j++) first_[j] = std::clamp(first_[j], 0, n - inputs_);
-  t = t0;
-  for (int x = 0; x < n; x++, t += h) {
-    const int w = std::min(h, 256 - (t & 255)), col = t >> 8;
-    weight_[size_t(x - first_[col]) * stride_ + col] = unsigned(w);
-    if (h - w != 0) weight_[size_t(x - first_[col + 1]) * stride_ + col + 1] = unsigned(h - w);
+}
+
+void add_tip_rows_scalar(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t* acc0, uint16_t* acc1,
+                         int start) {
+  if (start == 0) add_tip_rows_scalar<0>(in, n, k1, k0, acc0, acc1);
+  else if (start == 1) add_tip_rows_scalar<1>(in, n, k1, k0, acc0, acc1);
+  else add_tip_rows_scalar<2>(in, n, k1, k0, acc0, acc1);
+}
+
+}  // namespace
+
+#ifdef KV_HAVE_AVX2
+KV_AVX2_BEGIN
+namespace {
+
+// Sixteen values at a time; the last few through a load of whole 32-bit words,
+// which reads in[n] at most when n is odd.
+template <int Start>
+void add_tip_rows_avx2(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t* acc0, uint16_t* acc1) {
+  const __m256i w1 = _mm256_set1_epi16(short(k1)), w0 = _mm256_set1_epi16(short(k0));
+  const __m256i flip = _mm256_set1_epi16(short(0x8000));
+  auto add = [&](int x, __m256i v) {
+    __m256i* a0 = reinterpret_cast<__m256i*>(acc0 + x);
+    __m256i* a1 = reinterpret_cast<__m256i*>(acc1 + x);
+    _mm256_storeu_si256(a0, _mm256_add_epi16(Start == 2 ? flip : _mm256_loadu_si256(a0), _mm256_mullo_epi16(v, w1)));
+    _mm256_storeu_si256(a1, _mm256_add_epi16(Start >= 1 ? flip : _mm256_loadu_si256(a1), _mm256_mullo_epi16(v, w0)));
+  };
+  int x = 0;
+  for (; x + 16 <= n; x += 16) add(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)));
+  if (x < n) {
+    const __m256i words = _mm256_cmpgt_epi32(_mm256_set1_epi32((n - x + 1) >> 1),
+                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    add(x, _mm256_maskload_epi32(reinterpret_cast<const int*>(in + x), words));
+  }
+}
+
+void add_tip_rows_avx2(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t* acc0, uint16_t* acc1,
+                       int start) {
+  if (start == 0) add_tip_rows_avx2<0>(in, n, k1, k0, acc0, acc1);
+  else if (start == 1) add_tip_rows_avx2<1>(in, n, k1, k0, acc0, acc1);
+  else add_tip_rows_avx2<2>(in, n, k1, k0, acc0, acc1);
+}
+
+}  // namespace
+KV_AVX2_END
+#endif
+
+namespace {
+
+using tip_row_adder = void (*)(const uint16_t*, int, unsigned, unsigned, uint16_t*, uint16_t*, int);
+
+tip_row_adder choose_row_adder(bool vector) {
+#ifdef KV_HAVE_AVX2
+  if (vector && tip_row_spreader::has_vector_form()) return add_tip_rows_avx2;
+#endif
+  (void)vector;
+  return add_tip_rows_scalar;
+}
+
+}  // namespace
+
+void add_tip_rows(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t* acc0, uint16_t* acc1, int start,
+                  bool vector) {
+  choose_row_adder(vector)(in, n, k1, k0, acc0, acc1, start);
+}
+
+bool tip_row_spreader::plan(int n, int t0, int h, int L) {
+  if (n == n_ && t0 == t0_ && h == h_ && L == L_) return ok_;
+  n_ = n, t0_ = t0, h_ = h, L_ = L;
+  ok_ = vector_ok_ = false;
+  if (n <= 0 || h <= 0 || h >= 256 || L < 0 || t0 < 0) return false;
+  // Columns 0 … L − 1; column L is the frame and stays zero. Column j spans
+  // lo … hi = lo + 256 and input x spans t … t + h: the weight is their
+  // overlap, which is w or h − w of the plain form.
+  first_.resize(L);
+  count_.resize(L);
+  weight_.assign(size_t(L) * most_inputs, 0);
+  int most = 1;
+  int x = 0, t = t0;  // the first input that ends past the column's start
+  for (int j = 0; j < L; j++) {
+    const int lo = 256 * j, hi = lo + 256;
+    while (x < n && t + h <= lo) x++, t += h;
+    unsigned* w = &weight_[size_t(j) * most_inputs];
+    int c = 0;
+    for (int xx = x, tt = t; xx < n && tt < hi; xx++, tt += h) {
+      if (c == most_inputs) return false;
+      w[c++] = unsigned(std::min(tt + h, hi) - std::max(tt, lo));
+    }
+    first_[j] = x;
+    count_[j] = c;
+    most = std::max(most, c);
+  }
+  ok_ = true;
+  switch (most) {
+    case 1: scalar_form_ = &tip_row_spreader::spread_k<1>; break;
+    case 2: scalar_form_ = &tip_row_spreader::spread_k<2>; break;
+    case 3: scalar_form_ = &tip_row_spreader::spread_k<3>; break;
+    default: scalar_form_ = &tip_row_spreader::spread_k<4>; break;
+  }
+  form_ = scalar_form_;
+
+  // Vector groups of eight columns cover 0 … L, the last one ending at L
+  // (overlapping the one before where L + 1 is no multiple of eight), so that
+  // no store passes the frame; below eight columns two halves of four overlap.
+  const int columns = L + 1;
+  split_ = columns < 8;
+  if (columns < 4) return true;
+  groups_.resize(split_ ? 1 : (columns + 7) / 8);
+  for (size_t i = 0; i < groups_.size(); i++) {
+    group& g = groups_[i];
+    std::fill_n(&g.pick[0][0], 32, uint16_t(0x8080));  // a pick with the top bit set reads 0
+    std::fill_n(&g.weight[0][0], 32, int16_t(0));
+    const int lo = split_ ? 0 : std::min(8 * int(i), columns - 8), hi = split_ ? columns - 4 : lo + 4;
+    if (!plan_half(g, 0, lo) || !plan_half(g, 1, hi)) return true;
+  }
+  vector_ok_ = true;
+  if (has_vector_form()) {
+    if (split_)
+      form_ = most > 2 ? &tip_row_spreader::spread_avx2<4, true> : &tip_row_spreader::spread_avx2<2, true>;
+    else
+      form_ = most > 2 ? &tip_row_spreader::spread_avx2<4, false> : &tip_row_spreader::spread_avx2<2, false>;
+  }
+  return true;
+}
+
+// Half 0 or 1 of g: columns column … column + 3, lanes 4 × half … 4 × half + 3.
+// False when their inputs do not fit one window of eight.
+bool tip_row_spreader::plan_half(group& g, int half, int column) {
+  // First inputs grow with the column, so the window starts at the first one.
+  const int window = column < L_ ? first_[column] : 0;
+  g.window[half] = window;
+  g.column[half] = column;
+  for (int i = 0; i < 4; i++) {
+    const int j = column + i, lane = 4 * half + i;
+    const int count = j < L_ ? count_[j] : 0;
+    if (count == 0) {
+      g.unflip[lane] = 0;
+      continue;
+    }
+    const int at = first_[j] - window;
+    if (at + count > 8) return false;
+    const unsigned* w = &weight_[size_t(j) * most_inputs];
+    unsigned sum = 0;
+    for (int k = 0; k < count; k++) {
+      g.pick[k >> 1][2 * lane + (k & 1)] = uint16_t((at + k) * 0x0202 + 0x0100);  // bytes 2 at, 2 at + 1
+      g.weight[k >> 1][2 * lane + (k & 1)] = int16_t(w[k]);
+      sum += w[k];
+    }
+    g.unflip[lane] = int32_t(0x8000 * sum);
   }
   return true;
 }
 
 template <int K>
-void tip_row_spreader::spread_k(const uint16_t* src, unsigned* out) const {
+void tip_row_spreader::spread_k(const uint16_t* row, uint16_t* out) const {
   const int* first = first_.data();
   const unsigned* w = weight_.data();
-  for (int j = 0; j < columns_; j++) {
-    const uint16_t* p = src + first[j];
-    unsigned sum = p[0] * w[j];
-    for (int k = 1; k < K; k++) sum += p[k] * w[size_t(k) * stride_ + j];
-    out[j] = sum;
+  for (int j = 0; j < L_; j++, w += most_inputs) {
+    const uint16_t* p = row + first[j];
+    unsigned sum = (p[0] ^ 0x8000u) * w[0];
+    for (int k = 1; k < K; k++) sum += (p[k] ^ 0x8000u) * w[k];
+    out[j] = uint16_t(sum >> 16);
   }
+  out[L_] = 0;
 }
 
 #ifdef KV_HAVE_AVX2
 KV_AVX2_BEGIN
-// Eight columns at a time: each input is read as the 32-bit word at its place
-// (scale 2 on the 16-bit row) and masked to its low half.
-void tip_row_spreader::spread_avx2(const uint16_t* src, unsigned* out) const {
-  const int* src_words = reinterpret_cast<const int*>(src);
-  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-  for (int j = 0; j < columns_; j += 8) {
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first_.data() + j));
-    __m256i sum = _mm256_setzero_si256();
-    for (int k = 0; k < inputs_; k++) {
-      const __m256i at = _mm256_add_epi32(first, _mm256_set1_epi32(k));
-      const __m256i v = _mm256_and_si256(_mm256_i32gather_epi32(src_words, at, 2), low16);
-      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight_.data() + size_t(k) * stride_ + j));
-      sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(v, w));
-    }
-    if (j + 8 <= columns_) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), sum);
+// Per group: the two windows side by side, the byte shuffles that put each
+// column's inputs in pairs, madd (v0 × w0 + v1 × w1 per 32-bit lane, signed),
+// the flip added back, >> 16 and packed to 16 bits. The sums are exact: with
+// the flipped inputs −2^15 … 2^15 − 1 and weights ≤ 256 no lane overflows.
+template <int K, bool Split>
+void tip_row_spreader::spread_avx2(const uint16_t* row, uint16_t* out) const {
+  for (const group& g : groups_) {
+    const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + g.window[1]),
+                                          reinterpret_cast<const __m128i*>(row + g.window[0]));
+    auto pair = [&](int k) {
+      const __m256i pick = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.pick[k]));
+      const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.weight[k]));
+      return _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick), w);
+    };
+    __m256i sum = pair(0);
+    if (K > 2) sum = _mm256_add_epi32(sum, pair(1));
+    sum = _mm256_add_epi32(sum, _mm256_load_si256(reinterpret_cast<const __m256i*>(g.unflip)));
+    sum = _mm256_srli_epi32(sum, 16);
+    const __m256i packed = _mm256_packus_epi32(sum, sum);  // per 128-bit half: its four, twice
+    if (Split) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + g.column[0]), _mm256_castsi256_si128(packed));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + g.column[1]), _mm256_extracti128_si256(packed, 1));
     } else {
-      const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(columns_ - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + j), keep, sum);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g.column[0]),
+                       _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
     }
   }
 }
+// Instantiated here, so that they are compiled for AVX2.
+template void tip_row_spreader::spread_avx2<2, false>(const uint16_t*, uint16_t*) const;
+template void tip_row_spreader::spread_avx2<4, false>(const uint16_t*, uint16_t*) const;
+template void tip_row_spreader::spread_avx2<2, true>(const uint16_t*, uint16_t*) const;
+template void tip_row_spreader::spread_avx2<4, true>(const uint16_t*, uint16_t*) const;
 KV_AVX2_END
 
 bool tip_row_spreader::has_vector_form() {
@@ -135,22 +263,10 @@ bool tip_row_spreader::has_vector_form() {
   return yes;
 }
 #else
-void tip_row_spreader::spread_avx2(const uint16_t*, unsigned*) const {}
+template <int K, bool Split>
+void tip_row_spreader::spread_avx2(const uint16_t*, uint16_t*) const {}
 bool tip_row_spreader::has_vector_form() { return false; }
 #endif
-
-void tip_row_spreader::spread(const uint16_t* src, unsigned* out, bool vector) const {
-  if (vector && has_vector_form()) {
-    spread_avx2(src, out);
-    return;
-  }
-  switch (inputs_) {
-    case 1: spread_k<1>(src, out); break;
-    case 2: spread_k<2>(src, out); break;
-    case 3: spread_k<3>(src, out); break;
-    default: spread_k<4>(src, out); break;
-  }
-}
 
 int rotation_margin(double s, double angle) {
   double c = std::cos(angle), sn = std::sin(angle);
@@ -166,6 +282,8 @@ BrushBitmap_factory::BrushBitmap_factory() {
   cap_ = n;
   a_.resize(size_t(n) * n);
   b_.resize(size_t(n) * n);
+  rows_.resize(2 * size_t((n + 7 + 15) & ~15));
+  spreaders_.resize(257);
   work_tip_ = std::make_unique<BrushBitmap>(n);
 }
 
@@ -277,42 +395,40 @@ BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, Brush
   const int L = static_cast<int>(std::ceil(s + std::max(fx, fy)));
   if (L + 1 > cap) return nullptr;
 
-  // Each input row is spread over the columns, then added into the two output
-  // rows it touches (k1 and k0 as the columns' weights). Output row c is
-  // complete when the next input row starts below it, and goes out at once, so
-  // only one spread row and two output rows are ever kept.
+  // Each input row is added into the two output rows it touches (k1 and k0 as
+  // their weights), 16 bits wide; output row c is complete when the next input
+  // row starts below it, and is spread over the columns straight into the tip.
+  // Only two rows of n values are kept, and the horizontal pass runs on the
+  // L + 1 output rows instead of the n input rows.
+  const int t0 = static_cast<int>(fx * 256);
+  tip_row_spreader& spreader = spreaders_[t0];
+  if (!spreader.plan(n, t0, h, L)) return resample_two_pass(in, s, fx, fy, out);
   BrushBitmap* tip = output_tip(out, L);
-  unsigned* spread = a_.data();
-  unsigned* acc0 = b_.data();
-  unsigned* acc1 = b_.data() + cap;
-  std::fill_n(acc0, L + 1, 0u);
-  std::fill_n(acc1, L + 1, 0u);
+  const tip_row_adder add_rows = choose_row_adder(vector_forms_);
+  // The spreader reads up to n + 7; what lies past n is never picked.
+  const int width = (n + 7 + 15) & ~15;
+  uint16_t* acc0 = rows_.data();
+  uint16_t* acc1 = rows_.data() + width;
   int next = 0;  // the first tip row not yet written
-  auto emit = [&](const unsigned* acc, int row) {
+  auto emit = [&](const uint16_t* acc, int row) {
     for (; next < std::min(row, L); next++) std::fill_n(tip->row(next), L + 1, uint16_t(0));
     if (row >= L) return;
-    uint16_t* o = tip->row(row);
-    for (int x = 0; x < L; x++) o[x] = static_cast<uint16_t>(acc[x] >> 16);
-    o[L] = 0;  // keep the frame zero when a reused tip shrinks
+    spreader.spread(acc, tip->row(row), vector_forms_);  // with o[L] = 0: the frame stays zero when a reused tip shrinks
     next = row + 1;
   };
-  const int t0 = static_cast<int>(fx * 256);
   int u = static_cast<int>(fy * 256);
   int c = u >> 8;
-  const bool planned = spreader_.plan(n, t0, h, L);
+  int start = 2;  // both rows start with the first input row
   for (int y = 0; y < n; y++, u += h) {
-    if (planned)
-      spreader_.spread(in->row(y), spread);
-    else
-      spread_tip_row_plain(in->row(y), n, t0, h, L, spread);
     if ((u >> 8) != c) {  // one row further down
       emit(acc0, c);
       std::swap(acc0, acc1);
-      std::fill_n(acc1, L + 1, 0u);
+      start = 1;
       c = u >> 8;
     }
     const unsigned k1 = static_cast<unsigned>(std::min(h, 256 - (u & 255)));
-    add_weighted_rows(spread, L + 1, k1, h - k1, acc0, acc1);
+    add_rows(in->row(y), n, k1, h - k1, acc0, acc1, start);
+    start = 0;
   }
   emit(acc0, c);
   emit(acc1, c + 1);

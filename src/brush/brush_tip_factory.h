@@ -24,36 +24,71 @@ int rotation_margin(double s, double angle);
 // out is written; the caller keeps (t0 + (n − 1) × h) >> 8 below L.
 void spread_tip_row_plain(const uint16_t* src, int n, int t0, int h, int L, unsigned* out);
 
-// The same pass worked out once for all rows of a tip: the inputs that reach a
-// column are consecutive, so each column is a sum of a few products with fixed
-// weights, none waiting on another (the plain form adds every input through
-// memory, each add waiting on the last).
+// The vertical pass of the resampler over one input row of n values 0 … 255:
+// acc0[x] += in[x] × k1 and acc1[x] += in[x] × k0, 16 bits wide. k1 + k0 ≤ 256
+// and an output row takes at most 256 of weight in all, so its sums stay below
+// 2^16 and no bit is lost. Rows are kept with the top bit flipped, as
+// tip_row_spreader takes them: a row that starts here (acc1 for start 1, both
+// for start 2) takes 0x8000 + the product instead of adding to what it held.
+// vector false keeps to the scalar form. The vector form may read in[n] (a tip
+// row's frame) and writes acc0 and acc1 up to n rounded up to 16.
+void add_tip_rows(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t* acc0, uint16_t* acc1,
+                  int start, bool vector = true);
+
+// The horizontal pass worked out once for all output rows of a tip, over the
+// rows of the vertical pass: out[j] = (sum over the inputs x that reach column
+// j of v[x] × w) >> 16 for j < L, weights as spread_tip_row_plain's, and
+// out[L] = 0, the tip's frame. Rows come in with the top bit of every value
+// flipped (v ^ 0x8000), so that the vector form can multiply them as signed
+// 16-bit numbers; it adds the 0x8000 × weights back per column. The inputs
+// that reach a column are consecutive, so each column is a sum of a few
+// products with fixed weights.
 class tip_row_spreader {
 public:
   static constexpr int most_inputs = 4;
-  // Plans the pass for n inputs, start t0, step h and columns 0 … L; false when
-  // a column takes more than most_inputs inputs (steps below a third of a
-  // pixel) or a step of a pixel or more leaves columns between, where the plain
-  // form is to be used.
+  // Plans the pass for n inputs, start t0, step h and columns 0 … L; the same
+  // arguments as the last call keep the plan. False when a column takes more
+  // than most_inputs inputs (steps below a third of a pixel) or a step of a
+  // pixel or more leaves columns between, where the plain form is to be used.
   bool plan(int n, int t0, int h, int L);
-  // The pass over one row of the planned length; src[n] must be readable (a
-  // tip row's frame), as the vector form reads inputs two at a time. vector
-  // false keeps to the scalar form.
-  void spread(const uint16_t* src, unsigned* out, bool vector = true) const;
-  // Whether this processor runs the vector form (AVX2).
+  // The pass over one flipped row of the planned length, readable up to
+  // row[n + 7]; writes out[0 … L]. Only after a plan that returned true.
+  // vector false keeps to the scalar form.
+  void spread(const uint16_t* row, uint16_t* out, bool vector = true) const {
+    (this->*(vector ? form_ : scalar_form_))(row, out);
+  }
+  // Whether the last plan has a vector form (steps of at least 0.58 pixel and
+  // four columns or more); spread falls back to the scalar form otherwise.
+  bool vector_planned() const { return ok_ && vector_ok_; }
+  // Whether this processor runs the vector forms (AVX2).
   static bool has_vector_form();
 
 private:
+  // Eight output columns as two halves of four: each half reads eight inputs
+  // from its window start and picks every column's inputs in pairs, with
+  // 16-bit weights beside them and the 0x8000 × weights to add back.
+  struct alignas(32) group {
+    uint16_t pick[2][16];  // byte shuffles (two bytes per input) for inputs 0, 1 and 2, 3 of each column
+    int16_t weight[2][16];
+    int32_t unflip[8];
+    int window[2];  // first input of each half's window
+    int column[2];  // first output column of each half
+  };
+  bool plan_half(group& g, int half, int column);
   template <int K>
-  void spread_k(const uint16_t* src, unsigned* out) const;
-  void spread_avx2(const uint16_t* src, unsigned* out) const;
+  void spread_k(const uint16_t* row, uint16_t* out) const;
+  template <int K, bool Split>
+  void spread_avx2(const uint16_t* row, uint16_t* out) const;
 
-  int inputs_ = 0;  // most inputs of one column, 1 … most_inputs
-  int columns_ = 0;
-  int stride_ = 0;                // columns rounded up to a multiple of 8
-  std::vector<int> first_;        // per column: its first input (0 in the padding)
-  std::vector<int> last_;         // per column: its last input, while planning
-  std::vector<unsigned> weight_;  // most_inputs rows of stride weights, 0 where unused
+  using form = void (tip_row_spreader::*)(const uint16_t*, uint16_t*) const;
+  form form_ = nullptr, scalar_form_ = nullptr;  // the planned forms, vector where it runs
+  int n_ = -1, t0_ = -1, h_ = -1, L_ = -1;      // the arguments of the last plan
+  bool ok_ = false, vector_ok_ = false;
+  bool split_ = false;  // fewer than eight columns: the halves overlap
+  std::vector<int> first_;        // per column: its first input
+  std::vector<int> count_;        // per column: how many inputs reach it
+  std::vector<unsigned> weight_;  // per column most_inputs weights, 0 where unused
+  std::vector<group> groups_;
 };
 
 class BrushBitmap_factory {
@@ -80,11 +115,15 @@ public:
   // for sizes below 1/256 pixel.
   BrushBitmap* rotated(double s, double fx, double fy, double angle, BrushBitmap* out, int* margin);
   // Resamples the input tip to size s at offset (fx, fy) in 0 … 1. The output is
-  // out when it is large enough, else a new tip that the caller owns.
+  // out when it is large enough, else a new tip that the caller owns. Tips hold
+  // 0 … 255, which the 16 bits of the vertical pass rely on.
   BrushBitmap* resample(double s, double fx, double fy, BrushBitmap* out);
   // The same bytes by the plain two passes over whole buffers: the reference of
   // resample, which streams the rows.
   BrushBitmap* resample_plain(double s, double fx, double fy, BrushBitmap* out);
+  // Whether resample may use the vector forms where the processor has them
+  // (on by default; off runs the scalar forms of the same passes).
+  void use_vector_forms(bool on) { vector_forms_ = on; }
 
   // Chain entry n, built by halving entry 2n or by resampling when missing;
   // null for n outside 1 … chain length − 1.
@@ -117,7 +156,12 @@ private:
   int cap_ = 0;
   std::vector<unsigned> a_;
   std::vector<unsigned> b_;
-  tip_row_spreader spreader_;
+  // The two output rows of the streaming resampler.
+  std::vector<uint16_t> rows_;
+  // Plans of the horizontal pass by start offset 0 … 256: in a stroke of one
+  // size only the sub-pixel offset changes from dab to dab.
+  std::vector<tip_row_spreader> spreaders_;
+  bool vector_forms_ = true;
   int largest_ = 0;
   std::unique_ptr<BrushBitmap> work_tip_;
   std::unique_ptr<BrushBitmap> default_square_;

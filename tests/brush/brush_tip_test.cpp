@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -48,17 +49,20 @@ TEST(BrushTip, RotationMargin) {
 }
 
 // The planned horizontal pass, scalar and vector (where the processor has it),
-// against the plain one on seeded random rows, for
-// steps from a tenth of a pixel to more than one and every start offset: where
-// a plan is made its output must equal the plain form's, and so must the
-// checksums of all outputs; most steps the resampler meets must plan.
+// against the plain one on seeded random rows of the vertical pass's 16-bit
+// sums (taken in with the top bit flipped), for steps from a tenth of a pixel
+// to more than one and every start offset: where a plan is made its output
+// must equal the plain form's >> 16 with a zero frame at L, nothing past L may
+// be written, and the checksums of all outputs must agree; most steps the
+// resampler meets must plan, and from 0.58 pixel on with four columns or more
+// the vector form must be the one that runs.
 TEST(BrushTip, PlannedRowSpreadMatchesThePlainForm) {
   std::mt19937 rng(20261213);
   uint64_t sum_fast = 0, sum_plain = 0;
   int bad = 0, planned = 0, usual = 0;
   tip_row_spreader spreader;
   for (int round = 0; round < 3000 && bad < 5; round++) {
-    const int n = 1 + int(rng() % 300);
+    const int n = 1 + int(rng() % (round % 3 == 0 ? 12 : 300));
     const int h = round % 7 == 0 ? int(rng() % 700) : 25 + int(rng() % 232);
     const int t0 = int(rng() % 257);
     const int L = ((t0 + (n - 1) * h) >> 8) + 1 + int(rng() % 3);
@@ -68,14 +72,24 @@ TEST(BrushTip, PlannedRowSpreadMatchesThePlainForm) {
     }
     ++planned;
     usual += h >= 106 && h < 256;
+    if (h >= 149 && L >= 3 && tip_row_spreader::has_vector_form()) {
+      EXPECT_TRUE(spreader.vector_planned()) << "n " << n << " h " << h << " t0 " << t0 << " L " << L;
+    }
     for (int rows = 0; rows < 3; rows++) {
-      std::vector<uint16_t> src(n + 1);  // and the frame the vector form may read
-      for (auto& v : src) v = rng() % 4 == 0 ? 255 : uint16_t(rng() % 256);
-      std::vector<unsigned> plain(L + 1, 0xDEADBEEF);
-      spread_tip_row_plain(src.data(), n, t0, h, L, plain.data());
+      std::vector<uint16_t> sums(n), flipped(n + 8);  // the spreader may read up to n + 7
+      for (int x = 0; x < n; x++) {
+        sums[x] = rng() % 4 == 0 ? 65280 : uint16_t(rng());
+        flipped[x] = sums[x] ^ 0x8000;
+      }
+      for (int x = n; x < n + 8; x++) flipped[x] = uint16_t(rng());
+      std::vector<unsigned> wide(L + 1);
+      spread_tip_row_plain(sums.data(), n, t0, h, L, wide.data());
+      std::vector<uint16_t> plain(L + 9, 0xBEEF);
+      for (int j = 0; j < L; j++) plain[j] = uint16_t(wide[j] >> 16);
+      plain[L] = 0;
       for (bool vector : {false, true}) {
-        std::vector<unsigned> fast(L + 1, 0xDEADBEEF);
-        spreader.spread(src.data(), fast.data(), vector);
+        std::vector<uint16_t> fast(L + 9, 0xBEEF);
+        spreader.spread(flipped.data(), fast.data(), vector);
         if (fast != plain) {
           ++bad;
           ADD_FAILURE() << "n " << n << " h " << h << " t0 " << t0 << " L " << L << " vector " << vector;
@@ -87,6 +101,46 @@ TEST(BrushTip, PlannedRowSpreadMatchesThePlainForm) {
   }
   EXPECT_GT(usual, 1500);
   EXPECT_GT(planned, usual);
+  EXPECT_EQ(sum_fast, sum_plain);
+}
+
+// The vertical pass, vector (where the processor has it) against scalar, on
+// seeded random input rows of every length up to 300 read through rows of
+// exactly n + 1 values (the frame the vector form may read), weights from
+// both ends of 0 … 256, accumulators with earlier sums in them and rows that
+// start anew (one or both): the first n values of both accumulators must
+// agree, and their checksums.
+TEST(BrushTip, VectorRowAddsMatchTheScalarForm) {
+  std::mt19937 rng(20261214);
+  uint64_t sum_fast = 0, sum_plain = 0;
+  int bad = 0;
+  for (int round = 0; round < 2000 && bad < 5; round++) {
+    const int n = 1 + (round < 100 ? round : int(rng() % 300));
+    const int start = round % 3;
+    std::vector<uint16_t> in(n + 1);
+    for (auto& v : in) v = rng() % 4 == 0 ? 255 : uint16_t(rng() % 256);
+    const int h = 1 + int(rng() % 255);
+    const unsigned k1 = round % 5 == 0 ? unsigned(h) : unsigned(rng() % (h + 1)), k0 = h - k1;
+    const size_t width = size_t(n + 15) & ~size_t(15);
+    std::vector<uint16_t> plain0(width), plain1(width);
+    for (size_t x = 0; x < width; x++) plain0[x] = uint16_t(rng()), plain1[x] = uint16_t(rng());
+    std::vector<uint16_t> fast0(plain0), fast1(plain1);
+    add_tip_rows(in.data(), n, k1, k0, plain0.data(), plain1.data(), start, false);
+    add_tip_rows(in.data(), n, k1, k0, fast0.data(), fast1.data(), start, true);
+    for (int x = 0; x < n; x++) {
+      sum_fast = (sum_fast * 1099511628211ull + fast0[x]) * 1099511628211ull + fast1[x];
+      sum_plain = (sum_plain * 1099511628211ull + plain0[x]) * 1099511628211ull + plain1[x];
+    }
+    if (!std::equal(plain0.begin(), plain0.begin() + n, fast0.begin()) ||
+        !std::equal(plain1.begin(), plain1.begin() + n, fast1.begin())) {
+      ++bad;
+      ADD_FAILURE() << "n " << n << " k1 " << k1 << " k0 " << k0 << " start " << start;
+    }
+    if (start == 2) {
+      EXPECT_EQ(plain0[n - 1], uint16_t(0x8000 + in[n - 1] * k1));
+      EXPECT_EQ(plain1[0], uint16_t(0x8000 + in[0] * k0));
+    }
+  }
   EXPECT_EQ(sum_fast, sum_plain);
 }
 
@@ -289,6 +343,38 @@ TEST_F(factory_fixture, StreamingResampleMatchesTheTwoPasses) {
     }
   }
   EXPECT_EQ(sum_fast, sum_plain);
+}
+
+// Strokes as the brush engine makes them: runs of dabs of one size at
+// changing sub-pixel offsets (the plans are kept per offset), sizes that come
+// back after others and sizes that change from dab to dab, with the vector
+// forms on and off; each tip must equal the plain two passes' byte for byte.
+TEST_F(factory_fixture, StrokesOfOneSizeMatchTheTwoPasses) {
+  std::mt19937 rng(20261215);
+  auto tip = std::make_unique<BrushBitmap>(397);
+  for (int y = 0; y < 397; y++)
+    for (int x = 0; x < 397; x++) tip->at(x, y) = rng() % 3 == 0 ? 255 : uint16_t(rng() % 256);
+  f.set_src_bitmap(tip.get());
+  BrushBitmap fast(602), plain(602);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double strokes[] = {4, 10, 20, 50, 10, 7.3, 60, 2.9, 4, 0};  // 0: a new size every dab
+  int bad = 0;
+  for (bool vector : {true, false}) {
+    f.use_vector_forms(vector);
+    for (double size : strokes) {
+      for (int dab = 0; dab < 120 && bad < 5; dab++) {
+        const double s = size > 0 ? size : 1 + unit(rng) * 59;
+        const double fx = dab % 40 == 0 ? 1.0 : unit(rng), fy = unit(rng);
+        BrushBitmap* a = f.resample(s, fx, fy, &fast);
+        BrushBitmap* b = f.resample_plain(s, fx, fy, &plain);
+        ASSERT_TRUE(a && b) << s;
+        if (fast.size != plain.size || fast.pixels != plain.pixels) {
+          ++bad;
+          ADD_FAILURE() << "size " << s << " offset " << fx << ", " << fy << " vector " << vector;
+        }
+      }
+    }
+  }
 }
 
 // Every size up to the maximum (in steps that hit the whole, half and odd
