@@ -121,30 +121,32 @@ void add_tip_rows(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t*
   choose_row_adder(vector)(in, n, k1, k0, acc0, acc1, start);
 }
 
-bool tip_row_spreader::plan(int n, int t0, int h, int L) {
-  if (n == n_ && t0 == t0_ && h == h_ && L == L_) return ok_;
-  n_ = n, t0_ = t0, h_ = h, L_ = L;
+bool tip_row_spreader::plan(int n, int t0, int h) {
+  if (n == n_ && t0 == t0_ && h == h_) return ok_;
+  n_ = n, t0_ = t0, h_ = h;
   ok_ = vector_ok_ = false;
-  if (n <= 0 || h <= 0 || h >= 256 || L < 0 || t0 < 0) return false;
-  // Columns 0 … L − 1; column L is the frame and stays zero. Column j spans
-  // lo … hi = lo + 256 and input x spans t … t + h: the weight is their
-  // overlap, which is w or h − w of the plain form.
-  first_.resize(L);
-  count_.resize(L);
-  weight_.assign(size_t(L) * most_inputs, 0);
+  if (n <= 0 || h <= 0 || h >= 256 || t0 < 0 || t0 > 256) return false;
+  // Column j spans lo … hi = lo + 256 and input x spans t … t + h: the weight
+  // is their overlap, which is w or h − w of the plain form. The inputs end
+  // inside column C − 1.
+  const int C = (t0 + n * h + 255) >> 8;
+  columns_ = C;
+  first_.resize(C);
+  count_.resize(C);
+  weight_.resize(size_t(C) * most_inputs);
   int most = 1;
   int x = 0, t = t0;  // the first input that ends past the column's start
-  for (int j = 0; j < L; j++) {
+  for (int j = 0; j < C; j++) {
     const int lo = 256 * j, hi = lo + 256;
-    while (x < n && t + h <= lo) x++, t += h;
-    unsigned* w = &weight_[size_t(j) * most_inputs];
+    while (t + h <= lo) x++, t += h;  // stops before n: input n − 1 ends past lo
+    uint16_t* w = &weight_[size_t(j) * most_inputs];
     int c = 0;
-    for (int xx = x, tt = t; xx < n && tt < hi; xx++, tt += h) {
-      if (c == most_inputs) return false;
-      w[c++] = unsigned(std::min(tt + h, hi) - std::max(tt, lo));
-    }
+    for (int tt = t; c < most_inputs && x + c < n && tt < hi; c++, tt += h)
+      w[c] = uint16_t(std::min(tt + h, hi) - std::max(tt, lo));
+    if (c == most_inputs && x + c < n && t + c * h < hi) return false;  // a fifth input
+    for (int k = c; k < most_inputs; k++) w[k] = 0;
     first_[j] = x;
-    count_[j] = c;
+    count_[j] = uint8_t(c);
     most = std::max(most, c);
   }
   ok_ = true;
@@ -156,17 +158,16 @@ bool tip_row_spreader::plan(int n, int t0, int h, int L) {
   }
   form_ = scalar_form_;
 
-  // Vector groups of eight columns cover 0 … L, the last one ending at L
-  // (overlapping the one before where L + 1 is no multiple of eight), so that
-  // no store passes the frame; below eight columns two halves of four overlap.
-  const int columns = L + 1;
+  // Vector groups of eight columns cover 0 … C, the last one ending at C
+  // (overlapping the one before where C + 1 is no multiple of eight), so that
+  // no store passes the first zero column; below eight columns two halves of
+  // four overlap.
+  const int columns = C + 1;
   split_ = columns < 8;
   if (columns < 4) return true;
   groups_.resize(split_ ? 1 : (columns + 7) / 8);
   for (size_t i = 0; i < groups_.size(); i++) {
     group& g = groups_[i];
-    std::fill_n(&g.pick[0][0], 32, uint16_t(0x8080));  // a pick with the top bit set reads 0
-    std::fill_n(&g.weight[0][0], 32, int16_t(0));
     const int lo = split_ ? 0 : std::min(8 * int(i), columns - 8), hi = split_ ? columns - 4 : lo + 4;
     if (!plan_half(g, 0, lo) || !plan_half(g, 1, hi)) return true;
   }
@@ -184,26 +185,24 @@ bool tip_row_spreader::plan(int n, int t0, int h, int L) {
 // False when their inputs do not fit one window of eight.
 bool tip_row_spreader::plan_half(group& g, int half, int column) {
   // First inputs grow with the column, so the window starts at the first one.
-  const int window = column < L_ ? first_[column] : 0;
+  const int window = column < columns_ ? first_[column] : 0;
   g.window[half] = window;
   g.column[half] = column;
+  static const uint16_t none[most_inputs] = {};
   for (int i = 0; i < 4; i++) {
-    const int j = column + i, lane = 4 * half + i;
-    const int count = j < L_ ? count_[j] : 0;
-    if (count == 0) {
-      g.unflip[lane] = 0;
-      continue;
-    }
-    const int at = first_[j] - window;
+    const int j = column + i, e = 2 * (4 * half + i);
+    const int count = j < columns_ ? count_[j] : 0;
+    const int at = count ? first_[j] - window : 0;
     if (at + count > 8) return false;
-    const unsigned* w = &weight_[size_t(j) * most_inputs];
-    unsigned sum = 0;
-    for (int k = 0; k < count; k++) {
-      g.pick[k >> 1][2 * lane + (k & 1)] = uint16_t((at + k) * 0x0202 + 0x0100);  // bytes 2 at, 2 at + 1
-      g.weight[k >> 1][2 * lane + (k & 1)] = int16_t(w[k]);
-      sum += w[k];
-    }
-    g.unflip[lane] = int32_t(0x8000 * sum);
+    const uint16_t* w = count ? &weight_[size_t(j) * most_inputs] : none;
+    // Input k of the column sits in element e + (k & 1) of pick[k >> 1], as the
+    // byte pair 2 (at + k), 2 (at + k) + 1; a pick with the top bit set reads 0.
+    auto pick = [&](int k) { return k < count ? uint16_t((at + k) * 0x0202 + 0x0100) : uint16_t(0x8080); };
+    g.pick[0][e] = pick(0), g.pick[0][e + 1] = pick(1);
+    g.pick[1][e] = pick(2), g.pick[1][e + 1] = pick(3);
+    g.weight[0][e] = int16_t(w[0]), g.weight[0][e + 1] = int16_t(w[1]);
+    g.weight[1][e] = int16_t(w[2]), g.weight[1][e + 1] = int16_t(w[3]);
+    g.unflip[e / 2] = int32_t(0x8000u * (w[0] + w[1] + w[2] + w[3]));
   }
   return true;
 }
@@ -211,14 +210,14 @@ bool tip_row_spreader::plan_half(group& g, int half, int column) {
 template <int K>
 void tip_row_spreader::spread_k(const uint16_t* row, uint16_t* out) const {
   const int* first = first_.data();
-  const unsigned* w = weight_.data();
-  for (int j = 0; j < L_; j++, w += most_inputs) {
+  const uint16_t* w = weight_.data();
+  for (int j = 0; j < columns_; j++, w += most_inputs) {
     const uint16_t* p = row + first[j];
     unsigned sum = (p[0] ^ 0x8000u) * w[0];
     for (int k = 1; k < K; k++) sum += (p[k] ^ 0x8000u) * w[k];
     out[j] = uint16_t(sum >> 16);
   }
-  out[L_] = 0;
+  out[columns_] = 0;
 }
 
 #ifdef KV_HAVE_AVX2
@@ -402,7 +401,8 @@ BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, Brush
   // L + 1 output rows instead of the n input rows.
   const int t0 = static_cast<int>(fx * 256);
   tip_row_spreader& spreader = spreaders_[t0];
-  if (!spreader.plan(n, t0, h, L)) return resample_two_pass(in, s, fx, fy, out);
+  // The inputs end before column L (t0 + n × h ≤ 256 × (s + fx)).
+  if (!spreader.plan(n, t0, h) || spreader.columns() > L) return resample_two_pass(in, s, fx, fy, out);
   BrushBitmap* tip = output_tip(out, L);
   const tip_row_adder add_rows = choose_row_adder(vector_forms_);
   // The spreader reads up to n + 7; what lies past n is never picked.
@@ -413,7 +413,7 @@ BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, Brush
   auto emit = [&](const uint16_t* acc, int row) {
     for (; next < std::min(row, L); next++) std::fill_n(tip->row(next), L + 1, uint16_t(0));
     if (row >= L) return;
-    spreader.spread(acc, tip->row(row), vector_forms_);  // with o[L] = 0: the frame stays zero when a reused tip shrinks
+    spreader.spread(acc, tip->row(row), L, vector_forms_);  // with o[L] = 0: the frame stays zero when a reused tip shrinks
     next = row + 1;
   };
   int u = static_cast<int>(fy * 256);

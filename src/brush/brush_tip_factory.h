@@ -37,25 +37,28 @@ void add_tip_rows(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t*
 
 // The horizontal pass worked out once for all output rows of a tip, over the
 // rows of the vertical pass: out[j] = (sum over the inputs x that reach column
-// j of v[x] × w) >> 16 for j < L, weights as spread_tip_row_plain's, and
-// out[L] = 0, the tip's frame. Rows come in with the top bit of every value
-// flipped (v ^ 0x8000), so that the vector form can multiply them as signed
-// 16-bit numbers; it adds the 0x8000 × weights back per column. The inputs
-// that reach a column are consecutive, so each column is a sum of a few
-// products with fixed weights.
+// j of v[x] × w) >> 16, weights as spread_tip_row_plain's, for the columns
+// 0 … L, L included, as every column from the one after the last input on is
+// 0. Rows come in with the top bit of every value flipped (v ^ 0x8000), so
+// that the vector form can multiply them as signed 16-bit numbers; it adds the
+// 0x8000 × weights back per column. The inputs that reach a column are
+// consecutive, so each column is a sum of a few products with fixed weights.
 class tip_row_spreader {
 public:
   static constexpr int most_inputs = 4;
-  // Plans the pass for n inputs, start t0, step h and columns 0 … L; the same
+  // Plans the pass for n inputs, start t0 (0 … 256) and step h; the same
   // arguments as the last call keep the plan. False when a column takes more
   // than most_inputs inputs (steps below a third of a pixel) or a step of a
   // pixel or more leaves columns between, where the plain form is to be used.
-  bool plan(int n, int t0, int h, int L);
+  bool plan(int n, int t0, int h);
+  // The columns the inputs reach, (t0 + n × h + 255) >> 8.
+  int columns() const { return columns_; }
   // The pass over one flipped row of the planned length, readable up to
-  // row[n + 7]; writes out[0 … L]. Only after a plan that returned true.
-  // vector false keeps to the scalar form.
-  void spread(const uint16_t* row, uint16_t* out, bool vector = true) const {
-    (this->*(vector ? form_ : scalar_form_))(row, out);
+  // row[n + 7], into out[0 … L] for an L of at least columns(). Only after a
+  // plan that returned true. vector false keeps to the scalar form.
+  void spread(const uint16_t* row, uint16_t* out, int L, bool vector = true) const {
+    (this->*(vector ? form_ : scalar_form_))(row, out);  // out[0 … columns()]
+    for (int j = columns_ + 1; j <= L; j++) out[j] = 0;
   }
   // Whether the last plan has a vector form (steps of at least 0.58 pixel and
   // four columns or more); spread falls back to the scalar form otherwise.
@@ -82,12 +85,13 @@ private:
 
   using form = void (tip_row_spreader::*)(const uint16_t*, uint16_t*) const;
   form form_ = nullptr, scalar_form_ = nullptr;  // the planned forms, vector where it runs
-  int n_ = -1, t0_ = -1, h_ = -1, L_ = -1;      // the arguments of the last plan
+  int n_ = -1, t0_ = -1, h_ = -1;                // the arguments of the last plan
+  int columns_ = 0;
   bool ok_ = false, vector_ok_ = false;
   bool split_ = false;  // fewer than eight columns: the halves overlap
   std::vector<int> first_;        // per column: its first input
-  std::vector<int> count_;        // per column: how many inputs reach it
-  std::vector<unsigned> weight_;  // per column most_inputs weights, 0 where unused
+  std::vector<uint8_t> count_;    // per column: how many inputs reach it
+  std::vector<uint16_t> weight_;  // per column most_inputs weights, 0 where unused
   std::vector<group> groups_;
 };
 
@@ -159,7 +163,8 @@ private:
   // The two output rows of the streaming resampler.
   std::vector<uint16_t> rows_;
   // Plans of the horizontal pass by start offset 0 … 256: in a stroke of one
-  // size only the sub-pixel offset changes from dab to dab.
+  // size only the sub-pixel offset changes from dab to dab (and the size of
+  // the output, which the plans do not depend on).
   std::vector<tip_row_spreader> spreaders_;
   bool vector_forms_ = true;
   int largest_ = 0;

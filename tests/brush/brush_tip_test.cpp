@@ -52,10 +52,11 @@ TEST(BrushTip, RotationMargin) {
 // against the plain one on seeded random rows of the vertical pass's 16-bit
 // sums (taken in with the top bit flipped), for steps from a tenth of a pixel
 // to more than one and every start offset: where a plan is made its output
-// must equal the plain form's >> 16 with a zero frame at L, nothing past L may
-// be written, and the checksums of all outputs must agree; most steps the
-// resampler meets must plan, and from 0.58 pixel on with four columns or more
-// the vector form must be the one that runs.
+// must equal the plain form's >> 16 up to L (zero from the column after the
+// last input on, up to two columns more here), nothing past L may be written,
+// and the checksums of all outputs must agree; most steps the resampler meets
+// must plan, and from 0.58 pixel on with three columns or more the vector form
+// must be the one that runs.
 TEST(BrushTip, PlannedRowSpreadMatchesThePlainForm) {
   std::mt19937 rng(20261213);
   uint64_t sum_fast = 0, sum_plain = 0;
@@ -65,14 +66,15 @@ TEST(BrushTip, PlannedRowSpreadMatchesThePlainForm) {
     const int n = 1 + int(rng() % (round % 3 == 0 ? 12 : 300));
     const int h = round % 7 == 0 ? int(rng() % 700) : 25 + int(rng() % 232);
     const int t0 = int(rng() % 257);
-    const int L = ((t0 + (n - 1) * h) >> 8) + 1 + int(rng() % 3);
-    if (!spreader.plan(n, t0, h, L)) {
+    const int L = ((t0 + n * h + 255) >> 8) + int(rng() % 3);
+    if (!spreader.plan(n, t0, h)) {
       EXPECT_TRUE(h < 86 || h >= 256) << h;  // four inputs reach a column from a third of a pixel on
       continue;
     }
     ++planned;
     usual += h >= 106 && h < 256;
-    if (h >= 149 && L >= 3 && tip_row_spreader::has_vector_form()) {
+    ASSERT_LE(spreader.columns(), L);
+    if (h >= 149 && spreader.columns() >= 3 && tip_row_spreader::has_vector_form()) {
       EXPECT_TRUE(spreader.vector_planned()) << "n " << n << " h " << h << " t0 " << t0 << " L " << L;
     }
     for (int rows = 0; rows < 3; rows++) {
@@ -89,7 +91,7 @@ TEST(BrushTip, PlannedRowSpreadMatchesThePlainForm) {
       plain[L] = 0;
       for (bool vector : {false, true}) {
         std::vector<uint16_t> fast(L + 9, 0xBEEF);
-        spreader.spread(flipped.data(), fast.data(), vector);
+        spreader.spread(flipped.data(), fast.data(), L, vector);
         if (fast != plain) {
           ++bad;
           ADD_FAILURE() << "n " << n << " h " << h << " t0 " << t0 << " L " << L << " vector " << vector;
