@@ -70,11 +70,19 @@ void add_tip_rows_scalar(const uint16_t* in, int n, unsigned k1, unsigned k0, ui
 KV_AVX2_BEGIN
 namespace {
 
-// Sixteen values at a time; the last few through a load of whole 32-bit words,
-// which reads in[n] at most when n is odd.
+// A row of n values as whole chunks of sixteen and the 32-bit words of the
+// last few, which a masked load reads (in[n] at most, when n is odd).
+struct row_chunks {
+  explicit row_chunks(int n)
+      : whole(n >> 4), rest(n & 15),
+        tail(_mm256_cmpgt_epi32(_mm256_set1_epi32((rest + 1) >> 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))) {}
+  int whole, rest;
+  __m256i tail;
+};
+
 template <int Start>
-void add_tip_rows_avx2(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t* acc0, uint16_t* acc1) {
-  const __m256i w1 = _mm256_set1_epi16(short(k1)), w0 = _mm256_set1_epi16(short(k0));
+inline void add_rows_avx2(const uint16_t* in, const row_chunks& chunks, __m256i w1, __m256i w0, uint16_t* acc0,
+                          uint16_t* acc1) {
   const __m256i flip = _mm256_set1_epi16(short(0x8000));
   auto add = [&](int x, __m256i v) {
     __m256i* a0 = reinterpret_cast<__m256i*>(acc0 + x);
@@ -83,19 +91,49 @@ void add_tip_rows_avx2(const uint16_t* in, int n, unsigned k1, unsigned k0, uint
     _mm256_storeu_si256(a1, _mm256_add_epi16(Start >= 1 ? flip : _mm256_loadu_si256(a1), _mm256_mullo_epi16(v, w0)));
   };
   int x = 0;
-  for (; x + 16 <= n; x += 16) add(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)));
-  if (x < n) {
-    const __m256i words = _mm256_cmpgt_epi32(_mm256_set1_epi32((n - x + 1) >> 1),
-                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    add(x, _mm256_maskload_epi32(reinterpret_cast<const int*>(in + x), words));
-  }
+  for (int i = 0; i < chunks.whole; i++, x += 16)
+    add(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)));
+  if (chunks.rest) add(x, _mm256_maskload_epi32(reinterpret_cast<const int*>(in + x), chunks.tail));
 }
 
 void add_tip_rows_avx2(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t* acc0, uint16_t* acc1,
                        int start) {
-  if (start == 0) add_tip_rows_avx2<0>(in, n, k1, k0, acc0, acc1);
-  else if (start == 1) add_tip_rows_avx2<1>(in, n, k1, k0, acc0, acc1);
-  else add_tip_rows_avx2<2>(in, n, k1, k0, acc0, acc1);
+  const row_chunks chunks(n);
+  const __m256i w1 = _mm256_set1_epi16(short(k1)), w0 = _mm256_set1_epi16(short(k0));
+  if (start == 0) add_rows_avx2<0>(in, chunks, w1, w0, acc0, acc1);
+  else if (start == 1) add_rows_avx2<1>(in, chunks, w1, w0, acc0, acc1);
+  else add_rows_avx2<2>(in, chunks, w1, w0, acc0, acc1);
+}
+
+// stream_tip_scalar with the vector passes, the row loop kept in one piece.
+void stream_tip_avx2(const BrushBitmap& in, int h, int u, uint16_t* acc0, uint16_t* acc1,
+                     const tip_row_spreader& spreader, BrushBitmap& tip, int L) {
+  const int n = in.size, u0 = u;
+  const row_chunks chunks(n);
+  const tip_row_spreader::row_form spread = spreader.form(true);
+  auto emit = [&](const uint16_t* acc, int row) { spread(spreader, acc, tip.row(row)); };
+  int c = u >> 8;
+  if (c > 0) std::fill_n(tip.row(0), L + 1, uint16_t(0));  // an offset of a whole pixel
+  for (int y = 0; y < n; y++, u += h) {
+    const int k1 = std::min(h, 256 - (u & 255));
+    const __m256i w1 = _mm256_set1_epi16(short(k1)), w0 = _mm256_set1_epi16(short(h - k1));
+    if (y == 0) {
+      add_rows_avx2<2>(in.row(y), chunks, w1, w0, acc0, acc1);
+    } else if ((u >> 8) != c) {
+      emit(acc0, c);
+      std::swap(acc0, acc1);
+      c = u >> 8;
+      add_rows_avx2<1>(in.row(y), chunks, w1, w0, acc0, acc1);
+    } else {
+      add_rows_avx2<0>(in.row(y), chunks, w1, w0, acc0, acc1);
+    }
+  }
+  emit(acc0, c);
+  if (c + 1 < L) emit(acc1, c + 1);
+  // The columns past the plan's, zero like the rows below.
+  if (spreader.columns() < L)
+    for (int row = u0 >> 8; row <= c + 1 && row < L; row++) spreader.zero_tail(tip.row(row), L);
+  for (int row = c + 2; row < L; row++) std::fill_n(tip.row(row), L + 1, uint16_t(0));
 }
 
 }  // namespace
@@ -104,21 +142,47 @@ KV_AVX2_END
 
 namespace {
 
-using tip_row_adder = void (*)(const uint16_t*, int, unsigned, unsigned, uint16_t*, uint16_t*, int);
-
-tip_row_adder choose_row_adder(bool vector) {
-#ifdef KV_HAVE_AVX2
-  if (vector && tip_row_spreader::has_vector_form()) return add_tip_rows_avx2;
-#endif
-  (void)vector;
-  return add_tip_rows_scalar;
+// The streaming resampler's row loop over the input tip in, step h and start
+// u: each input row is added into the two output rows it touches (acc0 and
+// acc1, k1 and h − k1 as their weights); output row c is complete when the
+// next input row starts below it, and is spread into tip row c. Rows the
+// inputs do not reach, up to L, are zeroed.
+void stream_tip_scalar(const BrushBitmap& in, int h, int u, uint16_t* acc0, uint16_t* acc1,
+                       const tip_row_spreader& spreader, BrushBitmap& tip, int L) {
+  const int n = in.size;
+  auto emit = [&](const uint16_t* acc, int row) { spreader.spread(acc, tip.row(row), L, false); };
+  // The inputs start in row 0 or 1 (an offset of a whole pixel) and end
+  // before row L (u + n × h ≤ 256 × (s + fy)).
+  int c = u >> 8;
+  if (c > 0) std::fill_n(tip.row(0), L + 1, uint16_t(0));
+  for (int y = 0; y < n; y++, u += h) {
+    int start = y == 0 ? 2 : 0;  // a row starts with the first input that reaches it
+    if (y > 0 && (u >> 8) != c) {
+      emit(acc0, c);
+      std::swap(acc0, acc1);
+      c = u >> 8;
+      start = 1;
+    }
+    const unsigned k1 = static_cast<unsigned>(std::min(h, 256 - (u & 255)));
+    add_tip_rows_scalar(in.row(y), n, k1, h - k1, acc0, acc1, start);
+  }
+  emit(acc0, c);
+  if (c + 1 < L) emit(acc1, c + 1);
+  for (int row = c + 2; row < L; row++) std::fill_n(tip.row(row), L + 1, uint16_t(0));  // rows below
 }
 
 }  // namespace
 
 void add_tip_rows(const uint16_t* in, int n, unsigned k1, unsigned k0, uint16_t* acc0, uint16_t* acc1, int start,
                   bool vector) {
-  choose_row_adder(vector)(in, n, k1, k0, acc0, acc1, start);
+#ifdef KV_HAVE_AVX2
+  if (vector && tip_row_spreader::has_vector_form()) {
+    add_tip_rows_avx2(in, n, k1, k0, acc0, acc1, start);
+    return;
+  }
+#endif
+  (void)vector;
+  add_tip_rows_scalar(in, n, k1, k0, acc0, acc1, start);
 }
 
 bool tip_row_spreader::plan(int n, int t0, int h) {
@@ -126,35 +190,37 @@ bool tip_row_spreader::plan(int n, int t0, int h) {
   n_ = n, t0_ = t0, h_ = h;
   ok_ = vector_ok_ = false;
   if (n <= 0 || h <= 0 || h >= 256 || t0 < 0 || t0 > 256) return false;
-  // Column j spans lo … hi = lo + 256 and input x spans t … t + h: the weight
-  // is their overlap, which is w or h − w of the plain form. The inputs end
-  // inside column C − 1.
+  // Input x lands at t = t0 + x × h and reaches column t >> 8 with weight w =
+  // min(h, 256 − (t & 255)) and the next with h − w when that is not 0, as in
+  // the plain form; a column's inputs are consecutive, so the k-th to reach it
+  // is x − its first. The inputs end inside column C − 1.
   const int C = (t0 + n * h + 255) >> 8;
   columns_ = C;
-  first_.resize(C);
-  count_.resize(C);
-  weight_.resize(size_t(C) * most_inputs);
-  int most = 1;
-  int x = 0, t = t0;  // the first input that ends past the column's start
-  for (int j = 0; j < C; j++) {
-    const int lo = 256 * j, hi = lo + 256;
-    while (t + h <= lo) x++, t += h;  // stops before n: input n − 1 ends past lo
-    uint16_t* w = &weight_[size_t(j) * most_inputs];
-    int c = 0;
-    for (int tt = t; c < most_inputs && x + c < n && tt < hi; c++, tt += h)
-      w[c] = uint16_t(std::min(tt + h, hi) - std::max(tt, lo));
-    if (c == most_inputs && x + c < n && t + c * h < hi) return false;  // a fifth input
-    for (int k = c; k < most_inputs; k++) w[k] = 0;
-    first_[j] = x;
-    count_[j] = uint8_t(c);
-    most = std::max(most, c);
+  first_.assign(C, 0);
+  count_.assign(C, 0);
+  weight_.assign(size_t(C) * most_inputs, 0);
+  int* first = first_.data();
+  uint8_t* count = count_.data();
+  uint16_t* weight = weight_.data();
+  auto reach = [&](int col, int x, int w) {
+    const int k = count[col]++;
+    if (k == 0) first[col] = x;
+    if (k < most_inputs) weight[size_t(col) * most_inputs + k] = uint16_t(w);
+  };
+  for (int x = 0, t = t0; x < n; x++, t += h) {
+    const int col = t >> 8, w = std::min(h, 256 - (t & 255));
+    reach(col, x, w);
+    if (w < h) reach(col + 1, x, h - w);
   }
+  int most = 1;
+  for (int j = 0; j < C; j++) most = std::max(most, int(count[j]));
+  if (most > most_inputs) return false;
   ok_ = true;
   switch (most) {
-    case 1: scalar_form_ = &tip_row_spreader::spread_k<1>; break;
-    case 2: scalar_form_ = &tip_row_spreader::spread_k<2>; break;
-    case 3: scalar_form_ = &tip_row_spreader::spread_k<3>; break;
-    default: scalar_form_ = &tip_row_spreader::spread_k<4>; break;
+    case 1: scalar_form_ = spread_k<1>; break;
+    case 2: scalar_form_ = spread_k<2>; break;
+    case 3: scalar_form_ = spread_k<3>; break;
+    default: scalar_form_ = spread_k<4>; break;
   }
   form_ = scalar_form_;
 
@@ -174,9 +240,9 @@ bool tip_row_spreader::plan(int n, int t0, int h) {
   vector_ok_ = true;
   if (has_vector_form()) {
     if (split_)
-      form_ = most > 2 ? &tip_row_spreader::spread_avx2<4, true> : &tip_row_spreader::spread_avx2<2, true>;
+      form_ = most > 2 ? spread_avx2<4, true> : spread_avx2<2, true>;
     else
-      form_ = most > 2 ? &tip_row_spreader::spread_avx2<4, false> : &tip_row_spreader::spread_avx2<2, false>;
+      form_ = most > 2 ? spread_avx2<4, false> : spread_avx2<2, false>;
   }
   return true;
 }
@@ -184,40 +250,47 @@ bool tip_row_spreader::plan(int n, int t0, int h) {
 // Half 0 or 1 of g: columns column … column + 3, lanes 4 × half … 4 × half + 3.
 // False when their inputs do not fit one window of eight.
 bool tip_row_spreader::plan_half(group& g, int half, int column) {
+  const int* first = first_.data();
+  const uint8_t* counts = count_.data();
+  const uint16_t* weights = weight_.data();
+  const int columns = columns_;
   // First inputs grow with the column, so the window starts at the first one.
-  const int window = column < columns_ ? first_[column] : 0;
+  const int window = column < columns ? first[column] : 0;
   g.window[half] = window;
   g.column[half] = column;
   static const uint16_t none[most_inputs] = {};
   for (int i = 0; i < 4; i++) {
     const int j = column + i, e = 2 * (4 * half + i);
-    const int count = j < columns_ ? count_[j] : 0;
-    const int at = count ? first_[j] - window : 0;
+    const int count = j < columns ? counts[j] : 0;
+    const int at = count ? first[j] - window : 0;
     if (at + count > 8) return false;
-    const uint16_t* w = count ? &weight_[size_t(j) * most_inputs] : none;
+    const uint16_t* w = count ? weights + size_t(j) * most_inputs : none;
     // Input k of the column sits in element e + (k & 1) of pick[k >> 1], as the
-    // byte pair 2 (at + k), 2 (at + k) + 1; a pick with the top bit set reads 0.
-    auto pick = [&](int k) { return k < count ? uint16_t((at + k) * 0x0202 + 0x0100) : uint16_t(0x8080); };
-    g.pick[0][e] = pick(0), g.pick[0][e + 1] = pick(1);
-    g.pick[1][e] = pick(2), g.pick[1][e + 1] = pick(3);
-    g.weight[0][e] = int16_t(w[0]), g.weight[0][e + 1] = int16_t(w[1]);
-    g.weight[1][e] = int16_t(w[2]), g.weight[1][e + 1] = int16_t(w[3]);
+    // byte pair 2 (at + k), 2 (at + k) + 1; an input a column does not have
+    // has weight 0, so whatever its pick reads adds nothing.
+    const uint32_t picks = uint32_t(at) * 0x02020202u + 0x03020100u;
+    const uint32_t picks23 = picks + 0x04040404u;
+    std::memcpy(&g.pick[0][e], &picks, 4);
+    std::memcpy(&g.pick[1][e], &picks23, 4);
+    std::memcpy(&g.weight[0][e], w, 4);
+    std::memcpy(&g.weight[1][e], w + 2, 4);
     g.unflip[e / 2] = int32_t(0x8000u * (w[0] + w[1] + w[2] + w[3]));
   }
   return true;
 }
 
 template <int K>
-void tip_row_spreader::spread_k(const uint16_t* row, uint16_t* out) const {
-  const int* first = first_.data();
-  const uint16_t* w = weight_.data();
-  for (int j = 0; j < columns_; j++, w += most_inputs) {
+void tip_row_spreader::spread_k(const tip_row_spreader& sp, const uint16_t* row, uint16_t* out) {
+  const int* first = sp.first_.data();
+  const uint16_t* w = sp.weight_.data();
+  const int columns = sp.columns_;
+  for (int j = 0; j < columns; j++, w += most_inputs) {
     const uint16_t* p = row + first[j];
     unsigned sum = (p[0] ^ 0x8000u) * w[0];
     for (int k = 1; k < K; k++) sum += (p[k] ^ 0x8000u) * w[k];
     out[j] = uint16_t(sum >> 16);
   }
-  out[columns_] = 0;
+  out[columns] = 0;
 }
 
 #ifdef KV_HAVE_AVX2
@@ -227,8 +300,10 @@ KV_AVX2_BEGIN
 // the flip added back, >> 16 and packed to 16 bits. The sums are exact: with
 // the flipped inputs −2^15 … 2^15 − 1 and weights ≤ 256 no lane overflows.
 template <int K, bool Split>
-void tip_row_spreader::spread_avx2(const uint16_t* row, uint16_t* out) const {
-  for (const group& g : groups_) {
+void tip_row_spreader::spread_avx2(const tip_row_spreader& sp, const uint16_t* row, uint16_t* out) {
+  const group* end = sp.groups_.data() + sp.groups_.size();
+  for (const group* gp = sp.groups_.data(); gp != end; gp++) {
+    const group& g = *gp;
     const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + g.window[1]),
                                           reinterpret_cast<const __m128i*>(row + g.window[0]));
     auto pair = [&](int k) {
@@ -251,10 +326,10 @@ void tip_row_spreader::spread_avx2(const uint16_t* row, uint16_t* out) const {
   }
 }
 // Instantiated here, so that they are compiled for AVX2.
-template void tip_row_spreader::spread_avx2<2, false>(const uint16_t*, uint16_t*) const;
-template void tip_row_spreader::spread_avx2<4, false>(const uint16_t*, uint16_t*) const;
-template void tip_row_spreader::spread_avx2<2, true>(const uint16_t*, uint16_t*) const;
-template void tip_row_spreader::spread_avx2<4, true>(const uint16_t*, uint16_t*) const;
+template void tip_row_spreader::spread_avx2<2, false>(const tip_row_spreader&, const uint16_t*, uint16_t*);
+template void tip_row_spreader::spread_avx2<4, false>(const tip_row_spreader&, const uint16_t*, uint16_t*);
+template void tip_row_spreader::spread_avx2<2, true>(const tip_row_spreader&, const uint16_t*, uint16_t*);
+template void tip_row_spreader::spread_avx2<4, true>(const tip_row_spreader&, const uint16_t*, uint16_t*);
 KV_AVX2_END
 
 bool tip_row_spreader::has_vector_form() {
@@ -263,7 +338,7 @@ bool tip_row_spreader::has_vector_form() {
 }
 #else
 template <int K, bool Split>
-void tip_row_spreader::spread_avx2(const uint16_t*, uint16_t*) const {}
+void tip_row_spreader::spread_avx2(const tip_row_spreader&, const uint16_t*, uint16_t*) {}
 bool tip_row_spreader::has_vector_form() { return false; }
 #endif
 
@@ -394,45 +469,28 @@ BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, Brush
   const int L = static_cast<int>(std::ceil(s + std::max(fx, fy)));
   if (L + 1 > cap) return nullptr;
 
-  // Each input row is added into the two output rows it touches (k1 and k0 as
-  // their weights), 16 bits wide; output row c is complete when the next input
-  // row starts below it, and is spread over the columns straight into the tip.
-  // Only two rows of n values are kept, and the horizontal pass runs on the
-  // L + 1 output rows instead of the n input rows.
+  // The vertical pass first, 16 bits wide, then the horizontal pass over each
+  // finished output row straight into the tip: only two rows of n values are
+  // kept, and the horizontal pass runs on the L + 1 output rows instead of the
+  // n input rows.
   const int t0 = static_cast<int>(fx * 256);
   tip_row_spreader& spreader = spreaders_[t0];
-  // The inputs end before column L (t0 + n × h ≤ 256 × (s + fx)).
-  if (!spreader.plan(n, t0, h) || spreader.columns() > L) return resample_two_pass(in, s, fx, fy, out);
+  const int u = static_cast<int>(fy * 256);
+  // The inputs end before column and row L (t0 + n × h ≤ 256 × (s + fx), and
+  // the same for u).
+  if (!spreader.plan(n, t0, h) || spreader.columns() > L || u + n * h > 256 * L)
+    return resample_two_pass(in, s, fx, fy, out);
   BrushBitmap* tip = output_tip(out, L);
-  const tip_row_adder add_rows = choose_row_adder(vector_forms_);
   // The spreader reads up to n + 7; what lies past n is never picked.
   const int width = (n + 7 + 15) & ~15;
   uint16_t* acc0 = rows_.data();
   uint16_t* acc1 = rows_.data() + width;
-  int next = 0;  // the first tip row not yet written
-  auto emit = [&](const uint16_t* acc, int row) {
-    for (; next < std::min(row, L); next++) std::fill_n(tip->row(next), L + 1, uint16_t(0));
-    if (row >= L) return;
-    spreader.spread(acc, tip->row(row), L, vector_forms_);  // with o[L] = 0: the frame stays zero when a reused tip shrinks
-    next = row + 1;
-  };
-  int u = static_cast<int>(fy * 256);
-  int c = u >> 8;
-  int start = 2;  // both rows start with the first input row
-  for (int y = 0; y < n; y++, u += h) {
-    if ((u >> 8) != c) {  // one row further down
-      emit(acc0, c);
-      std::swap(acc0, acc1);
-      start = 1;
-      c = u >> 8;
-    }
-    const unsigned k1 = static_cast<unsigned>(std::min(h, 256 - (u & 255)));
-    add_rows(in->row(y), n, k1, h - k1, acc0, acc1, start);
-    start = 0;
-  }
-  emit(acc0, c);
-  emit(acc1, c + 1);
-  emit(acc1, L);  // clears the rows below
+#ifdef KV_HAVE_AVX2
+  if (vector_forms_ && tip_row_spreader::has_vector_form())
+    stream_tip_avx2(*in, h, u, acc0, acc1, spreader, *tip, L);
+  else
+#endif
+    stream_tip_scalar(*in, h, u, acc0, acc1, spreader, *tip, L);
   std::fill_n(tip->row(L) - 1, L + 2, uint16_t(0));
   return tip;
 }

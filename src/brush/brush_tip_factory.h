@@ -57,8 +57,18 @@ public:
   // row[n + 7], into out[0 … L] for an L of at least columns(). Only after a
   // plan that returned true. vector false keeps to the scalar form.
   void spread(const uint16_t* row, uint16_t* out, int L, bool vector = true) const {
-    (this->*(vector ? form_ : scalar_form_))(row, out);  // out[0 … columns()]
-    for (int j = columns_ + 1; j <= L; j++) out[j] = 0;
+    form(vector)(*this, row, out);
+    zero_tail(out, L);
+  }
+  // The same in two steps: the planned form for out[0 … columns()], then the
+  // zero columns up to L (one or two at most in the resampler: stores, not a
+  // call).
+  using row_form = void (*)(const tip_row_spreader&, const uint16_t* row, uint16_t* out);
+  row_form form(bool vector) const { return vector ? form_ : scalar_form_; }
+  void zero_tail(uint16_t* out, int L) const {
+    if (columns_ + 1 <= L) out[columns_ + 1] = 0;
+    if (columns_ + 2 <= L) out[columns_ + 2] = 0;
+    for (int j = columns_ + 3; j <= L; j++) out[j] = 0;
   }
   // Whether the last plan has a vector form (steps of at least 0.58 pixel and
   // four columns or more); spread falls back to the scalar form otherwise.
@@ -79,12 +89,11 @@ private:
   };
   bool plan_half(group& g, int half, int column);
   template <int K>
-  void spread_k(const uint16_t* row, uint16_t* out) const;
+  static void spread_k(const tip_row_spreader& sp, const uint16_t* row, uint16_t* out);
   template <int K, bool Split>
-  void spread_avx2(const uint16_t* row, uint16_t* out) const;
+  static void spread_avx2(const tip_row_spreader& sp, const uint16_t* row, uint16_t* out);
 
-  using form = void (tip_row_spreader::*)(const uint16_t*, uint16_t*) const;
-  form form_ = nullptr, scalar_form_ = nullptr;  // the planned forms, vector where it runs
+  row_form form_ = nullptr, scalar_form_ = nullptr;  // the planned forms, vector where it runs
   int n_ = -1, t0_ = -1, h_ = -1;                // the arguments of the last plan
   int columns_ = 0;
   bool ok_ = false, vector_ok_ = false;
