@@ -1,5 +1,6 @@
 // Brush pixel kernels over one dab row of 256 pixels with varied coverage and
-// alpha, reported as pixels per second.
+// alpha, reported as pixels per second; the normal kernel's and stamp
+// marking's forms also over the short rows of small dabs (11 pixels).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -17,7 +18,7 @@ struct bench_row {
   std::vector<be_pixel> pixels, start;
   c_brush brush;
 
-  bench_row() : coverage(256), source(4), pixels(256) {
+  explicit bench_row(int n = 256) : coverage(n), source(4), pixels(n) {
     std::mt19937 rng(5);
     for (auto& c : coverage) c = uint16_t(rng() % 3 == 0 ? 0 : rng());
     for (auto& p : pixels) p = be_pixel{uint16_t(rng()), uint16_t(rng() % 65281), uint16_t(rng() % 65281),
@@ -40,8 +41,9 @@ struct bench_row {
   }
 };
 
-void run(benchmark::State& state, brush_kernel k) {
-  bench_row b;
+template <class K>
+void run_row(benchmark::State& state, K k, int n) {
+  bench_row b(n);
   for (auto _ : state) {
     kernel_row r = b.row();
     k(r);
@@ -49,8 +51,23 @@ void run(benchmark::State& state, brush_kernel k) {
     // Keep the inputs from saturating toward one value.
     if ((state.iterations() & 63) == 0) b.pixels = b.start;
   }
-  state.SetItemsProcessed(state.iterations() * 256);
+  state.SetItemsProcessed(state.iterations() * n);
 }
+
+void run(benchmark::State& state, brush_kernel k) { run_row(state, k, 256); }
+
+// One form of a kernel over rows of state.range(0) pixels; skipped where the
+// processor lacks it.
+void run_form(benchmark::State& state, bool (*k)(kernel_row&)) {
+  kernel_row empty;
+  if (!k(empty)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  run_row(state, k, int(state.range(0)));
+}
+
+void run_plain(benchmark::State& state, brush_kernel k) { run_row(state, k, int(state.range(0))); }
 
 }  // namespace
 
@@ -62,3 +79,9 @@ BENCHMARK_CAPTURE(run, fine_normal, kernel_fine_normal);
 BENCHMARK_CAPTURE(run, hue, kernel_hue);
 BENCHMARK_CAPTURE(run, erase, kernel_erase);
 BENCHMARK_CAPTURE(run, line_erase, kernel_line_erase);
+
+BENCHMARK_CAPTURE(run_plain, normal_plain, kernel_normal_plain)->Arg(11)->Arg(256);
+BENCHMARK_CAPTURE(run_form, normal_avx2, kernel_normal_avx2)->Arg(11)->Arg(256);
+BENCHMARK_CAPTURE(run_form, normal_avx512, kernel_normal_avx512)->Arg(11)->Arg(256);
+BENCHMARK_CAPTURE(run_plain, stamp_mark_plain, kernel_stamp_mark_plain)->Arg(11)->Arg(256);
+BENCHMARK_CAPTURE(run_form, stamp_mark_avx512, kernel_stamp_mark_avx512)->Arg(11)->Arg(256);

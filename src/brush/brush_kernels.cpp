@@ -218,9 +218,9 @@ inline uint8_t cover_byte(uint32_t i, uint32_t c) {
 
 }  // namespace
 
-// Normal: see normal_pixel. The faster form where the processor has one.
+// Normal: see normal_pixel. The fastest form the processor has.
 void kernel_normal(kernel_row& row) {
-  if (!kernel_normal_avx2(row)) kernel_normal_plain(row);
+  if (!kernel_normal_avx512(row) && !kernel_normal_avx2(row)) kernel_normal_plain(row);
 }
 
 // Calls f(pixel, colour, c) for every pixel of the row whose coverage c
@@ -402,8 +402,14 @@ void kernel_erase_pressure(kernel_row& row, int32_t k, int32_t strength) {
   }
 }
 
-// Stamp marking: the stamp byte of every covered pixel becomes the current stamp.
+// Stamp marking: the stamp byte of every covered pixel becomes the current
+// stamp. Rows shorter than the vector form's sixteen pixels are marked faster
+// one pixel at a time.
 void kernel_stamp_mark(kernel_row& row) {
+  if (row.count < 16 || !kernel_stamp_mark_avx512(row)) kernel_stamp_mark_plain(row);
+}
+
+void kernel_stamp_mark_plain(kernel_row& row) {
   const uint8_t stamp = static_cast<uint8_t>(stroke_stamps.counter);
   const int n = row.count;
   const uint16_t* cov = row.coverage;

@@ -28,18 +28,24 @@ struct c_alpha_mix {
 
 // The normal kernel's plain scalar form: the reference of its faster form.
 void kernel_normal_plain(kernel_row& row);
-// The normal kernel eight pixels at a time with AVX2 (the same bytes as the
-// plain form); false, with nothing done, where the processor lacks AVX2 or the
-// colour stride is neither 0 nor 4.
+// The normal kernel eight pixels at a time with AVX2 or AVX-512 (the same
+// bytes as the plain form); false, with nothing done, where the processor lacks
+// that extension or the colour stride is neither 0 nor 4. kernel_normal runs
+// the widest one the processor has.
 bool kernel_normal_avx2(kernel_row& row);
+bool kernel_normal_avx512(kernel_row& row);
 
 // Inner coverage byte of the border kernel, drawn before the outer dab.
 void kernel_border_inner(kernel_row& row);
 // The selection pen: adds or removes coverage >> 8 in the row's plane.
 void kernel_selection_add(kernel_row& row);
 void kernel_selection_subtract(kernel_row& row);
-// Writes the current stroke stamp into every covered pixel.
+// Writes the current stroke stamp into every covered pixel: the AVX-512 form
+// where the processor has it, else the plain one. The AVX-512 form returns
+// false, with nothing done, where the processor lacks it.
 void kernel_stamp_mark(kernel_row& row);
+void kernel_stamp_mark_plain(kernel_row& row);
+bool kernel_stamp_mark_avx512(kernel_row& row);
 // Erases only the pixels that carry the target stamp.
 void kernel_line_erase(kernel_row& row);
 // Erases by pressure k (0 … 4096) with strength 0 … 256 (brush parameter 51).

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "base/color.h"
 #include "base/services.h"
 #include "brush/brush.h"
@@ -409,56 +412,172 @@ TEST_F(BrushKernels, MatchTheirFormulasOnRandomRows) {
   }
 }
 
-// The vector form of the normal kernel against its plain form: seeded random
+// The faster forms of a kernel and the plain form each must match; a form
+// the processor lacks answers false and is skipped.
+struct fast_form {
+  const char* name;
+  bool (*kernel)(kernel_row&);
+};
+const fast_form fast_normal_forms[] = {{"AVX2", kernel_normal_avx2}, {"AVX-512", kernel_normal_avx512}};
+
+bool available(const fast_form& f) {
+  kernel_row empty;  // no pixels: only asks whether the processor has the form
+  return f.kernel(empty);
+}
+
+// The vector forms of the normal kernel against the plain form: seeded random
 // rows (threshold values mixed in, both colour strides, every length up to 300
 // so that the tail after the last group of eight is covered), then a sweep of
 // alpha × coverage with the colours at their extremes, where the quotients are
 // largest. Every byte must agree, and so must the checksums of all outputs.
 TEST_F(BrushKernels, FastNormalMatchesThePlainForm) {
-  kernel_row empty;  // no pixels: only asks whether the processor has the form
-  if (!kernel_normal_avx2(empty)) GTEST_SKIP() << "no AVX2 on this processor";
-  std::mt19937 rng(20261213);
+  int tested = 0;
+  for (const fast_form& form : fast_normal_forms) {
+    if (!available(form)) continue;
+    ++tested;
+    SCOPED_TRACE(form.name);
+    std::mt19937 rng(20261213);
+    uint64_t sum_fast = 0, sum_plain = 0;
+    int bad = 0;
+    for (int round = 0; round < 600 && bad < 5; ++round) {
+      const int stride = round % 2 == 0 ? 0 : 4;
+      test_row fast(rng, 1 + round % 300);
+      test_row plain = fast;
+      kernel_row rf = fast.row(stride, nullptr), rp = plain.row(stride, nullptr);
+      ASSERT_TRUE(form.kernel(rf));
+      kernel_normal_plain(rp);
+      for (int i = 0; i < fast.n && bad < 5; ++i)
+        if (std::memcmp(&fast.pixels[i], &plain.pixels[i], sizeof(be_pixel)) != 0) {
+          ++bad;
+          ADD_FAILURE() << "round " << round << " stride " << stride << " pixel " << i;
+        }
+      sum_fast ^= fast.checksum() + round;
+      sum_plain ^= plain.checksum() + round;
+    }
+    for (uint16_t cs : {uint16_t(0), uint16_t(65280), uint16_t(65535)})
+      for (uint16_t cd : {uint16_t(0), uint16_t(65280), uint16_t(65535)}) {
+        test_row fast(rng, 1075);
+        for (int k = 0; k < fast.n; ++k) fast.coverage[k] = uint16_t(std::min(65535, k * 61));
+        for (uint16_t& v : fast.source) v = cs;
+        for (uint32_t a = 0; a < 65536 && bad < 5; a += 251) {
+          for (be_pixel& p : fast.pixels) p.a = uint16_t(a), p.b = p.g = p.r = cd;
+          test_row plain = fast;
+          kernel_row rf = fast.row(4, nullptr), rp = plain.row(4, nullptr);
+          form.kernel(rf);
+          kernel_normal_plain(rp);
+          if (std::memcmp(fast.pixels.data(), plain.pixels.data(), fast.pixels.size() * sizeof(be_pixel)) != 0) {
+            ++bad;
+            ADD_FAILURE() << "alpha " << a << " source " << cs << " pixel " << cd;
+          }
+          for (size_t k = 0; k < fast.pixels.size(); ++k) {
+            sum_fast = sum_fast * 1099511628211ull + fast.pixels[k].a + (uint64_t(fast.pixels[k].b) << 16) +
+                       (uint64_t(fast.pixels[k].g) << 32) + (uint64_t(fast.pixels[k].r) << 48);
+            sum_plain = sum_plain * 1099511628211ull + plain.pixels[k].a + (uint64_t(plain.pixels[k].b) << 16) +
+                        (uint64_t(plain.pixels[k].g) << 32) + (uint64_t(plain.pixels[k].r) << 48);
+          }
+        }
+      }
+    EXPECT_EQ(sum_fast, sum_plain);
+  }
+  if (tested == 0) GTEST_SKIP() << "no vector form on this processor";
+}
+
+// The vector form of stamp marking against the plain form on seeded random
+// rows of every length up to 300, with zero and near-zero coverage mixed in
+// (coverage 1 marks though it paints nothing) and the stamps wrapping through
+// 1 … 254: every byte must agree, and so must the checksums of all outputs.
+TEST_F(BrushKernels, FastStampMarkMatchesThePlainForm) {
+  kernel_row empty;
+  if (!kernel_stamp_mark_avx512(empty)) GTEST_SKIP() << "no AVX-512 on this processor";
+  std::mt19937 rng(20261214);
   uint64_t sum_fast = 0, sum_plain = 0;
   int bad = 0;
   for (int round = 0; round < 600 && bad < 5; ++round) {
-    const int stride = round % 2 == 0 ? 0 : 4;
+    stroke_stamps.counter = 1 + round % 254;
     test_row fast(rng, 1 + round % 300);
+    for (uint16_t& c : fast.coverage)
+      if (rng() % 3 == 0) c = uint16_t(rng() % 3);
     test_row plain = fast;
-    kernel_row rf = fast.row(stride, nullptr), rp = plain.row(stride, nullptr);
-    ASSERT_TRUE(kernel_normal_avx2(rf));
-    kernel_normal_plain(rp);
+    kernel_row rf = fast.row(0, nullptr), rp = plain.row(0, nullptr);
+    ASSERT_TRUE(kernel_stamp_mark_avx512(rf));
+    kernel_stamp_mark_plain(rp);
     for (int i = 0; i < fast.n && bad < 5; ++i)
       if (std::memcmp(&fast.pixels[i], &plain.pixels[i], sizeof(be_pixel)) != 0) {
         ++bad;
-        ADD_FAILURE() << "round " << round << " stride " << stride << " pixel " << i;
+        ADD_FAILURE() << "round " << round << " pixel " << i;
       }
     sum_fast ^= fast.checksum() + round;
     sum_plain ^= plain.checksum() + round;
   }
-  for (uint16_t cs : {uint16_t(0), uint16_t(65280), uint16_t(65535)})
-    for (uint16_t cd : {uint16_t(0), uint16_t(65280), uint16_t(65535)}) {
-      test_row fast(rng, 1075);
-      for (int k = 0; k < fast.n; ++k) fast.coverage[k] = uint16_t(std::min(65535, k * 61));
-      for (uint16_t& v : fast.source) v = cs;
-      for (uint32_t a = 0; a < 65536 && bad < 5; a += 251) {
-        for (be_pixel& p : fast.pixels) p.a = uint16_t(a), p.b = p.g = p.r = cd;
-        test_row plain = fast;
-        kernel_row rf = fast.row(4, nullptr), rp = plain.row(4, nullptr);
-        kernel_normal_avx2(rf);
-        kernel_normal_plain(rp);
-        if (std::memcmp(fast.pixels.data(), plain.pixels.data(), fast.pixels.size() * sizeof(be_pixel)) != 0) {
-          ++bad;
-          ADD_FAILURE() << "alpha " << a << " source " << cs << " pixel " << cd;
-        }
-        for (size_t k = 0; k < fast.pixels.size(); ++k) {
-          sum_fast = sum_fast * 1099511628211ull + fast.pixels[k].a + (uint64_t(fast.pixels[k].b) << 16) +
-                     (uint64_t(fast.pixels[k].g) << 32) + (uint64_t(fast.pixels[k].r) << 48);
-          sum_plain = sum_plain * 1099511628211ull + plain.pixels[k].a + (uint64_t(plain.pixels[k].b) << 16) +
-                      (uint64_t(plain.pixels[k].g) << 32) + (uint64_t(plain.pixels[k].r) << 48);
-        }
-      }
-    }
   EXPECT_EQ(sum_fast, sum_plain);
+}
+
+// Memory whose last bytes sit right before a page the process may not touch:
+// a vector form that reads or writes past its row's end faults here.
+class guarded_block {
+public:
+  explicit guarded_block(size_t size) {
+    page_ = size_t(sysconf(_SC_PAGESIZE));
+    span_ = (size + page_ - 1) / page_ * page_;
+    void* p = mmap(nullptr, span_ + page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    base_ = static_cast<uint8_t*>(p);
+    mprotect(base_ + span_, page_, PROT_NONE);
+  }
+  ~guarded_block() {
+    if (base_) munmap(base_, span_ + page_);
+  }
+  guarded_block(const guarded_block&) = delete;
+  guarded_block& operator=(const guarded_block&) = delete;
+  bool ok() const { return base_ != nullptr; }
+  // The last bytes bytes before the guard page.
+  template <class T>
+  T* tail(size_t count) const {
+    return reinterpret_cast<T*>(base_ + span_ - count * sizeof(T));
+  }
+
+private:
+  uint8_t* base_ = nullptr;
+  size_t page_ = 0, span_ = 0;
+};
+
+// Rows of every short length (and a few groups of eight beyond) whose pixels,
+// coverage and colour elements each end right before an inaccessible page:
+// the vector forms must neither read nor write past the row's last pixel, and
+// must still give the plain form's bytes.
+TEST_F(BrushKernels, FastFormsStayInsideTheRow) {
+  std::vector<fast_form> forms;
+  for (const fast_form& f : fast_normal_forms)
+    if (available(f)) forms.push_back(f);
+  kernel_row empty;
+  if (kernel_stamp_mark_avx512(empty)) forms.push_back({"AVX-512 stamp marking", kernel_stamp_mark_avx512});
+  if (forms.empty()) GTEST_SKIP() << "no vector form on this processor";
+  guarded_block pixel_block(40 * sizeof(be_pixel)), coverage_block(40 * 2), source_block(40 * 8);
+  ASSERT_TRUE(pixel_block.ok() && coverage_block.ok() && source_block.ok());
+  std::mt19937 rng(99);
+  for (const fast_form& form : forms) {
+    const bool stamp = std::strcmp(form.name, "AVX-512 stamp marking") == 0;
+    for (int n = 1; n <= 40; ++n)
+      for (int stride : {0, 4}) {
+        test_row want(rng, n);
+        be_pixel* px = pixel_block.tail<be_pixel>(size_t(n));
+        uint16_t* cov = coverage_block.tail<uint16_t>(size_t(n));
+        uint16_t* src = source_block.tail<uint16_t>(stride ? size_t(n) * 4 : 3);
+        std::copy(want.pixels.begin(), want.pixels.end(), px);
+        std::copy(want.coverage.begin(), want.coverage.end(), cov);
+        std::copy(want.source.begin(), want.source.begin() + (stride ? n * 4 : 3), src);
+        kernel_row r = want.row(stride, nullptr);
+        r.pixels = px, r.coverage = cov, r.color_source = src;
+        ASSERT_TRUE(form.kernel(r));
+        kernel_row w = want.row(stride, nullptr);
+        if (stamp)
+          kernel_stamp_mark_plain(w);
+        else
+          kernel_normal_plain(w);
+        EXPECT_EQ(std::memcmp(px, want.pixels.data(), size_t(n) * sizeof(be_pixel)), 0)
+            << form.name << " length " << n << " stride " << stride;
+      }
+  }
 }
 
 TEST_F(BrushKernels, FineKernelsWithoutBrushRunNormal) {
