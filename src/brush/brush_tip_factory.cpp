@@ -105,13 +105,51 @@ void add_tip_rows_avx2(const uint16_t* in, int n, unsigned k1, unsigned k0, uint
   else add_rows_avx2<2>(in, chunks, w1, w0, acc0, acc1);
 }
 
-// stream_tip_scalar with the vector passes, the row loop kept in one piece.
+// Per group: the two windows side by side, the byte shuffles that put each
+// column's inputs in pairs, madd (v0 × w0 + v1 × w1 per 32-bit lane, signed),
+// the flip added back, >> 16 and packed to 16 bits. The sums are exact: with
+// the flipped inputs −2^15 … 2^15 − 1 and weights ≤ 256 no lane overflows.
+template <int K, bool Split>
+inline void spread_groups_avx2(const tip_row_spreader::group* g, const tip_row_spreader::group* end,
+                               const uint16_t* row, uint16_t* out) {
+  for (; g != end; g++) {
+    const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + g->window[1]),
+                                          reinterpret_cast<const __m128i*>(row + g->window[0]));
+    auto pair = [&](int k) {
+      const __m256i pick = _mm256_load_si256(reinterpret_cast<const __m256i*>(g->pick[k]));
+      const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(g->weight[k]));
+      return _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick), w);
+    };
+    __m256i sum = pair(0);
+    if (K > 2) sum = _mm256_add_epi32(sum, pair(1));
+    sum = _mm256_add_epi32(sum, _mm256_load_si256(reinterpret_cast<const __m256i*>(g->unflip)));
+    sum = _mm256_srli_epi32(sum, 16);
+    const __m256i packed = _mm256_packus_epi32(sum, sum);  // per 128-bit half: its four, twice
+    if (Split) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + g->column[0]), _mm256_castsi256_si128(packed));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + g->column[1]), _mm256_extracti128_si256(packed, 1));
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g->column[0]),
+                       _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+  }
+}
+
+// stream_tip_scalar with the vector passes, the row loop kept in one piece
+// and the horizontal pass inline (K: 2 or 4 inputs a column at most, 0 for a
+// plan without a vector form, through its row form).
+template <int K, bool Split>
 void stream_tip_avx2(const BrushBitmap& in, int h, int u, uint16_t* acc0, uint16_t* acc1,
                      const tip_row_spreader& spreader, BrushBitmap& tip, int L) {
   const int n = in.size, u0 = u;
   const row_chunks chunks(n);
-  const tip_row_spreader::row_form spread = spreader.form(true);
-  auto emit = [&](const uint16_t* acc, int row) { spread(spreader, acc, tip.row(row)); };
+  const tip_row_spreader::row_form form = spreader.form(true);
+  const tip_row_spreader::group* groups = spreader.groups().data();
+  const tip_row_spreader::group* groups_end = groups + spreader.groups().size();
+  auto emit = [&](const uint16_t* acc, int row) {
+    if (K == 0) form(spreader, acc, tip.row(row));
+    else spread_groups_avx2<K, Split>(groups, groups_end, acc, tip.row(row));
+  };
   int c = u >> 8;
   if (c > 0) std::fill_n(tip.row(0), L + 1, uint16_t(0));  // an offset of a whole pixel
   for (int y = 0; y < n; y++, u += h) {
@@ -134,6 +172,14 @@ void stream_tip_avx2(const BrushBitmap& in, int h, int u, uint16_t* acc0, uint16
   if (spreader.columns() < L)
     for (int row = u0 >> 8; row <= c + 1 && row < L; row++) spreader.zero_tail(tip.row(row), L);
   for (int row = c + 2; row < L; row++) std::fill_n(tip.row(row), L + 1, uint16_t(0));
+}
+
+void stream_tip_avx2(const BrushBitmap& in, int h, int u, uint16_t* acc0, uint16_t* acc1,
+                     const tip_row_spreader& spreader, BrushBitmap& tip, int L) {
+  auto run = [&](auto stream) { stream(in, h, u, acc0, acc1, spreader, tip, L); };
+  if (!spreader.vector_planned()) run(stream_tip_avx2<0, false>);
+  else if (spreader.split()) spreader.inputs() > 2 ? run(stream_tip_avx2<4, true>) : run(stream_tip_avx2<2, true>);
+  else spreader.inputs() > 2 ? run(stream_tip_avx2<4, false>) : run(stream_tip_avx2<2, false>);
 }
 
 }  // namespace
@@ -215,6 +261,7 @@ bool tip_row_spreader::plan(int n, int t0, int h) {
   int most = 1;
   for (int j = 0; j < C; j++) most = std::max(most, int(count[j]));
   if (most > most_inputs) return false;
+  inputs_ = most;
   ok_ = true;
   switch (most) {
     case 1: scalar_form_ = spread_k<1>; break;
@@ -295,35 +342,9 @@ void tip_row_spreader::spread_k(const tip_row_spreader& sp, const uint16_t* row,
 
 #ifdef KV_HAVE_AVX2
 KV_AVX2_BEGIN
-// Per group: the two windows side by side, the byte shuffles that put each
-// column's inputs in pairs, madd (v0 × w0 + v1 × w1 per 32-bit lane, signed),
-// the flip added back, >> 16 and packed to 16 bits. The sums are exact: with
-// the flipped inputs −2^15 … 2^15 − 1 and weights ≤ 256 no lane overflows.
 template <int K, bool Split>
 void tip_row_spreader::spread_avx2(const tip_row_spreader& sp, const uint16_t* row, uint16_t* out) {
-  const group* end = sp.groups_.data() + sp.groups_.size();
-  for (const group* gp = sp.groups_.data(); gp != end; gp++) {
-    const group& g = *gp;
-    const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + g.window[1]),
-                                          reinterpret_cast<const __m128i*>(row + g.window[0]));
-    auto pair = [&](int k) {
-      const __m256i pick = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.pick[k]));
-      const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.weight[k]));
-      return _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick), w);
-    };
-    __m256i sum = pair(0);
-    if (K > 2) sum = _mm256_add_epi32(sum, pair(1));
-    sum = _mm256_add_epi32(sum, _mm256_load_si256(reinterpret_cast<const __m256i*>(g.unflip)));
-    sum = _mm256_srli_epi32(sum, 16);
-    const __m256i packed = _mm256_packus_epi32(sum, sum);  // per 128-bit half: its four, twice
-    if (Split) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + g.column[0]), _mm256_castsi256_si128(packed));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + g.column[1]), _mm256_extracti128_si256(packed, 1));
-    } else {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g.column[0]),
-                       _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
-    }
-  }
+  spread_groups_avx2<K, Split>(sp.groups_.data(), sp.groups_.data() + sp.groups_.size(), row, out);
 }
 // Instantiated here, so that they are compiled for AVX2.
 template void tip_row_spreader::spread_avx2<2, false>(const tip_row_spreader&, const uint16_t*, uint16_t*);

@@ -76,10 +76,11 @@ public:
   // Whether this processor runs the vector forms (AVX2).
   static bool has_vector_form();
 
-private:
-  // Eight output columns as two halves of four: each half reads eight inputs
-  // from its window start and picks every column's inputs in pairs, with
-  // 16-bit weights beside them and the 0x8000 × weights to add back.
+  // The vector plan, for a row loop that runs it inline: eight output columns
+  // as two halves of four, each half reading eight inputs from its window
+  // start and picking every column's inputs in pairs, with 16-bit weights
+  // beside them and the 0x8000 × weights to add back. The groups cover
+  // 0 … columns(); split: fewer than eight columns, the halves overlap.
   struct alignas(32) group {
     uint16_t pick[2][16];  // byte shuffles (two bytes per input) for inputs 0, 1 and 2, 3 of each column
     int16_t weight[2][16];
@@ -87,6 +88,11 @@ private:
     int window[2];  // first input of each half's window
     int column[2];  // first output column of each half
   };
+  const std::vector<group>& groups() const { return groups_; }
+  bool split() const { return split_; }
+  int inputs() const { return inputs_; }  // most inputs of one column, 1 … most_inputs
+
+private:
   bool plan_half(group& g, int half, int column);
   template <int K>
   static void spread_k(const tip_row_spreader& sp, const uint16_t* row, uint16_t* out);
@@ -98,6 +104,7 @@ private:
   int columns_ = 0;
   bool ok_ = false, vector_ok_ = false;
   bool split_ = false;  // fewer than eight columns: the halves overlap
+  int inputs_ = 0;
   std::vector<int> first_;        // per column: its first input
   std::vector<uint8_t> count_;    // per column: how many inputs reach it
   std::vector<uint16_t> weight_;  // per column most_inputs weights, 0 where unused
