@@ -249,18 +249,19 @@ bool tip_row_spreader::plan(int n, int t0, int h) {
   uint8_t* count = count_.data();
   uint16_t* weight = weight_.data();
   auto reach = [&](int col, int x, int w) {
-    const int k = count[col]++;
+    const int k = count[col];
+    if (k == most_inputs) return false;
+    count[col] = uint8_t(k + 1);
     if (k == 0) first[col] = x;
-    if (k < most_inputs) weight[size_t(col) * most_inputs + k] = uint16_t(w);
+    weight[size_t(col) * most_inputs + k] = uint16_t(w);
+    return true;
   };
   for (int x = 0, t = t0; x < n; x++, t += h) {
     const int col = t >> 8, w = std::min(h, 256 - (t & 255));
-    reach(col, x, w);
-    if (w < h) reach(col + 1, x, h - w);
+    if (!reach(col, x, w) || (w < h && !reach(col + 1, x, h - w))) return false;
   }
   int most = 1;
   for (int j = 0; j < C; j++) most = std::max(most, int(count[j]));
-  if (most > most_inputs) return false;
   inputs_ = most;
   ok_ = true;
   switch (most) {

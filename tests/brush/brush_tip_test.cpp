@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "base/dib.h"
@@ -104,6 +105,10 @@ TEST(BrushTip, PlannedRowSpreadMatchesThePlainForm) {
   EXPECT_GT(usual, 1500);
   EXPECT_GT(planned, usual);
   EXPECT_EQ(sum_fast, sum_plain);
+  // Fine steps over long rows: a column takes hundreds of inputs, which no
+  // count may wrap into a plan.
+  for (auto [n, t0, h] : {std::tuple{257, 0, 1}, {513, 0, 1}, {300, 37, 1}, {600, 0, 2}, {700, 255, 3}})
+    EXPECT_FALSE(spreader.plan(n, t0, h)) << n << " " << t0 << " " << h;
 }
 
 // The vertical pass, vector (where the processor has it) against scalar, on
