@@ -5,10 +5,12 @@
 
 namespace paint {
 
-// A recursive lock; c_critical_section::lock enters it for a scope.
+// A recursive lock; c_critical_section::lock enters it for a scope. A spin
+// count suits locks held briefly under contention (see
+// InitializeCriticalSectionAndSpinCount).
 class c_critical_section {
 public:
-  c_critical_section() { InitializeCriticalSection(&cs_); }
+  explicit c_critical_section(DWORD spin_count = 0) { InitializeCriticalSectionAndSpinCount(&cs_, spin_count); }
   ~c_critical_section() { DeleteCriticalSection(&cs_); }
   c_critical_section(const c_critical_section&) = delete;
   c_critical_section& operator=(const c_critical_section&) = delete;

@@ -1,5 +1,7 @@
 #include "base/task_mgr.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -22,11 +24,11 @@ inline void cpu_relax() {
 #endif
 }
 
-// Waits for a flag that another thread is about to set. Batches are small, so a
+// Waits for a count that other threads are about to raise. Batches are small, so a
 // short spin is the norm; on an overloaded machine (or under a checking tool)
 // the worker may have lost its processor, so after a while the spin yields.
-void spin_until_set(const atomic_byte& flag) {
-  for (int spins = 0; !flag.load(std::memory_order_acquire); ++spins) {
+void spin_until_reached(const std::atomic<int32_t>& count, int32_t target) {
+  for (int spins = 0; count.load(std::memory_order_acquire) < target; ++spins) {
     if (spins < 4096)
       cpu_relax();
     else
@@ -59,7 +61,11 @@ c_thread::~c_thread() {
 }
 
 bool c_thread::start() {
-  if (!handle) handle = CreateThread(nullptr, 0, thread_main, this, 0, &thread_id);
+  if (!handle) {
+    // Started just before a batch begins: the worker sees that batch as new.
+    seen_batch = mgr->batch_starts_.load(std::memory_order_acquire);
+    handle = CreateThread(nullptr, 0, thread_main, this, 0, &thread_id);
+  }
   return handle != nullptr;
 }
 
@@ -69,11 +75,15 @@ DWORD c_thread::thread_main(void* self) {
 }
 
 void c_thread::loop() {
-  while (!stop.load(std::memory_order_acquire)) {
-    progress = 87;
-    WaitForSingleObject(mgr->wake.handle, INFINITE);
+  // When the worker last finished a task; it watches for batches until
+  // watch_time_us after that, or after it was woken, then sleeps.
+  std::chrono::steady_clock::time_point worked{};
+  for (;;) {
+    mgr->await_batch(*this, worked);
+    if (stop.load(std::memory_order_acquire)) return;
     progress = 92;
     c_task* task = mgr->next_task(nullptr);
+    const bool took = task != nullptr;
     while (task) {
       progress = 95;
       if (task->destroyed != 0) {
@@ -90,6 +100,7 @@ void c_thread::loop() {
       progress = 103;
       task = mgr->next_task(task);
     }
+    if (took) worked = std::chrono::steady_clock::now();
   }
 }
 
@@ -117,19 +128,26 @@ void c_task_mgr::add_task(c_task* task) {
   task->run_stamp = batch_counter;
   task_list.push_back(task);
   todo_list.push_back(task);
+  todo_left_.store(todo_list.size(), std::memory_order_release);
 }
 
 c_task* c_task_mgr::next_task(c_task* finished) {
+  // Threads that only look for work leave the lock alone when there is none:
+  // as a batch starts every watching worker looks at once.
+  if (!finished && todo_left_.load(std::memory_order_acquire) == 0) return nullptr;
   c_critical_section::lock lock(queue_lock);
   c_task* next = nullptr;
   if (running.load(std::memory_order_acquire) && !todo_list.empty()) {
     next = todo_list.back();
     todo_list.pop_back();
+    todo_left_.store(todo_list.size(), std::memory_order_release);
   }
   if (finished) {
     done_list.push_back(finished);
-    // The last touch of the finished task: the caller may destroy it once done.
+    // The last touch of the finished task: the caller may destroy it once the
+    // batch's done count is reached.
     finished->done.store(1, std::memory_order_release);
+    done_count_.store(done_list.size(), std::memory_order_release);
   }
   return next;
 }
@@ -143,6 +161,42 @@ void c_task_mgr::run_task(c_task* task) {
   }
 }
 
+void c_task_mgr::await_batch(c_thread& worker, std::chrono::steady_clock::time_point& worked) {
+  using clock = std::chrono::steady_clock;
+  worker.progress = 87;
+  // Watch: the next batch of a quick run arrives within microseconds, and
+  // seeing it here costs the caller no system call. A worker watches only
+  // until watch_time_us after it last found a task: batches that leave it
+  // nothing to do have threads enough, and a watching thread takes processor
+  // time from those that work. The clock is read every few looks only.
+  const clock::time_point until = worked + std::chrono::microseconds(watch_time_us);
+  for (int looks = 0;; ++looks) {
+    const uint32_t starts = batch_starts_.load(std::memory_order_acquire);
+    if (starts != worker.seen_batch) {
+      worker.seen_batch = starts;
+      return;
+    }
+    if (worker.stop.load(std::memory_order_acquire)) return;
+    if (looks % 16 == 0 && clock::now() >= until) break;
+    cpu_relax();
+  }
+  // Sleep. The worker counts itself a sleeper before its last look, and run()
+  // counts the sleepers after it starts the batch (both sequentially
+  // consistent): either the worker sees the new batch here or run() sees the
+  // sleeper. A pulse that comes before the wait begins is missed, as any pulse
+  // may be, and run() does not pulse while enough workers are awake; the
+  // caller then does the sleeper's share.
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  if (batch_starts_.load(std::memory_order_seq_cst) == worker.seen_batch &&
+      !worker.stop.load(std::memory_order_acquire))
+    WaitForSingleObject(wake.handle, INFINITE);
+  sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+  worker.seen_batch = batch_starts_.load(std::memory_order_acquire);
+  // Woken because the batches want more threads: even when this one comes too
+  // late for it, the worker watches for the next.
+  worked = clock::now();
+}
+
 void c_task_mgr::run() {
   {
     c_critical_section::lock lock(queue_lock);
@@ -154,13 +208,15 @@ void c_task_mgr::run() {
   }
   if (running.load()) throw_error("error");
   std::unique_lock<std::mutex> batch(batch_mutex_);
+  int32_t count;
   {
     c_critical_section::lock lock(queue_lock);
     if (task_list.empty()) return;  // a concurrent run took the batch meanwhile
     if (todo_list.size() != task_list.size()) dputs("todo_task_list.size() != task_list.size()");
+    count = task_list.size();
   }
   running.store(1, std::memory_order_release);
-  run_batch();
+  run_batch(count);
   running.store(0, std::memory_order_release);
   clear_batch();
   ++batch_counter;
@@ -173,21 +229,22 @@ void c_task_mgr::run() {
   if (error) std::rethrow_exception(error);
 }
 
-void c_task_mgr::run_batch() {
+void c_task_mgr::run_batch(int32_t count) {
   for (int i = 0; i < workers.size(); ++i) workers.at(i)->start();
-  PulseEvent(wake.handle);
+  // Watching workers see the count change. Sleeping ones need the event, but
+  // a pulse costs the caller a system call and the woken come late, so it
+  // goes out only when the workers awake (watching, or just done with the
+  // last batch) are fewer than half the batch's other tasks, at least one.
+  // Those it wakes watch for the next batches; those the batches leave idle
+  // go back to sleep.
+  batch_starts_.fetch_add(1, std::memory_order_seq_cst);
+  const int32_t asleep = sleepers_.load(std::memory_order_seq_cst);
+  if (asleep > 0 && workers.size() - asleep < std::max(1, (count - 1) / 2)) PulseEvent(wake.handle);
   for (c_task* task = next_task(nullptr); task; task = next_task(task)) run_task(task);
   // Every task must be done before the caller goes on: kept tasks often live
-  // on its stack.
-  for (int i = 0;; ++i) {
-    c_task* task;
-    {
-      c_critical_section::lock lock(queue_lock);
-      if (i >= task_list.size()) break;
-      task = task_list.at(i);
-    }
-    spin_until_set(task->done);
-  }
+  // on its stack. The done count rises, under the queue lock, just after each
+  // task's done flag is set, which is the pool's last touch of the task.
+  spin_until_reached(done_count_, count);
 }
 
 void c_task_mgr::clear_batch() {
@@ -199,6 +256,8 @@ void c_task_mgr::clear_batch() {
   task_list.resize(0);
   done_list.resize(0);
   todo_list.resize(0);
+  todo_left_.store(0, std::memory_order_release);
+  done_count_.store(0, std::memory_order_release);
 }
 
 void c_task_mgr::dump_lists() {

@@ -16,8 +16,17 @@
 // does its share. Tasks are taken last-in, first-out. An exception thrown by a
 // task's run is caught where it ran, the task still counts as done, and run()
 // rethrows the first one after the whole batch has finished and been cleared.
+//
+// Batches often come in quick runs (the rows of one dab after another), and
+// a wake through the event costs more than such a batch's work. So a worker
+// watches for the next batch, pausing the processor between looks, until a
+// short, bounded time (watch_time_us) after it last found a task, and only
+// then waits on the event. run() pulses the event only when a worker sleeps
+// there and the workers awake are fewer than half the batch's other tasks (at
+// least one).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -59,6 +68,7 @@ public:
   atomic_byte stop{0};
   uint8_t enabled = 1;      // consulted by nothing but the two calls below
   std::atomic<int32_t> progress{0};  // where the worker is (87 waiting … 103 task finished)
+  uint32_t seen_batch = 0;  // the batch start count the worker last acted on
 
   explicit c_thread(c_task_mgr* mgr) : mgr(mgr) {}
   virtual ~c_thread();  // joins the thread (the pool stops it first)
@@ -78,16 +88,26 @@ private:
 
 class c_task_mgr {
 public:
+  static constexpr DWORD queue_lock_spins = 1000;
+
   atomic_byte running{0};  // set while a batch runs; tasks are taken only then
   int32_t worker_count;
   ptrvector<c_thread> workers;
   ptrvector<c_task> task_list;  // the batch, in submission order
   ptrvector<c_task> todo_list;  // not yet taken; taken from the back
   ptrvector<c_task> done_list;  // in order of completion
-  c_critical_section queue_lock;   // the three lists and the done flags
+  // The three lists and the done flags. Held for a few list operations at a
+  // time by up to every thread at once as a batch starts: it spins before it
+  // blocks, since sleeping on it costs more than a small batch's work.
+  c_critical_section queue_lock{queue_lock_spins};
   c_critical_section memory_lock;  // mt_alloc and mt_free during a batch
   c_mt_event wake;
   int32_t batch_counter = 0;
+
+  // How long a worker watches for the next batch before it sleeps on the
+  // event: long enough to bridge the gap between the dabs of a stroke, short
+  // enough to give the processor back soon on a busy machine.
+  static constexpr int watch_time_us = 50;
 
   // Creates the workers; their threads start with the first batch.
   explicit c_task_mgr(int workers);
@@ -114,11 +134,23 @@ private:
   c_task* next_task(c_task* finished);
   // Runs a task, keeping the first exception of the batch.
   void run_task(c_task* task);
-  void run_batch();
+  // A worker's wait for a batch after seen_batch: watches for a while after
+  // the worker last finished a task (at worked), then sleeps on the event, and
+  // sets worked to the time it woke; returns when the worker is to stop.
+  void await_batch(c_thread& worker, std::chrono::steady_clock::time_point& worked);
+  void run_batch(int32_t count);
   void clear_batch();
   void dump_lists();
 
   std::mutex batch_mutex_;           // held by run() for the whole batch
+  // Each on its own cache line: watching workers read batch_starts_ all the
+  // time, and a write to anything sharing its line would stall on them.
+  alignas(64) std::atomic<uint32_t> batch_starts_{0};  // counts the batches started
+  alignas(64) std::atomic<int32_t> sleepers_{0};       // workers in, or on their way into, the event wait
+  // Copies of the to-do and done lists' lengths, written under the queue lock
+  // and read without it.
+  alignas(64) std::atomic<int32_t> todo_left_{0};
+  alignas(64) std::atomic<int32_t> done_count_{0};
   std::exception_ptr first_error_;  // guarded by queue_lock
 };
 

@@ -1,9 +1,11 @@
 // The dab: every brush type's dabs end here. stamp_dab jitters the position,
 // randomises the size, rotates the tip, updates the running colour and blits
 // the tip's coverage into the work surface row by row through the brush's
-// kernels; dabs taller than dab_rows_inline rows hand their rows to the pool.
+// kernels; dabs taller than dab_rows_inline rows share their rows out on the pool.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <string>
 
 #include "base/color.h"
@@ -22,6 +24,7 @@
 #include "picture/cpicture.h"
 #include "picture/layer.h"
 #include "picture/view_values.h"
+#include "platform/core/debug.h"
 #include "platform/core/errors.h"
 #include "raster/bitmap.h"
 #include "raster/op_kind.h"
@@ -33,37 +36,90 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// One row of a dab blit on the pool.
+// The rows of one dab shared out on the pool: a few kept tasks, about one per
+// thread, claim runs of rows from one counter until none are left, so a dab
+// costs a handful of task hand-overs whatever its height. A task asks for the
+// pixels of its next run before it blends the current one (the rows are
+// mostly out of the cache). Every row runs even when one throws; the task
+// rethrows the first failure once its rows are done.
+struct dab_row_claims {
+  std::atomic<int> next{0};  // the first row not yet claimed
+  int end = 0;               // one past the last row
+  int run = 1;               // rows per claim
+  void (*prefetch_rows)(void* context, int y0, int y1) = nullptr;
+  void (*blit_row)(void* context, int y) = nullptr;
+  void* context = nullptr;
+
+  // Claims the next run [y0, y1) and asks for its pixels; false when none is left.
+  bool claim(int& y0, int& y1) {
+    y0 = next.fetch_add(run, std::memory_order_relaxed);
+    if (y0 >= end) return false;
+    y1 = std::min(y0 + run, end);
+    prefetch_rows(context, y0, y1);
+    return true;
+  }
+};
+
 class c_draw_bitmap2 : public c_task {
 public:
-  c_draw_bitmap2(c_brush_type* type, c_paper* paper, int y, int x0, int x1, int left, int top, const c_rgb& color,
-                 brush_kernel routine)
-      : type(type), paper(paper), y(y), x0(x0), x1(x1), left(left), top(top), color(color), routine(routine) {}
+  dab_row_claims* claims = nullptr;
+
+  c_draw_bitmap2() { keep = 1; }
 
   void run() override {
     if (done || destroyed == destroyed_stamp) throw_error("error");
-    type->blit_row(paper, y, x0, x1, left, top, color, routine);
+    dab_row_claims& c = *claims;
+    std::exception_ptr error;
+    int y0, y1;
+    for (bool more = c.claim(y0, y1); more;) {
+      int n0 = 0, n1 = 0;
+      const bool next = c.claim(n0, n1);
+      for (int y = y0; y < y1; ++y) {
+        try {
+          c.blit_row(c.context, y);
+        } catch (...) {
+          if (!error) error = std::current_exception();
+        }
+      }
+      more = next, y0 = n0, y1 = n1;
+    }
+    if (error) std::rethrow_exception(error);
   }
-
-private:
-  c_brush_type* type;
-  c_paper* paper;
-  int y, x0, x1, left, top;
-  c_rgb color;
-  brush_kernel routine;
 };
+
+// At most this many row tasks per dab: more threads than this find no rows
+// left in the dabs a brush draws.
+constexpr int max_row_tasks = 32;
+// A task is worth handing over for about this many rows of the dab.
+constexpr int rows_per_task = 12;
+// Rows per claim: enough pixels that the shared counter is not the bottleneck
+// and a run ahead keeps the memory busy; at most max_claim_rows, so that the
+// threads still share out the rows of a small dab.
+constexpr int claim_pixels = 256;
+constexpr int max_claim_rows = 4;
 
 // How far ahead of the blended row the blit asks for rows, and how many of a
 // dab's first rows stamp_dab asks for before it makes the tip.
 constexpr int prefetch_rows = 8;
 constexpr int early_rows = 16;
 
+// Hints one cache line for use; changes nothing. On x86 an asm statement:
+// the compiler may delete a loop of nothing but __builtin_prefetch as a loop
+// without effect, and does so where the loop is not inlined into real work.
+inline void prefetch_line(const char* b) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*b));
+#else
+  __builtin_prefetch(b, 1);
+#endif
+}
+
 // Hints the cache lines of n pixels from p for writing; changes nothing.
 void prefetch_pixels(const be_pixel* p, int n) {
   const char* b = reinterpret_cast<const char*>(p);
   const char* e = reinterpret_cast<const char*>(p + n);
-  for (; b < e; b += 64) __builtin_prefetch(b, 1);
-  __builtin_prefetch(e - 1, 1);
+  for (; b < e; b += 64) prefetch_line(b);
+  prefetch_line(e - 1);
 }
 
 // Hints the first rows rows of the size × size box at (left, top), clipped.
@@ -258,16 +314,44 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
   const int x0 = std::max(0, left), x1 = std::min(left + size, W);
   const int y0 = std::max(0, top), y1 = std::min(top + size, H);
   if (x0 >= x1 || y0 >= y1) return;
-  c_task_mgr* pool = use_pool ? get_task_mgr("drawbitmap2") : nullptr;
-  if (pool && size > dab_rows_inline) {
-    // The pool deletes the tasks after the batch (keep clear), and also those
-    // a failed batch never ran.
-    for (int y = y0; y < y1; ++y) pool->add_task(new c_draw_bitmap2(this, paper, y, x0, x1, left, top, color, routine));
-    pool->run();
-    return;
-  }
   dab_rows plan;
   plan_rows(plan, color, routine);
+  c_task_mgr* pool = use_pool ? get_task_mgr("drawbitmap2") : nullptr;
+  if (pool && size > dab_rows_inline) {
+    const int rows = y1 - y0, width = x1 - x0;
+    const int tasks = std::clamp((rows + rows_per_task - 1) / rows_per_task, 1,
+                                 std::min(pool->worker_count + 1, max_row_tasks));
+    struct row_context {
+      c_brush_type* type;
+      const dab_rows* plan;
+      c_paper* paper;
+      int x0, x1, left, top;
+    } context{this, &plan, paper, x0, x1, left, top};
+    dab_row_claims claims;
+    claims.next.store(y0, std::memory_order_relaxed);
+    claims.end = y1;
+    claims.run = std::clamp(claim_pixels / width, 1, max_claim_rows);
+    claims.context = &context;
+    claims.prefetch_rows = [](void* p, int a, int b) {
+      const row_context& c = *static_cast<const row_context*>(p);
+      for (int y = a; y < b; ++y) prefetch_pixels(c.paper->paper->row(y) + c.x0, c.x1 - c.x0);
+    };
+    claims.blit_row = [](void* p, int y) {
+      const row_context& c = *static_cast<const row_context*>(p);
+      c.type->blit_planned_row(*c.plan, c.paper, y, c.x0, c.x1, c.left, c.top);
+    };
+    c_draw_bitmap2 task[max_row_tasks];
+    for (int i = 0; i < tasks; ++i) {
+      task[i].claims = &claims;
+      pool->add_task(&task[i]);
+    }
+    pool->run();
+    if (!pool->task_list.empty()) {
+      dputs(std::to_string(tasks));
+      throw_error("error");
+    }
+    return;
+  }
   // A dab mostly lands on pixels out of the cache: asking for the next rows
   // while this one is blended keeps the memory busy instead of stalling on
   // each row's first pixels.

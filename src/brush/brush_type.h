@@ -89,8 +89,9 @@ public:
 
   // ---- the dab (brush_dab.cpp) ----
   // Blits the engine's coverage plane of size × size at (left, top) into the
-  // work surface; rows go to the pool as tasks when the dab is taller than
-  // dab_rows_inline and a pool exists (use_pool false forces inline rows).
+  // work surface; a few kept pool tasks share out the rows when the dab is
+  // taller than dab_rows_inline and a pool exists (use_pool false forces
+  // inline rows). Throws the first failure of a row after all rows ran.
   void blit_dab(c_paper* paper, int left, int top, const c_rgb& color, brush_kernel routine, int size);
   // One row of a dab: fills the kernel row and runs the kernels.
   void blit_row(c_paper* paper, int y, int x0, int x1, int left, int top, const c_rgb& color, brush_kernel routine);
@@ -104,8 +105,10 @@ public:
   uint32_t random31();
   uint32_t random15() { return random31() & 0x7FFF; }
 
-  // Below this the pool's per-task cost outweighs the rows' work.
-  static constexpr int dab_rows_inline = 128;
+  // Dabs of up to this many rows are blitted inline: below it, handing rows
+  // to the pool (about a microsecond before a worker starts, and rows that
+  // run slower side by side, the memory being the limit) saves nothing.
+  static constexpr int dab_rows_inline = 48;
   bool use_pool = true;
   uint32_t random_state = 1;
   // The staged colour reservoir of mix modes 3 and 4: S0 (canvas side) … S7

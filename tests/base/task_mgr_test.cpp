@@ -175,6 +175,37 @@ TEST_F(TaskPool, TenThousandSmallBatches) {
   EXPECT_EQ(mgr->batch_counter, 10000);
 }
 
+TEST_F(TaskPool, BatchesFinishWhetherTheWorkersWatchOrSleep) {
+  use_processors(4);
+  c_task_mgr* mgr = get_task_mgr("drawbitmap2");
+  std::atomic<int> count{0};
+  int submitted = 0;
+  for (int round = 0; round < 60; ++round) {
+    // Right after the last batch the workers are watching for the next; after
+    // a pause far longer than the watch they sleep on the event. Batches of one
+    // task up to more tasks than threads, so that pulses go out or not.
+    if (round % 3 == 2) Sleep(2);
+    std::vector<std::unique_ptr<counting_task>> kept;
+    for (int i = 0; i < 1 + round % 9; ++i) {
+      kept.push_back(std::make_unique<counting_task>(&count, true));
+      mgr->add_task(kept.back().get());
+      ++submitted;
+    }
+    mgr->run();
+    for (auto& t : kept) ASSERT_EQ(t->done, 1) << round;
+    ASSERT_TRUE(mgr->task_list.empty());
+  }
+  EXPECT_EQ(count, submitted);
+  EXPECT_EQ(mgr->batch_counter, 60);
+  Sleep(2);
+  delete_task_mgr();  // stops sleeping workers
+  mgr = get_task_mgr("drawbitmap2");
+  mgr->add_task(new counting_task(&count));
+  mgr->run();
+  delete_task_mgr();  // and watching ones
+  EXPECT_EQ(count, submitted + 1);
+}
+
 TEST_F(TaskPool, TasksAllocateInParallel) {
   use_processors(4);
   c_task_mgr* mgr = get_task_mgr("drawbitmap2");

@@ -1,6 +1,8 @@
 // The dab blit and the pressure-table caches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -16,6 +18,8 @@
 #include "brush/bt_normal.h"
 #include "brush/kernel_row.h"
 #include "brush/pressure_tables.h"
+#include "platform/core/errors.h"
+#include "platform/core/test_hooks.h"
 #include "raster/paper.h"
 #include "raster/services.h"
 
@@ -26,7 +30,7 @@ namespace {
 struct blit_host : c_brush_host {
   c_paper* surface = nullptr;
   c_brush_data data{64};
-  c_brush_color_data colors{64};
+  c_brush_color_data colors{256};
   uint16_t color[4] = {0x1200, 0x3400, 0x5600, 65025};
   uint16_t table[4097] = {};
   c_brush* current_brush() override { return nullptr; }
@@ -56,14 +60,31 @@ struct blit_host : c_brush_host {
   c_brush_color_data* color_data() override { return &colors; }
 };
 
-// Blits one seeded dab of the given size at (left, top) into a fresh surface
-// and returns a checksum of every pixel byte.
-uint64_t blit_checksum(int size, int left, int top, bool pool, brush_kernel kernel) {
+uint64_t fnv(uint64_t sum, const void* p, size_t n) {
+  const uint8_t* b = static_cast<const uint8_t*>(p);
+  for (size_t i = 0; i < n; ++i) sum = (sum ^ b[i]) * 1099511628211ull;
+  return sum;
+}
+
+// How a blit is set up: the brush's mix mode and texture effect (modes 2 and
+// 5 read and write the colour buffer per row), and an optional routine.
+struct blit_setup {
+  int mix = 1;
+  int effect = 0;
+  brush_kernel kernel = kernel_normal;
+  brush_kernel routine = nullptr;
+};
+
+// Blits one seeded dab of the given size at (left, top) into a fresh work
+// surface of 128 × 128 pixels and returns a checksum of every pixel byte and,
+// in the mixing modes, of the colour buffer.
+uint64_t blit_checksum(int size, int left, int top, bool pool, const blit_setup& setup) {
   c_paper surface(nullptr, 100, 90);
   surface.create_bitmap(100, 90);
+  const int W = surface.paper->width, H = surface.paper->height;  // whole tiles
   std::mt19937 rng(1234);
-  for (int y = 0; y < 90; ++y)
-    for (int x = 0; x < 100; ++x) {
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
       be_pixel& p = surface.paper->at(x, y);
       p = be_pixel{};
       p.a = uint16_t(rng() % 65536), p.b = uint16_t(rng() % 65281), p.g = uint16_t(rng() % 65281),
@@ -72,42 +93,101 @@ uint64_t blit_checksum(int size, int left, int top, bool pool, brush_kernel kern
   blit_host host;
   host.surface = &surface;
   c_brush brush;
+  brush.mix_mode = setup.mix;
+  brush.params[21].value_i32 = setup.effect;
+  brush.params[4].value_u32 = 90, brush.params[5].value_u32 = 60;    // mix, supplement
+  brush.params[13].value_u32 = 120, brush.params[14].value_u32 = 30;
   c_bt_normal type;
   type.engine = &host;
   type.brush = &brush;
-  type.pixel_routine = kernel;
+  type.pixel_routine = setup.kernel;
   type.use_pool = pool;
-  host.data.coverage = std::make_unique<BrushBitmap>(size);
+  host.data.coverage = std::make_unique<BrushBitmap>(std::max(size, 1));
   host.data.coverage->size = size;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) host.data.coverage->row(y)[x] = uint16_t(rng() % 65536);
-  type.blit_dab(&surface, left, top, c_rgb(0x1200, 0x3400, 0x5600), nullptr, size);
+  for (uint16_t& v : host.colors.plane1) v = uint16_t(rng() % 65281);
+  for (uint16_t& v : host.colors.plane2) v = uint16_t(rng() % 65536);
+  host.colors.stroke_serial = 7;
+  host.colors.set_window(size);
+  type.blit_dab(&surface, left, top, c_rgb(0x1200, 0x3400, 0x5600), setup.routine, size);
   uint64_t sum = 1469598103934665603ull;
-  for (int y = 0; y < 90; ++y) {
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(surface.paper->row(y));
-    for (size_t i = 0; i < 100 * sizeof(be_pixel); ++i) sum = (sum ^ b[i]) * 1099511628211ull;
+  for (int y = 0; y < H; ++y) sum = fnv(sum, surface.paper->row(y), W * sizeof(be_pixel));
+  if (setup.mix == 2 || setup.mix == 5) {
+    sum = fnv(sum, host.colors.plane1.data(), host.colors.plane1.size() * sizeof(uint16_t));
+    sum = fnv(sum, host.colors.plane2.data(), host.colors.plane2.size() * sizeof(uint16_t));
   }
   return sum;
 }
 
-TEST(BrushDab, RowsOnThePoolGiveTheBytesOfInlineRows) {
+// A services object and a pool of four threads, as on a small machine.
+class BrushDabPool : public ::testing::Test {
+protected:
+  BrushDabPool() {
+    test_hooks().processor_count = 4;
+    add_raster_services(services);
+  }
+  // Pool batches run since the test began.
+  int batches() {
+    c_task_mgr* pool = get_task_mgr("drawbitmap2");
+    return pool ? pool->batch_counter : 0;
+  }
+  scoped_test_hooks hooks;
   c_services services;
-  add_raster_services(services);
+};
+
+TEST_F(BrushDabPool, RowsOnThePoolGiveTheBytesOfInlineRows) {
   struct dab_case {
     int size, left, top;
   };
-  const dab_case cases[] = {{19, 10, 10}, {40, -7, 60}, {64, 50, -20}, {18, 3, 3}};
-  for (brush_kernel k : {kernel_normal, kernel_multiply, kernel_erase})
+  const int n = c_brush_type::dab_rows_inline;
+  // Whole; clipped at the left, the top, the right and bottom, at every edge
+  // (larger than the surface); and at the threshold.
+  const dab_case cases[] = {{n + 1, 10, 10}, {64, -7, 30}, {64, 50, -20}, {70, 90, 85},
+                            {2 * n + 9, -13, -11}, {140, -6, -5}, {n, 3, 3}};
+  const blit_setup setups[] = {{1, 0, kernel_normal}, {1, 0, kernel_multiply}, {1, 0, kernel_erase},
+                               {2, 0, kernel_normal},  {2, 2, kernel_normal},   {5, 0, kernel_normal}};
+  for (const blit_setup& setup : setups)
     for (const dab_case& c : cases) {
-      const uint64_t inline_sum = blit_checksum(c.size, c.left, c.top, false, k);
-      EXPECT_EQ(blit_checksum(c.size, c.left, c.top, true, k), inline_sum) << c.size;
-      EXPECT_NE(inline_sum, blit_checksum(0, 0, 0, false, k));  // the dab changed something
+      const uint64_t inline_sum = blit_checksum(c.size, c.left, c.top, false, setup);
+      const int before = batches();
+      EXPECT_EQ(blit_checksum(c.size, c.left, c.top, true, setup), inline_sum)
+          << "size " << c.size << " at " << c.left << ", " << c.top << ", mix " << setup.mix;
+      // Dabs taller than the threshold went through the pool, one batch each.
+      EXPECT_EQ(batches() - before, c.size > n ? 1 : 0) << c.size;
+      EXPECT_NE(inline_sum, blit_checksum(0, 0, 0, false, setup));  // the dab changed something
     }
 }
 
+// A routine that fails on one row and counts the rows it saw.
+std::atomic<int> rows_seen{0};
+int failing_row = -1;
+void failing_routine(kernel_row& row) {
+  ++rows_seen;
+  if (row.y == failing_row) throw_error("error");
+  kernel_normal(row);
+}
+
+TEST_F(BrushDabPool, AFailingRowLetsTheOtherRowsRunAndTheBlitThrows) {
+  const int size = c_brush_type::dab_rows_inline + 20;
+  for (int row : {0, 5, size - 1}) {
+    rows_seen = 0;
+    failing_row = row;
+    const int before = batches();
+    EXPECT_THROW(blit_checksum(size, 0, 0, true, {1, 0, kernel_normal, failing_routine}), kv_error) << row;
+    EXPECT_EQ(rows_seen, size) << row;  // every row ran, the failing one too
+    EXPECT_EQ(batches(), before + 1);
+  }
+  // The pool is ready for the next dab.
+  failing_row = -1;
+  const blit_setup plain{1, 0, kernel_normal, failing_routine};
+  EXPECT_EQ(blit_checksum(size, 0, 0, true, plain), blit_checksum(size, 0, 0, false, plain));
+}
+
 TEST(BrushDab, ADabWhollyOutsideTheSurfaceDrawsNothing) {
-  EXPECT_EQ(blit_checksum(30, 200, 10, false, kernel_normal), blit_checksum(0, 0, 0, false, kernel_normal));
-  EXPECT_EQ(blit_checksum(30, -30, 10, false, kernel_normal), blit_checksum(0, 0, 0, false, kernel_normal));
+  const blit_setup plain;
+  EXPECT_EQ(blit_checksum(30, 200, 10, false, plain), blit_checksum(0, 0, 0, false, plain));
+  EXPECT_EQ(blit_checksum(30, -30, 10, false, plain), blit_checksum(0, 0, 0, false, plain));
 }
 
 TEST(PressureTables, TwentyOneCurvesEvictTheOldestAndReuseTheRest) {

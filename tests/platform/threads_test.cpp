@@ -120,18 +120,22 @@ DWORD wait_forever_on(void* p) {
 }  // namespace
 
 TEST(CriticalSection, RecursiveAndMutuallyExclusive) {
-  CRITICAL_SECTION cs;
-  InitializeCriticalSection(&cs);
-  long counter = 0;
-  counter_job job{&cs, &counter};
-  std::vector<HANDLE> threads;
-  for (int i = 0; i < 4; ++i) threads.push_back(CreateThread(nullptr, 0, add_under_lock, &job, 0, nullptr));
-  for (HANDLE t : threads) {
-    WaitForSingleObject(t, INFINITE);
-    CloseHandle(t);
+  // Blocking at once, and spinning first (a short spin that runs out, and a
+  // long one).
+  for (DWORD spins : {0u, 1u, 4000u}) {
+    CRITICAL_SECTION cs;
+    InitializeCriticalSectionAndSpinCount(&cs, spins);
+    long counter = 0;
+    counter_job job{&cs, &counter};
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < 4; ++i) threads.push_back(CreateThread(nullptr, 0, add_under_lock, &job, 0, nullptr));
+    for (HANDLE t : threads) {
+      WaitForSingleObject(t, INFINITE);
+      CloseHandle(t);
+    }
+    EXPECT_EQ(counter, 80000) << spins;
+    DeleteCriticalSection(&cs);
   }
-  EXPECT_EQ(counter, 80000);
-  DeleteCriticalSection(&cs);
 }
 
 TEST(Threads, IdJoinAndTimedWait) {

@@ -1,6 +1,11 @@
 #include "platform/core/threads.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -26,23 +31,48 @@ bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, D
   return cv.wait_for(lock, std::chrono::milliseconds(ms), done);
 }
 
-// A manual-reset event. A pulse advances the generation: the threads waiting at
-// that moment saw the old generation and leave; a later waiter sees the new one
-// and blocks until the next set or pulse.
+// A manual-reset event on a futex word: every set and pulse advances the
+// generation and wakes the threads asleep on it. A waiter that saw the old
+// generation leaves; a later waiter sees the new one and sleeps until the next
+// set or pulse (unless the event is signalled). No lock is shared between the
+// waker and the woken, so waking many waiters costs one system call and they
+// do not queue on a lock afterwards; with nobody asleep it costs none.
 struct kv_event final : kv_handle {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool signalled = false;
-  uint64_t generation = 0;
+  std::atomic<uint32_t> generation{0};
+  std::atomic<bool> signalled{false};
+  std::atomic<int32_t> sleepers{0};
 
   DWORD wait(DWORD ms) override {
-    std::unique_lock<std::mutex> lock(mutex);
-    const uint64_t seen = generation;
-    return wait_for(cv, lock, ms, [&] { return signalled || generation != seen; })
-               ? WAIT_OBJECT_0
-               : WAIT_TIMEOUT;
+    const uint32_t seen = generation.load(std::memory_order_seq_cst);
+    if (signalled.load(std::memory_order_seq_cst)) return WAIT_OBJECT_0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms == INFINITE ? 0 : ms);
+    for (;;) {
+      timespec limit{};
+      timespec* timeout = nullptr;
+      if (ms != INFINITE) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return WAIT_TIMEOUT;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        limit.tv_sec = time_t(ns / 1000000000), limit.tv_nsec = long(ns % 1000000000);
+        timeout = &limit;
+      }
+      // Counted before the last look at the generation, and the waker counts
+      // the sleepers after it advances it: one of the two sees the other.
+      sleepers.fetch_add(1, std::memory_order_seq_cst);
+      // The kernel sleeps only while the word still holds the generation seen.
+      syscall(SYS_futex, reinterpret_cast<uint32_t*>(&generation), FUTEX_WAIT_PRIVATE, seen, timeout, nullptr, 0);
+      sleepers.fetch_sub(1, std::memory_order_seq_cst);
+      if (generation.load(std::memory_order_seq_cst) != seen) return WAIT_OBJECT_0;
+    }
+  }
+
+  void wake_all() {
+    generation.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) > 0)
+      syscall(SYS_futex, reinterpret_cast<uint32_t*>(&generation), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
   }
 };
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
 
 // What the running thread and the handle share, so that closing the handle while
 // the thread still runs is safe.
@@ -72,6 +102,21 @@ struct kv_thread final : kv_handle {
     if (thread.joinable()) thread.detach();
   }
 };
+
+// A critical section: a lock word (0 free, 1 held, 2 held and perhaps waited
+// on, so that leaving must wake a sleeper) and the owner with its depth of
+// entries for recursion.
+struct kv_critical_section {
+  std::atomic<uint32_t> state{0};
+  std::atomic<DWORD> owner{0};
+  uint32_t depth = 0;
+};
+
+inline void cpu_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 kv_event* as_event(HANDLE h) { return dynamic_cast<kv_event*>(static_cast<kv_handle*>(h)); }
 
@@ -109,34 +154,30 @@ DWORD GetCurrentThreadId() {
 HANDLE CreateEvent(void*, BOOL manual_reset, BOOL initial_state, const char* name) {
   if (!manual_reset || name) return nullptr;
   auto* e = new kv_event;
-  e->signalled = initial_state != FALSE;
+  e->signalled.store(initial_state != FALSE);
   return static_cast<kv_handle*>(e);
 }
 
 BOOL SetEvent(HANDLE event) {
   kv_event* e = as_event(event);
   if (!e) return FALSE;
-  std::lock_guard<std::mutex> lock(e->mutex);
-  e->signalled = true;
-  e->cv.notify_all();
+  e->signalled.store(true, std::memory_order_seq_cst);
+  e->wake_all();
   return TRUE;
 }
 
 BOOL ResetEvent(HANDLE event) {
   kv_event* e = as_event(event);
   if (!e) return FALSE;
-  std::lock_guard<std::mutex> lock(e->mutex);
-  e->signalled = false;
+  e->signalled.store(false, std::memory_order_seq_cst);
   return TRUE;
 }
 
 BOOL PulseEvent(HANDLE event) {
   kv_event* e = as_event(event);
   if (!e) return FALSE;
-  std::lock_guard<std::mutex> lock(e->mutex);
-  ++e->generation;
-  e->signalled = false;
-  e->cv.notify_all();
+  e->signalled.store(false, std::memory_order_seq_cst);
+  e->wake_all();
   return TRUE;
 }
 
@@ -151,18 +192,57 @@ BOOL CloseHandle(HANDLE handle) {
   return TRUE;
 }
 
-void InitializeCriticalSection(CRITICAL_SECTION* cs) { cs->impl = new std::recursive_mutex; }
+void InitializeCriticalSection(CRITICAL_SECTION* cs) {
+  cs->impl = new kv_critical_section;
+  cs->spin_count = 0;
+}
+
+BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION* cs, DWORD spin_count) {
+  InitializeCriticalSection(cs);
+  cs->spin_count = spin_count;
+  return TRUE;
+}
 
 void EnterCriticalSection(CRITICAL_SECTION* cs) {
-  static_cast<std::recursive_mutex*>(cs->impl)->lock();
+  auto* c = static_cast<kv_critical_section*>(cs->impl);
+  const DWORD me = GetCurrentThreadId();
+  // Only this thread can have written its own id there, and it clears it
+  // before it lets go.
+  if (c->owner.load(std::memory_order_relaxed) == me) {
+    ++c->depth;
+    return;
+  }
+  uint32_t expected = 0;
+  bool taken = c->state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+  // Spin on reads and try again only when the lock looks free, backing off
+  // after each failed try, so that the spinners do not keep taking the line
+  // from the owner and from each other.
+  DWORD backoff = 1;
+  for (DWORD i = 0; !taken && i < cs->spin_count;) {
+    for (DWORD k = 0; k < backoff; ++k) cpu_pause();
+    i += backoff;
+    if (c->state.load(std::memory_order_relaxed) != 0) continue;
+    expected = 0;
+    taken = c->state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+    if (!taken && backoff < 64) backoff *= 2;
+  }
+  if (!taken) {
+    // 2 marks a lock that may have sleepers, so that leaving wakes one.
+    while (c->state.exchange(2, std::memory_order_acquire) != 0) c->state.wait(2, std::memory_order_relaxed);
+  }
+  c->owner.store(me, std::memory_order_relaxed);
+  c->depth = 1;
 }
 
 void LeaveCriticalSection(CRITICAL_SECTION* cs) {
-  static_cast<std::recursive_mutex*>(cs->impl)->unlock();
+  auto* c = static_cast<kv_critical_section*>(cs->impl);
+  if (--c->depth > 0) return;
+  c->owner.store(0, std::memory_order_relaxed);
+  if (c->state.exchange(0, std::memory_order_release) == 2) c->state.notify_one();
 }
 
 void DeleteCriticalSection(CRITICAL_SECTION* cs) {
-  delete static_cast<std::recursive_mutex*>(cs->impl);
+  delete static_cast<kv_critical_section*>(cs->impl);
   cs->impl = nullptr;
 }
 

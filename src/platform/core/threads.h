@@ -1,6 +1,7 @@
 // Threads and synchronisation in the shape of the Win32 kernel calls the program
 // makes: threads, recursive critical sections, manual-reset events with PulseEvent,
-// Sleep. Built on the C++ standard library.
+// Sleep. Built on the C++ standard library, with Linux futexes under the events and
+// the critical sections' sleeps.
 //
 // Handles are opaque; CloseHandle frees any of them. Only manual-reset events exist
 // (the program creates no other kind). WaitForSingleObject works on threads (a join)
@@ -48,10 +49,15 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD ms);
 BOOL CloseHandle(HANDLE handle);
 
 // Recursive lock: the owning thread may enter again and must leave as often.
+// With a spin count, a thread that finds the lock taken retries that many
+// times, pausing the processor, before it blocks: for locks held only briefly
+// by threads on other processors, where blocking costs more than the wait.
 struct CRITICAL_SECTION {
   void* impl = nullptr;
+  DWORD spin_count = 0;
 };
 void InitializeCriticalSection(CRITICAL_SECTION* cs);
+BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION* cs, DWORD spin_count);
 void EnterCriticalSection(CRITICAL_SECTION* cs);
 void LeaveCriticalSection(CRITICAL_SECTION* cs);
 void DeleteCriticalSection(CRITICAL_SECTION* cs);
