@@ -106,9 +106,10 @@ public:
   uint32_t random15() { return random31() & 0x7FFF; }
 
   // Dabs of up to this many rows are blitted inline: below it, handing rows
-  // to the pool (about a microsecond before a worker starts, and rows that
-  // run slower side by side, the memory being the limit) saves nothing.
-  static constexpr int dab_rows_inline = 48;
+  // to the pool (a microsecond or two before the workers have their tasks,
+  // and rows that run slower side by side, the memory being the limit) saves
+  // nothing.
+  static constexpr int dab_rows_inline = 64;
   bool use_pool = true;
   uint32_t random_state = 1;
   // The staged colour reservoir of mix modes 3 and 4: S0 (canvas side) … S7

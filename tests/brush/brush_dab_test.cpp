@@ -143,7 +143,7 @@ TEST_F(BrushDabPool, RowsOnThePoolGiveTheBytesOfInlineRows) {
   const int n = c_brush_type::dab_rows_inline;
   // Whole; clipped at the left, the top, the right and bottom, at every edge
   // (larger than the surface); and at the threshold.
-  const dab_case cases[] = {{n + 1, 10, 10}, {64, -7, 30}, {64, 50, -20}, {70, 90, 85},
+  const dab_case cases[] = {{n + 1, 10, 10}, {n + 8, -7, 30}, {n + 8, 50, -20}, {n + 6, 90, 85},
                             {2 * n + 9, -13, -11}, {140, -6, -5}, {n, 3, 3}};
   const blit_setup setups[] = {{1, 0, kernel_normal}, {1, 0, kernel_multiply}, {1, 0, kernel_erase},
                                {2, 0, kernel_normal},  {2, 2, kernel_normal},   {5, 0, kernel_normal}};

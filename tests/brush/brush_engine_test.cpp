@@ -151,7 +151,7 @@ TEST_F(BrushEngineTest, AFailingDabTakesTheOperationBackAndTheEngineStaysReady) 
   const std::vector<uint8_t> before = pixels();
   const int records = pic->undo_stack.size();
   brush.kernel1 = throwing_kernel;  // every dab row fails, on the pool too
-  brush.set_size(64, false);  // tall enough for the rows to go to the pool
+  brush.set_size(80, false);  // tall enough for the rows to go to the pool
   EXPECT_THROW(stroke(recorded_stroke()), kv_error);
   EXPECT_EQ(engine->picture(), nullptr);
   EXPECT_EQ(pic->operation_id, 0);
