@@ -125,7 +125,10 @@ void dab_args(benchmark::internal::Benchmark* b, bool pool_arg) {
       }
 }
 
-BENCHMARK(BM_our_dab)->Apply([](benchmark::internal::Benchmark* b) { dab_args(b, true); })->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_our_dab)
+    ->Apply([](benchmark::internal::Benchmark* b) { dab_args(b, true); })
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();  // the pool's workers do part of the work
 #ifdef KV_HAVE_MYPAINT
 BENCHMARK(BM_mypaint_dab)->Apply([](benchmark::internal::Benchmark* b) { dab_args(b, false); })
     ->Unit(benchmark::kMicrosecond);
