@@ -24,7 +24,8 @@ std::unique_ptr<BrushBitmap> make_tip() {
   return t;
 }
 
-void BM_scaled(benchmark::State& state) {
+// Scaled tips of about size range(0), changing a little every dab when varying.
+void scaled_tips(benchmark::State& state, bool varying) {
   auto tip = make_tip();
   BrushBitmap_factory f;
   f.set_src_bitmap(tip.get());
@@ -32,25 +33,15 @@ void BM_scaled(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     double fx = (i % 7) / 7.0, fy = (i % 11) / 11.0;
-    benchmark::DoNotOptimize(f.scaled(s - fx * 0.5, fx, fy));
+    const double size = varying ? s * (0.9 + (i % 101) * 0.002) : s - fx * 0.5;
+    benchmark::DoNotOptimize(f.scaled(size, fx, fy));
     i++;
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_scaled_by_pressure(benchmark::State& state) {
-  auto tip = make_tip();
-  BrushBitmap_factory f;
-  f.set_src_bitmap(tip.get());
-  const double s = static_cast<double>(state.range(0));
-  int i = 0;
-  for (auto _ : state) {
-    double fx = (i % 7) / 7.0, fy = (i % 11) / 11.0;
-    benchmark::DoNotOptimize(f.scaled(s * (0.9 + (i % 101) * 0.002), fx, fy));
-    i++;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void BM_scaled(benchmark::State& state) { scaled_tips(state, false); }
+void BM_scaled_by_pressure(benchmark::State& state) { scaled_tips(state, true); }
 
 void BM_rotated(benchmark::State& state) {
   auto tip = make_tip();
