@@ -316,8 +316,8 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
   if (x0 >= x1 || y0 >= y1) return;
   dab_rows plan;
   plan_rows(plan, color, routine);
-  c_task_mgr* pool = use_pool ? get_task_mgr("drawbitmap2") : nullptr;
-  if (pool && size > dab_rows_inline) {
+  c_task_mgr* pool = use_pool && size > dab_rows_inline ? get_task_mgr("drawbitmap2") : nullptr;
+  if (pool) {
     const int rows = y1 - y0, width = x1 - x0;
     const int tasks = std::clamp((rows + rows_per_task - 1) / rows_per_task, 1,
                                  std::min(pool->worker_count + 1, max_row_tasks));

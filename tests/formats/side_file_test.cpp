@@ -11,6 +11,7 @@
 #include "../support/test_util.h"
 #include "base/services.h"
 #include "doc_fixture.h"
+#include "message_log_ui.h"
 #include "formats/psd_form.h"
 #include "formats/side_file.h"
 #include "picture/mode_flags.h"
@@ -20,17 +21,6 @@ using namespace paint;
 using namespace doctest;
 
 namespace {
-
-// Records the messages the file code shows.
-class recording_ui : public c_progress_ui {
-public:
-  explicit recording_ui(std::vector<std::string>* log) : log_(log) {}
-  std::unique_ptr<c_progress_view> create_progress_view() override { return nullptr; }
-  void message_box(const std::string& text, const std::string&) override { log_->push_back(text); }
-
-private:
-  std::vector<std::string>* log_;
-};
 
 std::string be32(int64_t v) {
   return {char((v >> 24) & 0xFF), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
@@ -58,7 +48,7 @@ protected:
   SideFileTest() {
     add_raster_services(services);
     services.add(std::make_unique<c_mode_flags>());
-    services.add<c_progress_ui>(std::make_unique<recording_ui>(&messages));
+    services.add<c_progress_ui>(std::make_unique<message_log_ui>(&messages));
     pic = std::make_unique<Pic>(get_tile_mgr(), 8, 8);
   }
 

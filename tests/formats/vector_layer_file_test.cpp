@@ -23,6 +23,7 @@
 #include "brush/color_mgr.h"
 #include "brush/texture_bitmap.h"
 #include "doc_fixture.h"
+#include "message_log_ui.h"
 #include "formats/psd_form.h"
 #include "formats/vector_layer_file.h"
 #include "formats/vector_replay.h"
@@ -121,16 +122,6 @@ struct test_colors : c_color_mgr {
   c_mix_table table;
 };
 
-class recording_ui : public c_progress_ui {
-public:
-  explicit recording_ui(std::vector<std::string>* log) : log_(log) {}
-  std::unique_ptr<c_progress_view> create_progress_view() override { return nullptr; }
-  void message_box(const std::string& text, const std::string&) override { log_->push_back(text); }
-
-private:
-  std::vector<std::string>* log_;
-};
-
 const char* const newer_version = "ファイルを読み込めません。新しいバージョンにバージョンアップしてください。";
 const char* const load_error = "読み込みエラー";
 
@@ -140,7 +131,7 @@ protected:
     add_raster_services(services);
     services.add(std::make_unique<c_mode_flags>());
     colors = static_cast<test_colors*>(services.add<c_color_mgr>(std::make_unique<test_colors>()));
-    services.add<c_progress_ui>(std::make_unique<recording_ui>(&messages));
+    services.add<c_progress_ui>(std::make_unique<message_log_ui>(&messages));
     mgr = std::make_unique<c_brush_mgr>();
     mgr->add_bitmap_source("round", folder.path("brush_bitmap/round.png"), "/");
     mgr->add_bitmap_source("leaf", folder.path("brush_bitmap/a/leaf.png"), "a");
