@@ -34,4 +34,24 @@ void notify_plugins_brush_changed(c_brush* brush, int16_t code) {
   if (c_plugin_events* events = plugin_events()) events->brush_changed(brush, code);
 }
 
+void notify_plugins_color_changed(int slot) {
+  if (c_plugin_events* events = plugin_events()) events->color_changed(slot);
+}
+
+void notify_plugins_color_state_changed(int kind) {
+  if (c_plugin_events* events = plugin_events()) events->color_state_changed(kind);
+}
+
+void notify_plugins_idle(int32_t deadline) {
+  if (c_plugin_events* events = plugin_events()) events->idle(deadline);
+}
+
+void notify_plugins_active_pic_changed(int pic_id) {
+  if (c_plugin_events* events = plugin_events()) events->active_pic_changed(pic_id);
+}
+
+void notify_plugins_state_changed(int kind) {
+  if (c_plugin_events* events = plugin_events()) events->state_changed(kind);
+}
+
 }  // namespace paint
