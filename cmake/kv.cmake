@@ -5,9 +5,27 @@
 # #include "base/ptrvector.h". Dependencies are declared with DEPS so that an
 # include of a subsystem that is not a dependency fails to link.
 
-# kv_add_library(<name> [SHARED] [DIRS subdir...] [DEPS target...] [PRIVATE_DEPS target...])
+# Libraries that touch layer pixels are marked PIXEL: they are built for the colour
+# editions' 4-byte pixels (KV_PIXEL_BYTES=4) and, when KV_GREY is on, a second
+# time as <name>_grey for the grey edition's 2-byte pixels, linking the _grey
+# forms of their PIXEL dependencies. Everything else is built once and shared.
+
+# The _grey form of each listed target that has one.
+function(kv_grey_targets out)
+  set(result "")
+  foreach(t ${ARGN})
+    if(TARGET ${t}_grey)
+      list(APPEND result ${t}_grey)
+    else()
+      list(APPEND result ${t})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# kv_add_library(<name> [SHARED] [PIXEL] [DIRS subdir...] [DEPS target...] [PRIVATE_DEPS target...])
 function(kv_add_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;PIXEL" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(d ${ARG_DIRS})
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
@@ -20,15 +38,46 @@ function(kv_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ARG_PIXEL)
+    target_compile_definitions(${name} PUBLIC KV_PIXEL_BYTES=4)
+    if(KV_GREY)
+      add_library(${name}_grey STATIC ${sources})
+      kv_grey_targets(deps ${ARG_DEPS})
+      kv_grey_targets(private_deps ${ARG_PRIVATE_DEPS})
+      target_include_directories(${name}_grey PUBLIC ${PROJECT_SOURCE_DIR}/src)
+      target_link_libraries(${name}_grey PUBLIC ${deps} PRIVATE ${private_deps})
+      target_compile_definitions(${name}_grey PUBLIC KV_PIXEL_BYTES=2)
+      if(KV_SANITIZE)
+        set_target_properties(${name}_grey PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
+    endif()
+  endif()
 endfunction()
 
-# kv_add_test(<name> SOURCES file... LIBS target... [SANITIZE] [LABELS label...])
+# kv_add_test(<name> SOURCES file... LIBS target... [SANITIZE] [GREY] [GREY_SANITIZE] [LABELS label...])
 # SANITIZE marks tests that the address-sanitised tree builds and runs too.
+# GREY builds the same sources a second time as <name>_grey against the grey
+# libraries (its tests are named grey/...); GREY_SANITIZE adds that form to the
+# sanitised tree as well.
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "SANITIZE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE;GREY;GREY_SANITIZE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(ARG_GREY_SANITIZE)
+    set(ARG_GREY ON)
+  endif()
+  if(ARG_GREY AND KV_GREY AND (NOT KV_SANITIZE OR ARG_GREY_SANITIZE))
+    kv_grey_targets(grey_libs ${ARG_LIBS})
+    kv_add_test_target(${name}_grey "grey/" "${ARG_SOURCES}" "${grey_libs}" "${ARG_LABELS};grey")
+  endif()
   if(KV_SANITIZE AND NOT ARG_SANITIZE)
     return()
   endif()
+  kv_add_test_target(${name} "" "${ARG_SOURCES}" "${ARG_LIBS}" "${ARG_LABELS}")
+endfunction()
+
+function(kv_add_test_target name prefix sources libs labels)
+  set(ARG_SOURCES ${sources})
+  set(ARG_LIBS ${libs})
+  set(ARG_LABELS ${labels})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -39,6 +88,7 @@ function(kv_add_test name)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
   gtest_discover_tests(${name}
+    TEST_PREFIX "${prefix}"
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES ${props})

@@ -72,12 +72,12 @@ void seed_fill_mark_tile_rgba(c_bitmap<unsigned char>& walls, CPicture* picture,
             a_lo = lo(24), a_hi = hi(24);
   const tile_rect r = rect_of(walls, column, row);
   start_tile(walls, picture, r, o.use_selection, t);
-  const t_tile<64, 4>* tile = layer ? layer->get_view_tile(column, row) : nullptr;
-  if (!t_tile<64, 4>::has_data(tile) && layer) tile = layer->get_tile(column, row);
+  const t_tile<64, pixel_bytes>* tile = layer ? layer->get_view_tile(column, row) : nullptr;
+  if (!t_tile<64, pixel_bytes>::has_data(tile) && layer) tile = layer->get_tile(column, row);
   const uint8_t* data = nullptr;
-  std::unique_ptr<t_tile_r<64, 4>> view;
-  if (t_tile<64, 4>::has_data(tile)) {
-    view = std::make_unique<t_tile_r<64, 4>>(tile);
+  std::unique_ptr<t_tile_r<64, pixel_bytes>> view;
+  if (t_tile<64, pixel_bytes>::has_data(tile)) {
+    view = std::make_unique<t_tile_r<64, pixel_bytes>>(tile);
     data = view->data;
   }
   if (!data) {

@@ -33,7 +33,7 @@ constexpr int name_size = 32;
 constexpr int deflate_block = 10000;
 constexpr int inflate_input_block = 1 << 16;
 
-bool tile_is_transparent(const t_tile<64, 4>* tile) {
+bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile) {
   const uint8_t* p = tile->data;
   for (int i = 0; i < 64 * 64; i++)
     if (p[i * 4 + 3]) return false;
@@ -151,12 +151,12 @@ void copy_tile_to_apd_image(Layer* layer, apd_image& image, int column, int row)
   const int y0 = std::max(row * 64, image.top);
   const int y1 = std::min({row * 64 + 64, pic->height, image.top + image.rows});
   if (x0 >= x1 || y0 >= y1) return;
-  t_tile<64, 4>* tile = layer->get_render_tile(column, row);
+  t_tile<64, pixel_bytes>* tile = layer->get_render_tile(column, row);
   if (!tile || !tile->data) {
     for (int y = y0; y < y1; y++) std::memset(image.row(y) + size_t(x0) * 4, 0, size_t(x1 - x0) * 4);
     return;
   }
-  t_tile_r<64, 4> view(tile);
+  t_tile_r<64, pixel_bytes> view(tile);
   for (int y = y0; y < y1; y++) {
     const uint8_t* in = view.data + ((y - row * 64) * 64) * 4;
     uint8_t* out = image.row(y) + size_t(x0) * 4;
@@ -359,14 +359,14 @@ void ApdLoader::read_layer(Layer* layer) {
 void ApdLoader::band_to_tiles(Layer* layer, const apd_image& band, int row) {
   Tiles* tiles = layer->image->tiles;
   for (int column = 0; column < tiles->columns; column++) {
-    t_tile<64, 4>* tile = tiles->tile_at(column, row);
+    t_tile<64, pixel_bytes>* tile = tiles->tile_at(column, row);
     if (!tile) continue;
     if (!tile->data) {
       tile->kind = tile_kind_full;
       tile->state = tile_raw;
       tile_mgr_->alloc_tile(tile);
     }
-    std::memset(tile->data, 0, t_tile<64, 4>::raw_size);
+    std::memset(tile->data, 0, t_tile<64, pixel_bytes>::raw_size);
     const int x0 = column * 64, x1 = std::min(x0 + 64, width);
     for (int y = band.top; y < band.top + band.rows; y++) {
       const uint8_t* in = band.row(y) + size_t(x0) * 4;

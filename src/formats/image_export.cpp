@@ -119,19 +119,19 @@ void copy_layer_resized(CPicture* dest_picture, Layer* dest_layer, CPicture* src
                        0);
 }
 
-void tile_to_image(cx_image& image, int x, int y, int width, int height, const t_tiles<64, 4>& grid, int sx,
+void tile_to_image(cx_image& image, int x, int y, int width, int height, const t_tiles<64, pixel_bytes>& grid, int sx,
                    int sy, int column, int row) {
   clip_axis(x, sx, width, image.width, 64 * grid.columns);
   clip_axis(y, sy, height, image.height, 64 * grid.rows);
   if (width <= 0 || height <= 0) return;
-  const t_tile<64, 4>* tile = grid.tile_at(column, row);
+  const t_tile<64, pixel_bytes>* tile = grid.tile_at(column, row);
   if (!tile) return;
   // The tile's part of the grid rectangle [sx, sx + width) × [sy, sy + height).
   const int x0 = std::max(sx, 64 * column), x1 = std::min(sx + width, 64 * column + 64);
   const int y0 = std::max(sy, 64 * row), y1 = std::min(sy + height, 64 * row + 64);
   if (x0 >= x1 || y0 >= y1) return;
   if (!image.has_alpha()) throw_error();
-  t_tile_r<64, 4> view(tile);
+  t_tile_r<64, pixel_bytes> view(tile);
   for (int gy = y0; gy < y1; ++gy) {
     const int iy = gy - sy + y;
     unsigned char* p = image.pixel(x0 - sx + x, iy);
@@ -153,22 +153,22 @@ void tile_to_image(cx_image& image, int x, int y, int width, int height, const t
   }
 }
 
-void tiles_to_image(cx_image& image, int x, int y, int width, int height, const t_tiles<64, 4>& grid, int sx,
+void tiles_to_image(cx_image& image, int x, int y, int width, int height, const t_tiles<64, pixel_bytes>& grid, int sx,
                     int sy) {
   for (int row = 0; row < grid.rows; ++row)
     for (int column = 0; column < grid.columns; ++column)
       tile_to_image(image, x, y, width, height, grid, sx, sy, column, row);
 }
 
-void image_to_tile_alpha(t_tile_mgr<64, 4>* mgr, const cx_image& image, int x, int y, int width, int height,
-                         t_tiles<64, 4>& grid, int gx, int gy, int column, int row) {
-  t_tile<64, 4>* tile = grid.tile_at(column, row);
+void image_to_tile_alpha(t_tile_mgr<64, pixel_bytes>* mgr, const cx_image& image, int x, int y, int width, int height,
+                         t_tiles<64, pixel_bytes>& grid, int gx, int gy, int column, int row) {
+  t_tile<64, pixel_bytes>* tile = grid.tile_at(column, row);
   if (!tile) return;
   if (!tile->data) {
     tile->kind = tile_kind_full;
     tile->state = tile_raw;
     mgr->alloc_tile(tile);
-    std::memset(tile->data, 0, t_tile<64, 4>::raw_size);
+    std::memset(tile->data, 0, t_tile<64, pixel_bytes>::raw_size);
   }
   clip_axis(gx, x, width, 64 * grid.columns, image.width);
   clip_axis(gy, y, height, 64 * grid.rows, image.height);
@@ -177,7 +177,7 @@ void image_to_tile_alpha(t_tile_mgr<64, 4>* mgr, const cx_image& image, int x, i
   const int y0 = std::max(gy, 64 * row), y1 = std::min(gy + height, 64 * row + 64);
   if (x0 >= x1 || y0 >= y1) return;
   if (!image.has_alpha()) throw_error();
-  t_tile_w<64, 4> view(tile);
+  t_tile_w<64, pixel_bytes> view(tile);
   if (!view.data) return;
   for (int ty = y0; ty < y1; ++ty) {
     const int iy = ty - gy + y;
@@ -194,8 +194,8 @@ void image_to_tile_alpha(t_tile_mgr<64, 4>* mgr, const cx_image& image, int x, i
   }
 }
 
-void image_to_tiles_alpha(t_tile_mgr<64, 4>* mgr, const cx_image& image, int x, int y, int width, int height,
-                          t_tiles<64, 4>& grid, int gx, int gy) {
+void image_to_tiles_alpha(t_tile_mgr<64, pixel_bytes>* mgr, const cx_image& image, int x, int y, int width, int height,
+                          t_tiles<64, pixel_bytes>& grid, int gx, int gy) {
   for (int row = 0; row < grid.rows; ++row)
     for (int column = 0; column < grid.columns; ++column)
       image_to_tile_alpha(mgr, image, x, y, width, height, grid, gx, gy, column, row);

@@ -42,18 +42,18 @@ void copy_layer_resized(CPicture* dest_picture, Layer* dest_layer, CPicture* src
 // Grid pixels (sx + i, sy + j) to image pixels (x + i, y + j) of an image
 // with an alpha plane, clipped like image_to_tiles: B, G, R to the pixel and
 // A to the alpha plane; tiles without a block give 0, 0, 0, 0.
-void tiles_to_image(cx_image& image, int x, int y, int width, int height, const t_tiles<64, 4>& grid, int sx,
+void tiles_to_image(cx_image& image, int x, int y, int width, int height, const t_tiles<64, pixel_bytes>& grid, int sx,
                     int sy);
 // One tile of that copy; "error" when the clipped rectangle would address
 // columns or rows outside the image.
-void tile_to_image(cx_image& image, int x, int y, int width, int height, const t_tiles<64, 4>& grid, int sx,
+void tile_to_image(cx_image& image, int x, int y, int width, int height, const t_tiles<64, pixel_bytes>& grid, int sx,
                    int sy, int column, int row);
 // Image pixels (x + i, y + j) with their alpha to grid pixels (gx + i, gy + j);
 // every tile of the grid is first given a block (cleared when new).
-void image_to_tiles_alpha(t_tile_mgr<64, 4>* mgr, const cx_image& image, int x, int y, int width, int height,
-                          t_tiles<64, 4>& grid, int gx, int gy);
+void image_to_tiles_alpha(t_tile_mgr<64, pixel_bytes>* mgr, const cx_image& image, int x, int y, int width, int height,
+                          t_tiles<64, pixel_bytes>& grid, int gx, int gy);
 // One tile of that copy; "error" when it would address outside the image.
-void image_to_tile_alpha(t_tile_mgr<64, 4>* mgr, const cx_image& image, int x, int y, int width, int height,
-                         t_tiles<64, 4>& grid, int gx, int gy, int column, int row);
+void image_to_tile_alpha(t_tile_mgr<64, pixel_bytes>* mgr, const cx_image& image, int x, int y, int width, int height,
+                         t_tiles<64, pixel_bytes>& grid, int gx, int gy, int column, int row);
 
 }  // namespace paint

@@ -17,12 +17,12 @@
 
 namespace paint {
 
-void image_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
+void image_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                    const cx_image& image, int sx, int sy, int column, int row) {
   clip_axis(x, sx, width, 64 * grid.columns, image.width);
   clip_axis(y, sy, height, 64 * grid.rows, image.height);
   if (width <= 0 || height <= 0) return;
-  t_tile<64, 4>* tile = grid.tile_at(column, row);
+  t_tile<64, pixel_bytes>* tile = grid.tile_at(column, row);
   if (!tile) return;
   const int x0 = std::max(x, 64 * column), x1 = std::min(x + width, 64 * column + 64);
   const int y0 = std::max(y, 64 * row), y1 = std::min(y + height, 64 * row + 64);
@@ -31,9 +31,9 @@ void image_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, i
     tile->kind = tile_kind_full;
     tile->state = tile_raw;
     mgr->alloc_tile(tile);
-    std::memset(tile->data, 0, t_tile<64, 4>::raw_size);
+    std::memset(tile->data, 0, t_tile<64, pixel_bytes>::raw_size);
   }
-  t_tile_w<64, 4> view(tile);
+  t_tile_w<64, pixel_bytes> view(tile);
   if (!view.data) return;
   const bool alpha = image.has_alpha();
   for (int gy = y0; gy < y1; ++gy) {
@@ -50,7 +50,7 @@ void image_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, i
   }
 }
 
-void image_to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
+void image_to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                     const cx_image& image, int sx, int sy) {
   for (int row = 0; row < grid.rows; ++row)
     for (int column = 0; column < grid.columns; ++column)

@@ -24,9 +24,9 @@ Pic* open_image_file(const std::string& file_name);
 // rectangle clipped to both; a negative origin on one side moves the other.
 // A met tile without a block gets one, cleared to transparent black; covered
 // pixels get B, G, R and the image's alpha (255 without an alpha plane).
-void image_to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
+void image_to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                     const cx_image& image, int sx, int sy);
-void image_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
+void image_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                    const cx_image& image, int sx, int sy, int column, int row);
 
 }  // namespace paint

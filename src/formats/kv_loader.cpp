@@ -90,7 +90,7 @@ void c_kv_loader::read_layer_body(Layer* layer) {
     }
 }
 
-void c_kv_loader::read_tile(t_tile<64, 4>* tile) {
+void c_kv_loader::read_tile(t_tile<64, pixel_bytes>* tile) {
   int64_t packed_size = read_u32();
   need(packed_size);
   int64_t start = position();
@@ -102,7 +102,7 @@ void c_kv_loader::read_tile(t_tile<64, 4>* tile) {
   // form when the layer is finished.
   tile->kind = tile_kind_full;
   tile_mgr_->alloc_tile(tile);
-  t_tile_w<64, 4> view(tile);
+  t_tile_w<64, pixel_bytes> view(tile);
   for (int k = 0; k < tile_planes; k++)
     copy_bytes_strided(view.data + k, tile_planes, planes + k * tile_pixels, 1, tile_pixels);
 }

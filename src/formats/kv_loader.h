@@ -47,7 +47,7 @@ public:
   Pic* release_picture_unbuilt();
 
 private:
-  void read_tile(t_tile<64, 4>* tile);
+  void read_tile(t_tile<64, pixel_bytes>* tile);
 };
 
 // Spreads count bytes: destination[i × destination_step] = source[i × source_step].

@@ -35,7 +35,7 @@ bool all_zero(const uint8_t* p, int n) {
   return any == 0;
 }
 
-bool tile_is_transparent(const t_tile<64, 4>* tile) {
+bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile) {
   const uint8_t* p = tile->data;
   for (int i = 0; i < 64 * 64; i++)
     if (p[i * 4 + 3]) return false;
@@ -464,7 +464,7 @@ void PsdLoader::prepare_layer_tiles(Layer* layer) {
   bool opaque = data.alpha == nullptr;
   for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
     for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
-      t_tile<64, 4>* tile = layer->get_tile(col, row);
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
       if (!tile || tile->data) continue;
       if (tile->state != tile_raw) dputs("!");
       // Decoding writes full pixels; one-bit and eight-bit layers take their
@@ -472,8 +472,8 @@ void PsdLoader::prepare_layer_tiles(Layer* layer) {
       tile->kind = tile_kind_full;
       tile_mgr_->alloc_tile(tile);
       if (tile->state != tile_raw) dputs("!");
-      t_tile_w<64, 4> view(tile);
-      std::memset(view.data, 0, size_t(t_tile<64, 4>::raw_size));
+      t_tile_w<64, pixel_bytes> view(tile);
+      std::memset(view.data, 0, size_t(t_tile<64, pixel_bytes>::raw_size));
       if (opaque) {
         int y0 = std::max(r.y0, row * 64), y1 = std::min(r.y1, row * 64 + 64);
         int x0 = std::max(r.x0, col * 64), x1 = std::min(r.x1, col * 64 + 64);
@@ -581,7 +581,7 @@ void PsdLoader::store_row(const row_target& target, int y, int x0, int x1) {
       // Each colour byte is written by one channel only, over a cleared
       // block: runs of zeros (the transparent parts) need no stores.
       if (all_zero(src + a, b - a)) continue;
-      t_tile<64, 4>* tile = target.layer->get_tile(col, row);
+      t_tile<64, pixel_bytes>* tile = target.layer->get_tile(col, row);
       if (!tile || !tile->data) continue;
       uint8_t* p = tile->data + (ty * 64 + (a - col * 64)) * 4;
       if (target.offset_count == 1) {
@@ -685,13 +685,13 @@ void PsdLoader::read_layer_channels(Layer* layer) {
                  : layer->pixel_kind == pixel_kind_8bit ? tile_kind_alpha
                                                         : tile_kind_full;
   for (int i = 0; i < tiles->columns * tiles->rows; i++) {
-    t_tile<64, 4>* tile = &tiles->tiles[i];
+    t_tile<64, pixel_bytes>* tile = &tiles->tiles[i];
     if (!tile->data || tile->kind != tile_kind_full) continue;
     if (tile_is_transparent(tile)) {
       tile_mgr_->release_tile(tile);
       tile->kind = kind;
     } else if (kind != tile_kind_full) {
-      alignas(16) uint8_t pixels[t_tile<64, 4>::raw_size];
+      alignas(16) uint8_t pixels[t_tile<64, pixel_bytes>::raw_size];
       std::memcpy(pixels, tile->data, sizeof pixels);
       tile_mgr_->release_tile(tile);
       tile->kind = kind;

@@ -94,7 +94,7 @@ int layout_byte(int id) {
 
 void copy_layer_channel_tile(c_bitmap<unsigned char>& bitmap, const PsdSaver::c_saver_channel& c,
                              int col, int row) {
-  t_tile<64, 4>* tile = c.layer->get_render_tile(col, row);
+  t_tile<64, pixel_bytes>* tile = c.layer->get_render_tile(col, row);
   if (!tile) throw_error();
   copy_tile_byte<4>(bitmap, (col - c.left) * 64, (row - c.top) * 64, tile, layout_byte(c.id));
 }

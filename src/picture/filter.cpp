@@ -28,8 +28,8 @@ Filter::Filter(Layer* layer) : picture(layer->picture), layer(layer) {
   auto copy = std::make_unique<Tiles>(get_tile_mgr(), cols, rows);
   for (int row = 0; row < rows; row++) {
     for (int col = 0; col < cols; col++) {
-      const t_tile<64, 4>* from = layer->get_tile(col, row);
-      if (!t_tile<64, 4>::has_data(from)) continue;
+      const t_tile<64, pixel_bytes>* from = layer->get_tile(col, row);
+      if (!t_tile<64, pixel_bytes>::has_data(from)) continue;
       clone_tile(copy->mgr, copy->tile_at(col, row), from);
     }
   }
@@ -54,23 +54,23 @@ c_selection_block Filter::selection_block(int col, int row, bool& skip) {
   return {mask->row(row * 64) + col * 64, mask->row_bytes};
 }
 
-void Filter::apply_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src, int col, int row) {
-  if (!t_tile<64, 4>::has_data(dst) || !t_tile<64, 4>::has_data(src)) return;
+void Filter::apply_tile(t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* src, int col, int row) {
+  if (!t_tile<64, pixel_bytes>::has_data(dst) || !t_tile<64, pixel_bytes>::has_data(src)) return;
   bool skip;
   const c_selection_block sel = selection_block(col, row, skip);
   if (skip) return;
-  t_tile_r<64, 4> in(src);
-  t_tile_w<64, 4> out(dst);
+  t_tile_r<64, pixel_bytes> in(src);
+  t_tile_w<64, pixel_bytes> out(dst);
   tone_curve_block(out.data, in.data, tone, sel);
 }
 
-void c_filter_hsv::apply_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src, int col, int row) {
-  if (!t_tile<64, 4>::has_data(dst) || !t_tile<64, 4>::has_data(src)) return;
+void c_filter_hsv::apply_tile(t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* src, int col, int row) {
+  if (!t_tile<64, pixel_bytes>::has_data(dst) || !t_tile<64, pixel_bytes>::has_data(src)) return;
   bool skip;
   const c_selection_block sel = selection_block(col, row, skip);
   if (skip) return;
-  t_tile_r<64, 4> in(src);
-  t_tile_w<64, 4> out(dst);
+  t_tile_r<64, pixel_bytes> in(src);
+  t_tile_w<64, pixel_bytes> out(dst);
   hsv_block(out.data, in.data, hsv, sel);
 }
 
@@ -110,7 +110,7 @@ void Filter::commit() {
   for (int row = 0; row < saved->rows; row++) {
     for (int col = 0; col < saved->columns; col++) {
       if (!tiles_info->at(col, row).previewed) preview_tile(col, row);
-      t_tile<64, 4>* kept = saved->tile_at(col, row);
+      t_tile<64, pixel_bytes>* kept = saved->tile_at(col, row);
       if (!kept->data) continue;
       // The record takes the unfiltered tile whole; the saved grid is left empty there.
       exchange_tiles(record->tiles->tile_at(col, row), kept);
@@ -126,9 +126,9 @@ void Filter::revert() {
   for (int row = 0; row < saved->rows; row++) {
     for (int col = 0; col < saved->columns; col++) {
       if (!tiles_info->at(col, row).changed) continue;
-      const t_tile<64, 4>* kept = saved->tile_at(col, row);
-      t_tile<64, 4>* tile = layer->get_tile(col, row);
-      if (!t_tile<64, 4>::has_data(kept) || !t_tile<64, 4>::has_data(tile)) continue;
+      const t_tile<64, pixel_bytes>* kept = saved->tile_at(col, row);
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+      if (!t_tile<64, pixel_bytes>::has_data(kept) || !t_tile<64, pixel_bytes>::has_data(tile)) continue;
       copy_tile(tile, kept);
       picture->mark_layer_tile(layer, col, row);
     }

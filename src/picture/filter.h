@@ -41,7 +41,7 @@ public:
   // Writes the filtered pixels of the saved tile into the layer tile, mixed by
   // the selection where the picture has one. Nothing unless both tiles have
   // blocks, or when the selection leaves the tile's block empty.
-  virtual void apply_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src, int col, int row);
+  virtual void apply_tile(t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* src, int col, int row);
 
   // The tables changed: every tile is recomputed from its saved copy by the
   // next idle steps.
@@ -77,7 +77,7 @@ private:
 class c_filter_hsv : public Filter {
 public:
   using Filter::Filter;
-  void apply_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src, int col, int row) override;
+  void apply_tile(t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* src, int col, int row) override;
 };
 
 }  // namespace paint

@@ -56,10 +56,10 @@ Layer::~Layer() {
 
 CPicture* Layer::get_picture() { return picture; }
 
-t_tile<64, 4>* Layer::get_tile(int col, int row) { return image->tiles->tile_at(col, row); }
+t_tile<64, pixel_bytes>* Layer::get_tile(int col, int row) { return image->tiles->tile_at(col, row); }
 
-t_tile<64, 4>* Layer::get_view_tile(int col, int row) {
-  if (t_tile<64, 4>* cached = image->cache->tile_at(col, row)) return cached;
+t_tile<64, pixel_bytes>* Layer::get_view_tile(int col, int row) {
+  if (t_tile<64, pixel_bytes>* cached = image->cache->tile_at(col, row)) return cached;
   return image->tiles->tile_at(col, row);
 }
 
@@ -68,24 +68,25 @@ void Layer::get_pixel(unsigned char* out, int x, int y) {
     out[0] = out[1] = out[2] = out[3] = 0;
     return;
   }
-  t_tile<64, 4>* tile = get_view_tile(x / 64, y / 64);
-  if (!t_tile<64, 4>::has_data(tile)) tile = get_tile(x / 64, y / 64);
-  t_tile_r<64, 4> view(tile);
+  t_tile<64, pixel_bytes>* tile = get_view_tile(x / 64, y / 64);
+  if (!t_tile<64, pixel_bytes>::has_data(tile)) tile = get_tile(x / 64, y / 64);
+  t_tile_r<64, pixel_bytes> view(tile);
   if (!view.data) {
     out[0] = out[1] = out[2] = 255;
     out[3] = 0;
     return;
   }
-  const unsigned char* p = view.data + ((y % 64) * 64 + x % 64) * 4;
+  uint8_t p[4];  // a grey pixel reads as (grey, grey, grey, alpha)
+  pixel_format::to_bgra(p, view.data + ((y % 64) * 64 + x % 64) * pixel_bytes);
   out[0] = p[2];
   out[1] = p[1];
   out[2] = p[0];
   out[3] = p[3];
 }
 
-t_tile<64, 4>* Layer::get_render_tile(int col, int row) {
-  t_tile<64, 4>* raster = get_tile(col, row);
-  t_tile<64, 4>* cache = image->cache->tile_at(col, row);
+t_tile<64, pixel_bytes>* Layer::get_render_tile(int col, int row) {
+  t_tile<64, pixel_bytes>* raster = get_tile(col, row);
+  t_tile<64, pixel_bytes>* cache = image->cache->tile_at(col, row);
   if (!cache) return raster;
   if (tiles_info->at(col, row).render_flag) {
     TileMgr* mgr = picture->tile_mgr;
@@ -95,9 +96,9 @@ t_tile<64, 4>* Layer::get_render_tile(int col, int row) {
       fill_tile(cache, 0, 0, 0, 0);
       for (int i = 0; i < image->objects.size(); i++)
         composite_float_object(mgr, cache, cache, col, row, *image->objects[i]);
-      if (t_tile<64, 4>::has_data(raster)) {
-        t_tile_r<64, 4> paint(raster);
-        t_tile_w<64, 4> under(cache);
+      if (t_tile<64, pixel_bytes>::has_data(raster)) {
+        t_tile_r<64, pixel_bytes> paint(raster);
+        t_tile_w<64, pixel_bytes> under(cache);
         blend_over_run(under.data, under.data, paint.data, 64 * 64);
       }
       if (image->float_object)

@@ -58,8 +58,8 @@ public:
   virtual CPicture* get_picture() = 0;
   // out: R, G, B, A of the pixel.
   virtual void get_pixel(unsigned char* out, int x, int y) = 0;
-  virtual t_tile<64, 4>* get_tile(int col, int row) = 0;
-  virtual t_tile<64, 4>* get_view_tile(int col, int row) = 0;
+  virtual t_tile<64, pixel_bytes>* get_tile(int col, int row) = 0;
+  virtual t_tile<64, pixel_bytes>* get_view_tile(int col, int row) = 0;
   virtual bool is_open_folder() { return false; }
   virtual bool is_folder() { return false; }
   virtual bool is_folder_end() { return false; }
@@ -159,9 +159,9 @@ public:
   // Outside the canvas 0, 0, 0, 0; a tile without pixels 255, 255, 255, 0.
   void get_pixel(unsigned char* out, int x, int y) override;
   // The raster tile, null outside the grid.
-  t_tile<64, 4>* get_tile(int col, int row) override;
+  t_tile<64, pixel_bytes>* get_tile(int col, int row) override;
   // The render cache's tile where the cache grid reaches, else the raster tile.
-  t_tile<64, 4>* get_view_tile(int col, int row) override;
+  t_tile<64, pixel_bytes>* get_view_tile(int col, int row) override;
   bool is_open_folder() override { return kind == layer_kind_open_folder; }
   bool is_folder() override {
     return kind == layer_kind_open_folder || kind == layer_kind_closed_folder;
@@ -179,7 +179,7 @@ public:
   // The tile the compositor reads: where the tile was marked, the render cache
   // is rebuilt from the vector objects with the paint over them; the cache
   // tile when it has pixels, else the raster tile.
-  t_tile<64, 4>* get_render_tile(int col, int row);
+  t_tile<64, pixel_bytes>* get_render_tile(int col, int row);
   // get_render_tile for every tile, row by row.
   void render_all_tiles();
 

@@ -31,7 +31,7 @@ bool object_covers_tile(const ImageObject& object, int col, int row) {
   int x0 = col * 64, y0 = row * 64;
   const int corners[4][2] = {{x0, y0}, {x0 + 63, y0}, {x0, y0 + 63}, {x0 + 63, y0 + 63}};
   for (const auto& c : corners)
-    if (t_tile<64, 4>::has_data(object_tile_at(object, c[0], c[1]))) return true;
+    if (t_tile<64, pixel_bytes>::has_data(object_tile_at(object, c[0], c[1]))) return true;
   return false;
 }
 
@@ -50,7 +50,7 @@ bool LayerImage::objects_cover_tile(int col, int row) {
 }
 
 bool LayerImage::tile_has_content(int col, int row) {
-  if (t_tile<64, 4>::has_data(tiles->tile_at(col, row))) return true;
+  if (t_tile<64, pixel_bytes>::has_data(tiles->tile_at(col, row))) return true;
   for (int i = 0; i < objects.size(); i++)
     if (object_covers_tile(*objects[i], col, row)) return true;
   return false;

@@ -52,7 +52,7 @@ struct scratch_tile {
     if (tile.data) mgr->release_tile(&tile);
   }
   TileMgr* mgr;
-  t_tile<64, 4> tile;
+  t_tile<64, pixel_bytes> tile;
 };
 
 const t_tile<64, 1>* mask_tile_of(Layer* layer, int col, int row) {
@@ -99,47 +99,48 @@ UndoData* c_layer_edit::apply_merge_down(Layer* upper) {
   mgr->alloc_tile(&empty.tile);
   fill_tile(&empty.tile, 0, 0, 0, 0);
   uint8_t upper_alpha[4096], lower_alpha[4096];
+  constexpr int alpha_byte = pixel_format::alpha;
   for (int row = 0; row < picture->tile_rows; row++) {
     for (int col = 0; col < picture->tile_cols; col++) {
-      t_tile<64, 4>* saved = record->tiles->tile_at(col, row);
-      t_tile<64, 4>* lt = lower->get_tile(col, row);
-      t_tile<64, 4>* ut = upper->get_tile(col, row);
+      t_tile<64, pixel_bytes>* saved = record->tiles->tile_at(col, row);
+      t_tile<64, pixel_bytes>* lt = lower->get_tile(col, row);
+      t_tile<64, pixel_bytes>* ut = upper->get_tile(col, row);
       const bool has_l = lt->data != nullptr, has_u = ut->data != nullptr;
       if ((!has_l && !has_u) || (!has_l && clip)) continue;
-      const t_tile<64, 4>* upper_src =
+      const t_tile<64, pixel_bytes>* upper_src =
           has_u ? masked_tile(ut, mask_tile_of(upper, col, row), mask_fill_of(upper),
                               &upper_scratch.tile, mgr)
                 : &empty.tile;
-      const t_tile<64, 4>* lower_src =
+      const t_tile<64, pixel_bytes>* lower_src =
           has_l ? masked_tile(lt, mask_tile_of(lower, col, row), mask_fill_of(lower),
                               &lower_scratch.tile, mgr)
                 : &empty.tile;
-      t_tile<64, 4> merged;
+      t_tile<64, pixel_bytes> merged;
       mgr->alloc_tile(&merged);
       {
-        t_tile_r<64, 4> u(upper_src);
-        t_tile_r<64, 4> l(lower_src);
-        t_tile_w<64, 4> m(&merged);
+        t_tile_r<64, pixel_bytes> u(upper_src);
+        t_tile_r<64, pixel_bytes> l(lower_src);
+        t_tile_w<64, pixel_bytes> m(&merged);
         if (clip) {
           // The lower layer's own pixels keep their alpha; the upper layer is
           // painted over them through its alpha.
-          t_tile_r<64, 4> own(lt);
-          std::memcpy(m.data, own.data, 4096 * 4);
-          const uint8_t* alpha = u.data + 3;
-          int stride = 4;
+          t_tile_r<64, pixel_bytes> own(lt);
+          std::memcpy(m.data, own.data, t_tile<64, pixel_bytes>::raw_size);
+          const uint8_t* alpha = u.data + alpha_byte;
+          int stride = pixel_bytes;
           if (upper->effective_opacity != 255) {
-            for (int i = 0; i < 4096; i++) upper_alpha[i] = upper->opacity_table[u.data[i * 4 + 3]];
+            for (int i = 0; i < 4096; i++) upper_alpha[i] = upper->opacity_table[u.data[i * pixel_bytes + alpha_byte]];
             alpha = upper_alpha;
             stride = 1;
           }
           blend_layer_run(m.data, u.data, alpha, stride, 4096, upper->blend_key, upper->blend_func);
         } else if (upper->blend_func && upper->blend_func->merge) {
           for (int i = 0; i < 4096; i++) {
-            upper_alpha[i] = upper->opacity_table[u.data[i * 4 + 3]];
-            lower_alpha[i] = lower->opacity_table[l.data[i * 4 + 3]];
+            upper_alpha[i] = upper->opacity_table[u.data[i * pixel_bytes + alpha_byte]];
+            lower_alpha[i] = lower->opacity_table[l.data[i * pixel_bytes + alpha_byte]];
           }
-          upper->blend_func->merge(m.data, u.data, l.data, upper_alpha, lower_alpha, 4, 1, 1, 3,
-                                   4096, upper->blend_func->index);
+          upper->blend_func->merge(m.data, u.data, l.data, upper_alpha, lower_alpha, pixel_bytes, 1, 1,
+                                   pixel_format::colours, 4096, upper->blend_func->index);
         } else {
           blend_run_by_key(m.data, l.data, u.data, 4096, lower->opacity_table,
                            upper->opacity_table, upper->blend_key);

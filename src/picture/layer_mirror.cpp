@@ -33,8 +33,8 @@ std::unique_ptr<uint32_t[]> new_strip(size_t pixels) {
 // Copies tile (col, row) into the strip area starting at origin (stride in
 // pixels) or out of it; direction by `into`. Returns whether the area has a
 // pixel with non-zero alpha (when copying out).
-void read_tile(t_tile<64, 4>* tile, uint32_t* origin, size_t stride) {
-  t_tile_r<64, 4> view(tile);
+void read_tile(t_tile<64, pixel_bytes>* tile, uint32_t* origin, size_t stride) {
+  t_tile_r<64, pixel_bytes> view(tile);
   for (int y = 0; y < 64; y++) {
     uint32_t* dst = origin + y * stride;
     if (view.data)
@@ -53,13 +53,13 @@ void write_tile(Pic* picture, Layer* layer, int col, int row, const uint32_t* or
         opaque_somewhere = true;
         break;
       }
-  t_tile<64, 4>* tile = layer->get_tile(col, row);
+  t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
   if (opaque_somewhere) {
     if (!tile->data) {
       tile->kind = tile_kind_full;
       picture->tile_mgr->alloc_tile(tile);
     }
-    t_tile_w<64, 4> view(tile);
+    t_tile_w<64, pixel_bytes> view(tile);
     for (int y = 0; y < 64; y++) std::memcpy(view.data + y * 256, origin + y * stride, 256);
   } else if (tile->data) {
     picture->tile_mgr->release_tile(tile);

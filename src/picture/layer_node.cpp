@@ -19,8 +19,8 @@ namespace {
 // Scratch tiles of one compositing step; their blocks go back on exit.
 struct scratch_tiles {
   TileMgr* mgr;
-  t_tile<64, 4> floated;
-  t_tile<64, 4> masked;
+  t_tile<64, pixel_bytes> floated;
+  t_tile<64, pixel_bytes> masked;
   explicit scratch_tiles(TileMgr* mgr) : mgr(mgr) {}
   ~scratch_tiles() {
     mgr->release_tile(&floated);
@@ -32,15 +32,15 @@ struct scratch_tiles {
 
 // The source with the floating objects over the layer laid on it and seen
 // through the layer mask.
-const t_tile<64, 4>* prepare_source(Pic* picture, Layer* layer, t_tile<64, 4>* src, int col,
+const t_tile<64, pixel_bytes>* prepare_source(Pic* picture, Layer* layer, t_tile<64, pixel_bytes>* src, int col,
                                     int row, scratch_tiles& scratch) {
   const ImageObject* objects[2];
   const int n = floats_over(picture, layer, objects);
-  t_tile<64, 4>* tile = src;
+  t_tile<64, pixel_bytes>* tile = src;
   for (int i = 0; i < n; i++) {
     // The first object copies the source into the scratch tile; later ones
     // composite over the scratch in place.
-    t_tile<64, 4>* under = tile ? tile : &scratch.floated;
+    t_tile<64, pixel_bytes>* under = tile ? tile : &scratch.floated;
     tile = composite_float_object(scratch.mgr, &scratch.floated, under, col, row, *objects[i]);
   }
   const t_tile<64, 1>* mask_tile = nullptr;
@@ -54,19 +54,20 @@ const t_tile<64, 4>* prepare_source(Pic* picture, Layer* layer, t_tile<64, 4>* s
 }
 
 // The alpha run of a layer over a source run: the source's own alpha bytes at
-// stride 4, or, below full opacity, those bytes through the opacity table.
+// the pixel stride, or, below full opacity, those bytes through the opacity
+// table, packed.
 const uint8_t* alpha_run(const Layer* layer, const uint8_t* src, uint8_t* table_out,
                          int* stride) {
   if (layer->effective_opacity == 255) {
-    *stride = 4;
-    return src + 3;
+    *stride = pixel_bytes;
+    return src + pixel_format::alpha;
   }
-  lookup_run(layer->opacity_table, table_out, src + 3, 4, 64 * 64);
+  lookup_run(layer->opacity_table, table_out, src + pixel_format::alpha, pixel_bytes, 64 * 64);
   *stride = 1;
   return table_out;
 }
 
-t_tile<64, 4>* render_tile(Layer* layer, int col, int row, const c_compose_env& env) {
+t_tile<64, pixel_bytes>* render_tile(Layer* layer, int col, int row, const c_compose_env& env) {
   return env.rendered ? rendered_tile(layer, col, row) : layer->get_render_tile(col, row);
 }
 
@@ -80,9 +81,9 @@ int floats_over(Pic* picture, const Layer* layer, const ImageObject* out[2]) {
   return n;
 }
 
-t_tile<64, 4>* rendered_tile(Layer* layer, int col, int row) {
-  t_tile<64, 4>* cached = layer->image->cache->tile_at(col, row);
-  if (t_tile<64, 4>::has_data(cached)) return cached;
+t_tile<64, pixel_bytes>* rendered_tile(Layer* layer, int col, int row) {
+  t_tile<64, pixel_bytes>* cached = layer->image->cache->tile_at(col, row);
+  if (t_tile<64, pixel_bytes>::has_data(cached)) return cached;
   return layer->get_tile(col, row);
 }
 
@@ -99,13 +100,13 @@ void LayerNode::mark_tile_changed(int col, int row, int flag) {
   if (target && target->layer) target->layer->mark_tile_changed(col, row, flag);
 }
 
-t_tile<64, 4>* LayerNode::layer_tile(int col, int row) {
-  t_tile<64, 4>* view = layer->get_view_tile(col, row);
-  if (t_tile<64, 4>::has_data(view)) return view;
+t_tile<64, pixel_bytes>* LayerNode::layer_tile(int col, int row) {
+  t_tile<64, pixel_bytes>* view = layer->get_view_tile(col, row);
+  if (t_tile<64, pixel_bytes>::has_data(view)) return view;
   return layer->get_tile(col, row);
 }
 
-t_tile<64, 4>* LayerNode::source_tile(int col, int row) {
+t_tile<64, pixel_bytes>* LayerNode::source_tile(int col, int row) {
   if (layer->clip_tiles) return layer->clip_tiles->tile_at(col, row);
   return layer_tile(col, row);
 }
@@ -118,13 +119,13 @@ bool LayerNode::has_tile_content(Pic* picture, int col, int row) {
     for (int i = 0; i < n; i++) {
       const int corners[4][2] = {{x, y}, {x + 63, y}, {x, y + 63}, {x + 63, y + 63}};
       for (const auto& c : corners)
-        if (t_tile<64, 4>::has_data(object_tile_at(*objects[i], c[0], c[1]))) return true;
+        if (t_tile<64, pixel_bytes>::has_data(object_tile_at(*objects[i], c[0], c[1]))) return true;
     }
   }
   if (level.empty()) {
     if (!layer) return false;
-    return t_tile<64, 4>::has_data(layer->get_view_tile(col, row)) ||
-           t_tile<64, 4>::has_data(layer->get_tile(col, row));
+    return t_tile<64, pixel_bytes>::has_data(layer->get_view_tile(col, row)) ||
+           t_tile<64, pixel_bytes>::has_data(layer->get_tile(col, row));
   }
   for (int i = 0; i < level.size(); i++)
     if (level[i]->has_tile_content(picture, col, row)) return true;
@@ -139,7 +140,7 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
   LayerTileInfo& info = layer->tiles_info->at(col, row);
   if (info.composed_count >= info.change_count) return;
 
-  t_tile<64, 4>* own = layer->get_tile(col, row);
+  t_tile<64, pixel_bytes>* own = layer->get_tile(col, row);
   if (level.empty()) {
     // An empty folder is transparent here; a plain layer keeps its pixels.
     if (layer->is_folder()) env.mgr->release_tile(own);
@@ -148,18 +149,18 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
       if (level[i]->layer->visible) level[i]->update_tile(picture, col, row, env);
     if (has_tile_content(picture, col, row)) {
       env.mgr->alloc_tile(own);
-      t_tile_w<64, 4> out(own);
-      std::fill(out.data, out.data + t_tile<64, 4>::raw_size, uint8_t(0));
+      t_tile_w<64, pixel_bytes> out(own);
+      std::fill(out.data, out.data + t_tile<64, pixel_bytes>::raw_size, uint8_t(0));
       for (int i = 0; i < level.size(); i++) {
         LayerNode* child = level[i];
         // Folder tiles choose their children by the layer's own flag, so a
         // hidden pass-through folder inside still shows its contents here.
         if (!child->layer->visible) continue;
         scratch_tiles scratch(env.mgr);
-        const t_tile<64, 4>* src = prepare_source(picture, child->layer,
+        const t_tile<64, pixel_bytes>* src = prepare_source(picture, child->layer,
                                                   child->source_tile(col, row), col, row, scratch);
-        if (!t_tile<64, 4>::has_data(src)) continue;
-        t_tile_r<64, 4> in(src);
+        if (!t_tile<64, pixel_bytes>::has_data(src)) continue;
+        t_tile_r<64, pixel_bytes> in(src);
         if (!in.data) continue;
         blend_tile_by_layer(out.data, in.data, child->layer->blend_key,
                             child->layer->opacity_table, child->layer->blend_func);
@@ -183,24 +184,24 @@ void LayerNode::build_clip_tile(Pic* picture, int col, int row, const c_compose_
   }
   if (!layer->clip_tiles)
     layer->clip_tiles = new Tiles(picture->tile_mgr, picture->tile_cols, picture->tile_rows);
-  t_tile<64, 4>* base = layer_tile(col, row);
-  t_tile<64, 4>* clip = layer->clip_tiles->tile_at(col, row);
+  t_tile<64, pixel_bytes>* base = layer_tile(col, row);
+  t_tile<64, pixel_bytes>* clip = layer->clip_tiles->tile_at(col, row);
   if (!clip) return;
-  if (!t_tile<64, 4>::has_data(base)) {
+  if (!t_tile<64, pixel_bytes>::has_data(base)) {
     env.mgr->release_tile(clip);
     return;
   }
   env.mgr->alloc_tile(clip);
   copy_tile(clip, base);
-  t_tile_w<64, 4> out(clip);
+  t_tile_w<64, pixel_bytes> out(clip);
   alignas(16) uint8_t table_alpha[64 * 64];
   for (int i = 0; i < clipped.size(); i++) {
     Layer* over = clipped[i]->layer;
     if (!over->effective_visible) continue;
     scratch_tiles scratch(env.mgr);
-    const t_tile<64, 4>* src =
+    const t_tile<64, pixel_bytes>* src =
         prepare_source(picture, over, render_tile(over, col, row, env), col, row, scratch);
-    t_tile_r<64, 4> in(src);
+    t_tile_r<64, pixel_bytes> in(src);
     if (!in.data) continue;
     int stride;
     const uint8_t* alpha = alpha_run(over, in.data, table_alpha, &stride);
@@ -208,7 +209,7 @@ void LayerNode::build_clip_tile(Pic* picture, int col, int row, const c_compose_
   }
 }
 
-void LayerNode::composite_tile(Pic* picture, t_tile<64, 4>* dst, int col, int row,
+void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row,
                                const c_compose_env& env) {
   for (int i = 0; i < level.size(); i++) level[i]->update_tile(picture, col, row, env);
   alignas(16) uint8_t table_alpha[64 * 64];
@@ -216,11 +217,11 @@ void LayerNode::composite_tile(Pic* picture, t_tile<64, 4>* dst, int col, int ro
     LayerNode* node = level[i];
     if (!node->layer->effective_visible) continue;
     scratch_tiles scratch(env.mgr);
-    const t_tile<64, 4>* src =
+    const t_tile<64, pixel_bytes>* src =
         prepare_source(picture, node->layer, node->source_tile(col, row), col, row, scratch);
-    t_tile_r<64, 4> in(src);
+    t_tile_r<64, pixel_bytes> in(src);
     if (!in.data) continue;
-    t_tile_w<64, 4> out(dst);
+    t_tile_w<64, pixel_bytes> out(dst);
     if (!out.data) return;
     int stride;
     const uint8_t* alpha = alpha_run(node->layer, in.data, table_alpha, &stride);
@@ -240,7 +241,7 @@ void LayerNode::update_tile(Pic* picture, int col, int row) {
   update_tile(picture, col, row, env);
 }
 
-void LayerNode::composite_tile(Pic* picture, t_tile<64, 4>* dst, int col, int row) {
+void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row) {
   c_compose_env env;
   env.mgr = picture->tile_mgr;
   env.pool = get_task_mgr("blend");

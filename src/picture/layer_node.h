@@ -55,9 +55,9 @@ public:
   void mark_tile_changed(int col, int row, int flag);
 
   // The layer's display tile when it has a block, else its raster tile.
-  t_tile<64, 4>* layer_tile(int col, int row);
+  t_tile<64, pixel_bytes>* layer_tile(int col, int row);
   // The clip-group tile when the layer has a clip grid, else layer_tile.
-  t_tile<64, 4>* source_tile(int col, int row);
+  t_tile<64, pixel_bytes>* source_tile(int col, int row);
   // Whether anything below this node has pixels at the tile (visibility
   // plays no part); a floating object over the layer counts.
   bool has_tile_content(Pic* picture, int col, int row);
@@ -67,12 +67,12 @@ public:
   void build_clip_tile(Pic* picture, int col, int row, const c_compose_env& env);
   // Root only: paints every visible node of the level into dst, which the
   // caller has given a block (the background).
-  void composite_tile(Pic* picture, t_tile<64, 4>* dst, int col, int row,
+  void composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row,
                       const c_compose_env& env);
 
   // The same with the picture's tile manager and the "blend" pool.
   void update_tile(Pic* picture, int col, int row);
-  void composite_tile(Pic* picture, t_tile<64, 4>* dst, int col, int row);
+  void composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row);
 
   LayerNode* target = nullptr;  // blended into this; for a clipped layer its base
   Layer* layer = nullptr;       // null for the root
@@ -109,6 +109,6 @@ int floats_over(Pic* picture, const Layer* layer, const ImageObject* out[2]);
 
 // The layer's tile as compositing reads it once its render cache is current:
 // the cache tile when it has a block, else the raster tile.
-t_tile<64, 4>* rendered_tile(Layer* layer, int col, int row);
+t_tile<64, pixel_bytes>* rendered_tile(Layer* layer, int col, int row);
 
 }  // namespace paint

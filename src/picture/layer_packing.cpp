@@ -19,7 +19,7 @@ bool tool_switch_on(int number) {
 }
 
 // Only raw full tiles in state 0 have packing to do.
-bool packable(const t_tile<64, 4>& t) {
+bool packable(const t_tile<64, pixel_bytes>& t) {
   return t.data && t.state == tile_raw && t.kind == tile_kind_full;
 }
 
@@ -29,7 +29,7 @@ bool compress_grid_tiles(Tiles* grid, uint32_t deadline) {
   if (!grid) return true;
   for (int row = 0; row < grid->rows; row++) {
     for (int col = 0; col < grid->columns; col++) {
-      t_tile<64, 4>* t = grid->tile_at(col, row);
+      t_tile<64, pixel_bytes>* t = grid->tile_at(col, row);
       if (!packable(*t)) continue;
       // Checked before every tile, so the deadline is overrun by one tile at most.
       if (clock_passed(deadline)) return false;
@@ -47,10 +47,10 @@ void Layer::compress_tiles(uint32_t deadline) {
   raw_bytes = 0;
   stored_bytes = 0;
   for (int i = 0; i < grid->columns * grid->rows; i++) {
-    const t_tile<64, 4>& t = grid->tiles[i];
+    const t_tile<64, pixel_bytes>& t = grid->tiles[i];
     if (!t.data) continue;
     stored_bytes += t.size;
-    raw_bytes += t_tile<64, 4>::raw_size;
+    raw_bytes += t_tile<64, pixel_bytes>::raw_size;
   }
   if (!compress_grid_tiles(grid, deadline)) return;
   for (int i = 0; i < image->objects.size(); i++) {

@@ -87,7 +87,7 @@ void Layer::update_preview_tile(int col, int row, int level) {
   LayerTileInfo& info = tiles_info->at(col, row);
   if (info.preview_level >= level) return;
   const int s = preview_scale, d = 64 / s, f = sample_step(d);
-  t_tile_r<64, 4> view(get_render_tile(col, row));
+  t_tile_r<64, pixel_bytes> view(get_render_tile(col, row));
   for (int i = 0; i < s; i++) {
     for (int j = 0; j < s; j++) {
       unsigned char* out = preview->get_ptr(col * s + j, row * s + i);

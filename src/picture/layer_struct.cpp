@@ -70,9 +70,9 @@ void copy_layer_tiles(Layer* layer, Tiles* destination, Tiles* source) {
   const int rows = std::min(destination->rows, source->rows);
   for (int row = 0; row < rows; row++)
     for (int col = 0; col < columns; col++) {
-      t_tile<64, 4>* from = source->tile_at(col, row);
+      t_tile<64, pixel_bytes>* from = source->tile_at(col, row);
       if (from->data) {
-        t_tile<64, 4>* to = destination->tile_at(col, row);
+        t_tile<64, pixel_bytes>* to = destination->tile_at(col, row);
         if (to->data) picture->tile_mgr->release_tile(to);
         to->kind = tile_kind_full;
         picture->tile_mgr->alloc_tile(to);

@@ -56,7 +56,7 @@ void vec_object_pixel(unsigned char* out, const ImageObject& object, int x, int 
   if (u < 0 || v < 0 || !object.tiles) return;
   const int64_t col = u / 64, row = v / 64;
   if (col >= object.tiles->columns || row >= object.tiles->rows) return;
-  t_tile_r<64, 4> view(object.tiles->tile_at(int(col), int(row)));
+  t_tile_r<64, pixel_bytes> view(object.tiles->tile_at(int(col), int(row)));
   if (!view.data) return;
   const unsigned char* p = view.data + ((v % 64) * 64 + (u % 64)) * 4;  // B, G, R, A
   out[0] = p[2];

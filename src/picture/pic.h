@@ -419,7 +419,7 @@ public:
   int32_t merge_opacity = 80;
   uint8_t mask_mode = 0;
   int32_t operation_count = 0;
-  t_tile<64, 4> background;          // white, opaque; under every composite tile
+  t_tile<64, pixel_bytes> background;          // white, opaque; under every composite tile
   PicTilesInfo* tiles_info = nullptr;  // owned
   c_paper* paper = nullptr;            // work surface and selection mask; owned
   c_layer_edit layer_edit{this};  // the undoable layer attribute edits

@@ -194,7 +194,7 @@ UndoCanvasSize* Pic::resize_canvas(int left, int top, int right, int bottom) {
     for (int row = 0; row < tiles.rows; row++)
       for (int col = 0; col < tiles.columns; col++) {
         if (!is_cut(col, row)) continue;
-        const t_tile<64, 4>* tile = tiles.tile_at(col, row);
+        const t_tile<64, pixel_bytes>* tile = tiles.tile_at(col, row);
         if (tile->data) clone_tile(tile_mgr, data->cut_tiles->tile_at(col, row), tile);
         if (!layer->mask) continue;
         const t_tile<64, 1>* mask_tile = layer->mask->tiles->tile_at(col, row);
@@ -248,7 +248,7 @@ RedoCanvasSize* Pic::undo_canvas_size(UndoCanvasSize* record) {
     if (!d.cut_tiles || tiles->columns != d.cut_tiles->columns || tiles->rows != d.cut_tiles->rows) throw_error();
     for (int row = 0; row < r0; row++)
       for (int col = 0; col < c0; col++) {
-        t_tile<64, 4>* cut = d.cut_tiles->tile_at(col, row);
+        t_tile<64, pixel_bytes>* cut = d.cut_tiles->tile_at(col, row);
         if (cut->data) exchange_tiles(cut, tiles->tile_at(col, row));
       }
     delete d.new_tiles;

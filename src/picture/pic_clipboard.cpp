@@ -41,7 +41,7 @@ void for_each_masked_pixel(c_bitmap_shift<unsigned char>* mask, int col, int row
 }
 
 // The record keeps a copy of the layer tile, once.
-void save_copy(UndoPaintData* record, TileMgr* mgr, t_tile<64, 4>* tile, int col, int row) {
+void save_copy(UndoPaintData* record, TileMgr* mgr, t_tile<64, pixel_bytes>* tile, int col, int row) {
   if (record->saved(col, row)) return;
   clone_tile(mgr, record->tiles->tile_at(col, row), tile);
   record->props->set(col, row, 1);
@@ -49,15 +49,15 @@ void save_copy(UndoPaintData* record, TileMgr* mgr, t_tile<64, 4>* tile, int col
 
 // The floating tile gets the layer tile's kind, colour and a block, and the
 // selected part of every pixel; the layer keeps the rest.
-void split_tile(t_tile<64, 4>* tile, t_tile<64, 4>* lifted, TileMgr* mgr, c_bitmap_shift<unsigned char>* mask,
+void split_tile(t_tile<64, pixel_bytes>* tile, t_tile<64, pixel_bytes>* lifted, TileMgr* mgr, c_bitmap_shift<unsigned char>* mask,
                 int col, int row) {
   lifted->kind = tile->kind;
   lifted->r = tile->r;
   lifted->g = tile->g;
   lifted->b = tile->b;
   mgr->alloc_tile(lifted);
-  t_tile_w<64, 4> layer_view(tile);
-  t_tile_w<64, 4> lifted_view(lifted);
+  t_tile_w<64, pixel_bytes> layer_view(tile);
+  t_tile_w<64, pixel_bytes> lifted_view(lifted);
   uint8_t* up = lifted_view.data;
   for_each_masked_pixel(mask, col, row, layer_view.data, [&up](uint8_t* p, int m) {
     up[0] = p[0];
@@ -75,9 +75,9 @@ void split_tile(t_tile<64, 4>* tile, t_tile<64, 4>* lifted, TileMgr* mgr, c_bitm
 void lift_tiles(Pic& p, Layer* layer, FloatObject* object, UndoPaintData* record) {
   for (int row = 0; row < p.tile_rows; row++) {
     for (int col = 0; col < p.tile_cols; col++) {
-      t_tile<64, 4>* tile = layer->get_tile(col, row);
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
       if (!tile || !tile->data) continue;
-      t_tile<64, 4>* lifted = object->tiles->tile_at(col, row);
+      t_tile<64, pixel_bytes>* lifted = object->tiles->tile_at(col, row);
       if (p.has_selection) {
         if (!p.paper->mask_block_has_pixels(col, row)) continue;
         if (record) save_copy(record, p.tile_mgr, tile, col, row);
@@ -116,13 +116,13 @@ ClipObject* Pic::copy_selection() {
   clip->layer = current_layer;
   for (int row = 0; row < tile_rows; row++) {
     for (int col = 0; col < tile_cols; col++) {
-      t_tile<64, 4>* tile = current_layer->get_tile(col, row);
+      t_tile<64, pixel_bytes>* tile = current_layer->get_tile(col, row);
       if (!tile->data || !paper->mask_block_has_pixels(col, row)) continue;
-      t_tile<64, 4>* copy = clip->tiles->tile_at(col, row);
+      t_tile<64, pixel_bytes>* copy = clip->tiles->tile_at(col, row);
       copy->kind = tile_kind_full;
       tile_mgr->alloc_tile(copy);
       copy_tile(copy, tile);
-      t_tile_w<64, 4> view(copy);
+      t_tile_w<64, pixel_bytes> view(copy);
       for_each_masked_pixel(paper->mask, col, row, view.data,
                             [](uint8_t* px, int m) { px[3] = uint8_t((px[3] * m * 257 + 255) >> 16); });
     }
@@ -143,11 +143,11 @@ void Pic::clear_selected_area() {
   auto record = std::make_unique<UndoPaintData>(tile_mgr, tile_cols, tile_rows, layer);
   for (int row = 0; row < tile_rows; row++) {
     for (int col = 0; col < tile_cols; col++) {
-      t_tile<64, 4>* tile = layer->get_tile(col, row);
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
       if (!tile->data || !paper->mask_block_has_pixels(col, row)) continue;
       save_copy(record.get(), tile_mgr, tile, col, row);
       mark_layer_tile(layer, col, row);
-      t_tile_w<64, 4> view(tile);
+      t_tile_w<64, pixel_bytes> view(tile);
       for_each_masked_pixel(paper->mask, col, row, view.data,
                             [](uint8_t* px, int m) { px[3] = uint8_t(px[3] * (255 - m) / 255); });
     }
@@ -163,7 +163,7 @@ Layer* Pic::paste_as_layer(ClipObject* clip) {
   const int rows = std::min(clip->tiles->rows, int(tile_rows));
   for (int row = 0; row < rows; row++) {
     for (int col = 0; col < cols; col++) {
-      t_tile<64, 4>* source = clip->tiles->tile_at(col, row);
+      t_tile<64, pixel_bytes>* source = clip->tiles->tile_at(col, row);
       if (!source->data) continue;
       clone_tile(tile_mgr, layer->get_tile(col, row), source);
       mark_layer_tile(layer, col, row);
@@ -226,8 +226,8 @@ void Pic::drop_object_tiles(FloatObject* object, UndoPaintData* record) {
   Layer* layer = object->layer;
   for (int row = 0; row < tile_rows; row++) {
     for (int col = 0; col < tile_cols; col++) {
-      t_tile<64, 4>* tile = layer->get_tile(col, row);
-      t_tile<64, 4> scratch;
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+      t_tile<64, pixel_bytes> scratch;
       scratch.kind = tile->kind;
       scratch.r = tile->r;
       scratch.g = tile->g;
@@ -235,7 +235,7 @@ void Pic::drop_object_tiles(FloatObject* object, UndoPaintData* record) {
       try {
         if (composite_float_object(tile_mgr, &scratch, tile, col, row, *object) != &scratch) continue;
         if (!record->saved(col, row)) {
-          t_tile<64, 4>* saved = record->tiles->tile_at(col, row);
+          t_tile<64, pixel_bytes>* saved = record->tiles->tile_at(col, row);
           if (saved->data) throw_error();
           exchange_tiles(tile, saved);
           record->props->set(col, row, 1);
@@ -331,7 +331,7 @@ UndoData* Pic::apply_move_record(UndoData* record) {
       for (int row = 0; row < tile_rows; row++)
         for (int col = 0; col < tile_cols; col++) {
           if (!r.saved(col, row)) continue;
-          t_tile<64, 4>* tile = r.layer->get_tile(col, row);
+          t_tile<64, pixel_bytes>* tile = r.layer->get_tile(col, row);
           exchange_tiles(tile, r.tiles->tile_at(col, row));
           mark_layer_tile(r.layer, col, row);
         }

@@ -29,8 +29,19 @@ namespace paint {
 
 namespace {
 
+constexpr int bpp = pixel_bytes, alpha = pixel_format::alpha;
+
+// The background's colour bytes for a colour; a grey background takes the
+// colour's luminance, (77 R + 150 G + 29 B) >> 8.
+void put_background(uint8_t* px, Rgb color) {
+  if constexpr (pixel_format::colours == 1)
+    px[0] = uint8_t((77 * color.r + 150 * color.g + 29 * color.b) >> 8);
+  else
+    pixel_format::put_colour(px, color.r, color.g, color.b);
+}
+
 // Composes tile (col, row) into scratch, which holds a block.
-void compose_tile(Pic* picture, const c_compose_env& env, t_tile<64, 4>* scratch, int col,
+void compose_tile(Pic* picture, const c_compose_env& env, t_tile<64, pixel_bytes>* scratch, int col,
                   int row) {
   copy_tile(scratch, &picture->background);
   if (picture->show_current_only) {
@@ -40,12 +51,12 @@ void compose_tile(Pic* picture, const c_compose_env& env, t_tile<64, 4>* scratch
   picture->root->composite_tile(picture, scratch, col, row, env);
 }
 
-void write_tile(Pic* picture, const t_tile<64, 4>* tile, int col, int row) {
-  t_tile_r<64, 4> view(t_tile<64, 4>::has_data(tile) ? tile : &picture->background);
+void write_tile(Pic* picture, const t_tile<64, pixel_bytes>* tile, int col, int row) {
+  t_tile_r<64, pixel_bytes> view(t_tile<64, pixel_bytes>::has_data(tile) ? tile : &picture->background);
   const int x = 64 * col + picture->flat_offset_x;
   for (int i = 0; i < 64; i++)
     write_tile_row(picture->flat_image, x, 64 * row + picture->flat_offset_y + i, picture->width,
-                   picture->height, view.data + i * 64 * 4);
+                   picture->height, view.data + i * 64 * pixel_bytes);
 }
 
 void finish_tile(Pic* picture, int col, int row) {
@@ -87,7 +98,7 @@ public:
     c_compose_env env;
     env.mgr = &mgr;
     env.rendered = true;
-    t_tile<64, 4> scratch;
+    t_tile<64, pixel_bytes> scratch;
     mgr.alloc_tile(&scratch);
     try {
       for (;;) {
@@ -135,23 +146,24 @@ void write_tile_row(c_dib24* image, int x, int y, int width, int height, const u
   const int from = std::max(x, 0), to = std::min(width, x + 64);
   unsigned char* out = image->get_ptr(from + 1, y + 1);
   for (int px = from; px < to; px++) {
-    const uint8_t* p = row + (px - x) * 4;
-    out[0] = p[0];
-    out[1] = p[1];
-    out[2] = p[2];
+    uint8_t bgra[4];  // a grey pixel goes out as B = G = R
+    pixel_format::to_bgra(bgra, row + (px - x) * pixel_bytes);
+    out[0] = bgra[0];
+    out[1] = bgra[1];
+    out[2] = bgra[2];
     out += 3;
   }
 }
 
-void compose_current_only(Pic* picture, t_tile<64, 4>* scratch, int col, int row) {
+void compose_current_only(Pic* picture, t_tile<64, pixel_bytes>* scratch, int col, int row) {
   Layer* layer = picture->current_layer;
   if (!layer) return;
-  t_tile<64, 4>* tile = rendered_tile(layer, col, row);
-  if (!t_tile<64, 4>::has_data(tile)) tile = layer->get_tile(col, row);
-  t_tile_r<64, 4> in(tile);
+  t_tile<64, pixel_bytes>* tile = rendered_tile(layer, col, row);
+  if (!t_tile<64, pixel_bytes>::has_data(tile)) tile = layer->get_tile(col, row);
+  t_tile_r<64, pixel_bytes> in(tile);
   if (!in.data) return;
-  t_tile_w<64, 4> out(scratch);
-  blend_normal(out.data, in.data, in.data + 3, 4, 64 * 64);
+  t_tile_w<64, pixel_bytes> out(scratch);
+  blend_normal(out.data, in.data, in.data + pixel_format::alpha, pixel_bytes, 64 * 64);
 }
 
 void compose_picture_tiles(Pic* picture, const std::vector<int>& tiles, c_task_mgr* pool,
@@ -196,7 +208,7 @@ void Pic::recompose_tile(int col, int row, int mask) {
   // Inside a running batch (a c_pic_update task) the runs are painted inline.
   env.pool = get_task_mgr("blend");
   if (env.pool && env.pool->running) env.pool = nullptr;
-  t_tile<64, 4> scratch;
+  t_tile<64, pixel_bytes> scratch;
   tile_mgr->alloc_tile(&scratch);
   try {
     if (show_current_only && current_layer) current_layer->get_render_tile(col, row);
@@ -240,12 +252,8 @@ int compose_loaded_picture(Pic* picture) {
 
 void Pic::set_background_color(Rgb color) {
   {
-    t_tile_w<64, 4> view(&background);
-    for (int i = 0; i < 64 * 64; i++) {
-      view.data[4 * i] = color.b;
-      view.data[4 * i + 1] = color.g;
-      view.data[4 * i + 2] = color.r;
-    }
+    t_tile_w<64, pixel_bytes> view(&background);
+    for (int i = 0; i < 64 * 64; i++) put_background(view.data + pixel_bytes * i, color);
   }
   mark_all_tiles();
   recompose_all(this, 2);
@@ -281,7 +289,7 @@ void merge_paper_into_layer(Pic* picture) {
     for (int col = 0; col < picture->tile_cols; col++) {
       c_paper_tile_info& state = paper->tiles_info->at(col, row);
       if (state.state != 1) continue;
-      t_tile<64, 4>* tile = layer->get_tile(col, row);
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
       if (!tile->data) {
         picture->tile_mgr->alloc_tile(tile);
         fill_tile(tile, 0, 0, 0, 0);
@@ -291,7 +299,7 @@ void merge_paper_into_layer(Pic* picture) {
         if (picture->merge_with_opacity) blend_stroke_opacity(picture, col, row);
       } else {
         // Every pixel keeps the alpha it had before the stroke.
-        const t_tile<64, 4>* before =
+        const t_tile<64, pixel_bytes>* before =
             picture->pending_paint ? picture->pending_paint->tiles->tile_at(col, row) : nullptr;
         paper->store_tile_masked(tile, col * 64, row * 64, before);
       }
@@ -335,13 +343,13 @@ void blend_stroke_opacity(Pic* picture, int col, int row) {
   Layer* layer = picture->current_layer;
   const int o = picture->merge_opacity;
   const int kernel = brush ? brush->kernel() : stroke_kernel_normal;
-  t_tile<64, 4>* now = layer->get_tile(col, row);
-  const t_tile<64, 4>* before = picture->pending_paint->tiles->tile_at(col, row);
-  if (!t_tile<64, 4>::has_data(now)) return;
-  t_tile_w<64, 4> n(now);
+  t_tile<64, pixel_bytes>* now = layer->get_tile(col, row);
+  const t_tile<64, pixel_bytes>* before = picture->pending_paint->tiles->tile_at(col, row);
+  if (!t_tile<64, pixel_bytes>::has_data(now)) return;
+  t_tile_w<64, pixel_bytes> n(now);
   const int count = 64 * 64;
-  if (t_tile<64, 4>::has_data(before)) {
-    t_tile_r<64, 4> s(before);
+  if (t_tile<64, pixel_bytes>::has_data(before)) {
+    t_tile_r<64, pixel_bytes> s(before);
     if (kernel == stroke_kernel_multiply)
       stroke_opacity_multiply(n.data, s.data, count, o);
     else if (kernel == stroke_kernel_screen)
@@ -349,18 +357,18 @@ void blend_stroke_opacity(Pic* picture, int col, int row) {
     else
       stroke_opacity_normal(n.data, s.data, count, o);
     if (layer->preserve_transparency)
-      for (int i = 0; i < count; i++) n.data[4 * i + 3] = s.data[4 * i + 3];
+      for (int i = 0; i < count; i++) n.data[bpp * i + alpha] = s.data[bpp * i + alpha];
     return;
   }
   // The tile was empty before the stroke.
   if (layer->preserve_transparency) {
-    for (int i = 0; i < count; i++) n.data[4 * i + 3] = 0;
+    for (int i = 0; i < count; i++) n.data[bpp * i + alpha] = 0;
   } else if (kernel == stroke_kernel_multiply) {
     stroke_opacity_multiply(n.data, nullptr, count, o);
   } else if (kernel == stroke_kernel_screen) {
     stroke_opacity_screen(n.data, nullptr, count, o);
   } else {
-    for (int i = 0; i < count; i++) n.data[4 * i + 3] = uint8_t((n.data[4 * i + 3] * o) >> 8);
+    for (int i = 0; i < count; i++) n.data[bpp * i + alpha] = uint8_t((n.data[bpp * i + alpha] * o) >> 8);
   }
 }
 

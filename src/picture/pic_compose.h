@@ -44,6 +44,6 @@ void merge_paper_into_mask(Pic* picture);
 void blend_stroke_opacity(Pic* picture, int col, int row);
 
 // The current-layer-only composition of one tile over the background.
-void compose_current_only(Pic* picture, t_tile<64, 4>* scratch, int col, int row);
+void compose_current_only(Pic* picture, t_tile<64, pixel_bytes>* scratch, int col, int row);
 
 }  // namespace paint

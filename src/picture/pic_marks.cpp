@@ -18,7 +18,7 @@ bool float_covers(const FloatObject* object, const Layer* layer, int col, int ro
   const int x = col * 64, y = row * 64;
   const int corners[4][2] = {{x, y}, {x + 63, y}, {x, y + 63}, {x + 63, y + 63}};
   for (const auto& c : corners)
-    if (t_tile<64, 4>::has_data(object_tile_at(*object, c[0], c[1]))) return true;
+    if (t_tile<64, pixel_bytes>::has_data(object_tile_at(*object, c[0], c[1]))) return true;
   return false;
 }
 

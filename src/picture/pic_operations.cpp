@@ -139,7 +139,7 @@ void Pic::put_back_saved(UndoData* record) {
           mark_layer_tile(layer, col, row);
         }
         if (paint->saved(col, row)) {
-          t_tile<64, 4>* tile = layer->get_tile(col, row);
+          t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
           tile_mgr->release_tile(tile);
           exchange_tiles(tile, paint->tiles->tile_at(col, row));
           mark_layer_tile(layer, col, row);
@@ -180,7 +180,7 @@ void Pic::prepare_paper_tile(int col, int row) {
   }
   if (col < 0 || row < 0 || col >= tile_cols || row >= tile_rows) return;
   paper->ensure_bitmap();
-  t_tile<64, 4>* layer_tile = current_layer ? current_layer->get_tile(col, row) : nullptr;
+  t_tile<64, pixel_bytes>* layer_tile = current_layer ? current_layer->get_tile(col, row) : nullptr;
   if (paper->tiles_info->at(col, row).state == 0) {
     // With stroke opacity the stroke starts on transparent pixels and is laid
     // over the layer when it ends.
@@ -191,7 +191,7 @@ void Pic::prepare_paper_tile(int col, int row) {
   c_paper_tile_info& info = paper->stamp_tile(col, row, operation_count);
   if (info.state == 1) return;
   if (pending_paint && layer_tile && !pending_paint->saved(col, row)) {
-    t_tile<64, 4>* saved = pending_paint->tiles->tile_at(col, row);
+    t_tile<64, pixel_bytes>* saved = pending_paint->tiles->tile_at(col, row);
     saved->kind = layer_tile->kind;
     saved->r = layer_tile->r;
     saved->g = layer_tile->g;
@@ -308,8 +308,8 @@ void Pic::push_layer_paint_undo(Layer* layer) {
     refresh_layer_tiles(layer);
     for (int row = 0; row < tile_rows; row++) {
       for (int col = 0; col < tile_cols; col++) {
-        t_tile<64, 4>* tile = layer->get_tile(col, row);
-        t_tile<64, 4>* saved = record->tiles->tile_at(col, row);
+        t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+        t_tile<64, pixel_bytes>* saved = record->tiles->tile_at(col, row);
         if (saved->data) throw_error();
         exchange_tiles(tile, saved);
         if (saved->data) {
@@ -338,17 +338,17 @@ void extract_line(Pic* picture, Layer* layer) {
   record->layer = layer;
   for (int row = 0; row < picture->tile_rows; row++) {
     for (int col = 0; col < picture->tile_cols; col++) {
-      t_tile<64, 4>* tile = layer->get_tile(col, row);
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
       if (!tile->data) continue;
-      t_tile<64, 4>* line = record->tiles->tile_at(col, row);
+      t_tile<64, pixel_bytes>* line = record->tiles->tile_at(col, row);
       // The result has black pixels of varying alpha, which only the full kind
       // holds.
       line->kind = tile_kind_full;
       line->r = line->g = line->b = 0;
       picture->tile_mgr->alloc_tile(line);
       {
-        t_tile_r<64, 4> src(tile);
-        t_tile_w<64, 4> dst(line);
+        t_tile_r<64, pixel_bytes> src(tile);
+        t_tile_w<64, pixel_bytes> dst(line);
         for (int i = 0; i < 64 * 64; i++) {
           const uint8_t* s = src.data + i * 4;
           uint8_t* d = dst.data + i * 4;

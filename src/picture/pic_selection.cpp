@@ -94,7 +94,7 @@ void Pic::select_from_layer(Layer* layer, bool add) {
   selection_edit edit(this);
   for (int row = 0; row < tile_rows; row++) {
     for (int col = 0; col < tile_cols; col++) {
-      t_tile_r<64, 4> view(layer->get_tile(col, row));
+      t_tile_r<64, pixel_bytes> view(layer->get_tile(col, row));
       if (view.data) {
         edit.save(col, row);
         const uint8_t* px = view.data;
@@ -116,7 +116,7 @@ void Pic::subtract_layer_from_selection(Layer* layer) {
   selection_edit edit(this);
   for (int row = 0; row < tile_rows; row++) {
     for (int col = 0; col < tile_cols; col++) {
-      t_tile_r<64, 4> view(layer->get_tile(col, row));
+      t_tile_r<64, pixel_bytes> view(layer->get_tile(col, row));
       if (!view.data) continue;
       edit.save(col, row);
       const uint8_t* px = view.data;

@@ -330,8 +330,8 @@ UndoData* Pic::apply_paint_record(UndoPaintData& record) {
         mark_restored_tile(layer, col, row);
       }
       if (record.saved(col, row)) {
-        t_tile<64, 4>* current = layer_tiles->tile_at(col, row);
-        t_tile<64, 4>* slot = inverse->tiles->tile_at(col, row);
+        t_tile<64, pixel_bytes>* current = layer_tiles->tile_at(col, row);
+        t_tile<64, pixel_bytes>* slot = inverse->tiles->tile_at(col, row);
         if (slot->data) throw_error();
         exchange_tiles(current, slot);
         inverse->props->set(col, row, 1);

@@ -112,7 +112,7 @@ public:
       uint32_t t0 = timeGetTime();
       for (; column < grid->columns; column++) {
         tile_type* tile = grid->tile_at(column, row);
-        if constexpr (BPP == 4) tile->compress();
+        if constexpr (t_pixel_format<BPP>::packs) tile->compress();
         if (!tile->data) continue;
         write_i32s<3>(fd, {column, row, tile->size});
         write_all(fd, tile->data, size_t(tile->size));
@@ -197,7 +197,7 @@ private:
 };
 
 template <int BPP>
-int32_t pixel_bytes(t_tiles<64, BPP>* grid) {
+int32_t paged_bytes(t_tiles<64, BPP>* grid) {
   return t_tf_tiles<BPP>(grid).block_count() * t_tile<64, BPP>::raw_size;
 }
 
@@ -206,19 +206,19 @@ int32_t pixel_bytes(t_tiles<64, BPP>* grid) {
 class c_utf_paint : public c_undo_temp_file {
 public:
   explicit c_utf_paint(UndoPaintData* record)
-      : c_undo_temp_file(record, pixel_bytes(record->tiles)), tiles(record->tiles) {}
+      : c_undo_temp_file(record, paged_bytes(record->tiles)), tiles(record->tiles) {}
   bool read(int fd) override { return tiles.read(fd); }
   bool write_step(int fd, int& budget) override { return tiles.write_step(fd, budget); }
   void release() override { tiles.release(); }
 
-  t_tf_tiles<4> tiles;
+  t_tf_tiles<pixel_bytes> tiles;
 };
 
 // The saved tiles of a selection record.
 class c_utf_select_paint : public c_undo_temp_file {
 public:
   explicit c_utf_select_paint(UndoSelectData* record)
-      : c_undo_temp_file(record, pixel_bytes(record->tiles)), tiles(record->tiles) {}
+      : c_undo_temp_file(record, paged_bytes(record->tiles)), tiles(record->tiles) {}
   bool read(int fd) override { return tiles.read(fd); }
   bool write_step(int fd, int& budget) override { return tiles.write_step(fd, budget); }
   void release() override { tiles.release(); }

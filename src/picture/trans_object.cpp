@@ -26,13 +26,13 @@ c_trans_object::c_trans_object(Pic* pic) : picture(pic) {
   top = pic->selection_top() / 64 * 64;
   right = (pic->selection_right() + 63) / 64 * 64;
   bottom = (pic->selection_bottom() + 63) / 64 * 64;
-  auto copy = std::make_unique<c_bitmap2<unsigned char, 4>>(std::max(0, right - left),
+  auto copy = std::make_unique<c_bitmap2<unsigned char, pixel_bytes>>(std::max(0, right - left),
                                                             std::max(0, bottom - top));
   // Every layer tile meeting the area, all four bytes, the selection mask aside.
   for (int r = 0; r < pic->tile_rows; r++) {
     for (int c = 0; c < pic->tile_cols; c++) {
       if (!(64 * c < right && 64 * r < bottom && left < 64 * c + 64 && top < 64 * r + 64)) continue;
-      t_tile_r<64, 4> view(layer->get_tile(c, r));
+      t_tile_r<64, pixel_bytes> view(layer->get_tile(c, r));
       if (!view.data) continue;
       for (int y = 0; y < 64; y++)
         std::memcpy(copy->pixel(64 * c - left, 64 * r - top + y), view.data + y * 64 * 4, 64 * 4);
@@ -73,13 +73,13 @@ void c_trans_object::render() {
   Tiles* grid = render_object->tiles;
   for (int row = 0; row < grid->rows; row++) {
     for (int col = 0; col < grid->columns; col++) {
-      t_tile<64, 4>* tile = grid->tile_at(col, row);
+      t_tile<64, pixel_bytes>* tile = grid->tile_at(col, row);
       if (!rotated_tile_touches(r, *source, col, row)) {
         if (tile->data) grid->mgr->release_tile(tile);
         continue;
       }
       grid->mgr->alloc_tile(tile);
-      t_tile_w<64, 4> view(tile);
+      t_tile_w<64, pixel_bytes> view(tile);
       render_rotated_tile(view.data, *source, r, col, row);
     }
   }

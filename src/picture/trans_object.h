@@ -44,7 +44,7 @@ public:
   // picture costs nothing.
   void render();
 
-  c_bitmap2<unsigned char, 4>* source = nullptr;  // owned
+  c_bitmap2<unsigned char, pixel_bytes>* source = nullptr;  // owned
   c_vec_object2* render_object = nullptr;         // owned; shown by the layer
   int32_t left = 0, right = 0, top = 0, bottom = 0;  // the copied area, multiples of 64
   double angle = 0.5235987755982988;  // π/6

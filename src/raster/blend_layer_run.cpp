@@ -6,6 +6,7 @@
 #include "raster/blend_fast_modes.h"
 #include "raster/blend_key.h"
 #include "raster/blend_modes.h"
+#include "raster/pixel_format.h"
 #include "raster/simd_level.h"
 #include "raster/sse2_probe.h"
 
@@ -16,21 +17,28 @@ namespace {
 using blend_fast::u16;
 
 constexpr int block_pixels = 256;
+// The build's pixel: the kernels treat every colour byte alike (three in colour,
+// the grey alone in the grey edition) and keep the alpha byte.
+constexpr int bpp = pixel_bytes;
 
-// Per-byte alpha for a block: α on the three colour bytes of pixel i and 0 on
-// its alpha byte, where the run formula gives div255(255 d) = d, so the alpha
-// byte is kept without a separate pass.
+// Per-byte alpha for a block: α on the colour bytes of pixel i and 0 on its
+// alpha byte, where the run formula gives div255(255 d) = d, so the alpha byte
+// is kept without a separate pass.
 template <int Stride>
 KV_ALWAYS_INLINE void spread_colour_alpha(uint8_t* lanes, const uint8_t* alpha, int stride, int n) {
   const int step = Stride ? Stride : stride;
   for (int i = 0; i < n; ++i) {
     uint32_t a = alpha[i * step];
-    uint32_t v = a | a << 8 | a << 16;
-    std::memcpy(lanes + 4 * i, &v, 4);
+    if constexpr (bpp == 4) {
+      uint32_t v = a | a << 8 | a << 16;
+      std::memcpy(lanes + 4 * i, &v, 4);
+    } else {
+      for (int c = 0; c < bpp; ++c) lanes[bpp * i + c] = c == pixel_format::alpha ? 0 : uint8_t(a);
+    }
   }
 }
 
-// Stride 4 (the alpha bytes of a pixel run): whole 32-bit words, of which the
+// Stride 4 (the alpha bytes of a colour run): whole 32-bit words, of which the
 // low byte is the alpha; the last pixel is read alone so that no byte past the
 // run's last alpha is touched.
 KV_ALWAYS_INLINE void spread_colour_alpha_words(uint8_t* lanes, const uint8_t* alpha, int n) {
@@ -44,8 +52,10 @@ KV_ALWAYS_INLINE void spread_colour_alpha_words(uint8_t* lanes, const uint8_t* a
 }
 
 KV_ALWAYS_INLINE void spread_block(uint8_t* lanes, const uint8_t* alpha, int stride, int n) {
-  if (stride == 4)
+  if (bpp == 4 && stride == 4)
     spread_colour_alpha_words(lanes, alpha, n);
+  else if (stride == bpp)
+    spread_colour_alpha<bpp>(lanes, alpha, stride, n);
   else if (stride == 1)
     spread_colour_alpha<1>(lanes, alpha, stride, n);
   else
@@ -65,20 +75,20 @@ KV_ALWAYS_INLINE void run_lanes(uint8_t* dst, const uint8_t* src, const uint8_t*
 template <class Mode>
 KV_ALWAYS_INLINE void run_family(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int stride,
                                  int count) {
-  alignas(64) uint8_t lanes[4 * block_pixels];
+  alignas(64) uint8_t lanes[bpp * block_pixels];
   while (count > 0) {
     const int n = std::min(count, block_pixels);
     // Whole layers stream through here: asking for the lines two blocks ahead
     // keeps the loads from waiting on memory (prefetches past the run's end are
     // harmless).
-    for (int i = 0; i < 4 * block_pixels; i += 64) {
-      __builtin_prefetch(src + 8 * block_pixels + i);
-      __builtin_prefetch(dst + 8 * block_pixels + i, 1);
+    for (int i = 0; i < bpp * block_pixels; i += 64) {
+      __builtin_prefetch(src + 2 * bpp * block_pixels + i);
+      __builtin_prefetch(dst + 2 * bpp * block_pixels + i, 1);
     }
     spread_block(lanes, alpha, stride, n);
-    run_lanes<Mode>(dst, src, lanes, 4 * n);
-    dst += 4 * n;
-    src += 4 * n;
+    run_lanes<Mode>(dst, src, lanes, bpp * n);
+    dst += bpp * n;
+    src += bpp * n;
     alpha += n * stride;
     count -= n;
   }
@@ -99,23 +109,24 @@ KV_KERNEL_CLONES void blend_normal_unaligned(uint8_t* dst, const uint8_t* src, c
 // d = d + (((s − d) α 257 + 256) >> 16); the alpha byte gets α = 0 and stays.
 KV_KERNEL_CLONES void blend_normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha,
                                          int alpha_stride, int count) {
-  alignas(64) uint8_t lanes[4 * block_pixels];
+  alignas(64) uint8_t lanes[bpp * block_pixels];
   while (count > 0) {
     const int n = std::min(count, block_pixels);
     spread_block(lanes, alpha, alpha_stride, n);
-    for (int j = 0; j < 4 * n; ++j) {
+    for (int j = 0; j < bpp * n; ++j) {
       const int d = dst[j];
       dst[j] = uint8_t(d + (((src[j] - d) * lanes[j] * 257 + 256) >> 16));
     }
-    dst += 4 * n;
-    src += 4 * n;
+    dst += bpp * n;
+    src += bpp * n;
     alpha += n * alpha_stride;
     count -= n;
   }
 }
 
+// The grey edition always runs the plain form, whatever the SIMD level says.
 void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
-  if (has_sse2() && simd_level > 3)
+  if (pixel_format::simd_normal && has_sse2() && simd_level > 3)
     blend_normal_unaligned(dst, src, alpha, alpha_stride, count);
   else
     blend_normal_plain(dst, src, alpha, alpha_stride, count);
@@ -147,8 +158,10 @@ KV_RUN_KERNEL(smud, smud)
 
 #undef KV_RUN_KERNEL
 
-// Colour is not separable: B comes per block from blend_mode::colr_planes.
+// Colour is not separable: B comes per block from blend_mode::colr_planes. The
+// grey edition has no colour mode: the run is left as it was.
 void blend_layer_run_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
+  if constexpr (!pixel_format::has_colour_mode) return;
   alignas(64) uint8_t d[3][block_pixels], s[3][block_pixels], m[3][block_pixels];
   const uint8_t* const dp[3] = {d[0], d[1], d[2]};
   const uint8_t* const sp[3] = {s[0], s[1], s[2]};
@@ -190,7 +203,7 @@ blend_layer_kernel blend_layer_kernel_by_key(uint32_t key) {
     case lite: return blend_layer_run_lite;
     case diff: return blend_layer_run_diff;
     case smud: return blend_layer_run_smud;
-    case colr: return blend_layer_run_colr;
+    case colr: return pixel_format::has_colour_mode ? blend_layer_run_colr : nullptr;
     default: return nullptr;
   }
 }
@@ -198,7 +211,7 @@ blend_layer_kernel blend_layer_kernel_by_key(uint32_t key) {
 void blend_layer_run(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count,
                      uint32_t key, const c_blend_func_data* func) {
   if (func) {
-    func->blend(dst, src, alpha, 4, alpha_stride, 3, count, func->index);
+    func->blend(dst, src, alpha, bpp, alpha_stride, pixel_format::colours, count, func->index);
     return;
   }
   if (blend_layer_kernel kernel = blend_layer_kernel_by_key(key)) kernel(dst, src, alpha, alpha_stride, count);

@@ -7,6 +7,7 @@
 #include "raster/blend_key.h"
 #include "raster/blend_layer_run.h"
 #include "raster/blend_modes.h"
+#include "raster/pixel_format.h"
 
 namespace paint {
 
@@ -22,6 +23,8 @@ namespace {
 using blend_fast::u16;
 
 constexpr int block_pixels = 256;
+// The build's pixel: colour planes (three, or the grey alone) then alpha.
+constexpr int bpp = pixel_bytes, colours = pixel_format::colours;
 
 // A block split into planes: the colour channels of both runs, and per pixel
 // the formula's weights. With P = ab, Q = b(255 − a), R = a(255 − b):
@@ -32,9 +35,9 @@ constexpr int block_pixels = 256;
 // the next integer, more than a float's spacing there, so truncating the
 // correctly rounded quotient gives the exact floor.
 struct comp_block {
-  alignas(64) uint8_t d[3][block_pixels];
-  alignas(64) uint8_t s[3][block_pixels];
-  alignas(64) uint8_t o[3][block_pixels];
+  alignas(64) uint8_t d[colours][block_pixels];
+  alignas(64) uint8_t s[colours][block_pixels];
+  alignas(64) uint8_t o[colours][block_pixels];
   alignas(64) uint8_t a[block_pixels];  // destination alpha after its table
   alignas(64) uint8_t b[block_pixels];  // source alpha after its table
   alignas(64) uint8_t alpha_out[block_pixels];
@@ -43,8 +46,9 @@ struct comp_block {
 
 KV_ALWAYS_INLINE void split_block(comp_block& k, const uint8_t* dst, const uint8_t* src, int n) {
   for (int i = 0; i < n; ++i) {
-    k.d[0][i] = dst[4 * i], k.d[1][i] = dst[4 * i + 1], k.d[2][i] = dst[4 * i + 2], k.a[i] = dst[4 * i + 3];
-    k.s[0][i] = src[4 * i], k.s[1][i] = src[4 * i + 1], k.s[2][i] = src[4 * i + 2], k.b[i] = src[4 * i + 3];
+    for (int c = 0; c < colours; ++c) k.d[c][i] = dst[bpp * i + c], k.s[c][i] = src[bpp * i + c];
+    k.a[i] = dst[bpp * i + colours];
+    k.b[i] = src[bpp * i + colours];
   }
 }
 
@@ -97,7 +101,8 @@ inline void comp_plane_with(uint8_t* out, const uint8_t* d, const uint8_t* s, co
 
 KV_ALWAYS_INLINE void join_block(uint8_t* out, const comp_block& k, int n) {
   for (int i = 0; i < n; ++i) {
-    out[4 * i] = k.o[0][i], out[4 * i + 1] = k.o[1][i], out[4 * i + 2] = k.o[2][i], out[4 * i + 3] = k.alpha_out[i];
+    for (int c = 0; c < colours; ++c) out[bpp * i + c] = k.o[c][i];
+    out[bpp * i + colours] = k.alpha_out[i];
   }
 }
 
@@ -111,11 +116,11 @@ KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_
     map_alpha(k.a, dst_table, n);
     map_alpha(k.b, src_table, n);
     weights(k, n);
-    for (int c = 0; c < 3; ++c) comp_plane<Mode>(k.o[c], k.d[c], k.s[c], k, n);
+    for (int c = 0; c < colours; ++c) comp_plane<Mode>(k.o[c], k.d[c], k.s[c], k, n);
     join_block(out, k, n);
-    out += 4 * n;
-    dst += 4 * n;
-    src += 4 * n;
+    out += bpp * n;
+    dst += bpp * n;
+    src += bpp * n;
     count -= n;
   }
 }
@@ -149,9 +154,14 @@ KV_COMP_KERNEL(smud, smud)
 
 #undef KV_COMP_KERNEL
 
-// Colour is not separable: B comes per block from blend_mode::colr_planes.
+// Colour is not separable: B comes per block from blend_mode::colr_planes. The
+// grey edition has no colour mode and composites such a layer as normal.
 void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
                     const uint8_t* src_table) {
+  if constexpr (!pixel_format::has_colour_mode) {
+    blend_run_normal(out, dst, src, count, dst_table, src_table);
+    return;
+  }
   comp_block k;
   alignas(64) uint8_t m[3][block_pixels];
   while (count > 0) {
@@ -160,15 +170,16 @@ void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int co
     map_alpha(k.a, dst_table, n);
     map_alpha(k.b, src_table, n);
     weights(k, n);
-    const uint8_t* const d[3] = {k.d[0], k.d[1], k.d[2]};
-    const uint8_t* const s[3] = {k.s[0], k.s[1], k.s[2]};
+    // Reached in colour only, where there are three planes.
+    const uint8_t* const d[3] = {k.d[0], k.d[colours / 3], k.d[2 * colours / 3]};
+    const uint8_t* const s[3] = {k.s[0], k.s[colours / 3], k.s[2 * colours / 3]};
     uint8_t* const mo[3] = {m[0], m[1], m[2]};
     blend_mode::colr_planes(d, s, mo, n);
-    for (int c = 0; c < 3; ++c) comp_plane_with(k.o[c], k.d[c], k.s[c], m[c], k, n);
+    for (int c = 0; c < colours; ++c) comp_plane_with(k.o[c], k.d[c], k.s[c], m[c], k, n);
     join_block(out, k, n);
-    out += 4 * n;
-    dst += 4 * n;
-    src += 4 * n;
+    out += bpp * n;
+    dst += bpp * n;
+    src += bpp * n;
     count -= n;
   }
 }
@@ -192,7 +203,7 @@ blend_run_kernel blend_run_kernel_by_key(uint32_t key) {
     case lite: return blend_run_lite;
     case diff: return blend_run_diff;
     case smud: return blend_run_smud;
-    case colr: return blend_run_colr;
+    case colr: return pixel_format::has_colour_mode ? blend_run_colr : blend_run_normal;
     default: return blend_run_normal;
   }
 }
@@ -214,9 +225,10 @@ void blend_tile_by_layer(uint8_t* dst, const uint8_t* src, uint32_t key, const u
                          const c_blend_func_data* func) {
   constexpr int n = 4096;
   if (func && func->merge) {
-    alignas(16) uint8_t src_alpha[4 * n];
-    lookup_run_spread(opacity_table, src_alpha, src + 3, 4, n);
-    func->merge(dst, src, dst, src_alpha, dst + 3, 4, 4, 4, 3, n, func->index);
+    // The alphas through the opacity table, at the pixels' own stride.
+    alignas(16) uint8_t src_alpha[bpp * n];
+    lookup_run_spread(opacity_table, src_alpha, src + colours, bpp, n);
+    func->merge(dst, src, dst, src_alpha, dst + colours, bpp, bpp, bpp, colours, n, func->index);
     return;
   }
   blend_run_by_key(dst, dst, src, n, identity_table, opacity_table, key);

@@ -19,23 +19,23 @@ void ImageObject::reset_tiles() {
   tiles = fresh;
 }
 
-const t_tile<64, 4>* object_tile_at(const ImageObject& object, int px, int py) {
+const t_tile<64, pixel_bytes>* object_tile_at(const ImageObject& object, int px, int py) {
   const int dx = px - object.x, dy = py - object.y;
   if (dx < 0 || dy < 0) return nullptr;
   return object.tiles->tile_at(dx / 64, dy / 64);
 }
 
-t_tile<64, 4>* composite_float_object(TileMgr* mgr, t_tile<64, 4>* scratch, t_tile<64, 4>* layer_tile, int column,
+t_tile<64, pixel_bytes>* composite_float_object(TileMgr* mgr, t_tile<64, pixel_bytes>* scratch, t_tile<64, pixel_bytes>* layer_tile, int column,
                                       int row, const ImageObject& object) {
   const int x0 = 64 * column, y0 = 64 * row;
-  const t_tile<64, 4>* corner[4] = {
+  const t_tile<64, pixel_bytes>* corner[4] = {
       object_tile_at(object, x0, y0),
       object_tile_at(object, x0 + 63, y0),
       object_tile_at(object, x0, y0 + 63),
       object_tile_at(object, x0 + 63, y0 + 63),
   };
   bool any = false;
-  for (const t_tile<64, 4>* t : corner) any |= t_tile<64, 4>::has_data(t);
+  for (const t_tile<64, pixel_bytes>* t : corner) any |= t_tile<64, pixel_bytes>::has_data(t);
   if (!any) return layer_tile;
 
   if (scratch != layer_tile) {
@@ -49,7 +49,7 @@ t_tile<64, 4>* composite_float_object(TileMgr* mgr, t_tile<64, 4>* scratch, t_ti
     scratch->kind = tile_kind_full;
     scratch->state = tile_raw;
     mgr->alloc_tile(scratch);
-    std::memset(scratch->data, 0, t_tile<64, 4>::raw_size);
+    std::memset(scratch->data, 0, t_tile<64, pixel_bytes>::raw_size);
   }
   blend_shifted_tiles(scratch, corner[0], corner[1], corner[2], corner[3], object.x % 64, object.y % 64);
   return scratch;

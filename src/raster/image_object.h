@@ -46,7 +46,7 @@ public:
 
 // The object tile under canvas pixel (px, py), or null (left of or above the
 // object, or past its grid).
-const t_tile<64, 4>* object_tile_at(const ImageObject& object, int px, int py);
+const t_tile<64, pixel_bytes>* object_tile_at(const ImageObject& object, int px, int py);
 
 // Lays the object over layer tile (column, row). The object tiles under the
 // tile's four corner pixels are looked up; when none of them has a block the
@@ -55,7 +55,7 @@ const t_tile<64, 4>* object_tile_at(const ImageObject& object, int px, int py);
 // pixels — a layer tile that is also the scratch and has no block gets a cleared
 // one — the object is composited over it by blend_shifted_tiles with the
 // offset's remainders (sign of the dividend), and scratch is returned.
-t_tile<64, 4>* composite_float_object(TileMgr* mgr, t_tile<64, 4>* scratch, t_tile<64, 4>* layer_tile, int column,
+t_tile<64, pixel_bytes>* composite_float_object(TileMgr* mgr, t_tile<64, pixel_bytes>* scratch, t_tile<64, pixel_bytes>* layer_tile, int column,
                                       int row, const ImageObject& object);
 
 }  // namespace paint

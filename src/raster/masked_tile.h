@@ -17,7 +17,7 @@ namespace paint {
 // 3. A mask tile without a block: a non-zero fill returns the tile itself; 0
 //    returns scratch given a block and cleared (fully transparent).
 // The caller owns scratch and returns its block to the manager when done.
-const t_tile<64, 4>* masked_tile(const t_tile<64, 4>* tile, const t_tile<64, 1>* mask_tile, uint8_t mask_fill,
-                                 t_tile<64, 4>* scratch, TileMgr* mgr);
+const t_tile<64, pixel_bytes>* masked_tile(const t_tile<64, pixel_bytes>* tile, const t_tile<64, 1>* mask_tile, uint8_t mask_fill,
+                                 t_tile<64, pixel_bytes>* scratch, TileMgr* mgr);
 
 }  // namespace paint

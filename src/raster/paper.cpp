@@ -9,6 +9,24 @@
 
 namespace paint {
 
+namespace {
+
+constexpr int bpp = pixel_bytes, alpha = pixel_format::alpha, row_bytes = 64 * pixel_bytes;
+
+// The colour fields of a surface pixel take a tile pixel's colour bytes: B, G, R
+// into the b, g, r fields; a grey into channel 1 (the b field) alone.
+inline void load_colour(be_pixel* p, const uint8_t* s) {
+  p->b = uint16_t(s[0] << 8);
+  if constexpr (pixel_format::colours == 3) p->g = uint16_t(s[1] << 8), p->r = uint16_t(s[2] << 8);
+}
+
+inline void store_colour(uint8_t* d, const be_pixel* p) {
+  d[0] = uint8_t(p->b >> 8);
+  if constexpr (pixel_format::colours == 3) d[1] = uint8_t(p->g >> 8), d[2] = uint8_t(p->r >> 8);
+}
+
+}  // namespace
+
 CanvasTile::~CanvasTile() { kv_free(block); }
 
 void c_paper_tiles_info::set_all_states(int state) {
@@ -91,16 +109,16 @@ void c_paper::check_tile_position(int x, int y) const {
     throw_error("error");
 }
 
-void c_paper::load_tile(const t_tile<64, 4>* tile, int x, int y) {
+void c_paper::load_tile(const t_tile<64, pixel_bytes>* tile, int x, int y) {
   check_tile_position(x, y);
-  t_tile_r<64, 4> v(tile);
+  t_tile_r<64, pixel_bytes> v(tile);
   for (int j = 0; j < 64; ++j) {
     be_pixel* p = paper->row(y + j) + x;
-    const uint8_t* s = v.data ? v.data + j * 256 : nullptr;
+    const uint8_t* s = v.data ? v.data + j * row_bytes : nullptr;
     for (int i = 0; i < 64; ++i, ++p) {
-      if (s && s[4 * i + 3]) {
-        p->b = uint16_t(s[4 * i] << 8), p->g = uint16_t(s[4 * i + 1] << 8), p->r = uint16_t(s[4 * i + 2] << 8);
-        p->a = uint16_t(s[4 * i + 3] << 8);
+      if (s && s[bpp * i + alpha]) {
+        load_colour(p, s + bpp * i);
+        p->a = uint16_t(s[bpp * i + alpha] << 8);
       } else {
         p->a = 0, p->b = p->g = p->r = 65535;
       }
@@ -118,24 +136,26 @@ void c_paper::load_mask_tile(const t_tile<64, 1>* tile, int x, int y, unsigned c
   }
 }
 
-void c_paper::load_tile_alpha(const t_tile<64, 4>* tile, int x, int y) {
+void c_paper::load_tile_alpha(const t_tile<64, pixel_bytes>* tile, int x, int y) {
   check_tile_position(x, y);
-  t_tile_r<64, 4> v(tile);
+  t_tile_r<64, pixel_bytes> v(tile);
   for (int j = 0; j < 64; ++j) {
     be_pixel* p = paper->row(y + j) + x;
-    for (int i = 0; i < 64; ++i) p[i].aux = v.data ? v.data[(j * 64 + i) * 4 + 3] : 0;
+    for (int i = 0; i < 64; ++i) p[i].aux = v.data ? v.data[(j * 64 + i) * bpp + alpha] : 0;
   }
 }
 
-void c_paper::store_tile(t_tile<64, 4>* tile, int x, int y) {
+void c_paper::store_tile(t_tile<64, pixel_bytes>* tile, int x, int y) {
   check_tile_position(x, y);
-  t_tile_w<64, 4> w(tile);
+  t_tile_w<64, pixel_bytes> w(tile);
   if (!w.data) return;
   for (int j = 0; j < 64; ++j) {
     const be_pixel* p = paper->row(y + j) + x;
-    uint8_t* d = w.data + j * 256;
-    for (int i = 0; i < 64; ++i, ++p, d += 4)
-      d[0] = uint8_t(p->b >> 8), d[1] = uint8_t(p->g >> 8), d[2] = uint8_t(p->r >> 8), d[3] = uint8_t(p->a >> 8);
+    uint8_t* d = w.data + j * row_bytes;
+    for (int i = 0; i < 64; ++i, ++p, d += bpp) {
+      store_colour(d, p);
+      d[alpha] = uint8_t(p->a >> 8);
+    }
   }
 }
 
@@ -149,20 +169,20 @@ void c_paper::store_mask_tile(t_tile<64, 1>* tile, int x, int y) {
   }
 }
 
-void c_paper::store_tile_masked(t_tile<64, 4>* tile, int x, int y, const t_tile<64, 4>* alpha_tile) {
+void c_paper::store_tile_masked(t_tile<64, pixel_bytes>* tile, int x, int y, const t_tile<64, pixel_bytes>* alpha_tile) {
   check_tile_position(x, y);
-  if (!t_tile<64, 4>::has_data(tile) || !t_tile<64, 4>::has_data(alpha_tile)) return;
-  t_tile_r<64, 4> alpha(alpha_tile);
-  t_tile_w<64, 4> w(tile);
-  if (!w.data || !alpha.data) return;
+  if (!t_tile<64, pixel_bytes>::has_data(tile) || !t_tile<64, pixel_bytes>::has_data(alpha_tile)) return;
+  t_tile_r<64, pixel_bytes> alpha_view(alpha_tile);
+  t_tile_w<64, pixel_bytes> w(tile);
+  if (!w.data || !alpha_view.data) return;
   for (int j = 0; j < 64; ++j) {
     const be_pixel* p = paper->row(y + j) + x;
-    uint8_t* d = w.data + j * 256;
-    const uint8_t* a = alpha.data + j * 256;
-    for (int i = 0; i < 64; ++i, ++p, d += 4) {
-      const uint8_t av = a[4 * i + 3];
-      if (av) d[0] = uint8_t(p->b >> 8), d[1] = uint8_t(p->g >> 8), d[2] = uint8_t(p->r >> 8);
-      d[3] = av;
+    uint8_t* d = w.data + j * row_bytes;
+    const uint8_t* a = alpha_view.data + j * row_bytes;
+    for (int i = 0; i < 64; ++i, ++p, d += bpp) {
+      const uint8_t av = a[bpp * i + alpha];
+      if (av) store_colour(d, p);
+      d[alpha] = av;
     }
   }
 }

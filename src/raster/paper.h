@@ -100,18 +100,18 @@ public:
   // Pixels with A ≠ 0 load as value × 256; A = 0 loads as A 0 and white
   // (65535); flag bytes become 0; the aux byte is kept. A tile without pixels
   // loads as transparent white.
-  void load_tile(const t_tile<64, 4>* tile, int x, int y);
+  void load_tile(const t_tile<64, pixel_bytes>* tile, int x, int y);
   // A = value × 256 (fill × 256 for a tile without pixels); nothing else changes.
   void load_mask_tile(const t_tile<64, 1>* tile, int x, int y, unsigned char fill);
   // The aux byte takes the tile's alpha (0 for a tile without pixels).
-  void load_tile_alpha(const t_tile<64, 4>* tile, int x, int y);
+  void load_tile_alpha(const t_tile<64, pixel_bytes>* tile, int x, int y);
   // Through a write view (nothing for a tile without a block): B, G, R, A =
   // the surface's values >> 8.
-  void store_tile(t_tile<64, 4>* tile, int x, int y);
+  void store_tile(t_tile<64, pixel_bytes>* tile, int x, int y);
   void store_mask_tile(t_tile<64, 1>* tile, int x, int y);
   // Where the alpha tile's A is not 0 the tile takes the surface's B, G, R; every
   // pixel takes the alpha tile's A. Nothing when either tile has no pixels.
-  void store_tile_masked(t_tile<64, 4>* tile, int x, int y, const t_tile<64, 4>* alpha_tile);
+  void store_tile_masked(t_tile<64, pixel_bytes>* tile, int x, int y, const t_tile<64, pixel_bytes>* alpha_tile);
 
   // The border pixels left of column 0 of rows first … first + count − 1, or
   // above row 0 of those columns, get A = B = G = R = 0 (flags kept); clipped

@@ -32,7 +32,7 @@ c_rotation_walk rotation_walk(const c_rotation& r, int col, int row) {
   return w;
 }
 
-bool rotated_tile_touches(const c_rotation& r, const c_bitmap2<unsigned char, 4>& src, int col,
+bool rotated_tile_touches(const c_rotation& r, const c_bitmap2<unsigned char, pixel_bytes>& src, int col,
                           int row) {
   if (src.width < 2 || src.height < 2) return false;
   const c_rotation_walk w = rotation_walk(r, col, row);
@@ -51,7 +51,7 @@ bool rotated_tile_touches(const c_rotation& r, const c_bitmap2<unsigned char, 4>
          (qmin >> 16) < src.height - 1;
 }
 
-void render_rotated_tile(uint8_t* dst, const c_bitmap2<unsigned char, 4>& src, const c_rotation& r,
+void render_rotated_tile(uint8_t* dst, const c_bitmap2<unsigned char, pixel_bytes>& src, const c_rotation& r,
                          int col, int row) {
   const c_rotation_walk w = rotation_walk(r, col, row);
   const int64_t wlim = int64_t(src.width) - 1, hlim = int64_t(src.height) - 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "raster/bitmap2.h"
+#include "raster/pixel_format.h"
 
 namespace paint {
 
@@ -39,7 +40,7 @@ c_rotation_walk rotation_walk(const c_rotation& r, int col, int row);
 // Whether any pixel of tile (col, row) maps into the source's readable area
 // (columns 0 … width − 2, rows 0 … height − 2); decided from the tile's
 // corners, so a tile it rules out would render fully transparent.
-bool rotated_tile_touches(const c_rotation& r, const c_bitmap2<unsigned char, 4>& src, int col,
+bool rotated_tile_touches(const c_rotation& r, const c_bitmap2<unsigned char, pixel_bytes>& src, int col,
                           int row);
 
 // Fills a raw 64×64 B, G, R, A block: pixel (x, y) reads source pixel
@@ -47,7 +48,7 @@ bool rotated_tile_touches(const c_rotation& r, const c_bitmap2<unsigned char, 4>
 // inside 0 ≤ i < width − 1 and 0 ≤ j < height − 1 it takes the source's four
 // bytes, elsewhere (255, 255, 255, 0). The last source column and row are
 // never shown and the border is never read.
-void render_rotated_tile(uint8_t* dst, const c_bitmap2<unsigned char, 4>& src, const c_rotation& r,
+void render_rotated_tile(uint8_t* dst, const c_bitmap2<unsigned char, pixel_bytes>& src, const c_rotation& r,
                          int col, int row);
 
 }  // namespace paint

@@ -49,7 +49,17 @@ void t_tile<N, BPP>::compress() {
 template <int N, int BPP>
 void t_tile<N, BPP>::decompress_to(uint8_t* buf) const {
   if constexpr (format::packs) {
-    if (state != tile_packed || !data) return;
+    if (!data) return;
+    if (state == tile_plane) {
+      if (size < 3 + pixels) throw_error("error");
+      for (int i = 0; i < pixels; ++i) {
+        uint8_t* px = buf + i * BPP;
+        format::put_colour(px, data[2], data[1], data[0]);
+        px[format::alpha] = data[3 + i];
+      }
+      return;
+    }
+    if (state != tile_packed) return;
     int at = 0;
     for (int plane = 0; plane < BPP; ++plane)
       at += rle_unpack(buf + plane, data + at, size - at, pixels, BPP);
@@ -59,13 +69,14 @@ void t_tile<N, BPP>::decompress_to(uint8_t* buf) const {
 template <int N, int BPP>
 void t_tile<N, BPP>::make_raw() {
   if constexpr (format::packs) {
-    if (state != tile_packed || !data) return;
+    if (!encoded() || !data) return;
     // One pixel longer than its data, like every raw block of a manager, so the
     // block can go to a raw free list later.
     block_ptr raw(static_cast<uint8_t*>(kv_alloc(raw_size + BPP)));
     decompress_to(raw.get());
-    // The old block is packed, and by the block-return rule a packed block always
-    // goes back to the heap, so no manager is involved.
+    // The old block is packed (or state 3), and by the block-return rule a block
+    // not of a standard size always goes back to the heap, so no manager is
+    // involved.
     kv_free(data);
     data = raw.release();
     size = raw_size;
@@ -116,6 +127,7 @@ void t_tile<N, BPP>::pack_alpha(const uint8_t* buf) {
 }
 
 template class t_tile<64, 4>;
+template class t_tile<64, 2>;
 template class t_tile<64, 1>;
 
 }  // namespace paint

@@ -3,10 +3,14 @@
 // Kinds:  0 full pixels; 1 one-bit coverage with a constant colour (a set bit is
 //         alpha 255); 2 alpha plane with a constant colour.
 // States: 0 raw (or no block); 1 raw and found incompressible (never packed again
-//         while it keeps this block); 4 run-length packed, one plane per pixel byte.
+//         while it keeps this block); 3 one colour for every pixel and an alpha
+//         plane (read only: files and older records hold it, nothing writes it);
+//         4 run-length packed, one plane per pixel byte.
 //
 // Block forms (N = 64, B = bytes per pixel):
 //   kind 0, state 0/1   N·N·B raw bytes, row-major, pixel (x, y) at (y·N + x)·B
+//   kind 0, state 3     3 colour bytes (B, G, R; the grey edition reads the first
+//                       as its grey), then N·N alpha bytes
 //   kind 0, state 4     the planes packed back to back (rle.h); less than half
 //                       the raw size; formats with packs = true only
 //   kind 1              N·N/8 bytes; pixel i is bit 7 − i%8 of byte i/8
@@ -24,7 +28,7 @@
 
 namespace paint {
 
-enum : uint8_t { tile_raw = 0, tile_incompressible = 1, tile_packed = 4 };
+enum : uint8_t { tile_raw = 0, tile_incompressible = 1, tile_plane = 3, tile_packed = 4 };
 enum : uint8_t { tile_kind_full = 0, tile_kind_bits = 1, tile_kind_alpha = 2 };
 
 template <int N, int BPP>
@@ -52,6 +56,8 @@ public:
 
   // The tile exists and has a block.
   static bool has_data(const t_tile* tile) { return tile && tile->data; }
+  // The block must be decoded before its pixels can be read in place.
+  bool encoded() const { return state == tile_packed || state == tile_plane; }
 
   // Packs a raw full-kind tile in state 0: a packed total below pack_limit
   // replaces the raw block (freed to the heap) by an exact-size packed block in
@@ -59,12 +65,12 @@ public:
   // in any other case, and for formats that do not pack.
   void compress();
 
-  // A packed tile becomes raw in place (state 0, raw_size bytes); otherwise
-  // nothing. Corrupt packed data throws "error" and leaves the tile as it was.
+  // A packed (or state-3) tile becomes raw in place (state 0, raw_size bytes);
+  // otherwise nothing. Corrupt packed data throws "error" and leaves the tile as it was.
   void make_raw();
 
-  // Decodes a packed tile into buf (raw_size bytes) without changing the tile;
-  // nothing for other states. Corrupt packed data throws "error"; buf may then be
+  // Decodes a packed or state-3 tile into buf (raw_size bytes) without changing
+  // the tile; nothing for other states. Corrupt packed data throws "error"; buf may then be
   // partly written, but never outside its raw_size bytes.
   void decompress_to(uint8_t* buf) const;
 
@@ -81,6 +87,7 @@ public:
 };
 
 extern template class t_tile<64, 4>;
+extern template class t_tile<64, 2>;
 extern template class t_tile<64, 1>;
 
 }  // namespace paint

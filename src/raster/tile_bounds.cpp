@@ -9,15 +9,17 @@ namespace paint {
 
 namespace {
 
-// Alpha of pixel (x, y) of a raw colour block.
-inline uint8_t alpha_at(const uint8_t* p, int x, int y) { return p[(y * 64 + x) * 4 + 3]; }
+// Alpha of pixel (x, y) of a raw block.
+inline uint8_t alpha_at(const uint8_t* p, int x, int y) {
+  return p[(y * 64 + x) * pixel_bytes + pixel_format::alpha];
+}
 
 // Scans columns (Columns) or rows in the given order; −1 when none has an
 // opaque pixel.
 template <bool Columns, bool Forward>
-int scan(const t_tile<64, 4>* tile) {
+int scan(const t_tile<64, pixel_bytes>* tile) {
   if (!tile) throw_error("error");
-  t_tile_r<64, 4> v(tile);
+  t_tile_r<64, pixel_bytes> v(tile);
   if (!v.data) return -1;
   for (int i = 0; i < 64; ++i) {
     const int line = Forward ? i : 63 - i;
@@ -27,15 +29,15 @@ int scan(const t_tile<64, 4>* tile) {
   return -1;
 }
 
-bool has_block(const t_tiles<64, 4>& grid, int c, int r) { return t_tile<64, 4>::has_data(grid.tile_at(c, r)); }
+bool has_block(const t_tiles<64, pixel_bytes>& grid, int c, int r) { return t_tile<64, pixel_bytes>::has_data(grid.tile_at(c, r)); }
 
-bool column_used(const t_tiles<64, 4>& grid, int c) {
+bool column_used(const t_tiles<64, pixel_bytes>& grid, int c) {
   for (int r = 0; r < grid.rows; ++r)
     if (has_block(grid, c, r)) return true;
   return false;
 }
 
-bool row_used(const t_tiles<64, 4>& grid, int r) {
+bool row_used(const t_tiles<64, pixel_bytes>& grid, int r) {
   for (int c = 0; c < grid.columns; ++c)
     if (has_block(grid, c, r)) return true;
   return false;
@@ -43,42 +45,42 @@ bool row_used(const t_tiles<64, 4>& grid, int r) {
 
 }  // namespace
 
-int tile_first_opaque_column(const t_tile<64, 4>* tile) { return scan<true, true>(tile); }
-int tile_last_opaque_column(const t_tile<64, 4>* tile) { return scan<true, false>(tile); }
-int tile_first_opaque_row(const t_tile<64, 4>* tile) { return scan<false, true>(tile); }
-int tile_last_opaque_row(const t_tile<64, 4>* tile) { return scan<false, false>(tile); }
+int tile_first_opaque_column(const t_tile<64, pixel_bytes>* tile) { return scan<true, true>(tile); }
+int tile_last_opaque_column(const t_tile<64, pixel_bytes>* tile) { return scan<true, false>(tile); }
+int tile_first_opaque_row(const t_tile<64, pixel_bytes>* tile) { return scan<false, true>(tile); }
+int tile_last_opaque_row(const t_tile<64, pixel_bytes>* tile) { return scan<false, false>(tile); }
 
-int first_used_column(const t_tiles<64, 4>& grid) {
+int first_used_column(const t_tiles<64, pixel_bytes>& grid) {
   for (int c = 0; c < grid.columns; ++c)
     if (column_used(grid, c)) return c;
   return -1;
 }
 
-int first_used_row(const t_tiles<64, 4>& grid) {
+int first_used_row(const t_tiles<64, pixel_bytes>& grid) {
   for (int r = 0; r < grid.rows; ++r)
     if (row_used(grid, r)) return r;
   return -1;
 }
 
-int last_used_column(const t_tiles<64, 4>& grid) {
+int last_used_column(const t_tiles<64, pixel_bytes>& grid) {
   for (int c = grid.columns - 1; c >= 0; --c)
     if (column_used(grid, c)) return c + 1;
   return -1;
 }
 
-int last_used_row(const t_tiles<64, 4>& grid) {
+int last_used_row(const t_tiles<64, pixel_bytes>& grid) {
   for (int r = grid.rows - 1; r >= 0; --r)
     if (row_used(grid, r)) return r + 1;
   return -1;
 }
 
-int content_left(const t_tiles<64, 4>& grid) {
+int content_left(const t_tiles<64, pixel_bytes>& grid) {
   const int first = first_used_column(grid);
   if (first < 0) return -1;
   for (int c = first; c < grid.columns; ++c) {
     int best = -1;
     for (int r = 0; r < grid.rows; ++r) {
-      const t_tile<64, 4>* t = grid.tile_at(c, r);
+      const t_tile<64, pixel_bytes>* t = grid.tile_at(c, r);
       const int v = tile_first_opaque_column(t);
       if (v >= 0 && (best < 0 || v < best)) best = v;
     }
@@ -87,7 +89,7 @@ int content_left(const t_tiles<64, 4>& grid) {
   return -1;
 }
 
-int content_top(const t_tiles<64, 4>& grid) {
+int content_top(const t_tiles<64, pixel_bytes>& grid) {
   const int first = first_used_row(grid);
   if (first < 0) return -1;
   for (int r = first; r < grid.rows; ++r) {
@@ -101,7 +103,7 @@ int content_top(const t_tiles<64, 4>& grid) {
   return -1;
 }
 
-int content_right(const t_tiles<64, 4>& grid) {
+int content_right(const t_tiles<64, pixel_bytes>& grid) {
   const int last = last_used_column(grid);
   if (last < 0) return -1;
   for (int c = last - 1; c >= 0; --c) {
@@ -112,7 +114,7 @@ int content_right(const t_tiles<64, 4>& grid) {
   return -1;
 }
 
-int content_bottom(const t_tiles<64, 4>& grid) {
+int content_bottom(const t_tiles<64, pixel_bytes>& grid) {
   const int last = last_used_row(grid);
   if (last < 0) return -1;
   for (int r = last - 1; r >= 0; --r) {
@@ -123,12 +125,12 @@ int content_bottom(const t_tiles<64, 4>& grid) {
   return -1;
 }
 
-bool tile_is_transparent(const t_tile<64, 4>* tile) {
+bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile) {
   if (!tile) throw_error("error");
-  t_tile_r<64, 4> v(tile);
+  t_tile_r<64, pixel_bytes> v(tile);
   if (!v.data) return true;
   for (int i = 0; i < 4096; ++i)
-    if (v.data[4 * i + 3]) return false;
+    if (v.data[pixel_bytes * i + pixel_format::alpha]) return false;
   return true;
 }
 

@@ -62,6 +62,7 @@ void t_tile_mgr<N, BPP>::release_tile(tile_type* tile) {
 }
 
 template class t_tile_mgr<64, 4>;
+template class t_tile_mgr<64, 2>;
 template class t_tile_mgr<64, 1>;
 
 }  // namespace paint

@@ -43,10 +43,11 @@ public:
 };
 
 // The colour and one-channel managers; they add nothing but their names.
-class TileMgr : public t_tile_mgr<64, 4> {};
+class TileMgr : public t_tile_mgr<64, pixel_bytes> {};
 class ScTileMgr : public t_tile_mgr<64, 1> {};
 
 extern template class t_tile_mgr<64, 4>;
+extern template class t_tile_mgr<64, 2>;
 extern template class t_tile_mgr<64, 1>;
 
 }  // namespace paint

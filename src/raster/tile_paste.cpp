@@ -51,37 +51,37 @@ void paste(t_tiles<64, BPP>& grid, const t_tile<64, BPP>* tile, int x, int y, Fi
 
 }  // namespace
 
-void ensure_tile(t_tiles<64, 4>& grid, int column, int row) { give_cleared_block(grid, column, row, 0); }
+void ensure_tile(t_tiles<64, pixel_bytes>& grid, int column, int row) { give_cleared_block(grid, column, row, 0); }
 
 void ensure_tile(t_tiles<64, 1>& grid, int column, int row, unsigned char fill) {
   give_cleared_block(grid, column, row, fill);
 }
 
-void paste_tile(t_tiles<64, 4>& grid, const t_tile<64, 4>* tile, int x, int y) { paste<4>(grid, tile, x, y); }
+void paste_tile(t_tiles<64, pixel_bytes>& grid, const t_tile<64, pixel_bytes>* tile, int x, int y) { paste<pixel_bytes>(grid, tile, x, y); }
 
 void paste_tile(t_tiles<64, 1>& grid, const t_tile<64, 1>* tile, int x, int y, unsigned char fill) {
   paste<1>(grid, tile, x, y, fill);
 }
 
-void copy_tile_offset(t_tile<64, 4>* dst, const t_tile_r<64, 4>& src, int dx, int dy) {
-  copy_offset<4>(dst, src.data, dx, dy);
+void copy_tile_offset(t_tile<64, pixel_bytes>* dst, const t_tile_r<64, pixel_bytes>& src, int dx, int dy) {
+  copy_offset<pixel_bytes>(dst, src.data, dx, dy);
 }
 
 void copy_mask_tile_offset(t_tile<64, 1>* dst, const t_tile_r<64, 1>& src, int dx, int dy) {
   copy_offset<1>(dst, src.data, dx, dy);
 }
 
-void blend_shifted_tiles(t_tile<64, 4>* dst, const t_tile<64, 4>* upper_left, const t_tile<64, 4>* upper,
-                         const t_tile<64, 4>* left, const t_tile<64, 4>* same, int dx, int dy) {
+void blend_shifted_tiles(t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* upper_left, const t_tile<64, pixel_bytes>* upper,
+                         const t_tile<64, pixel_bytes>* left, const t_tile<64, pixel_bytes>* same, int dx, int dy) {
   if (dx < 0) dx += 64;
   if (dy < 0) dy += 64;
   if (dx < 0 || dy < 0 || dx > 63 || dy > 63) return;
-  t_tile_w<64, 4> w(dst);
+  t_tile_w<64, pixel_bytes> w(dst);
   if (!w.data) return;
   // Each source tile covers one quadrant of the destination: destination
   // columns [u0, u1) and rows [v0, v1), read at (u + ox, v + oy).
   struct part {
-    const t_tile<64, 4>* tile;
+    const t_tile<64, pixel_bytes>* tile;
     int u0, u1, v0, v1, ox, oy;
   } const parts[4] = {
       {upper_left, 0, dx, 0, dy, 64 - dx, 64 - dy},
@@ -90,11 +90,12 @@ void blend_shifted_tiles(t_tile<64, 4>* dst, const t_tile<64, 4>* upper_left, co
       {same, dx, 64, dy, 64, -dx, -dy},
   };
   for (const part& p : parts) {
-    if (p.u0 >= p.u1 || p.v0 >= p.v1 || !t_tile<64, 4>::has_data(p.tile)) continue;
-    t_tile_r<64, 4> src(p.tile);
+    if (p.u0 >= p.u1 || p.v0 >= p.v1 || !t_tile<64, pixel_bytes>::has_data(p.tile)) continue;
+    t_tile_r<64, pixel_bytes> src(p.tile);
     if (!src.data) continue;
     for (int v = p.v0; v < p.v1; ++v)
-      blend_over_run_in_place(w.data + (v * 64 + p.u0) * 4, src.data + ((v + p.oy) * 64 + p.u0 + p.ox) * 4,
+      blend_over_run_in_place(w.data + (v * 64 + p.u0) * pixel_bytes,
+                              src.data + ((v + p.oy) * 64 + p.u0 + p.ox) * pixel_bytes,
                               p.u1 - p.u0);
   }
 }

@@ -34,12 +34,13 @@ span tile_part(int gx, int gy, int w, int h, int column, int row) {
           std::min(gy + h, 64 * row + 64)};
 }
 
-// Into a grid: read(dib pixel pointer, out 4 bytes) converts one pixel.
+// Into a grid: read(dib pixel pointer, out B, G, R, A) converts one pixel, which
+// the pixel format then stores (a grey pixel keeps the blue byte).
 template <class Dib, class Read>
-void to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, const rect& r, const Dib& dib, int column, int row,
+void to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, const rect& r, const Dib& dib, int column, int row,
              Read read) {
   if (r.empty() || !dib.bits) return;
-  t_tile<64, 4>* tile = grid.tile_at(column, row);
+  t_tile<64, pixel_bytes>* tile = grid.tile_at(column, row);
   if (!tile) return;
   const span p = tile_part(r.x, r.y, r.w, r.h, column, row);
   if (p.empty()) return;
@@ -47,19 +48,23 @@ void to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, const rect& r, const 
     tile->kind = tile_kind_full;
     tile->state = tile_raw;
     mgr->alloc_tile(tile);
-    std::memset(tile->data, 0, t_tile<64, 4>::raw_size);
+    std::memset(tile->data, 0, t_tile<64, pixel_bytes>::raw_size);
   }
-  t_tile_w<64, 4> w(tile);
+  t_tile_w<64, pixel_bytes> w(tile);
   if (!w.data) return;
   for (int gy = p.y0; gy < p.y1; ++gy) {
-    uint8_t* out = w.data + ((gy - 64 * row) * 64 + p.x0 - 64 * column) * 4;
+    uint8_t* out = w.data + ((gy - 64 * row) * 64 + p.x0 - 64 * column) * pixel_bytes;
     const int dy = r.sy + gy - r.y;
-    for (int gx = p.x0; gx < p.x1; ++gx, out += 4) read(dib.get_ptr(r.sx + gx - r.x, dy), out);
+    for (int gx = p.x0; gx < p.x1; ++gx, out += pixel_bytes) {
+      uint8_t bgra[4];
+      read(dib.get_ptr(r.sx + gx - r.x, dy), bgra);
+      pixel_format::from_bgra(out, bgra);
+    }
   }
 }
 
 template <class Dib, class Read>
-void to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int w, int h, const Dib& dib, int sx,
+void to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int w, int h, const Dib& dib, int sx,
               int sy, Read read) {
   const rect r = clip(x, y, w, h, sx, sy, 64 * grid.columns, 64 * grid.rows, dib.width, dib.height);
   if (r.empty()) return;
@@ -68,27 +73,30 @@ void to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int w,
       to_tile(mgr, grid, r, dib, column, row, read);
 }
 
-// Out of a grid: write(pixel or null for a tile without a block, dib pixel pointer).
+// Out of a grid: write(B, G, R, A of the pixel or null for a tile without a
+// block, dib pixel pointer).
 template <class Dib, class Write>
-void from_tile(Dib& dib, const rect& r, const t_tiles<64, 4>& grid, int column, int row, Write write) {
+void from_tile(Dib& dib, const rect& r, const t_tiles<64, pixel_bytes>& grid, int column, int row, Write write) {
   if (r.empty() || !dib.bits) return;
-  const t_tile<64, 4>* tile = grid.tile_at(column, row);
+  const t_tile<64, pixel_bytes>* tile = grid.tile_at(column, row);
   if (!tile) return;
   const span p = tile_part(r.sx, r.sy, r.w, r.h, column, row);
   if (p.empty()) return;
-  t_tile_r<64, 4> v(tile);
+  t_tile_r<64, pixel_bytes> v(tile);
   for (int gy = p.y0; gy < p.y1; ++gy) {
-    const uint8_t* in = v.data ? v.data + ((gy - 64 * row) * 64 + p.x0 - 64 * column) * 4 : nullptr;
+    const uint8_t* in = v.data ? v.data + ((gy - 64 * row) * 64 + p.x0 - 64 * column) * pixel_bytes : nullptr;
     const int dy = r.y + gy - r.sy;
     for (int gx = p.x0; gx < p.x1; ++gx) {
-      write(in, dib.get_ptr(r.x + gx - r.sx, dy));
-      if (in) in += 4;
+      uint8_t bgra[4];
+      if (in) pixel_format::to_bgra(bgra, in);
+      write(in ? bgra : nullptr, dib.get_ptr(r.x + gx - r.sx, dy));
+      if (in) in += pixel_bytes;
     }
   }
 }
 
 template <class Dib, class Write>
-void from_tiles(Dib& dib, int x, int y, int w, int h, const t_tiles<64, 4>& grid, int sx, int sy, Write write) {
+void from_tiles(Dib& dib, int x, int y, int w, int h, const t_tiles<64, pixel_bytes>& grid, int sx, int sy, Write write) {
   const rect r = clip(x, y, w, h, sx, sy, dib.width, dib.height, 64 * grid.columns, 64 * grid.rows);
   if (r.empty()) return;
   for (int row = r.sy / 64; row <= (r.sy + r.h - 1) / 64; ++row)
@@ -124,29 +132,29 @@ rect dib_rect(int x, int y, int w, int h, int sx, int sy, int dw, int dh, int gw
 
 }  // namespace
 
-void dib8_to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int w, int h, const c_dib8b_base& dib,
+void dib8_to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int w, int h, const c_dib8b_base& dib,
                    int sx, int sy) {
   to_tiles(mgr, grid, x, y, w, h, dib, sx, sy, read8);
 }
 
-void dib8_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int w, int h, const c_dib8b_base& dib,
+void dib8_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int w, int h, const c_dib8b_base& dib,
                   int sx, int sy, int column, int row) {
   to_tile(mgr, grid, clip(x, y, w, h, sx, sy, 64 * grid.columns, 64 * grid.rows, dib.width, dib.height), dib,
           column, row, read8);
 }
 
-void dib24_to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int w, int h,
+void dib24_to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int w, int h,
                     const c_dib24_base& dib, int sx, int sy) {
   to_tiles(mgr, grid, x, y, w, h, dib, sx, sy, read24);
 }
 
-void dib24_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int w, int h, const c_dib24_base& dib,
+void dib24_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int w, int h, const c_dib24_base& dib,
                    int sx, int sy, int column, int row) {
   to_tile(mgr, grid, clip(x, y, w, h, sx, sy, 64 * grid.columns, 64 * grid.rows, dib.width, dib.height), dib,
           column, row, read24);
 }
 
-void dib32_to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int w, int h,
+void dib32_to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int w, int h,
                     const c_dib32b_base& dib, int sx, int sy, bool use_alpha) {
   if (use_alpha)
     to_tiles(mgr, grid, x, y, w, h, dib, sx, sy, read32);
@@ -154,7 +162,7 @@ void dib32_to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, 
     to_tiles(mgr, grid, x, y, w, h, dib, sx, sy, read32_opaque);
 }
 
-void dib32_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int w, int h,
+void dib32_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int w, int h,
                    const c_dib32b_base& dib, int sx, int sy, bool use_alpha, int column, int row) {
   const rect r = clip(x, y, w, h, sx, sy, 64 * grid.columns, 64 * grid.rows, dib.width, dib.height);
   if (use_alpha)
@@ -163,21 +171,21 @@ void dib32_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, i
     to_tile(mgr, grid, r, dib, column, row, read32_opaque);
 }
 
-void tiles_to_dib32(c_dib32b_base& dib, int x, int y, int w, int h, const t_tiles<64, 4>& grid, int sx, int sy) {
+void tiles_to_dib32(c_dib32b_base& dib, int x, int y, int w, int h, const t_tiles<64, pixel_bytes>& grid, int sx, int sy) {
   from_tiles(dib, x, y, w, h, grid, sx, sy, write32);
 }
 
-void tile_to_dib32(c_dib32b_base& dib, int x, int y, int w, int h, const t_tiles<64, 4>& grid, int sx, int sy,
+void tile_to_dib32(c_dib32b_base& dib, int x, int y, int w, int h, const t_tiles<64, pixel_bytes>& grid, int sx, int sy,
                    int column, int row) {
   from_tile(dib, dib_rect(x, y, w, h, sx, sy, dib.width, dib.height, 64 * grid.columns, 64 * grid.rows), grid,
             column, row, write32);
 }
 
-void tiles_to_dib24(c_dib24_base& dib, int x, int y, int w, int h, const t_tiles<64, 4>& grid, int sx, int sy) {
+void tiles_to_dib24(c_dib24_base& dib, int x, int y, int w, int h, const t_tiles<64, pixel_bytes>& grid, int sx, int sy) {
   from_tiles(dib, x, y, w, h, grid, sx, sy, write24);
 }
 
-void tile_to_dib24(c_dib24_base& dib, int x, int y, int w, int h, const t_tiles<64, 4>& grid, int sx, int sy,
+void tile_to_dib24(c_dib24_base& dib, int x, int y, int w, int h, const t_tiles<64, pixel_bytes>& grid, int sx, int sy,
                    int column, int row) {
   from_tile(dib, dib_rect(x, y, w, h, sx, sy, dib.width, dib.height, 64 * grid.columns, 64 * grid.rows), grid,
             column, row, write24);

@@ -21,31 +21,33 @@ namespace paint {
 // Into a grid: a met tile without a block gets one from mgr, cleared to 0, then
 // its covered pixels are written. 8-bit DIBs are read as grey levels
 // (B = G = R = value, A = 255); 24-bit as B, G, R with A = 255; 32-bit as B, G, R
-// and A from the DIB when use_alpha is set, else 255.
-void dib8_to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
+// and A from the DIB when use_alpha is set, else 255. A grey pixel takes the
+// blue byte as its grey (no luminance is computed).
+void dib8_to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                    const c_dib8b_base& dib, int sx, int sy);
-void dib8_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
+void dib8_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                   const c_dib8b_base& dib, int sx, int sy, int column, int row);
-void dib24_to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
+void dib24_to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                     const c_dib24_base& dib, int sx, int sy);
-void dib24_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
+void dib24_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                    const c_dib24_base& dib, int sx, int sy, int column, int row);
-void dib32_to_tiles(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
+void dib32_to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                     const c_dib32b_base& dib, int sx, int sy, bool use_alpha);
-void dib32_to_tile(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>& grid, int x, int y, int width, int height,
+void dib32_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                    const c_dib32b_base& dib, int sx, int sy, bool use_alpha, int column, int row);
 
 // Out of a grid into the DIB at (x, y) from grid pixel (sx, sy).
 // 32-bit: B, G, R, A copied; pixels of tiles without a block become 0, 0, 0, 0.
 // 24-bit: each channel c becomes ⌊(c × A + 255 × (255 − A)) / 255⌋, the pixel
-// laid over white; pixels of tiles without a block become white.
-void tiles_to_dib32(c_dib32b_base& dib, int x, int y, int width, int height, const t_tiles<64, 4>& grid, int sx,
+// laid over white; pixels of tiles without a block become white. A grey pixel
+// goes out as B = G = R = grey.
+void tiles_to_dib32(c_dib32b_base& dib, int x, int y, int width, int height, const t_tiles<64, pixel_bytes>& grid, int sx,
                     int sy);
-void tile_to_dib32(c_dib32b_base& dib, int x, int y, int width, int height, const t_tiles<64, 4>& grid, int sx,
+void tile_to_dib32(c_dib32b_base& dib, int x, int y, int width, int height, const t_tiles<64, pixel_bytes>& grid, int sx,
                    int sy, int column, int row);
-void tiles_to_dib24(c_dib24_base& dib, int x, int y, int width, int height, const t_tiles<64, 4>& grid, int sx,
+void tiles_to_dib24(c_dib24_base& dib, int x, int y, int width, int height, const t_tiles<64, pixel_bytes>& grid, int sx,
                     int sy);
-void tile_to_dib24(c_dib24_base& dib, int x, int y, int width, int height, const t_tiles<64, 4>& grid, int sx,
+void tile_to_dib24(c_dib24_base& dib, int x, int y, int width, int height, const t_tiles<64, pixel_bytes>& grid, int sx,
                    int sy, int column, int row);
 
 // Every pixel of one row or one column of a 24-bit DIB takes colour

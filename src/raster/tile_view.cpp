@@ -14,7 +14,7 @@ t_tile_r<N, BPP>::t_tile_r(const tile_type* t) : tile(t) {
     tile->expand_bits(buffer);
   } else if (tile->kind == tile_kind_alpha) {
     tile->expand_alpha(buffer);
-  } else if (tile->state == tile_packed) {
+  } else if (tile->encoded()) {
     tile->decompress_to(buffer);
   } else {
     data = tile->data;
@@ -55,8 +55,10 @@ t_tile_w<N, BPP>::~t_tile_w() {
 }
 
 template class t_tile_r<64, 4>;
+template class t_tile_r<64, 2>;
 template class t_tile_r<64, 1>;
 template class t_tile_w<64, 4>;
+template class t_tile_w<64, 2>;
 template class t_tile_w<64, 1>;
 
 namespace {
@@ -76,11 +78,11 @@ void copy_pixels(t_tile<N, BPP>* dst, const t_tile<N, BPP>* src, bool clear_miss
 
 }  // namespace
 
-void copy_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src) { copy_pixels(dst, src, false); }
+void copy_tile(t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* src) { copy_pixels(dst, src, false); }
 void copy_mask_tile(t_tile<64, 1>* dst, const t_tile<64, 1>* src) { copy_pixels(dst, src, false); }
-void assign_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src) { copy_pixels(dst, src, true); }
+void assign_tile(t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* src) { copy_pixels(dst, src, true); }
 
-void clone_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* dst, const t_tile<64, 4>* src) {
+void clone_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* src) {
   dst->kind = src->kind;
   dst->r = src->r;
   dst->g = src->g;
@@ -95,11 +97,13 @@ void clone_mask_tile(t_tile_mgr<64, 1>* mgr, t_tile<64, 1>* dst, const t_tile<64
   copy_mask_tile(dst, src);
 }
 
-void fill_tile(t_tile<64, 4>* tile, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  t_tile_w<64, 4> w(tile);
+void fill_tile(t_tile<64, pixel_bytes>* tile, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  t_tile_w<64, pixel_bytes> w(tile);
   if (!w.data) return;
-  const uint8_t px[4] = {b, g, r, a};
-  for (int i = 0; i < w.size; i += 4) std::memcpy(w.data + i, px, 4);
+  uint8_t px[pixel_bytes];
+  pixel_format::put_colour(px, r, g, b);
+  px[pixel_format::alpha] = a;
+  for (int i = 0; i < w.size; i += pixel_bytes) std::memcpy(w.data + i, px, pixel_bytes);
 }
 
 void fill_mask_tile(t_tile<64, 1>* tile, uint8_t value) {

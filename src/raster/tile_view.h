@@ -54,23 +54,25 @@ public:
 };
 
 extern template class t_tile_r<64, 4>;
+extern template class t_tile_r<64, 2>;
 extern template class t_tile_r<64, 1>;
 extern template class t_tile_w<64, 4>;
+extern template class t_tile_w<64, 2>;
 extern template class t_tile_w<64, 1>;
 
 // The destination's pixels become the source's. The source must have a block
 // ("error" otherwise, when the destination has one); a destination without a
 // block receives nothing.
-void copy_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src);
+void copy_tile(t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* src);
 void copy_mask_tile(t_tile<64, 1>* dst, const t_tile<64, 1>* src);
 // A destination without a block takes the source's kind and colour, a block
 // from the manager and the source's pixels.
-void clone_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* dst, const t_tile<64, 4>* src);
+void clone_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* src);
 void clone_mask_tile(t_tile_mgr<64, 1>* mgr, t_tile<64, 1>* dst, const t_tile<64, 1>* src);
 // As copy_tile, but a null source or one without a block clears the destination.
-void assign_tile(t_tile<64, 4>* dst, const t_tile<64, 4>* src);
-// Every pixel becomes (b, g, r, a).
-void fill_tile(t_tile<64, 4>* tile, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+void assign_tile(t_tile<64, pixel_bytes>* dst, const t_tile<64, pixel_bytes>* src);
+// Every pixel becomes (b, g, r, a); a grey pixel (b, a).
+void fill_tile(t_tile<64, pixel_bytes>* tile, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 // Every byte becomes value.
 void fill_mask_tile(t_tile<64, 1>* tile, uint8_t value);
 

@@ -35,6 +35,7 @@ void t_tiles<N, BPP>::clear() {
 }
 
 template class t_tiles<64, 4>;
+template class t_tiles<64, 2>;
 template class t_tiles<64, 1>;
 
 void Tiles::set_constant_color(int32_t value) {

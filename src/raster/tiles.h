@@ -46,9 +46,10 @@ public:
 };
 
 extern template class t_tiles<64, 4>;
+extern template class t_tiles<64, 2>;
 extern template class t_tiles<64, 1>;
 
-class Tiles : public t_tiles<64, 4> {
+class Tiles : public t_tiles<64, pixel_bytes> {
 public:
   Tiles(TileMgr* mgr, int columns, int rows) : t_tiles(mgr, columns, rows) {}
 
