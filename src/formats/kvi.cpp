@@ -53,11 +53,11 @@ void KviSaver::write_string_item(const std::string& name, const std::string& tex
 
 void KviSaver::write_kvi_header() {
   Struct section(this, "kvi_header");
-  write_int_item("num_channel", t_psd_layout<4>::color_channels + picture->channels.size());
+  write_int_item("num_channel", t_psd_layout<pixel_bytes>::color_channels + picture->channels.size());
   write_int_item("height", picture->height);
   write_int_item("width", picture->width);
   write_int_item("depth", 8);
-  write_int_item("mode", t_psd_layout<4>::color_mode);
+  write_int_item("mode", t_psd_layout<pixel_bytes>::color_mode);
 }
 
 void KviSaver::write_kvi_resources() {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -25,7 +26,7 @@ namespace paint {
 
 namespace {
 
-using layout = t_psd_layout<4>;
+using layout = t_psd_layout<pixel_bytes>;
 
 // The first 4 bytes of a blend key held in 32 bits, first character lowest.
 void put_key_bytes(char* out, uint32_t key) {
@@ -87,7 +88,7 @@ void copy_tile_byte(c_bitmap<unsigned char>& bitmap, int x, int y, const t_tile<
 }
 
 int layout_byte(int id) {
-  for (int i = 0; i < 4; i++)
+  for (size_t i = 0; i < std::size(layout::ids); i++)
     if (layout::ids[i] == id) return layout::bytes[i];
   throw_error();
 }
@@ -96,7 +97,7 @@ void copy_layer_channel_tile(c_bitmap<unsigned char>& bitmap, const PsdSaver::c_
                              int col, int row) {
   t_tile<64, pixel_bytes>* tile = c.layer->get_render_tile(col, row);
   if (!tile) throw_error();
-  copy_tile_byte<4>(bitmap, (col - c.left) * 64, (row - c.top) * 64, tile, layout_byte(c.id));
+  copy_tile_byte<pixel_bytes>(bitmap, (col - c.left) * 64, (row - c.top) * 64, tile, layout_byte(c.id));
 }
 
 void copy_mask_channel_tile(c_bitmap<unsigned char>& bitmap, const PsdSaver::c_saver_channel& c,

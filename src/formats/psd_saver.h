@@ -27,8 +27,8 @@ template <class T> class c_bitmap;
 
 // What a pixel of the layer tiles gives each channel of a document: the
 // colour editions write red, green and blue from B, G, R, A pixels in an RGB
-// document; the grey edition's grey and alpha pixels would be a second
-// specialisation (one colour channel, colour mode 1).
+// document; the grey edition writes its grey and alpha pixels as one grey
+// channel in a Grayscale document (colour mode 1).
 template <int BPP>
 struct t_psd_layout;
 
@@ -41,6 +41,16 @@ struct t_psd_layout<4> {
   static constexpr int bytes[4] = {t_pixel_format<4>::alpha, 2, 1, 0};
   // Bytes of a flattened-image pixel (B, G, R) for the merged colour channels.
   static constexpr int merged_bytes[3] = {2, 1, 0};
+};
+
+template <>
+struct t_psd_layout<2> {
+  static constexpr int color_mode = 1;
+  static constexpr int color_channels = 1;
+  static constexpr int ids[2] = {-1, 0};
+  static constexpr int bytes[2] = {t_pixel_format<2>::alpha, 0};
+  // The flattened image holds the grey in all three bytes.
+  static constexpr int merged_bytes[1] = {0};
 };
 
 // A scoped 4-byte length field: creation remembers the position and writes
