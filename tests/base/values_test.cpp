@@ -8,6 +8,7 @@
 #include "base/minmax.h"
 #include "base/point.h"
 #include "base/ptrvector.h"
+#include "base/truncate.h"
 
 using namespace paint;
 
@@ -156,4 +157,28 @@ TEST(MinMax, OperandRules) {
   int a = 1, b = 2;
   swap_int(a, b);
   EXPECT_EQ(a * 10 + b, 21);
+}
+
+TEST(TruncToInt, TowardZeroAndSaturating) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double in;
+    int32_t out;
+  } cases[] = {
+      {2.9, 2},
+      {-2.9, -2},
+      {-0.5, 0},
+      {2147483646.75, 2147483646},
+      {2147483647.0, 2147483647},
+      {2147483648.0, 2147483647},
+      {1e300, 2147483647},
+      {inf, 2147483647},
+      {-2147483648.0, -2147483647 - 1},
+      {-2147483648.5, -2147483647 - 1},
+      {-2147483647.5, -2147483647},
+      {-inf, -2147483647 - 1},
+      {nan, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trunc_to_int(c.in), c.out) << c.in;
 }
