@@ -27,10 +27,6 @@ c_dvector vec_normalize(double x, double y) {
   return {x / len, y / len};
 }
 
-double point_distance(double x1, double y1, double x2, double y2) {
-  return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
-}
-
 c_dpoint point_add(double x1, double y1, double x2, double y2) { return {x1 + x2, y1 + y2}; }
 
 c_dvector point_diff(double x1, double y1, double x2, double y2) { return {x2 - x1, y2 - y1}; }
@@ -56,18 +52,6 @@ double angle_between(double p1x, double p1y, double p2x, double p2y, double cx, 
   return full_direction(d2x, d2y, l2) - full_direction(d1x, d1y, l1);
 }
 
-c_line_equation line_from_points(double x1, double y1, double x2, double y2) {
-  c_line_equation l;
-  if (x1 != x2) {
-    l.slope = (y2 - y1) / (x2 - x1);
-    l.intercept = y1 - x1 * l.slope;
-  } else {
-    l.vertical = true;
-    l.x = x1;
-  }
-  return l;
-}
-
 c_line_equation line_through_point(double slope, bool vertical, double px, double py) {
   c_line_equation l;
   if (vertical) {
@@ -78,31 +62,6 @@ c_line_equation line_through_point(double slope, bool vertical, double px, doubl
     l.intercept = py - slope * px;
   }
   return l;
-}
-
-c_line_equation perpendicular_through_point(const c_line_equation& line, double px, double py) {
-  c_line_equation l;
-  if (line.vertical) {
-    l.intercept = py;
-  } else if (line.slope == 0) {
-    l.vertical = true;
-    l.x = px;
-  } else {
-    l.slope = -1 / line.slope;
-    l.intercept = py - l.slope * px;
-  }
-  return l;
-}
-
-c_dpoint line_intersection(const c_line_equation& l1, const c_line_equation& l2) {
-  if (!l1.vertical && !l2.vertical) {
-    if (l1.slope == l2.slope) return {0, l1.intercept};
-    double x = (l2.intercept - l1.intercept) / (l1.slope - l2.slope);
-    return {x, l1.intercept + l1.slope * x};
-  }
-  if (!l1.vertical) return {l2.x, l1.intercept + l1.slope * l2.x};
-  if (!l2.vertical) return {l1.x, l2.intercept + l2.slope * l1.x};
-  return {0, 0};
 }
 
 void smooth_handles(const c_dpoint& p0, const c_dpoint& p1, const c_dpoint& p2, const c_dpoint& p3,

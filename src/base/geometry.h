@@ -4,6 +4,7 @@
 // the memory snapshot.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/point.h"
@@ -15,7 +16,11 @@ double vec_length(const c_dvector& v);
 c_dvector vec_add(const c_dvector& a, const c_dvector& b);
 // (x, y) scaled to length 1; (0, 0) stays (0, 0).
 c_dvector vec_normalize(double x, double y);
-double point_distance(double x1, double y1, double x2, double y2);
+// The small line helpers are inline: the stroke correction calls them in its
+// innermost loops.
+inline double point_distance(double x1, double y1, double x2, double y2) {
+  return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+}
 c_dpoint point_add(double x1, double y1, double x2, double y2);
 // (x2 - x1, y2 - y1).
 c_dvector point_diff(double x1, double y1, double x2, double y2);
@@ -35,12 +40,43 @@ struct c_line_equation {
   double x = 0;
 };
 
-c_line_equation line_from_points(double x1, double y1, double x2, double y2);
+inline c_line_equation line_from_points(double x1, double y1, double x2, double y2) {
+  c_line_equation l;
+  if (x1 != x2) {
+    l.slope = (y2 - y1) / (x2 - x1);
+    l.intercept = y1 - x1 * l.slope;
+  } else {
+    l.vertical = true;
+    l.x = x1;
+  }
+  return l;
+}
 c_line_equation line_through_point(double slope, bool vertical, double px, double py);
-c_line_equation perpendicular_through_point(const c_line_equation& line, double px, double py);
+inline c_line_equation perpendicular_through_point(const c_line_equation& line, double px, double py) {
+  c_line_equation l;
+  if (line.vertical) {
+    l.intercept = py;
+  } else if (line.slope == 0) {
+    l.vertical = true;
+    l.x = px;
+  } else {
+    l.slope = -1 / line.slope;
+    l.intercept = py - l.slope * px;
+  }
+  return l;
+}
 // The crossing point; parallel lines give (0, intercept of line 1), two
 // vertical lines (0, 0).
-c_dpoint line_intersection(const c_line_equation& l1, const c_line_equation& l2);
+inline c_dpoint line_intersection(const c_line_equation& l1, const c_line_equation& l2) {
+  if (!l1.vertical && !l2.vertical) {
+    if (l1.slope == l2.slope) return {0, l1.intercept};
+    double x = (l2.intercept - l1.intercept) / (l1.slope - l2.slope);
+    return {x, l1.intercept + l1.slope * x};
+  }
+  if (!l1.vertical) return {l2.x, l1.intercept + l1.slope * l2.x};
+  if (!l2.vertical) return {l1.x, l2.intercept + l2.slope * l1.x};
+  return {0, 0};
+}
 
 // The outgoing handle of p1 and the incoming handle of p2 of the cubic segment
 // from p1 to p2, given the neighbours p0 and p3. Handles follow the tangent
