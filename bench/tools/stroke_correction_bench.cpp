@@ -1,0 +1,114 @@
+// Stroke correction cost per pen pass, driven as the canvas view drives it: a
+// seeded 1000-packet stroke at 200 Hz, one packet per pass, correct_points
+// every `interval` passes (the view's interval at zoom 1: entry / 2) and
+// reset_corrected_points between, then the pen lifts and the rest is
+// released. The yardstick is the 5 ms between packets of a 200 Hz pen, which
+// must also pay for painting: the slowest pass should stay below 1 ms at the
+// strongest setting, and the mean cost per released packet below 0.1 ms with
+// a default brush.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "tools/pen/tablet.h"
+
+using namespace paint;
+
+namespace {
+
+class bare_tablet : public c_tablet {
+public:
+  bare_tablet() : c_tablet(nullptr) {}
+  void query_device() override {}
+  void poll(int, int) override {}
+};
+
+struct sample {
+  double x, y, pressure;
+};
+
+// Five seconds of pen: loops and straight runs at changing speed, jitter of
+// about a pixel.
+std::vector<sample> pen_stroke(int n) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> jitter(-0.8, 0.8);
+  std::vector<sample> s;
+  double t = 0;
+  for (int i = 0; i < n; ++i) {
+    const double u = double(i) / n;
+    t += 0.3 + 2.5 * std::fabs(std::sin(7 * u));  // pixels of path per packet, / 6
+    s.push_back({400 + 6 * t + 60 * std::cos(t / 9) + jitter(rng), 500 + 120 * std::sin(t / 13) + jitter(rng),
+                 2000 + 1500 * std::sin(20 * u) + 50 * jitter(rng)});
+  }
+  return s;
+}
+
+double thread_us() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+void run(benchmark::State& state, bool alternate, int entry, unsigned level) {
+  const std::vector<sample> stroke = pen_stroke(1000);
+  bare_tablet t;
+  t.entries = alternate ? t.alternate_entries : t.standard_entries;
+  t.entry_index = entry;
+  t.level = level;
+  const int interval = t.entry_in_use() / 2;
+  // The cost of each pass is the thread's processor time, the least over the
+  // iterations: on a busy machine wall time mostly measures the scheduler.
+  std::vector<double> pass_us(stroke.size(), 1e300);
+  for (auto _ : state) {
+    t.begin_stroke();
+    t.hold_back = true;
+    t.add_point(stroke[0].x, stroke[0].y, 0);
+    int counter = 0;
+    auto pass = [&](size_t i, bool full) {
+      const double start = thread_us();
+      if (full)
+        t.correct_points();
+      else
+        t.reset_corrected_points();
+      const double us = thread_us() - start;
+      pass_us[i] = std::min(pass_us[i], us);
+    };
+    for (size_t i = 1; i < stroke.size(); ++i) {
+      c_packet* p = t.take_packet();
+      p->x = p->raw_x = stroke[i].x;
+      p->y = p->raw_y = stroke[i].y;
+      p->pressure = p->raw_pressure = stroke[i].pressure;
+      p->time = 5.0 * i;
+      t.queue.push_back(p);
+      const bool full = ++counter > interval;
+      if (full) counter = 0;
+      pass(i, full);
+    }
+    t.hold_back = false;
+    pass(0, true);  // the pen lifts: everything is released
+    benchmark::DoNotOptimize(t.x);
+  }
+  // Every packet is released exactly once over the stroke.
+  double total = 0, worst = 0;
+  for (double us : pass_us) {
+    total += us;
+    worst = std::max(worst, us);
+  }
+  state.counters["mean_us_per_packet"] = total / stroke.size();
+  state.counters["max_pass_us"] = worst;
+  state.counters["lift_pass_us"] = pass_us[0];
+}
+
+// The strongest correction: alternate entry 14 (brush value 15), level 8.
+void BM_CorrectionWorst(benchmark::State& state) { run(state, true, 14, 8); }
+// A default brush: value 4 (entry 3), strength 4, the alternate table.
+void BM_CorrectionDefaultBrush(benchmark::State& state) { run(state, true, 3, 4); }
+
+}  // namespace
+
+BENCHMARK(BM_CorrectionWorst)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_CorrectionDefaultBrush)->Unit(benchmark::kMillisecond);
