@@ -15,28 +15,19 @@
 #include <vector>
 
 #include "tools/pen/tablet.h"
+#include "pen_strokes.h"
 
 using namespace paint;
+using kvtest::stroke_sample;
 
 namespace {
 
-class bare_tablet : public c_tablet {
-public:
-  bare_tablet() : c_tablet(nullptr) {}
-  void query_device() override {}
-  void poll(int, int) override {}
-};
-
-struct sample {
-  double x, y, pressure;
-};
-
 // Five seconds of pen: loops and straight runs at changing speed, jitter of
 // about a pixel.
-std::vector<sample> pen_stroke(int n) {
+std::vector<stroke_sample> pen_stroke(int n) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> jitter(-0.8, 0.8);
-  std::vector<sample> s;
+  std::vector<stroke_sample> s;
   double t = 0;
   for (int i = 0; i < n; ++i) {
     const double u = double(i) / n;
@@ -54,42 +45,23 @@ double thread_us() {
 }
 
 void run(benchmark::State& state, bool alternate, int entry, unsigned level) {
-  const std::vector<sample> stroke = pen_stroke(1000);
-  bare_tablet t;
+  const std::vector<stroke_sample> stroke = pen_stroke(1000);
+  kvtest::bare_tablet t;
   t.entries = alternate ? t.alternate_entries : t.standard_entries;
   t.entry_index = entry;
   t.level = level;
-  const int interval = t.entry_in_use() / 2;
   // The cost of each pass is the thread's processor time, the least over the
   // iterations: on a busy machine wall time mostly measures the scheduler.
   std::vector<double> pass_us(stroke.size(), 1e300);
   for (auto _ : state) {
-    t.begin_stroke();
-    t.hold_back = true;
-    t.add_point(stroke[0].x, stroke[0].y, 0);
-    int counter = 0;
-    auto pass = [&](size_t i, bool full) {
+    kvtest::drive_stroke(t, stroke, [&](size_t i, bool full) {
       const double start = thread_us();
       if (full)
         t.correct_points();
       else
         t.reset_corrected_points();
-      const double us = thread_us() - start;
-      pass_us[i] = std::min(pass_us[i], us);
-    };
-    for (size_t i = 1; i < stroke.size(); ++i) {
-      c_packet* p = t.take_packet();
-      p->x = p->raw_x = stroke[i].x;
-      p->y = p->raw_y = stroke[i].y;
-      p->pressure = p->raw_pressure = stroke[i].pressure;
-      p->time = 5.0 * i;
-      t.queue.push_back(p);
-      const bool full = ++counter > interval;
-      if (full) counter = 0;
-      pass(i, full);
-    }
-    t.hold_back = false;
-    pass(0, true);  // the pen lifts: everything is released
+      pass_us[i] = std::min(pass_us[i], thread_us() - start);
+    });
     benchmark::DoNotOptimize(t.x);
   }
   // Every packet is released exactly once over the stroke.

@@ -14,16 +14,13 @@
 #include "tools/pen/smoothing.h"
 #include "tools/pen/tablet.h"
 
+#include "pen_strokes.h"
+
 using namespace paint;
+using kvtest::bare_tablet;
+using kvtest::stroke_sample;
 
 namespace {
-
-class bare_tablet : public c_tablet {
-public:
-  bare_tablet() : c_tablet(nullptr) {}
-  void query_device() override {}
-  void poll(int, int) override {}
-};
 
 c_packet packet_at(double x, double y, double pressure = 0) {
   c_packet p;
@@ -287,15 +284,11 @@ TEST(StrokeCorrectionHoldBack, RulesOfTheEntryInUse) {
 
 // --- the full correction ---------------------------------------------------------
 
-struct sample {
-  double x, y, pressure;
-};
-
 // About 60 samples of a pen drawing a curve that speeds up and slows down,
 // with jitter, and a pressure that rises and falls.
-std::vector<sample> seeded_stroke(int n = 60, uint64_t seed = 12345) {
+std::vector<stroke_sample> seeded_stroke(int n = 60, uint64_t seed = 12345) {
   lcg r{seed};
-  std::vector<sample> s;
+  std::vector<stroke_sample> s;
   double t = 0;
   for (int i = 0; i < n; ++i) {
     const double u = double(i) / (n - 1);
@@ -319,22 +312,20 @@ uint64_t fnv_value(uint64_t h, double v) { return fnv(h, std::llround(v * 1e6));
 
 struct run_result {
   uint64_t checksum = 1469598103934665603ull;
-  int passes = 0;
   int first_settled = -1;  // settled count of the first full pass that released any
-  std::vector<sample> final;  // every packet's corrected values at the end
+  std::vector<stroke_sample> final;  // every packet's corrected values at the end
 };
 
 // Drives the tablet as the canvas view does: one packet per pen pass, a full
 // correction every `interval` passes and the cheap one between, then the pen
 // lifts and the rest is released. Checks the invariants of every full pass.
-run_result run_stroke(bare_tablet& t, const std::vector<sample>& stroke) {
+run_result run_stroke(bare_tablet& t, const std::vector<stroke_sample>& stroke) {
   run_result res;
-  t.begin_stroke();
-  t.hold_back = true;
-  t.add_point(stroke[0].x, stroke[0].y, 0);
-  const int interval = t.entry_in_use() / 2;
-  int counter = 0;
-  auto full_pass = [&] {
+  kvtest::drive_stroke(t, stroke, [&](size_t, bool full) {
+    if (!full) {
+      t.reset_corrected_points();
+      return;
+    }
     const int pos = t.read_pos, entry = t.entry_index;
     t.correct_points();
     EXPECT_EQ(t.entry_index, entry);
@@ -349,27 +340,19 @@ run_result run_stroke(bare_tablet& t, const std::vector<sample>& stroke) {
       for (const c_packet* p : *list)
         res.checksum = fnv_value(fnv_value(fnv_value(res.checksum, p->x), p->y), p->pressure);
     if (res.first_settled < 0 && pos > 0 && t.settled.size() > 0) res.first_settled = t.settled.size();
-    ++res.passes;
-  };
-  for (size_t i = 1; i < stroke.size(); ++i) {
-    c_packet* p = t.take_packet();
-    p->x = p->raw_x = stroke[i].x;
-    p->y = p->raw_y = stroke[i].y;
-    p->pressure = p->raw_pressure = stroke[i].pressure;
-    p->time = 5.0 * i;
-    t.queue.push_back(p);
-    if (++counter > interval) {
-      counter = 0;
-      full_pass();
-    } else {
-      t.reset_corrected_points();
-    }
-  }
-  t.hold_back = false;
-  full_pass();
+  });
   EXPECT_EQ(t.read_pos, t.queue.size());
   for (const c_packet* p : t.queue) res.final.push_back({p->x, p->y, p->pressure});
   return res;
+}
+
+// One row of settings over the seeded stroke.
+run_result run_row(bool alternate, int entry, unsigned level) {
+  bare_tablet t;
+  t.entries = alternate ? t.alternate_entries : t.standard_entries;
+  t.entry_index = entry;
+  t.level = level;
+  return run_stroke(t, seeded_stroke());
 }
 
 std::string row_name(bool alternate, int entry, unsigned level) {
@@ -381,7 +364,7 @@ std::string row_name(bool alternate, int entry, unsigned level) {
 // both tables at a spread of entries and levels. The loops of the correction
 // run in a fixed order; a change of that order changes these on purpose.
 TEST_F(StrokeCorrection, GoldenStrokes) {
-  const std::vector<sample> stroke = seeded_stroke();
+  const std::vector<stroke_sample> stroke = seeded_stroke();
   struct Row {
     bool alternate;
     int entry;
@@ -432,11 +415,7 @@ TEST_F(StrokeCorrection, GoldenStrokes) {
       {true, 14, 8, 0x8148dad18316224cull},
   };
   for (const Row& row : rows) {
-    bare_tablet t;
-    t.entries = row.alternate ? t.alternate_entries : t.standard_entries;
-    t.entry_index = row.entry;
-    t.level = row.level;
-    const run_result res = run_stroke(t, stroke);
+    const run_result res = run_row(row.alternate, row.entry, row.level);
     const std::string name = row_name(row.alternate, row.entry, row.level);
     EXPECT_EQ(res.checksum, row.checksum) << name << std::hex << " got 0x" << res.checksum;
     // Whatever the setting, the corrected path stays near the pen's (the
@@ -460,13 +439,12 @@ TEST_F(StrokeCorrection, GoldenStrokes) {
 }
 
 TEST_F(StrokeCorrection, ExplicitValues) {
-  const std::vector<sample> stroke = seeded_stroke();
   struct Row {
     bool alternate;
     int entry;
     unsigned level;
     int first_settled;  // released by the first full pass that released any
-    sample p30, p57;    // packets 30 and 57 after the stroke
+    stroke_sample p30, p57;    // packets 30 and 57 after the stroke
   } rows[] = {
       {false, 4, 3, 1, {471.768507, 276.892263, 4065.441465}, {711.016009, 262.580006, 1014.103931}},
       {false, 14, 8, 2, {466.738322, 290.359346, 4063.497507}, {708.748011, 263.401247, 1011.634401}},
@@ -474,11 +452,7 @@ TEST_F(StrokeCorrection, ExplicitValues) {
       {true, 14, 8, 2, {471.389051, 278.811165, 4063.601691}, {710.457158, 263.067977, 1011.706705}},
   };
   for (const Row& row : rows) {
-    bare_tablet t;
-    t.entries = row.alternate ? t.alternate_entries : t.standard_entries;
-    t.entry_index = row.entry;
-    t.level = row.level;
-    const run_result res = run_stroke(t, stroke);
+    const run_result res = run_row(row.alternate, row.entry, row.level);
     const std::string name = row_name(row.alternate, row.entry, row.level);
     EXPECT_EQ(res.first_settled, row.first_settled) << name;
     for (auto [i, want] : {std::pair{30, row.p30}, std::pair{57, row.p57}}) {
@@ -491,7 +465,7 @@ TEST_F(StrokeCorrection, ExplicitValues) {
 
 TEST_F(StrokeCorrection, EntryBeyondTheTableActsAsTheLast) {
   // Brush value 40 gives entry index 39: it works as entry 14 and stays 39.
-  const std::vector<sample> stroke = seeded_stroke();
+  const std::vector<stroke_sample> stroke = seeded_stroke();
   bare_tablet a, b;
   a.entry_index = 14;
   b.entry_index = 39;
@@ -500,7 +474,7 @@ TEST_F(StrokeCorrection, EntryBeyondTheTableActsAsTheLast) {
 }
 
 TEST_F(StrokeCorrection, PullBackComesFromItsParameter) {
-  const std::vector<sample> stroke = seeded_stroke();
+  const std::vector<stroke_sample> stroke = seeded_stroke();
   auto checksum = [&] {
     bare_tablet t;
     t.entry_index = 9;

@@ -2,19 +2,10 @@
 
 #include "tools/pen/tablet.h"
 
+#include "pen_strokes.h"
+
 using namespace paint;
-
-namespace {
-
-// A tablet without a device: packets come from add_point only.
-class bare_tablet : public c_tablet {
-public:
-  bare_tablet() : c_tablet(nullptr) {}
-  void query_device() override {}
-  void poll(int, int) override {}
-};
-
-}  // namespace
+using kvtest::bare_tablet;
 
 TEST(TabletPackets, PoolKeepsEveryPacketOfTheLongestStroke) {
   bare_tablet t;
