@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -508,6 +507,32 @@ TEST_F(StrokeCorrection, WhatIsReleasedAtOnce) {
     EXPECT_EQ(t.settled[0]->x, 0);
     EXPECT_EQ(t.settled[0]->pressure, 1000);
   }
+}
+
+TEST_F(StrokeCorrection, LightFormHoldsBackThenSmooths) {
+  bare_tablet t;
+  t.entries = t.standard_entries;
+  t.entry_index = 4;
+  t.begin_stroke();
+  t.hold_back = true;
+  // A straight run with one sample 2 pixels off it.
+  for (int i = 0; i < 8; ++i) t.add_point(i, i == 4 ? 2 : 0, i == 4 ? 2000 : 1000);
+  ASSERT_TRUE(t.next_packet());  // the first goes out as it is
+  EXPECT_FALSE(t.next_packet());  // under 10 pixels of path: entry 4 holds back
+  EXPECT_EQ(t.read_pos, 1);
+  EXPECT_EQ(t.queue[4]->y, 2);
+
+  t.hold_back = false;
+  while (t.next_packet()) {
+  }
+  EXPECT_EQ(t.read_pos, 8);
+  // 50 rounds per release pulled the odd sample towards its neighbours, and
+  // S pulled it back a little; its raw values keep where the pen was.
+  EXPECT_LT(t.queue[4]->y, 1.0);
+  EXPECT_GT(t.queue[4]->y, 0.0);
+  EXPECT_LT(t.queue[4]->pressure, 2000);
+  EXPECT_EQ(t.queue[4]->raw_y, 2);
+  EXPECT_EQ(t.queue[0]->y, 0);  // handed out before: never moved
 }
 
 }  // namespace
