@@ -2,13 +2,15 @@
 # Shows the GUI layer's test window (shapes, pen modes, text, a blitted DIB)
 # under a virtual X server and saves a screenshot of it as PNG.
 #   scripts/screenshot.sh [out.png]     default: build/screenshot.png
+# KV_DEMO names another demo of build/tests that prints "ready" once painted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 out=${1:-build/screenshot.png}
-demo=build/tests/gui_demo
+demo_target=${KV_DEMO:-gui_demo}
+demo=build/tests/$demo_target
 if [ ! -x "$demo" ]; then
-  cmake --build build --target gui_demo
+  cmake --build build --target "$demo_target"
 fi
 
 # A display number nobody uses.

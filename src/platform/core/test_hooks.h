@@ -89,6 +89,9 @@ struct test_hooks_t {
   std::function<bool(const file_dialog_call&, std::string& file_name, int& filter_index)> file_dialog;
   // Receives ShellExecute's operation and file in place of the desktop.
   std::function<void(const std::string& operation, const std::string& file)> shell_execute;
+  // The next N 2-D drawing frames (platform/gui/paint2d.h) report a failed
+  // end, as a lost drawing device would.
+  int failing_frames = 0;
   // What was asked, in order, whether or not a hook answered.
   std::vector<message_box_call> message_box_log;
   std::vector<file_dialog_call> file_dialog_log;
