@@ -70,20 +70,22 @@ int host_get_sub_current_layer_id(int pic) {
 void host_set_sub_current_layer(int pic, int layer) {
   call<&plugin_interface::host_set_sub_current_layer>(pic, layer);
 }
-int host_get_pixel_format() { return call_or<&plugin_interface::host_get_pixel_format>(0, 0); }
+int host_get_pixel_format(int pic, int fallback) {
+  return call_or<&plugin_interface::host_get_pixel_format>(fallback, pic);
+}
 int host_get_layer_pic_id(int layer) { return call_or<&plugin_interface::host_get_layer_pic_id>(-1, layer); }
-int host_get_layer_param(int layer, int bit) {
-  return call_or<&plugin_interface::host_get_layer_param>(0, layer, bit);
+int host_get_layer_param(int layer, int bit, int fallback) {
+  return call_or<&plugin_interface::host_get_layer_param>(fallback, layer, bit);
 }
 void host_set_layer_param(int layer, int bit, int value) {
   call<&plugin_interface::host_set_layer_param>(layer, bit, value);
 }
 void host_show_layer_option_dialog(int layer) { call<&plugin_interface::host_show_layer_option_dialog>(layer); }
-int host_get_blend_mode_count(int pixel_format) {
-  return call_or<&plugin_interface::host_get_blend_mode_count>(0, pixel_format);
+int host_get_blend_mode_count(int pixel_format, int fallback) {
+  return call_or<&plugin_interface::host_get_blend_mode_count>(fallback, pixel_format);
 }
-int host_get_blend_mode_key(int pixel_format, int index) {
-  return call_or<&plugin_interface::host_get_blend_mode_key>(-1, pixel_format, index);
+int host_get_blend_mode_key(int pixel_format, int index, int fallback) {
+  return call_or<&plugin_interface::host_get_blend_mode_key>(fallback, pixel_format, index);
 }
 void host_select_from_layer(int pic, int layer, bool add) {
   call<&plugin_interface::host_select_from_layer>(pic, layer, add ? 1 : 0);

@@ -47,13 +47,14 @@ int host_get_current_layer_id(int pic);
 void host_set_current_layer(int pic, int layer);
 int host_get_sub_current_layer_id(int pic);
 void host_set_sub_current_layer(int pic, int layer);
-int host_get_pixel_format();
+// The build's pixel format (1 colour, 2 grey); fallback without the function.
+int host_get_pixel_format(int pic = -1, int fallback = 0);
 int host_get_layer_pic_id(int layer);
-int host_get_layer_param(int layer, int bit);
+int host_get_layer_param(int layer, int bit, int fallback = 0);
 void host_set_layer_param(int layer, int bit, int value);
 void host_show_layer_option_dialog(int layer);
-int host_get_blend_mode_count(int pixel_format);
-int host_get_blend_mode_key(int pixel_format, int index);
+int host_get_blend_mode_count(int pixel_format, int fallback = 0);
+int host_get_blend_mode_key(int pixel_format, int index, int fallback = -1);
 void host_select_from_layer(int pic, int layer, bool add);
 void host_subtract_layer_from_selection(int pic, int layer);
 // False (out zeroed) without the function.

@@ -131,7 +131,8 @@ void LControlManager::mouse_wheel(const widget_wheel_event* e) {
   std::shared_ptr<LControl> hit = root->hit_test_descendants(e->x, e->y);
   for (LControl* c = hit.get(); c; c = c->parent) {
     if (!c->enabled) continue;
-    ev.handled = 0;
+    // Taken unless the control declines (the default sets it to 0).
+    ev.handled = 1;
     c->mouse_wheel(&ev);
     if (ev.handled) return;
   }

@@ -37,7 +37,8 @@ public:
   // hover changes and the hovered control's move (in root coordinates).
   virtual void mouse_move(const widget_mouse_event* e);
   // From the control under the pointer up through its enabled ancestors
-  // until one keeps handled set.
+  // until one takes it: each gets the record with handled set, and a control
+  // that declines clears it (LControl's default does).
   virtual void mouse_wheel(const widget_wheel_event* e);
   virtual void reserved_input() {}
   // The hover control is told it lost the pointer.
