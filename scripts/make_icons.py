@@ -65,6 +65,47 @@ def triangle(img, up, colour):
     rect(img, 6, 10 if up else 2, 9, 13 if up else 5, colour)
 
 
+def eye(img, is_open):
+    # An almond outline; open: iris and pupil inside, closed: lashes below.
+    for x in range(1, 15):
+        d = abs(x - 7.5)
+        top = 8 - int(round(5 * (1 - (d / 7) ** 2)))
+        bottom = 7 + int(round(5 * (1 - (d / 7) ** 2)))
+        if is_open:
+            img[top][x] = OUTLINE
+            img[bottom][x] = OUTLINE
+            for y in range(top + 1, bottom):
+                img[y][x] = SHEET
+        else:
+            img[bottom - 2][x] = OUTLINE
+    if is_open:
+        for y in range(4, 12):
+            for x in range(4, 12):
+                if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 10:
+                    img[y][x] = BLUE
+        rect(img, 7, 7, 8, 8, (20, 20, 30, 255))
+    else:  # lashes hanging from the lid, leaning outwards
+        for x in (3, 6, 9, 12):
+            d = abs(x - 7.5)
+            lid = 5 + int(round(5 * (1 - (d / 7) ** 2)))
+            lean = -1 if x < 8 else 1
+            img[lid + 1][x] = OUTLINE
+            img[lid + 2][x + lean] = OUTLINE
+
+
+def folder(img, is_open):
+    rect(img, 1, 3, 6, 4, FOLDER)
+    frame(img, 1, 3, 6, 4, OUTLINE)
+    rect(img, 1, 5, 14, 13, FOLDER)
+    frame(img, 1, 5, 14, 13, OUTLINE)
+    if is_open:  # the front flap tipped forward, showing a sheet inside
+        rect(img, 3, 6, 12, 8, SHEET)
+        for y in range(9, 14):
+            shift = (13 - y) // 2
+            rect(img, 1 + shift, y, 14, y, (245, 210, 110, 255))
+        rect(img, 1, 9, 14, 9, OUTLINE)
+
+
 def write_bmp(path, img):
     row_bytes = (SIZE * 3 + 3) & ~3
     pixels = bytearray()
@@ -134,6 +175,17 @@ def main():
     img = canvas(CLEAR)
     triangle(img, False, BLUE)
     write_png("cmd/layer_move_down.png", img)
+
+    # The layer tree: visibility (hidden, visible) and folder state.
+    for is_open, name in ((False, "layer_visible0.png"), (True, "layer_visible1.png")):
+        img = canvas(CLEAR)
+        eye(img, is_open)
+        write_png(name, img)
+
+    for is_open, name in ((True, "folder_open.png"), (False, "folder_close.png")):
+        img = canvas(CLEAR)
+        folder(img, is_open)
+        write_png(name, img)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 # Shows the GUI layer's test window (shapes, pen modes, text, a blitted DIB)
 # under a virtual X server and saves a screenshot of it as PNG.
 #   scripts/screenshot.sh [out.png]     default: build/screenshot.png
-# KV_DEMO names another demo of build/tests that prints "ready" once painted.
+# KV_DEMO names another demo of build/tests that prints "ready" once painted;
+# KV_SHOT_SIZE the part of the screen saved (default 400x300, at most 640x400).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,5 +46,5 @@ fi
 rm -f "$fifo"
 sleep 0.5
 mkdir -p "$(dirname "$out")"
-import -display ":$n" -window root -crop 400x300+0+0 +repage "$out"
+import -display ":$n" -window root -crop "${KV_SHOT_SIZE:-400x300}+0+0" +repage "$out"
 echo "saved $out"

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/gui/gui_test_util.h"
-#include "fake_host.h"
+#include "plugin_window_fixture.h"
 #include "platform/core/test_hooks.h"
 #include "plugin/entries.h"
 #include "plugin/graphics/d2d_graphics.h"
@@ -27,64 +26,7 @@
 namespace kvplus {
 namespace {
 
-// A plug-in on a fake host with one panel window (a root of 300 × 300 whose
-// paints go into memory).
-class ControlsTest : public kvtest::gui_fixture {
-public:
-  void SetUp() override {
-    gui_fixture::SetUp();
-    host.folder = std::string(KV_SOURCE_DIR) + "/resources";
-    fill_plugin_entries(&host.block);
-    plugin = std::make_unique<KVPlusPlugin>(&host.block);
-    root = make_control<LRootControl>(&record);
-    record.root = root.get();
-    root->set_bounds(0, 0, 300, 300);
-    backend = std::make_shared<D2dMemoryGraphics>(300, 300);
-    g = std::make_shared<LGraphics>(backend);
-    root->graphics = g;
-  }
-  void TearDown() override {
-    root.reset();
-    plugin.reset();
-    gui_fixture::TearDown();
-  }
-
-  void paint() {
-    g->clip = {0, 0, root->width, root->height};
-    ASSERT_EQ(backend->paint([&] { root->paint(g.get()); }), result_ok);
-  }
-  // A control placed at (x, y) in the window, not docked.
-  template <class T>
-  std::shared_ptr<T> place(std::shared_ptr<T> c, float x, float y) {
-    c->dock = 0;
-    append_child(*root, c);
-    c->set_position(x, y);
-    return c;
-  }
-  void down(float x, float y) {
-    widget_mouse_event e{x, y, &record};
-    plugin->control_manager.left_button_down(&e);
-  }
-  void move(float x, float y) {
-    widget_mouse_event e{x, y, &record};
-    plugin->control_manager.mouse_move(&e);
-  }
-  void up(float x, float y) {
-    widget_mouse_event e{x, y, &record};
-    plugin->control_manager.left_button_up(&e);
-  }
-  void idle() {
-    const int64_t deadline = 0;
-    host.block.plugin_on_idle(&deadline);
-  }
-
-  kvtest::fake_host host;
-  std::unique_ptr<KVPlusPlugin> plugin;
-  widget_host_record record{};
-  std::shared_ptr<LRootControl> root;
-  std::shared_ptr<D2dMemoryGraphics> backend;
-  std::shared_ptr<LGraphics> g;
-};
+class ControlsTest : public PluginWindowTest {};
 
 // --- layouts -------------------------------------------------------------------------
 

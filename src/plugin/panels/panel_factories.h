@@ -1,5 +1,5 @@
 // The factories of the three panels the plug-in registers: each fills a new
-// root with the panel's controls.
+// root with the panel's controls (each defined beside its panel).
 #pragma once
 
 #include <memory>

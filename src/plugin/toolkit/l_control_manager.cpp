@@ -145,6 +145,10 @@ void LControlManager::begin_drag(std::shared_ptr<LControl> source, std::any payl
   drag_payload = std::move(payload);
 }
 
+void LControlManager::begin_drag(int layer, std::shared_ptr<LControl> source) {
+  if (g_control_manager) g_control_manager->begin_drag(std::move(source), HLayer{layer});
+}
+
 void LControlManager::set_hover(std::shared_ptr<LControl> control) {
   if (control == hover) return;
   if (std::shared_ptr<LControl> old = hover) old->mouse_leave();

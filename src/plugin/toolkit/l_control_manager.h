@@ -46,6 +46,9 @@ public:
 
   // Starts a drag from source; routing follows the drag until the release.
   void begin_drag(std::shared_ptr<LControl> source, std::any payload);
+  // Starts dragging a layer (an HLayer payload) on the library's control
+  // manager; nothing without one.
+  static void begin_drag(int layer, std::shared_ptr<LControl> source);
   bool dragging() const { return drag_payload.has_value(); }
   void set_hover(std::shared_ptr<LControl> control);
 

@@ -23,6 +23,11 @@ struct LWheelEvent {
   unsigned char handled = 0;
 };
 
+// The payload of a dragged layer: its id.
+struct HLayer {
+  int id = -1;
+};
+
 // What is dragged, from which control; x, y in the receiver's coordinates.
 // accepts_drag tests the payload's type.
 struct LDragEvent {
