@@ -80,16 +80,6 @@ void LayerOpacitySlider::on_layer_changed(const LayerChange* c) {
 
 ActiveLayerOpacitySlider::ActiveLayerOpacitySlider() { caption = "不透明度"; }
 
-void ActiveLayerOpacitySlider::on_active_pic_changed(int pic) {
-  layer = host_get_current_layer_id(pic);
-  reload();
-}
-
-void ActiveLayerOpacitySlider::on_current_layer_changed(int now, int) {
-  layer = now;
-  reload();
-}
-
 // --- parameter check box ----------------------------------------------------------
 
 void LayerParamCheck::toggled() { host_set_layer_param(layer, bit, is_checked ? 1 : 0); }
@@ -106,18 +96,8 @@ void LayerParamCheck::on_layer_changed(const LayerChange* c) {
   if (c->layer == layer && change_has(*c, bit)) reload();
 }
 
-ActiveLayerParamCheck::ActiveLayerParamCheck(int b) : LayerParamCheck(b) {
+ActiveLayerParamCheck::ActiveLayerParamCheck(int b) : FollowsCurrentLayer(b) {
   caption = b == param_preserve_alpha ? "透明保護" : b == param_group_prev ? "ｸﾞﾙｰﾌﾟ化" : "";
-}
-
-void ActiveLayerParamCheck::on_active_pic_changed(int pic) {
-  layer = host_get_current_layer_id(pic);
-  reload();
-}
-
-void ActiveLayerParamCheck::on_current_layer_changed(int now, int) {
-  layer = now;
-  reload();
 }
 
 // --- blend mode -------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "plugin/host_functions.h"
 #include "plugin/listeners.h"
 #include "plugin/panels/layer_cmd_controls.h"
 #include "plugin/toolkit/l_button.h"
@@ -62,11 +63,25 @@ protected:
   void reload();
 };
 
-class ActiveLayerOpacitySlider : public LayerOpacitySlider {
+// The active form of a control bound to one layer: it takes the current layer
+// of whichever picture reports one, and reloads from it.
+template <class Bound>
+class FollowsCurrentLayer : public Bound {
+public:
+  using Bound::Bound;
+  void on_active_pic_changed(int pic) override {
+    this->layer = host_get_current_layer_id(pic);
+    this->reload();
+  }
+  void on_current_layer_changed(int now, int) override {
+    this->layer = now;
+    this->reload();
+  }
+};
+
+class ActiveLayerOpacitySlider : public FollowsCurrentLayer<LayerOpacitySlider> {
 public:
   ActiveLayerOpacitySlider();
-  void on_active_pic_changed(int pic) override;
-  void on_current_layer_changed(int now, int before) override;
 };
 
 class LayerParamCheck : public LCheckBox, public KV1Listener {
@@ -82,11 +97,9 @@ protected:
   void reload();
 };
 
-class ActiveLayerParamCheck : public LayerParamCheck {
+class ActiveLayerParamCheck : public FollowsCurrentLayer<LayerParamCheck> {
 public:
   explicit ActiveLayerParamCheck(int bit);
-  void on_active_pic_changed(int pic) override;
-  void on_current_layer_changed(int now, int before) override;
 };
 
 // The blend-mode name of the current layer; a click opens the list.

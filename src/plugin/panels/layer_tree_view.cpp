@@ -41,14 +41,25 @@ std::shared_ptr<T> docked_left(LControl& parent, std::shared_ptr<T> child, float
   return child;
 }
 
-// The clipping mark follows the program's "group with the layer below".
-void follow_group_mark(LControl& row, LControl& mark, int layer) {
-  const unsigned char on = host_get_layer_param(layer, param_group_prev, 0) != 0;
-  if (mark.visible != on) {
-    mark.visible = on;
-    mark.invalidate();
+// A row or folder header hears of a change to its layer: the clipping mark
+// follows the program's "group with the layer below", the title redraws for
+// a new name.
+void follow_layer_change(LControl& row, LControl& mark, LControl& title, int layer, const LayerChange& c) {
+  if (c.layer != layer) return;
+  if (c.group_prev) {
+    const unsigned char on = host_get_layer_param(layer, param_group_prev, 0) != 0;
+    if (mark.visible != on) {
+      mark.visible = on;
+      mark.invalidate();
+    }
+    row.update_layout();
   }
-  row.update_layout();
+  if (c.name) title.invalidate();
+}
+
+// The title redraws when its layer becomes or stops being (sub-)current.
+void follow_current(LControl& title, int layer, int now, int before) {
+  if (now == layer || before == layer) title.invalidate();
 }
 
 }  // namespace
@@ -79,14 +90,10 @@ void LayerTreeView::LayerFolderButton::draw(LGraphics* g) {
 
 // --- rows -----------------------------------------------------------------------
 
-void LayerTreeView::Layer::on_current_layer_changed(int now, int before) {
-  if (now == layer || before == layer) title->invalidate();
-}
+void LayerTreeView::Layer::on_current_layer_changed(int now, int before) { follow_current(*title, layer, now, before); }
 
 void LayerTreeView::Layer::on_layer_changed(const LayerChange* c) {
-  if (c->layer != layer) return;
-  if (c->group_prev) follow_group_mark(*this, *group_mark, layer);
-  if (c->name) title->invalidate();
+  follow_layer_change(*this, *group_mark, *title, layer, *c);
 }
 
 void LayerTreeView::Layer::on_idle(int64_t) {
@@ -110,13 +117,11 @@ void LayerTreeView::Layer::on_idle(int64_t) {
 }
 
 void LayerTreeView::Folder_::on_current_layer_changed(int now, int before) {
-  if (now == folder || before == folder) title->invalidate();
+  follow_current(*title, folder, now, before);
 }
 
 void LayerTreeView::Folder_::on_layer_changed(const LayerChange* c) {
-  if (c->layer != folder) return;
-  if (c->group_prev) follow_group_mark(*this, *group_mark, folder);
-  if (c->name) title->invalidate();
+  follow_layer_change(*this, *group_mark, *title, folder, *c);
 }
 
 // --- folder blocks --------------------------------------------------------------
