@@ -250,8 +250,8 @@ TEST_F(PluginTest, PaintMakesTheWindowGraphicsOnceWhenAllowed) {
   EXPECT_EQ(made->clip, (LRect{0, 0, 60, 40}));
   EXPECT_EQ(paint_window(&paint), result_ok);
   EXPECT_EQ(root->graphics, made);
-  // The root's grey (0.7) fills the window.
-  EXPECT_EQ(made->backend->target->pixel(30, 20) & 0xFFFFFF, 0xB3B3B3u);
+  // The root's grey (0.7) shows at its edge, around the panel's controls.
+  EXPECT_EQ(made->backend->target->pixel(0, 20) & 0xFFFFFF, 0xB3B3B3u);
 }
 
 TEST_F(PluginTest, PanelInfoEntry) {
