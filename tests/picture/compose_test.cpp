@@ -18,6 +18,7 @@
 #include "picture_fixture.h"
 #include "platform/core/test_hooks.h"
 #include "raster/blend_modes.h"
+#include "raster/simd_level.h"
 
 namespace paint {
 namespace {
@@ -46,11 +47,20 @@ void mode_pixel(uint32_t key, const px& d, const px& s, int out[3]) {
   for (int i = 0; i < 3; i++) out[i] = f ? f(dc[i], sc[i]) : sc[i];
 }
 
-// The run family: d = div255(α B(d, s) + d (255 − α)); alpha untouched.
+// The run family: d = div255(α B(d, s) + d (255 − α)); alpha untouched. The
+// grey edition has no colour mode: such a layer paints nothing.
+// The normal key takes the plain form d + (((s − d) α 257 + 256) >> 16) where
+// the SIMD form is not used: always in the grey edition.
 px run_family(uint32_t key, px d, const px& s, int alpha) {
+  if (key == blend_keys::colr && !pixel_format::has_colour_mode) return d;
   int m[3];
   mode_pixel(key, d, s, m);
   int* dc[3] = {&d.b, &d.g, &d.r};
+  const bool simd_normal = pixel_format::simd_normal && has_sse2() && simd_level > 3;
+  if ((key == blend_keys::norm || key == blend_keys::qass) && !simd_normal) {
+    for (int i = 0; i < 3; i++) *dc[i] += ((m[i] - *dc[i]) * alpha * 257 + 256) >> 16;
+    return d;
+  }
   for (int i = 0; i < 3; i++) *dc[i] = ref_div255(alpha * m[i] + *dc[i] * (255 - alpha));
   return d;
 }
@@ -59,6 +69,7 @@ px run_family(uint32_t key, px d, const px& s, int alpha) {
 // (through the opacity): l = 255a + 255b − ab.
 px compositing_family(uint32_t key, const px& d, const px& s, int b) {
   if (b == 0) return d;
+  if (key == blend_keys::colr && !pixel_format::has_colour_mode) key = blend_keys::norm;
   const int a = d.a;
   const int l = 255 * a + 255 * b - a * b;
   int m[3];
@@ -218,8 +229,10 @@ public:
   }
 
   static px background_of(Pic& pic) {
-    t_tile_r<64, 4> v(&pic.background);
-    return px{v.data[0], v.data[1], v.data[2], v.data[3]};
+    t_tile_r<64, pixel_bytes> v(&pic.background);
+    uint8_t p[4];
+    pixel_format::to_bgra(p, v.data);
+    return px{p[0], p[1], p[2], p[3]};
   }
 
   // Every canvas pixel of the flattened image against the reference.
@@ -517,9 +530,11 @@ TEST_F(ComposeTest, BackgroundColourMarksEveryTileForTheViews) {
   pic->add_listener(&listener);
   recompose_all(pic.get(), 1);
   const Rgb corner = pic->get_flat_pixel(129, 69);
-  EXPECT_EQ(corner.r, 10);
-  EXPECT_EQ(corner.g, 20);
-  EXPECT_EQ(corner.b, 30);
+  // A grey background takes the colour's luminance, (77·10 + 150·20 + 29·30) >> 8.
+  const bool grey = pixel_format::colours == 1;
+  EXPECT_EQ(corner.r, grey ? 18 : 10);
+  EXPECT_EQ(corner.g, grey ? 18 : 20);
+  EXPECT_EQ(corner.b, grey ? 18 : 30);
   pic->invalidate_all();
   EXPECT_EQ(listener.count, 1);
   pic->remove_listener(&listener);
@@ -557,6 +572,50 @@ TEST_F(ComposeTest, ShowCurrentOnlyPaintsTheCurrentLayerAlone) {
   recompose_all(pic.get(), 1);
   EXPECT_EQ(pic->get_flat_pixel(1, 1).r, 255);
   EXPECT_EQ(pic->get_flat_pixel(2, 2).r, 0);
+}
+
+// A composited row reaches the 24-bit image with the grey in all three bytes;
+// columns outside the picture are skipped and the frame stays.
+TEST_F(ComposeTest, CompositeRowsRepeatTheGreyInTheImage) {
+  auto pic = new_pic(66, 4);
+  uint8_t row[64 * 4];
+  for (int i = 0; i < 64; i++) {
+    pixel_format::put_colour(row + i * pixel_bytes, 37, 37, 37);
+    row[i * pixel_bytes + pixel_format::alpha] = 200;  // alpha is not written
+  }
+  write_tile_row(pic->flat_image, 60, 1, pic->width, pic->height, row);
+  for (int x : {60, 65}) {
+    const unsigned char* p = pic->flat_image->get_ptr(x + 1, 2);
+    EXPECT_EQ(int(p[0]), 37);
+    EXPECT_EQ(int(p[1]), 37);
+    EXPECT_EQ(int(p[2]), 37);
+  }
+  EXPECT_NE(int(pic->flat_image->get_ptr(67, 2)[0]), 37);  // past the width
+}
+
+// A "colr" layer: in the grey edition it paints nothing at the top of the tree
+// and composites as normal inside a folder; its key stays on the layer.
+TEST_F(ComposeTest, ColourKeyLayerFollowsTheFormat) {
+  auto pic = new_pic(64, 64);
+  Layer* bottom = add_layer(*pic, "bottom");
+  put_pixel(bottom, 1, 1, 200, 200, 200, 255);
+  put_pixel(bottom, 2, 2, 200, 200, 200, 255);
+  Layer* top = add_layer(*pic, "top");
+  top->blend_key = blend_keys::colr;
+  put_pixel(top, 1, 1, 40, 40, 40, 255);
+  folder_end(*pic);
+  Layer* inner = add_layer(*pic, "inner");
+  inner->blend_key = blend_keys::colr;
+  put_pixel(inner, 2, 2, 40, 40, 40, 255);
+  folder(*pic, "f", false);
+  pic->rebuild_layer_tree();
+  recompose_all(pic.get(), 3);
+  expect_reference(*pic);
+  if constexpr (!pixel_format::has_colour_mode) {
+    EXPECT_EQ(pic->get_flat_pixel(1, 1).r, 200);  // nothing painted
+    EXPECT_EQ(pic->get_flat_pixel(2, 2).r, 40);   // normal in the folder tile
+    EXPECT_EQ(top->blend_key, blend_keys::colr);
+  }
 }
 
 }  // namespace
