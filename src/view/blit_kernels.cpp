@@ -1,0 +1,240 @@
+#include "view/blit_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "raster/pixel_format.h"
+
+namespace paint {
+
+namespace {
+
+// Channels interpolated per output pixel: B, G, R in colour, the grey alone in
+// the grey edition (whose levels hold it in all three bytes).
+constexpr int channels = pixel_format::colours;
+
+// The output rectangle clipped to the buffer, and how many columns and rows
+// the clip skipped at the start.
+struct clipped {
+  int x0, y0, x1, y1;
+  int skip_x, skip_y;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+clipped clip(const blit_target& out) {
+  clipped c{};
+  if (!out.buffer || !out.buffer->bits) return {0, 0, 0, 0, 0, 0};
+  c.x0 = std::max(out.x0, 0);
+  c.y0 = std::max(out.y0, 0);
+  c.x1 = std::min(out.x0 + out.width, out.buffer->width);
+  c.y1 = std::min(out.y0 + out.height, out.buffer->height);
+  c.skip_x = c.x0 - out.x0;
+  c.skip_y = c.y0 - out.y0;
+  return c;
+}
+
+// The interpolated values into the three bytes of an output pixel.
+inline void put(uint8_t* o, const int* v) {
+  o[0] = uint8_t(v[0]);
+  o[1] = uint8_t(v[channels == 3 ? 1 : 0]);
+  o[2] = uint8_t(v[channels == 3 ? 2 : 0]);
+}
+
+inline void put_outside(uint8_t* o, const blit_target& out) {
+  const int v[3] = {out.outside[0], out.outside[1], out.outside[2]};
+  put(o, v);
+}
+
+inline int mask_at(const blit_tint& t, int x, int y) {
+  if (x < 0 || y < 0 || x >= t.mask_width || y >= t.mask_height) return 0;
+  return t.mask[std::ptrdiff_t(y) * t.mask_stride + x];
+}
+
+// Copy kernels: c ← (256c + ((t − c)·m) / 2) / 256, divisions toward zero.
+inline void tint_copy(uint8_t* o, const blit_tint& t, int i, int j) {
+  const int m = mask_at(t, i * t.factor, j * t.factor);
+  for (int c = 0; c < 3; ++c) o[c] = uint8_t((o[c] * 256 + ((t.colour[c] - o[c]) * m) / 2) / 256);
+}
+
+// Interpolating kernels: the halved mask bytes at (p, q) … (p + 1, q + 1) weighted
+// like the sample, mt = (Σ w·(m >> 1)) >> 16; c ← (256c + (t − c)·mt) / 256.
+inline void tint_weighted(uint8_t* o, const blit_tint& t, int p, int q, const int w[4]) {
+  const int mt = (w[0] * (mask_at(t, p, q) >> 1) + w[1] * (mask_at(t, p + 1, q) >> 1) +
+                  w[2] * (mask_at(t, p, q + 1) >> 1) + w[3] * (mask_at(t, p + 1, q + 1) >> 1)) >>
+                 16;
+  for (int c = 0; c < 3; ++c) o[c] = uint8_t((o[c] * 256 + (t.colour[c] - o[c]) * mt) / 256);
+}
+
+inline bool inside(int32_t sx, int32_t sy, int width, int height) {
+  return uint32_t(sx >> 16) < uint32_t(width - 1) && uint32_t(sy >> 16) < uint32_t(height - 1);
+}
+
+// The four weights of a sample from its two fractions.
+inline void weights_of(int fx, int fy, int w[4]) {
+  w[0] = (255 - fx) * (255 - fy);
+  w[1] = fx * (255 - fy);
+  w[2] = (255 - fx) * fy;
+  w[3] = fx * fy;
+}
+
+// Bilinear sample of a level at (i, j) with its weights, per channel.
+inline void level_sample(const c_dib24_base& level, int i, int j, const int w[4], int* v) {
+  const uint8_t* p00 = level.get_ptr(i, j);
+  const uint8_t* p01 = level.get_ptr(i, j + 1);
+  for (int c = 0; c < channels; ++c)
+    v[c] = (w[0] * p00[c] + w[1] * p00[3 + c] + w[2] * p01[c] + w[3] * p01[3 + c]) >> 16;
+}
+
+// The colour words of a surface pixel in B, G, R order (the grey word alone).
+inline int word(const be_pixel& p, int c) { return c == 0 ? p.b : c == 1 ? p.g : p.r; }
+
+// Walks the clipped rectangle: pixel(output byte pointer, sx, sy) per output pixel.
+template <class Pixel>
+void walk_rect(const blit_target& out, const blit_walk& walk, Pixel pixel) {
+  const clipped c = clip(out);
+  if (c.empty()) return;
+  int32_t row_x = walk.sx + walk.dxx * c.skip_x + walk.dyx * c.skip_y;
+  int32_t row_y = walk.sy + walk.dxy * c.skip_x + walk.dyy * c.skip_y;
+  for (int y = c.y0; y < c.y1; ++y, row_x += walk.dyx, row_y += walk.dyy) {
+    int32_t sx = row_x, sy = row_y;
+    for (int x = c.x0; x < c.x1; ++x, sx += walk.dxx, sy += walk.dxy) pixel(out.buffer->get_ptr(x, y), sx, sy);
+  }
+}
+
+}  // namespace
+
+blit_walk blit_steps(double angle, double step, double d, bool mirror_h, bool mirror_v) {
+  constexpr double half_pi = 1.5707963267948966;
+  blit_walk w;
+  w.dxx = int32_t(std::cos(angle) * step * 65536.0 / d);
+  w.dxy = int32_t(std::sin(angle) * step * 65536.0 / d);
+  w.dyx = int32_t(std::cos(angle + half_pi) * step * 65536.0 / d);
+  w.dyy = int32_t(std::sin(angle + half_pi) * step * 65536.0 / d);
+  if (mirror_h) w.dxx = -w.dxx, w.dxy = -w.dxy;
+  if (mirror_v) w.dyx = -w.dyx, w.dyy = -w.dyy;
+  return w;
+}
+
+void blt_copy_1to1(const blit_target& out, const c_dib24_base& level, int ix, int iy, int step_x, int step_y,
+                   const blit_tint& tint) {
+  const clipped c = clip(out);
+  if (c.empty() || !level.bits) return;
+  for (int y = c.y0; y < c.y1; ++y) {
+    const int j = iy + (y - out.y0) * step_y;
+    for (int x = c.x0; x < c.x1; ++x) {
+      const int i = ix + (x - out.x0) * step_x;
+      uint8_t* o = out.buffer->get_ptr(x, y);
+      if (uint32_t(i) >= uint32_t(level.width - 1) || uint32_t(j) >= uint32_t(level.height - 1)) {
+        put_outside(o, out);
+        continue;
+      }
+      const uint8_t* s = level.get_ptr(i, j);
+      o[0] = s[0], o[1] = s[1], o[2] = s[2];  // a grey level's bytes are equal already
+      if (tint.mask) tint_copy(o, tint, i, j);
+    }
+  }
+}
+
+void blt_rot_nearest(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
+                     const blit_tint& tint) {
+  if (!level.bits) return;
+  walk_rect(out, walk, [&](uint8_t* o, int32_t sx, int32_t sy) {
+    if (!inside(sx, sy, level.width, level.height)) return put_outside(o, out);
+    const uint8_t* s = level.get_ptr(sx >> 16, sy >> 16);
+    o[0] = s[0], o[1] = s[1], o[2] = s[2];
+    if (tint.mask) tint_copy(o, tint, sx >> 16, sy >> 16);
+  });
+}
+
+void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
+                      const uint8_t weights[256], const blit_tint& tint) {
+  if (!level.bits) return;
+  walk_rect(out, walk, [&](uint8_t* o, int32_t sx, int32_t sy) {
+    if (!inside(sx, sy, level.width, level.height)) return put_outside(o, out);
+    const int i = sx >> 16, j = sy >> 16;
+    int w[4], v[3];
+    weights_of(weights[(sx >> 8) & 255], weights[(sy >> 8) & 255], w);
+    level_sample(level, i, j, w, v);
+    put(o, v);
+    if (tint.mask) tint_weighted(o, tint, i * tint.factor, j * tint.factor, w);
+  });
+}
+
+void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
+                          const uint8_t weights[256], const blit_tint& tint) {
+  const int s = n == 8 ? 3 : n == 4 ? 2 : 1;
+  n = 1 << s;
+  const clipped c = clip(out);
+  if (c.empty() || !level.bits) return;
+  const int w_out = c.x1 - c.x0;
+  std::vector<int> sums(size_t(w_out) * channels);
+  std::vector<int32_t> last(size_t(w_out) * 2);  // the last sub-sample's position, or −1
+  for (int y = c.y0; y < c.y1; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int r = 0; r < n; ++r) {
+      const int64_t sub_row = int64_t(n) * (y - out.y0) + r, sub_col = int64_t(n) * c.skip_x;
+      int32_t sx = int32_t(walk.sx + walk.dyx * sub_row + walk.dxx * sub_col);
+      int32_t sy = int32_t(walk.sy + walk.dyy * sub_row + walk.dxy * sub_col);
+      for (int k = 0; k < n * w_out; ++k, sx += walk.dxx, sy += walk.dxy) {
+        int* sum = &sums[size_t(k >> s) * channels];
+        const bool last_sample = r == n - 1 && (k & (n - 1)) == n - 1;
+        if (!inside(sx, sy, level.width, level.height)) {
+          for (int ch = 0; ch < channels; ++ch) sum[ch] += out.outside[ch];
+          if (last_sample) last[size_t(k >> s) * 2] = -1;
+          continue;
+        }
+        int w[4], v[3];
+        weights_of(weights[(sx >> 8) & 255], weights[(sy >> 8) & 255], w);
+        level_sample(level, sx >> 16, sy >> 16, w, v);
+        for (int ch = 0; ch < channels; ++ch) sum[ch] += v[ch];
+        if (last_sample) last[size_t(k >> s) * 2] = sx, last[size_t(k >> s) * 2 + 1] = sy;
+      }
+    }
+    for (int x = 0; x < w_out; ++x) {
+      int v[3];
+      for (int ch = 0; ch < channels; ++ch) v[ch] = sums[size_t(x) * channels + ch] >> (2 * s);
+      uint8_t* o = out.buffer->get_ptr(c.x0 + x, y);
+      put(o, v);
+      const int32_t lx = last[size_t(x) * 2], ly = last[size_t(x) * 2 + 1];
+      if (tint.mask && lx >= 0) {
+        int w[4];
+        weights_of(weights[(lx >> 8) & 255], weights[(ly >> 8) & 255], w);
+        tint_weighted(o, tint, ((lx >> 16) * tint.factor) >> s, ((ly >> 16) * tint.factor) >> s, w);
+      }
+    }
+  }
+}
+
+void blt_surface_nearest(const blit_target& out, const be_bitmap& surface, const blit_walk& walk) {
+  walk_rect(out, walk, [&](uint8_t* o, int32_t sx, int32_t sy) {
+    if (!inside(sx, sy, surface.width + 2, surface.height + 2)) return put_outside(o, out);
+    const be_pixel& p = surface.at((sx >> 16) - 1, (sy >> 16) - 1);
+    const int a = p.a >> 8;
+    int v[3];
+    for (int c = 0; c < channels; ++c) v[c] = ((word(p, c) >> 8) * a + (255 - a) * 255) >> 8;
+    put(o, v);
+  });
+}
+
+void blt_surface_bilinear(const blit_target& out, const be_bitmap& surface, const blit_walk& walk) {
+  walk_rect(out, walk, [&](uint8_t* o, int32_t sx, int32_t sy) {
+    if (!inside(sx, sy, surface.width + 2, surface.height + 2)) return put_outside(o, out);
+    const int i = (sx >> 16) - 1, j = (sy >> 16) - 1;
+    const be_pixel* n[4] = {&surface.at(i, j), &surface.at(i + 1, j), &surface.at(i, j + 1),
+                            &surface.at(i + 1, j + 1)};
+    int w[4], v[3];
+    weights_of((sx >> 8) & 255, (sy >> 8) & 255, w);
+    for (int c = 0; c < channels; ++c) {
+      int sum = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int a = n[k]->a >> 8;
+        sum += w[k] * (((255 - a) * 65280 + word(*n[k], c) * a) >> 16);
+      }
+      v[c] = sum >> 16;
+    }
+    put(o, v);
+  });
+}
+
+}  // namespace paint
