@@ -6,7 +6,8 @@
 //
 // Counters: Mpix/s of the picture; layer-Mpix/s, the same times the 30
 // layers, to set beside the raw rate of the normal kernel (norm_kernel), which
-// paints 4096-pixel runs the way the compositor does.
+// paints 4096-pixel runs the way the compositor does. compose_bench_grey runs
+// the same on the grey edition's pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -37,14 +38,12 @@ void paint_rect(Pic& pic, Layer* layer, int x0, int y0, int w, int h, std::mt199
   const uint8_t base = uint8_t(rng());
   for (int row = y0 / 64; row <= (y0 + h - 1) / 64 && row < pic.tile_rows; row++) {
     for (int col = x0 / 64; col <= (x0 + w - 1) / 64 && col < pic.tile_cols; col++) {
-      t_tile<64, 4>* tile = layer->get_tile(col, row);
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
       pic.tile_mgr->alloc_tile(tile);
       for (int i = 0; i < 64 * 64; i++) {
-        uint8_t* p = tile->data + 4 * i;
-        p[0] = uint8_t(base + i);
-        p[1] = uint8_t(base + (i >> 6));
-        p[2] = uint8_t(base ^ i);
-        p[3] = uint8_t((i & 7) == 0 ? 255 : 96 + (i & 127));
+        uint8_t* p = tile->data + pixel_bytes * i;
+        pixel_format::put_colour(p, uint8_t(base ^ i), uint8_t(base + (i >> 6)), uint8_t(base + i));
+        p[pixel_format::alpha] = uint8_t((i & 7) == 0 ? 255 : 96 + (i & 127));
       }
     }
   }
@@ -123,13 +122,15 @@ BENCHMARK(recompose)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMilliseco
 // The normal kernel alone over 4096-pixel runs of a 4000 × 3000 surface.
 void norm_kernel(benchmark::State& state) {
   const size_t runs = size_t(width) * height / 4096;
-  std::vector<uint8_t> dst(runs * 4096 * 4, 200), src(runs * 4096 * 4);
+  constexpr size_t run_bytes = 4096 * pixel_bytes;
+  std::vector<uint8_t> dst(runs * run_bytes, 200), src(runs * run_bytes);
   std::mt19937 rng(1);
   for (auto& b : src) b = uint8_t(rng());
   for (auto _ : state) {
     for (size_t r = 0; r < runs; r++)
-      blend_layer_run(dst.data() + r * 16384, src.data() + r * 16384, src.data() + r * 16384 + 3, 4,
-                      4096, blend_keys::norm, nullptr);
+      blend_layer_run(dst.data() + r * run_bytes, src.data() + r * run_bytes,
+                      src.data() + r * run_bytes + pixel_format::alpha, pixel_bytes, 4096, blend_keys::norm,
+                      nullptr);
     benchmark::DoNotOptimize(dst.data());
   }
   state.counters["Mpix/s"] = benchmark::Counter(double(runs) * 4096 * double(state.iterations()) / 1e6,
