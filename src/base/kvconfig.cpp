@@ -14,4 +14,11 @@ std::string get_kvconfig_string(const std::string& key, const std::string& def) 
   return config ? config->get_string(key, def) : def;
 }
 
+int get_kvconfig_int(const std::string& key, int def) {
+  c_kvconfig* config = get_kvconfig();
+  return config ? config->get_int(key, def) : def;
+}
+
+bool get_kvconfig_bool(const std::string& key, bool def) { return get_kvconfig_int(key, def ? 1 : 0) != 0; }
+
 }  // namespace paint

@@ -18,5 +18,9 @@ public:
 c_kvconfig* get_kvconfig();
 // The key's text in the binary settings file, or def.
 std::string get_kvconfig_string(const std::string& key, const std::string& def);
+// The key's integer, or def (also for a value that is no number).
+int get_kvconfig_int(const std::string& key, int def);
+// Whether the key's integer is not 0; a missing key counts as def.
+bool get_kvconfig_bool(const std::string& key, bool def);
 
 }  // namespace paint

@@ -1,33 +1,54 @@
-// Application listeners: objects told when the application's state changes (for
-// now only the current tool). The application owns the list: it adds one
-// c_app_listeners to the services at start-up and calls tool_changed on it
-// whenever the current tool changes. Without it, registering does nothing.
+// Application listeners: objects told when the application's state changes (the
+// active picture, the current tool and its modes, the rulers). The application
+// owns the list: it adds one c_app_listeners to the services at start-up and
+// calls it whenever one of these changes. Without it, registering and telling
+// do nothing.
 #pragma once
 
 #include <vector>
 
 namespace paint {
 
+class CPicture;
+
 class AppListener {
 public:
   virtual ~AppListener() = default;
+  // The active view changed; the picture of the new active view, or null.
+  virtual void current_picture_changed(CPicture* /*picture*/) {}
   virtual void tool_changed(int /*tool_id*/) {}
+  // A tool's sub-mode changed; kind 0 brush shape, 1 lasso, 2 shape, 3 gradation.
+  virtual void tool_mode_changed(int /*tool_id*/, int /*kind*/) {}
+  virtual void ruler_enabled_changed(bool /*enabled*/) {}
+  virtual void ruler_changed() {}
 };
 
-// The application's listener list, a service.
+// The application's listener list, a service. A listener added twice is told
+// twice; removing it removes every entry.
 class c_app_listeners {
 public:
-  void add(AppListener* listener) { listeners_.push_back(listener); }
+  // A null listener is not added.
+  void add(AppListener* listener);
   void remove(AppListener* listener);
-  // Tells every listener in registration order.
+  // Each tells every listener in registration order; a listener may unregister
+  // itself while it is told.
+  void current_picture_changed(CPicture* picture);
   void tool_changed(int tool_id);
+  void tool_mode_changed(int tool_id, int kind);
+  void ruler_enabled_changed(bool enabled);
+  void ruler_changed();
 
 private:
   std::vector<AppListener*> listeners_;  // not owned
 };
 
+// The application's list among the services, or null.
+c_app_listeners* get_app_listeners();
 // Register and unregister with the application's list; nothing without one.
 void add_app_listener(AppListener* listener);
 void remove_app_listener(AppListener* listener);
+// Tells the listeners that a tool's sub-mode changed (the tool state's mode
+// setters call it); nothing without the list.
+void notify_tool_mode_changed(int tool_id, int kind);
 
 }  // namespace paint

@@ -27,6 +27,18 @@ void set_select_color(Rgb color) {
   if (c_color_mgr* m = get_color_mgr()) m->set_select_color(color);
 }
 
+void set_back_color(Rgb color) {
+  if (c_color_mgr* m = get_color_mgr()) m->set_back_color(color);
+}
+
+void set_transparent_color(bool on) {
+  if (c_color_mgr* m = get_color_mgr()) m->set_transparent_color(on);
+}
+
+void set_layer_mask_color(uint8_t grey) {
+  if (c_color_mgr* m = get_color_mgr()) m->set_layer_mask_color(grey);
+}
+
 Rgb get_back_color() {
   c_color_mgr* m = get_color_mgr();
   return m ? m->get_back_color() : Rgb();

@@ -1,4 +1,5 @@
-// What the brush engine and the fills read of the application's colour manager.
+// What the brush engine, the fills and the tools read and set of the
+// application's colour manager.
 //
 // The colour manager belongs to the application shell; the brush code only sees
 // this interface. The application registers its manager in the process-wide
@@ -30,9 +31,13 @@ public:
   // The colour of the current slot and of the other slot.
   virtual Rgb get_select_color() const = 0;
   virtual Rgb get_back_color() const = 0;
-  // Makes the colour the current slot's and tells the colour listeners. A
-  // manager that only answers (as the tests' do) may leave it out.
+  // The setters change the current slot's colour, the other slot's colour, the
+  // transparent-colour flag and the layer-mask grey, and tell the colour
+  // listeners. A manager that only answers (as the tests' do) may leave them out.
   virtual void set_select_color(Rgb /*color*/) {}
+  virtual void set_back_color(Rgb /*color*/) {}
+  virtual void set_transparent_color(bool /*on*/) {}
+  virtual void set_layer_mask_color(uint8_t /*grey*/) {}
   // Set while the transparent colour is the drawing colour.
   virtual bool is_transparent_color() const = 0;
   // The grey painted into layer masks, 0 … 255.
@@ -48,6 +53,9 @@ Rgb get_select_color();
 Rgb get_back_color();
 // Nothing without a manager.
 void set_select_color(Rgb color);
+void set_back_color(Rgb color);
+void set_transparent_color(bool on);
+void set_layer_mask_color(uint8_t grey);
 bool is_transparent_color();
 uint8_t get_layer_mask_color();
 const c_mix_table& get_mix_table();

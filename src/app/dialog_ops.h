@@ -1,0 +1,43 @@
+// The application's operations behind dialogs, and the other operations whose
+// owners have not joined the application yet. Each is declared with the
+// contract its callers rely on; until its owner fills it in, it does nothing
+// and reports "cancelled" or "not done" where it has a result, so no caller
+// mistakes it for success.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace paint {
+
+class AlphaChannel;
+class Layer;
+class Pic;
+class c_brush;
+class c_brush_set;
+
+// Preferences: loads the settings into the dialog and runs it under a modal
+// guard.
+void show_option_dialog();
+// Layer name dialog; on OK renames the layer with undo (command 0x8536).
+void show_layer_option_dialog(Layer* layer);
+// Channel name dialog; on OK renames the channel (command 0x8618).
+void show_channel_option_dialog(Pic* picture, AlphaChannel* channel);
+// Brush set dialog: 1 on OK, else 2.
+int show_brush_set_dialog(c_brush_set* set);
+// Custom brush dialog with a default name: 1 on OK, else 2.
+int show_custom_brush_dialog(c_brush* brush, const std::string& default_name);
+// (The application's own dialog operations, create_custom_panel,
+// new_with_dialog, canvas_size_dialog, tone_curve, tone_curve_hsv,
+// select_expand, select_contract and save_for_web, are members of the
+// application object: paint_app.h.)
+
+// A new picture with one layer, shown in a new view; width and height 1 to
+// 30000. Null while pictures cannot be opened yet.
+Pic* new_canvas(int width, int height, double resolution, const std::string& name);
+
+// A popup menu with one item per layer at the screen point; choosing an item
+// makes that layer current.
+void popup_layer_menu(const std::vector<Layer*>& layers, int x, int y);
+
+}  // namespace paint

@@ -1,0 +1,16 @@
+// Constants of the build that differ between the editions. These stand until
+// the editions' own settings record replaces them; the interface language is
+// the mode flags' switch (picture/mode_flags.h), clear in the shipped builds.
+#pragma once
+
+namespace paint {
+
+// Set in edition A only: the notebook opens at start-up, main windows 1 and 2
+// are not reopened and opened files stay out of the recent files.
+inline constexpr bool notebook_edition_flag = false;
+// Set in the grey edition.
+inline constexpr bool grey_edition_flag = false;
+// The program's title: the caption of message boxes and windows.
+inline constexpr const char* app_title = "Velloby Korvel";
+
+}  // namespace paint

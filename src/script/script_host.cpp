@@ -1,0 +1,7 @@
+#include "script/script_host.h"
+
+namespace paint {
+
+void resume_script() {}
+
+}  // namespace paint

@@ -1,0 +1,28 @@
+// A tool's option panel as the tool state holds it. The panels subsystem makes
+// the eight option objects (brush, magic wand, bucket, lasso, shape, vector,
+// eyedropper, gradation); the tool state owns them and shows the panel of the
+// selected tool in the tool-option window, after bringing it up to date.
+#pragma once
+
+class TPanel;
+
+namespace paint {
+
+class c_tool_data;
+
+class c_tool_option_object {
+public:
+  virtual ~c_tool_option_object() = default;
+  // The VCL panel the tool-option window shows.
+  virtual TPanel* GetPanel() = 0;
+  // Shows the tool state's current mode (or eyedropper source) on the panel.
+  virtual void UpdateFromTool() {}
+  // The brush options' mode setter: presses the shape button of the mode.
+  virtual void SetMode(int /*mode*/) {}
+};
+
+// Gives the brush options the tool state's brush shape mode; nothing when either
+// is missing.
+void set_tool_object_mode(c_tool_option_object* brush_options, const c_tool_data* tool_data);
+
+}  // namespace paint

@@ -1,0 +1,192 @@
+// The application's idle step under the clock hook: deferred messages, the
+// running free transform, and the 10 ms that idle handlers and control updates
+// share.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../support/test_util.h"
+#include "app/paint_app.h"
+#include "base/services.h"
+#include "platform/core/test_hooks.h"
+#include "sgui/app_message.h"
+#include "sgui/graphic_control2.h"
+#include "sgui/idle_handler.h"
+#include "sgui/sgui_host.h"
+#include "sgui/win_control2.h"
+#include "tools/tool_data.h"
+
+namespace {
+
+using namespace paint;
+
+std::vector<std::string> g_log;
+std::uint32_t g_now = 0;
+
+// Posts its followers while it runs, and checks none of them ran inside it.
+struct logged_message : c_app_message {
+  std::string name;
+  std::vector<std::string> followers;
+  explicit logged_message(std::string n, std::vector<std::string> f = {}) : name(std::move(n)), followers(std::move(f)) {}
+  void run() override {
+    g_log.push_back(name);
+    const std::size_t before = g_log.size();
+    for (const std::string& f : followers) post_app_message(new logged_message(f));
+    EXPECT_EQ(g_log.size(), before) << "a posted message ran inside the one that posted it";
+  }
+};
+
+// Each entry takes cost milliseconds of the clock.
+struct timed_handler : c_idle_handler {
+  std::string name;
+  std::uint32_t cost;
+  int seen_budget = 0;
+  timed_handler(std::string n, std::uint32_t c) : name(std::move(n)), cost(c) {}
+  void run(int& budget, bool&) override {
+    seen_budget = budget;
+    g_log.push_back(name);
+    g_now += cost;
+  }
+};
+
+// A control whose idle update takes cost milliseconds.
+template <class Base>
+struct timed : Base {
+  std::string name;
+  std::uint32_t cost;
+  timed(std::string n, std::uint32_t c) : Base(nullptr), name(std::move(n)), cost(c) {}
+  void IdleUpdate() override {
+    g_log.push_back(name);
+    g_now += cost;
+  }
+};
+using timed_control = timed<sgui::TWinControl2>;
+using timed_graphic = timed<sgui::TGraphicControl2>;
+
+struct transform_stub : c_running_transform {
+  void idle_update(bool& done) override {
+    g_log.push_back("transform");
+    done = false;
+  }
+};
+
+class IdleStepTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_log.clear();
+    g_now = 1000;
+    test_hooks().program_folder = dir.path();
+    test_hooks().clock = [] { return g_now; };
+    app = add_app_services(services);
+  }
+  bool step() {
+    bool done = true;
+    app->idle(done);
+    return done;
+  }
+  scoped_test_hooks hooks;
+  kvtest::temp_dir dir;
+  c_services services;
+  c_paint_app* app = nullptr;
+};
+
+TEST_F(IdleStepTest, MessagesPostedByARunningMessageRunInTheSameStepInOrderOnce) {
+  timed_handler h("handler", 0);
+  add_idle_handler(&h);
+  post_app_message(new logged_message("a", {"a1", "a2"}));
+  post_app_message(new logged_message("b", {"b1"}));
+  EXPECT_TRUE(g_log.empty());  // posting runs nothing
+  EXPECT_TRUE(step());
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a", "b", "a1", "a2", "b1", "handler"}));
+  EXPECT_TRUE(app->app_messages.empty());
+  g_log.clear();
+  step();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"handler"}));
+  remove_idle_handler(&h);
+}
+
+TEST_F(IdleStepTest, HandlersAndControlsShareTenMillisecondsAndClearDoneWhenTheyOverrun) {
+  timed_handler h1("h1", 4), h2("h2", 4), other("other kind", 0);
+  other.kind = 2;
+  timed_control c1("c1", 4), c2("c2", 0);
+  timed_graphic g1("g1", 0);
+  add_idle_handler(&h1);
+  add_idle_handler(&other);
+  add_idle_handler(&h2);
+  add_idle_control(&c1);
+  add_idle_control(&c2);
+  add_idle_graphic_control(&g1);
+
+  // 0, 4 and 8 ms are within the 10 ms; at 12 ms the rest waits.
+  EXPECT_FALSE(step());
+  EXPECT_EQ(g_log, (std::vector<std::string>{"h1", "h2", "c1"}));
+  EXPECT_EQ(h1.seen_budget, 45 + 10);
+
+  // The next step starts again from the first entry.
+  g_log.clear();
+  h1.cost = h2.cost = c1.cost = 0;
+  EXPECT_TRUE(step());
+  EXPECT_EQ(g_log, (std::vector<std::string>{"h1", "h2", "c1", "c2", "g1"}));
+
+  // Exactly 10 ms still lets the next entry run.
+  g_log.clear();
+  h1.cost = 10;
+  EXPECT_TRUE(step());
+  EXPECT_EQ(g_log.size(), 5u);
+
+  // Removal takes every entry; the move tool widens the budget.
+  add_idle_control(&c1);
+  remove_idle_control(&c1);
+  remove_idle_graphic_control(&g1);
+  get_tool_data()->tool_id = 4;
+  g_log.clear();
+  h1.cost = 0;
+  step();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"h1", "h2", "c2"}));
+  EXPECT_EQ(h1.seen_budget, 300 + 10);
+
+  remove_idle_handler(&h1);
+  remove_idle_handler(&h2);
+  remove_idle_handler(&other);
+  remove_idle_control(&c2);
+}
+
+TEST_F(IdleStepTest, WhileAFreeTransformRunsOnlyTheMessagesAndItsUpdateRun) {
+  timed_handler h("handler", 0);
+  timed_control c("control", 0);
+  add_idle_handler(&h);
+  add_idle_control(&c);
+  transform_stub transform;
+  app->running_transform = &transform;
+  post_app_message(new logged_message("message"));
+  EXPECT_FALSE(step());  // the transform asked for more
+  EXPECT_EQ(g_log, (std::vector<std::string>{"message", "transform"}));
+
+  app->running_transform = nullptr;
+  g_log.clear();
+  EXPECT_TRUE(step());
+  EXPECT_EQ(g_log, (std::vector<std::string>{"handler", "control"}));
+  remove_idle_handler(&h);
+  remove_idle_control(&c);
+}
+
+TEST_F(IdleStepTest, AThrowingMessageLeavesTheStepAndIsDeleted) {
+  struct throwing : c_app_message {
+    bool* deleted;
+    explicit throwing(bool* d) : deleted(d) {}
+    ~throwing() override { *deleted = true; }
+    void run() override { throw std::runtime_error("boom"); }
+  };
+  bool deleted = false;
+  post_app_message(new throwing(&deleted));
+  post_app_message(new logged_message("next"));
+  EXPECT_THROW(step(), std::runtime_error);
+  EXPECT_TRUE(deleted);
+  // The next step starts from the beginning and runs what is left.
+  EXPECT_TRUE(step());
+  EXPECT_EQ(g_log, (std::vector<std::string>{"next"}));
+}
+
+}  // namespace
