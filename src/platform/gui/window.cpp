@@ -490,6 +490,12 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEWHEEL:
       if ((w->style & WS_CHILD) && w->parent) return SendMessageA(w->parent, msg, wp, lp);
       return 0;
+    case WM_IME_COMPOSITION:
+      // A result left to the default procedure becomes characters, as on the
+      // system: one WM_CHAR per byte of the text.
+      if (lp & GCS_RESULTSTR)
+        for (unsigned char b : std::string(w->ime_result)) PostMessageA(h, WM_CHAR, WPARAM(b), 1);
+      return 0;
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_MINIMIZE) ShowWindow(h, SW_MINIMIZE);
       else if ((wp & 0xFFF0) == SC_CLOSE) SendMessageA(h, WM_CLOSE, 0, 0);

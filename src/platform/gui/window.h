@@ -47,6 +47,8 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* caption
 BOOL DestroyWindow(HWND h);
 BOOL IsWindow(HWND h);
 
+// The system's default handling; among it, a composition result
+// (WM_IME_COMPOSITION with GCS_RESULTSTR) becomes one posted WM_CHAR per byte.
 LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM w, LPARAM l);
 LRESULT CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l);
 LONG_PTR GetWindowLongPtrA(HWND h, int index);

@@ -308,6 +308,21 @@ TEST_F(InputTest, InputMethodResultArrivesOnceAsText) {
   EXPECT_EQ(got[0].l & GCS_RESULTSTR, 0);
 }
 
+TEST_F(InputTest, InputMethodResultLeftToTheDefaultProcedureBecomesCharacters) {
+  HWND w = top(0, 0, 50, 50);
+  paint::pump_messages();
+  message_log().clear();
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("aé"));
+  QCoreApplication::sendEvent(widget_of(w), &commit);
+  paint::pump_messages();
+  auto chars = log_of({WM_CHAR});
+  ASSERT_EQ(chars.size(), 3u);  // one per UTF-8 byte
+  EXPECT_EQ(chars[0].w, WPARAM('a'));
+  EXPECT_EQ(chars[1].w, WPARAM(0xC3));
+  EXPECT_EQ(chars[2].w, WPARAM(0xA9));
+}
+
 }  // namespace
 
 #include <QDropEvent>
