@@ -63,6 +63,9 @@ public:
   virtual bool is_open_folder() { return false; }
   virtual bool is_folder() { return false; }
   virtual bool is_folder_end() { return false; }
+  // The layer's preview (its thumbnail in the layer rows); null for a null
+  // layer or one whose preview is not made yet.
+  static c_dib24* get_thumbnail(CLayer* layer) { return layer ? layer->preview : nullptr; }
 
   int32_t id = -1;                  // registry index; scripts and plug-ins use it
   uint8_t vector_layer = 0;

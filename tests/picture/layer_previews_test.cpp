@@ -76,6 +76,17 @@ TEST_F(IdleWorkTest, PreviewScaleFollowsTheShorterSide) {
   EXPECT_EQ(layer->preview->height, 91);
 }
 
+// The layer rows show the preview as the layer's thumbnail.
+TEST_F(IdleWorkTest, ThumbnailIsThePreview) {
+  auto pic = new_pic(200, 100);
+  Layer* layer = add_layer(*pic, "a");
+  EXPECT_EQ(CLayer::get_thumbnail(nullptr), nullptr);
+  EXPECT_EQ(CLayer::get_thumbnail(layer), nullptr);  // not made yet
+  layer->ensure_preview();
+  ASSERT_NE(layer->preview, nullptr);
+  EXPECT_EQ(CLayer::get_thumbnail(layer), layer->preview);
+}
+
 TEST_F(IdleWorkTest, PreviewPixelsAreSamplesOverWhite) {
   auto pic = new_pic(1000, 800);
   Layer* layer = add_layer(*pic, "a");
