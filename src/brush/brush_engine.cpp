@@ -83,6 +83,7 @@ void BrushEngine::set_color(int packed) {
   engine_color_[0] = uint16_t(((packed >> 16) & 255) << 8);
   engine_color_[1] = uint16_t(((packed >> 8) & 255) << 8);
   engine_color_[2] = uint16_t((packed & 255) << 8);
+  keep_grey_words(engine_color_);
 }
 
 c_brush_type* BrushEngine::find_brush_type(int type_id) {

@@ -34,10 +34,18 @@
 #include "picture/pen_points.h"
 #include "raster/bitmap.h"
 #include "raster/bitmap_shift.h"
+#include "raster/pixel_format.h"
 
 namespace paint {
 
 class Pic;
+
+// The grey edition's drawing colour is the blue word; it is kept in all three
+// colour words, so every per-component step works on the grey alike and stroke
+// records carry the same grey in each word.
+inline void keep_grey_words(uint16_t* words) {
+  if constexpr (pixel_format::colours == 1) words[1] = words[2] = words[0];
+}
 
 class BrushEngine : public CBrushEngine, public c_brush_host {
 public:

@@ -235,6 +235,7 @@ void BrushEngine::replay_vec_stroke(CPicture* picture, void* object, c_pen_point
   stroke_brush = stroke->brush ? stroke->brush : stroke_brush;
   refresh_pressure_tables();
   for (int i = 0; i < 3; ++i) engine_color_[i] = stroke->color[i];
+  keep_grey_words(engine_color_);
   for (int i = 0; i < n; ++i) {
     const c_pen_point* q = stroke->points[i];
     if (i == 0) stroke_begin(q->x, q->y, q->pressure, q->time);
@@ -264,6 +265,7 @@ c_vec_object* BrushEngine::replay_vec_stroke2(CPicture* picture, void* object, c
     vector_record.reset();
     if (stroke->brush) stroke_brush = stroke->brush;
     for (int i = 0; i < 3; ++i) engine_color_[i] = stroke->color[i];
+    keep_grey_words(engine_color_);
     if (stroke->path) {
       const ptrvector<c_path_item>& items = stroke->path->items;
       for (int i = 0; i + 1 < items.size(); ++i) {

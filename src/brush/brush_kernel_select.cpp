@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "raster/pixel_format.h"
+
 namespace paint {
 
 brush_kernel select_brush_kernel(const std::string& name) {
@@ -44,7 +46,13 @@ brush_kernel select_brush_kernel(const std::string& name) {
       {"add α", kernel_add_alpha},
   };
   auto it = by_name.find(name);
-  return it == by_name.end() ? kernel_normal : it->second;
+  const brush_kernel k = it == by_name.end() ? kernel_normal : it->second;
+  // The grey edition has no hue mixing, and its alpha-adding kernel is "beta".
+  if constexpr (!pixel_format::has_colour_mode) {
+    if (k == kernel_hue) return kernel_normal;
+    if (k == kernel_add_alpha) return kernel_flat;
+  }
+  return k;
 }
 
 brush_kernel select_brush_kernel2(const std::string& name, int mix_mode) {

@@ -1,6 +1,7 @@
 #include "brush/color_mgr.h"
 
 #include "base/services.h"
+#include "raster/pixel_format.h"
 
 namespace paint {
 
@@ -18,9 +19,21 @@ c_color_mgr* get_color_mgr() {
   return s ? s->find<c_color_mgr>() : nullptr;
 }
 
+namespace {
+
+// The colour a layer pixel can hold: the grey edition paints the blue
+// component as its grey, kept as B = G = R so every per-component step of the
+// engine works on the grey alike.
+Rgb layer_colour(Rgb c) {
+  if constexpr (pixel_format::colours == 1) return Rgb(c.b, c.b, c.b);
+  return c;
+}
+
+}  // namespace
+
 Rgb get_select_color() {
   c_color_mgr* m = get_color_mgr();
-  return m ? m->get_select_color() : Rgb();
+  return layer_colour(m ? m->get_select_color() : Rgb());
 }
 
 void set_select_color(Rgb color) {
@@ -41,7 +54,7 @@ void set_layer_mask_color(uint8_t grey) {
 
 Rgb get_back_color() {
   c_color_mgr* m = get_color_mgr();
-  return m ? m->get_back_color() : Rgb();
+  return layer_colour(m ? m->get_back_color() : Rgb());
 }
 
 bool is_transparent_color() {
@@ -57,7 +70,15 @@ uint8_t get_layer_mask_color() {
 const c_mix_table& get_mix_table() {
   static const c_mix_table black{};
   c_color_mgr* m = get_color_mgr();
-  return m ? m->get_mix_table() : black;
+  if (!m) return black;
+  if constexpr (pixel_format::colours == 1) {
+    // The grey edition takes each entry's blue word as its grey.
+    thread_local c_mix_table grey;
+    const c_mix_table& t = m->get_mix_table();
+    for (int i = 0; i < 256; ++i) grey.entry[i] = c_rgb(t.entry[i].b, t.entry[i].b, t.entry[i].b);
+    return grey;
+  }
+  return m->get_mix_table();
 }
 
 }  // namespace paint

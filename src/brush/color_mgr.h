@@ -48,7 +48,9 @@ public:
 // The registered manager, or null.
 c_color_mgr* get_color_mgr();
 
-// Without a manager: black, black, false, 255 and a table of black.
+// Without a manager: black, black, false, 255 and a table of black. The grey
+// edition answers the colours and the table entries as grey: the blue
+// component in all three (the manager itself keeps full colours).
 Rgb get_select_color();
 Rgb get_back_color();
 // Nothing without a manager.

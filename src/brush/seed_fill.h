@@ -17,6 +17,7 @@
 #include "base/dib.h"
 #include "brush/seed_fill_stack.h"
 #include "raster/be_bitmap.h"
+#include "raster/pixel_format.h"
 #include "raster/bitmap.h"
 #include "raster/bitmap_shift.h"
 
@@ -65,10 +66,12 @@ struct c_src_color_bitmap {
   // Limits on the 16-bit scale, ends included.
   struct bound_check_col_range {
     int32_t b_low, b_high, g_low, g_high, r_low, r_high, a_low, a_high;
+    // A grey record is judged by its first colour word (the grey) and alpha.
     bool operator()(const c_src_color_bitmap& s, int x, int y) const {
       const be_pixel& p = s.pixel(x, y);
-      return p.b >= b_low && p.b <= b_high && p.g >= g_low && p.g <= g_high && p.r >= r_low &&
-             p.r <= r_high && p.a >= a_low && p.a <= a_high;
+      const bool colour = pixel_format::colours == 1 || (p.g >= g_low && p.g <= g_high && p.r >= r_low &&
+                                                          p.r <= r_high);
+      return p.b >= b_low && p.b <= b_high && colour && p.a >= a_low && p.a <= a_high;
     }
   };
 };

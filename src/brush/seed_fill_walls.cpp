@@ -85,9 +85,13 @@ void seed_fill_mark_tile_rgba(c_bitmap<unsigned char>& walls, CPicture* picture,
     return;
   }
   for (int y = r.y0; y < r.y1; ++y) {
-    const uint8_t* p = data + (y - r.y0) * tile_side * 4;
+    const uint8_t* q = data + (y - r.y0) * tile_side * pixel_bytes;
     unsigned char* w = walls.row(y);
-    for (int x = r.x0; x < r.x1; ++x, p += 4) {
+    for (int x = r.x0; x < r.x1; ++x, q += pixel_bytes) {
+      // A grey pixel reads as (grey, grey, grey): the seed's three bounds are
+      // the same, so grey and alpha decide.
+      uint8_t p[4];
+      pixel_format::to_bgra(p, q);
       const int b = p[0], g = p[1], rr = p[2], a = p[3];
       if (b < b_lo || b > b_hi || g < g_lo || g > g_hi || rr < r_lo || rr > r_hi || a < a_lo || a > a_hi)
         w[x] = 255;

@@ -36,7 +36,7 @@ constexpr int inflate_input_block = 1 << 16;
 bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile) {
   const uint8_t* p = tile->data;
   for (int i = 0; i < 64 * 64; i++)
-    if (p[i * 4 + 3]) return false;
+    if (p[i * pixel_bytes + pixel_format::alpha]) return false;
   return true;
 }
 
@@ -158,9 +158,9 @@ void copy_tile_to_apd_image(Layer* layer, apd_image& image, int column, int row)
   }
   t_tile_r<64, pixel_bytes> view(tile);
   for (int y = y0; y < y1; y++) {
-    const uint8_t* in = view.data + ((y - row * 64) * 64) * 4;
+    const uint8_t* in = view.data + ((y - row * 64) * 64) * pixel_bytes;
     uint8_t* out = image.row(y) + size_t(x0) * 4;
-    for (int x = x0; x < x1; x++, in += 4, out += 4) t_apd_pixel<4>::write(in, out);
+    for (int x = x0; x < x1; x++, in += pixel_bytes, out += 4) t_apd_pixel<pixel_bytes>::write(in, out);
   }
 }
 
@@ -202,7 +202,7 @@ void ApdSaver::write_thumbnail() {
   std::vector<uint8_t> line(size_t(w) * 4);
   for (int y = h - 1; y >= 0; y--) {
     const uint8_t* in = small->get_ptr(0, y);
-    for (int x = 0; x < w; x++) t_apd_pixel<4>::write_thumbnail(in + x * 3, &line[size_t(x) * 4]);
+    for (int x = 0; x < w; x++) t_apd_pixel<pixel_bytes>::write_thumbnail(in + x * 3, &line[size_t(x) * 4]);
     stream->write(line.data(), int(line.size()));
   }
 }
@@ -370,8 +370,8 @@ void ApdLoader::band_to_tiles(Layer* layer, const apd_image& band, int row) {
     const int x0 = column * 64, x1 = std::min(x0 + 64, width);
     for (int y = band.top; y < band.top + band.rows; y++) {
       const uint8_t* in = band.row(y) + size_t(x0) * 4;
-      uint8_t* out = tile->data + (y - row * 64) * 64 * 4;
-      for (int x = x0; x < x1; x++, in += 4, out += 4) t_apd_pixel<4>::read(in, out);
+      uint8_t* out = tile->data + (y - row * 64) * 64 * pixel_bytes;
+      for (int x = x0; x < x1; x++, in += 4, out += pixel_bytes) t_apd_pixel<pixel_bytes>::read(in, out);
     }
     if (tile_is_transparent(tile)) tile_mgr_->release_tile(tile);
   }

@@ -22,9 +22,9 @@ class CPicture;
 inline constexpr int apd_blend_count = 15;
 extern const char* const apd_blend_keys[apd_blend_count];
 
-// How a tile pixel meets the format's 4-byte pixel (B, G, R, A). A grey
-// edition's grey and alpha pixels would read grey = B and write grey three
-// times and alpha.
+// How a tile pixel meets the format's 4-byte pixel (B, G, R, A). The grey
+// edition's grey and alpha pixels read grey = B and write the grey three times
+// and the alpha.
 template <int BPP>
 struct t_apd_pixel;
 
@@ -39,6 +39,20 @@ struct t_apd_pixel<4> {
   // Thumbnail pixels from the flattened image's B, G, R.
   static void write_thumbnail(const uint8_t* bgr, uint8_t* file) {
     file[0] = bgr[0], file[1] = bgr[1], file[2] = bgr[2], file[3] = 255;
+  }
+};
+
+template <>
+struct t_apd_pixel<2> {
+  static void read(const uint8_t* file, uint8_t* tile) { tile[0] = file[0], tile[1] = file[3]; }
+  static void write(const uint8_t* tile, uint8_t* file) {
+    file[0] = file[1] = file[2] = tile[0];
+    file[3] = tile[1];
+  }
+  // The flattened image's first byte (its three are equal in grey).
+  static void write_thumbnail(const uint8_t* bgr, uint8_t* file) {
+    file[0] = file[1] = file[2] = bgr[0];
+    file[3] = 255;
   }
 };
 

@@ -137,14 +137,17 @@ void tile_to_image(cx_image& image, int x, int y, int width, int height, const t
     unsigned char* p = image.pixel(x0 - sx + x, iy);
     unsigned char* a = image.alpha_pixel(x0 - sx + x, iy);
     if (!p || !a) throw_error();
-    const uint8_t* in = view.data ? view.data + ((gy - 64 * row) * 64 + x0 - 64 * column) * 4 : nullptr;
+    const uint8_t* in =
+        view.data ? view.data + ((gy - 64 * row) * 64 + x0 - 64 * column) * pixel_bytes : nullptr;
     for (int gx = x0; gx < x1; ++gx, p += image.pixel_step, a += image.alpha_step) {
       if (in) {
-        p[0] = in[0];
-        p[1] = in[1];
-        p[2] = in[2];
-        *a = in[3];
-        in += 4;
+        uint8_t bgra[4];  // a grey goes out as B = G = R
+        pixel_format::to_bgra(bgra, in);
+        p[0] = bgra[0];
+        p[1] = bgra[1];
+        p[2] = bgra[2];
+        *a = bgra[3];
+        in += pixel_bytes;
       } else {
         p[0] = p[1] = p[2] = 0;
         *a = 0;
@@ -184,12 +187,10 @@ void image_to_tile_alpha(t_tile_mgr<64, pixel_bytes>* mgr, const cx_image& image
     const unsigned char* p = image.pixel(x0 - gx + x, iy);
     const unsigned char* a = image.alpha_pixel(x0 - gx + x, iy);
     if (!p || !a) throw_error();
-    uint8_t* out = view.data + ((ty - 64 * row) * 64 + x0 - 64 * column) * 4;
-    for (int tx = x0; tx < x1; ++tx, out += 4, p += image.pixel_step, a += image.alpha_step) {
-      out[0] = p[0];
-      out[1] = p[1];
-      out[2] = p[2];
-      out[3] = *a;
+    uint8_t* out = view.data + ((ty - 64 * row) * 64 + x0 - 64 * column) * pixel_bytes;
+    for (int tx = x0; tx < x1; ++tx, out += pixel_bytes, p += image.pixel_step, a += image.alpha_step) {
+      const uint8_t bgra[4] = {p[0], p[1], p[2], *a};  // a grey takes the first byte
+      pixel_format::from_bgra(out, bgra);
     }
   }
 }

@@ -38,14 +38,16 @@ void image_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& g
   const bool alpha = image.has_alpha();
   for (int gy = y0; gy < y1; ++gy) {
     const int iy = gy - y + sy;
-    uint8_t* out = view.data + ((gy - 64 * row) * 64 + x0 - 64 * column) * 4;
-    for (int gx = x0; gx < x1; ++gx, out += 4) {
+    uint8_t* out = view.data + ((gy - 64 * row) * 64 + x0 - 64 * column) * pixel_bytes;
+    for (int gx = x0; gx < x1; ++gx, out += pixel_bytes) {
       const int ix = gx - x + sx;
       const unsigned char* p = image.pixel(ix, iy);
-      out[0] = p[0];
-      out[1] = p[1];
-      out[2] = p[2];
-      out[3] = alpha ? *image.alpha_pixel(ix, iy) : 255;
+      // An imported image's grey weighs its components: (29 B + 150 G + 77 R) >> 8.
+      if constexpr (pixel_format::colours == 1)
+        out[0] = uint8_t((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
+      else
+        out[0] = p[0], out[1] = p[1], out[2] = p[2];
+      out[pixel_format::alpha] = alpha ? *image.alpha_pixel(ix, iy) : 255;
     }
   }
 }

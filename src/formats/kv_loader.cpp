@@ -18,10 +18,12 @@ namespace paint {
 
 namespace {
 
-// A tile's pixels as the body stores them: one 4096-byte plane per pixel byte.
+// A tile's pixels as the body stores them: one 4096-byte plane per pixel byte
+// of the edition that wrote it. The grey edition also opens a colour edition's
+// tiles (four planes B, G, R, A) and keeps their blue plane as its grey.
 constexpr int tile_pixels = 64 * 64;
-constexpr int tile_planes = t_pixel_format<4>::bytes;
-constexpr int packed_tile_bytes = tile_pixels * tile_planes;
+constexpr int tile_planes = pixel_bytes;
+constexpr int colour_planes = t_pixel_format<4>::bytes;
 
 // The smallest stroke: its tag and its point count.
 constexpr int64_t min_stroke = 1 + 4;
@@ -94,17 +96,23 @@ void c_kv_loader::read_tile(t_tile<64, pixel_bytes>* tile) {
   int64_t packed_size = read_u32();
   need(packed_size);
   int64_t start = position();
-  alignas(16) uint8_t planes[packed_tile_bytes];
-  // Fewer bytes would leave part of the tile unset; more cannot be stored.
-  int unpacked = stream_->read_packbits(planes, packed_tile_bytes, int(packed_size));
-  if (unpacked != packed_tile_bytes || position() != start + packed_size) throw_error();
+  alignas(16) uint8_t planes[tile_pixels * colour_planes];
+  // Fewer bytes would leave part of the tile unset; more cannot be stored. Only
+  // the edition's own plane count, or a colour tile in the grey edition, fits.
+  const int unpacked = stream_->read_packbits(planes, tile_pixels * colour_planes, int(packed_size));
+  const int planes_read = unpacked / tile_pixels;
+  const bool fits = unpacked % tile_pixels == 0 && (planes_read == tile_planes || planes_read == colour_planes);
+  if (!fits || position() != start + packed_size) throw_error();
   // Pixels are written whole; one-bit and eight-bit layers take their kind's
   // form when the layer is finished.
   tile->kind = tile_kind_full;
   tile_mgr_->alloc_tile(tile);
   t_tile_w<64, pixel_bytes> view(tile);
-  for (int k = 0; k < tile_planes; k++)
-    copy_bytes_strided(view.data + k, tile_planes, planes + k * tile_pixels, 1, tile_pixels);
+  for (int k = 0; k < tile_planes; k++) {
+    // The alpha comes from the last plane read; the colour bytes from the first.
+    const int plane = k == pixel_format::alpha ? planes_read - 1 : k;
+    copy_bytes_strided(view.data + k, tile_planes, planes + plane * tile_pixels, 1, tile_pixels);
+  }
 }
 
 void c_kv_loader::read_layer_channels(Layer* layer) { PsdLoader::read_layer_channels(layer); }

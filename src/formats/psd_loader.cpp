@@ -38,7 +38,7 @@ bool all_zero(const uint8_t* p, int n) {
 bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile) {
   const uint8_t* p = tile->data;
   for (int i = 0; i < 64 * 64; i++)
-    if (p[i * 4 + 3]) return false;
+    if (p[i * pixel_bytes + pixel_format::alpha]) return false;
   return true;
 }
 
@@ -478,7 +478,8 @@ void PsdLoader::prepare_layer_tiles(Layer* layer) {
         int y0 = std::max(r.y0, row * 64), y1 = std::min(r.y1, row * 64 + 64);
         int x0 = std::max(r.x0, col * 64), x1 = std::min(r.x1, col * 64 + 64);
         for (int y = y0; y < y1; y++)
-          for (int x = x0; x < x1; x++) view.data[((y - row * 64) * 64 + x - col * 64) * 4 + 3] = 255;
+          for (int x = x0; x < x1; x++)
+            view.data[((y - row * 64) * 64 + x - col * 64) * pixel_bytes + pixel_format::alpha] = 255;
       }
     }
   }
@@ -515,7 +516,13 @@ PsdLoader::row_target PsdLoader::target_for(Layer* layer, const Layer::c_psd_cha
   // Only the channel that holds its id's slot is drawn; earlier ones of the
   // same id are decoded and dropped.
   if (channel->id == -1 && data.alpha == channel) {
-    t.offsets[t.offset_count++] = 3;
+    t.offsets[t.offset_count++] = pixel_format::alpha;
+  } else if (pixel_format::colours == 1) {
+    // The grey: channel 0 (red, or a Grayscale file's grey), else 1, else 2.
+    const bool grey_source = (channel->id == 0 && data.red == channel) ||
+                             (channel->id == 1 && data.green == channel && !data.red) ||
+                             (channel->id == 2 && data.blue == channel && !data.red && !data.green);
+    if (grey_source) t.offsets[t.offset_count++] = 0;
   } else if (channel->id == 0 && data.red == channel) {
     t.offsets[t.offset_count++] = 2;
     if (greyscale) {
@@ -583,12 +590,12 @@ void PsdLoader::store_row(const row_target& target, int y, int x0, int x1) {
       if (all_zero(src + a, b - a)) continue;
       t_tile<64, pixel_bytes>* tile = target.layer->get_tile(col, row);
       if (!tile || !tile->data) continue;
-      uint8_t* p = tile->data + (ty * 64 + (a - col * 64)) * 4;
+      uint8_t* p = tile->data + (ty * 64 + (a - col * 64)) * pixel_bytes;
       if (target.offset_count == 1) {
         uint8_t* q = p + target.offsets[0];
-        for (int x = a; x < b; x++, q += 4) *q = src[x];
+        for (int x = a; x < b; x++, q += pixel_bytes) *q = src[x];
       } else {  // a grey channel fills the three colour bytes
-        for (int x = a; x < b; x++, p += 4) p[0] = p[1] = p[2] = src[x];
+        for (int x = a; x < b; x++, p += pixel_bytes) p[0] = p[1] = p[2] = src[x];
       }
     } else {
       ScTiles* tiles =

@@ -19,13 +19,28 @@ namespace paint {
 
 namespace {
 
-// A tile without a block reads as white with alpha 0, B, G, R, A in memory.
-constexpr uint32_t clear_pixel = 0x00ffffffu;
+// One pixel of the strip, moved whole by the mirrors: B, G, R, A, or grey and
+// alpha in the grey edition.
+struct c_rev_pixel {
+  uint8_t bytes[pixel_bytes];
+  bool opaque() const { return bytes[pixel_format::alpha] != 0; }
+};
+static_assert(sizeof(c_rev_pixel) == pixel_bytes);
+
+// A tile without a block reads as white with alpha 0.
+constexpr c_rev_pixel clear_pixel = [] {
+  c_rev_pixel p{};
+  for (uint8_t& b : p.bytes) b = 255;
+  p.bytes[pixel_format::alpha] = 0;
+  return p;
+}();
+
+constexpr int row_bytes = 64 * pixel_bytes;
 
 // The strip: columns × 64 pixels wide (or 64 wide and rows × 64 high for the
-// vertical mirror), 4 bytes a pixel.
-std::unique_ptr<uint32_t[]> new_strip(size_t pixels) {
-  std::unique_ptr<uint32_t[]> strip(new (std::nothrow) uint32_t[pixels]);
+// vertical mirror).
+std::unique_ptr<c_rev_pixel[]> new_strip(size_t pixels) {
+  std::unique_ptr<c_rev_pixel[]> strip(new (std::nothrow) c_rev_pixel[pixels]);
   if (!strip) throw kv_bad_alloc();
   return strip;
 }
@@ -33,23 +48,23 @@ std::unique_ptr<uint32_t[]> new_strip(size_t pixels) {
 // Copies tile (col, row) into the strip area starting at origin (stride in
 // pixels) or out of it; direction by `into`. Returns whether the area has a
 // pixel with non-zero alpha (when copying out).
-void read_tile(t_tile<64, pixel_bytes>* tile, uint32_t* origin, size_t stride) {
+void read_tile(t_tile<64, pixel_bytes>* tile, c_rev_pixel* origin, size_t stride) {
   t_tile_r<64, pixel_bytes> view(tile);
   for (int y = 0; y < 64; y++) {
-    uint32_t* dst = origin + y * stride;
+    c_rev_pixel* dst = origin + y * stride;
     if (view.data)
-      std::memcpy(dst, view.data + y * 256, 256);
+      std::memcpy(dst, view.data + y * row_bytes, row_bytes);
     else
       std::fill(dst, dst + 64, clear_pixel);
   }
 }
 
-void write_tile(Pic* picture, Layer* layer, int col, int row, const uint32_t* origin,
+void write_tile(Pic* picture, Layer* layer, int col, int row, const c_rev_pixel* origin,
                 size_t stride) {
   bool opaque_somewhere = false;
   for (int y = 0; y < 64 && !opaque_somewhere; y++)
     for (int x = 0; x < 64; x++)
-      if (origin[y * stride + x] >> 24) {
+      if (origin[y * stride + x].opaque()) {
         opaque_somewhere = true;
         break;
       }
@@ -60,7 +75,7 @@ void write_tile(Pic* picture, Layer* layer, int col, int row, const uint32_t* or
       picture->tile_mgr->alloc_tile(tile);
     }
     t_tile_w<64, pixel_bytes> view(tile);
-    for (int y = 0; y < 64; y++) std::memcpy(view.data + y * 256, origin + y * stride, 256);
+    for (int y = 0; y < 64; y++) std::memcpy(view.data + y * row_bytes, origin + y * stride, row_bytes);
   } else if (tile->data) {
     picture->tile_mgr->release_tile(tile);
   }

@@ -95,11 +95,14 @@ void Layer::update_preview_tile(int col, int row, int level) {
         out[0] = out[1] = out[2] = 255;
         continue;
       }
-      // Each sample over white: c × α div 256 + 255 − α; then the plain mean.
+      // Each sample over white: c × α div 256 + 255 − α; then the plain mean. A
+      // grey sample is (grey, grey, grey).
       int sum_b = 0, sum_g = 0, sum_r = 0, n = 0;
       for (int sy = 0; sy < d; sy += f) {
-        const uint8_t* p = view.data + ((d * i + sy) * 64 + d * j) * 4;
-        for (int sx = 0; sx < d; sx += f, p += 4 * f) {
+        const uint8_t* q = view.data + ((d * i + sy) * 64 + d * j) * pixel_bytes;
+        for (int sx = 0; sx < d; sx += f, q += pixel_bytes * f) {
+          uint8_t p[4];
+          pixel_format::to_bgra(p, q);
           const int a = p[3];
           sum_b += (p[0] * a >> 8) + 255 - a;
           sum_g += (p[1] * a >> 8) + 255 - a;

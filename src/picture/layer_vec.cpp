@@ -58,7 +58,8 @@ void vec_object_pixel(unsigned char* out, const ImageObject& object, int x, int 
   if (col >= object.tiles->columns || row >= object.tiles->rows) return;
   t_tile_r<64, pixel_bytes> view(object.tiles->tile_at(int(col), int(row)));
   if (!view.data) return;
-  const unsigned char* p = view.data + ((v % 64) * 64 + (u % 64)) * 4;  // B, G, R, A
+  unsigned char p[4];  // B, G, R, A; a grey pixel as (grey, grey, grey, alpha)
+  pixel_format::to_bgra(p, view.data + ((v % 64) * 64 + (u % 64)) * pixel_bytes);
   out[0] = p[2];
   out[1] = p[1];
   out[2] = p[0];

@@ -26,6 +26,8 @@ namespace paint {
 
 namespace {
 
+constexpr int bpp = pixel_bytes, alpha = pixel_format::alpha;
+
 // Calls f(pixel, mask byte) for every pixel of the tile through a write view;
 // mask bytes past the mask's edge count as 0.
 template <class F>
@@ -35,7 +37,7 @@ void for_each_masked_pixel(c_bitmap_shift<unsigned char>* mask, int col, int row
     for (int x = 0; x < 64; x++) {
       const int mx = col * 64 + x;
       const int m = mx < mask->width && my < mask->height ? mask->at(mx, my) : 0;
-      f(pixels + (y * 64 + x) * 4, m);
+      f(pixels + (y * 64 + x) * bpp, m);
     }
   }
 }
@@ -60,12 +62,10 @@ void split_tile(t_tile<64, pixel_bytes>* tile, t_tile<64, pixel_bytes>* lifted, 
   t_tile_w<64, pixel_bytes> lifted_view(lifted);
   uint8_t* up = lifted_view.data;
   for_each_masked_pixel(mask, col, row, layer_view.data, [&up](uint8_t* p, int m) {
-    up[0] = p[0];
-    up[1] = p[1];
-    up[2] = p[2];
-    up[3] = uint8_t(m * p[3] / 255);
-    p[3] = uint8_t(p[3] * (255 - m) / 255);
-    up += 4;
+    for (int c = 0; c < alpha; c++) up[c] = p[c];
+    up[alpha] = uint8_t(m * p[alpha] / 255);
+    p[alpha] = uint8_t(p[alpha] * (255 - m) / 255);
+    up += bpp;
   });
 }
 
@@ -124,7 +124,7 @@ ClipObject* Pic::copy_selection() {
       copy_tile(copy, tile);
       t_tile_w<64, pixel_bytes> view(copy);
       for_each_masked_pixel(paper->mask, col, row, view.data,
-                            [](uint8_t* px, int m) { px[3] = uint8_t((px[3] * m * 257 + 255) >> 16); });
+                            [](uint8_t* px, int m) { px[alpha] = uint8_t((px[alpha] * m * 257 + 255) >> 16); });
     }
   }
   return clip.release();
@@ -149,7 +149,7 @@ void Pic::clear_selected_area() {
       mark_layer_tile(layer, col, row);
       t_tile_w<64, pixel_bytes> view(tile);
       for_each_masked_pixel(paper->mask, col, row, view.data,
-                            [](uint8_t* px, int m) { px[3] = uint8_t(px[3] * (255 - m) / 255); });
+                            [](uint8_t* px, int m) { px[alpha] = uint8_t(px[alpha] * (255 - m) / 255); });
     }
   }
   push_undo(record.release());

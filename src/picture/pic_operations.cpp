@@ -349,12 +349,13 @@ void extract_line(Pic* picture, Layer* layer) {
       {
         t_tile_r<64, pixel_bytes> src(tile);
         t_tile_w<64, pixel_bytes> dst(line);
+        // The luminance of a grey pixel, (77 + 150 + 29)·grey >> 8, is its grey.
         for (int i = 0; i < 64 * 64; i++) {
-          const uint8_t* s = src.data + i * 4;
-          uint8_t* d = dst.data + i * 4;
+          uint8_t s[4];
+          pixel_format::to_bgra(s, src.data + i * pixel_bytes);
           const int l = (77 * s[2] + 150 * s[1] + 29 * s[0]) >> 8;
-          d[0] = d[1] = d[2] = 0;
-          d[3] = uint8_t(s[3] * (255 - l) / 255);
+          const uint8_t d[4] = {0, 0, 0, uint8_t(s[3] * (255 - l) / 255)};
+          pixel_format::from_bgra(dst.data + i * pixel_bytes, d);
         }
       }
       exchange_tiles(line, tile);

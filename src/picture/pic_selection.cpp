@@ -99,7 +99,7 @@ void Pic::select_from_layer(Layer* layer, bool add) {
         edit.save(col, row);
         const uint8_t* px = view.data;
         edit.apply(col, row, [&](unsigned char m, int x, int y) {
-          const unsigned char a = px[(y * 64 + x) * 4 + 3];
+          const unsigned char a = px[(y * 64 + x) * pixel_bytes + pixel_format::alpha];
           return add ? std::max(m, a) : a;
         });
       } else if (!add && paper->mask_block_has_pixels(col, row)) {
@@ -121,7 +121,7 @@ void Pic::subtract_layer_from_selection(Layer* layer) {
       edit.save(col, row);
       const uint8_t* px = view.data;
       edit.apply(col, row, [&](unsigned char m, int x, int y) {
-        return (unsigned char)std::max(m - px[(y * 64 + x) * 4 + 3], 0);
+        return (unsigned char)std::max(m - px[(y * 64 + x) * pixel_bytes + pixel_format::alpha], 0);
       });
     }
   }

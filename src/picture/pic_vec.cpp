@@ -214,10 +214,13 @@ c_undo_vec_transform3* Pic::replace_vec_stroke(Layer* layer, c_pen_points* strok
   stroke->brush_deleter = brush_deleter;
   stroke->path = path;
   record->stroke = stroke;
-  for (int i = 0; i < 3; i++) record->color[i] = stroke->color[i];
+  // A grey stroke's colour is its blue word, kept in all three words so that
+  // files carry the same grey in each.
+  const int grey = pixel_format::colours == 1;
+  for (int i = 0; i < 3; i++) record->color[i] = stroke->color[grey ? 0 : i];
   record->layer = layer;
   set_current_layer(layer);
-  for (int i = 0; i < 3; i++) stroke->color[i] = color[i];
+  for (int i = 0; i < 3; i++) stroke->color[i] = color[grey ? 0 : i];
   stroke->object = engine->replay_vec_stroke2(this, nullptr, stroke);
   invalidate_all();
   return record.release();

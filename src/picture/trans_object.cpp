@@ -28,14 +28,15 @@ c_trans_object::c_trans_object(Pic* pic) : picture(pic) {
   bottom = (pic->selection_bottom() + 63) / 64 * 64;
   auto copy = std::make_unique<c_bitmap2<unsigned char, pixel_bytes>>(std::max(0, right - left),
                                                             std::max(0, bottom - top));
-  // Every layer tile meeting the area, all four bytes, the selection mask aside.
+  // Every layer tile meeting the area, whole pixels, the selection mask aside.
   for (int r = 0; r < pic->tile_rows; r++) {
     for (int c = 0; c < pic->tile_cols; c++) {
       if (!(64 * c < right && 64 * r < bottom && left < 64 * c + 64 && top < 64 * r + 64)) continue;
       t_tile_r<64, pixel_bytes> view(layer->get_tile(c, r));
       if (!view.data) continue;
       for (int y = 0; y < 64; y++)
-        std::memcpy(copy->pixel(64 * c - left, 64 * r - top + y), view.data + y * 64 * 4, 64 * 4);
+        std::memcpy(copy->pixel(64 * c - left, 64 * r - top + y), view.data + y * 64 * pixel_bytes,
+                    64 * pixel_bytes);
     }
   }
   source = copy.release();

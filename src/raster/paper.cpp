@@ -14,10 +14,16 @@ namespace {
 constexpr int bpp = pixel_bytes, alpha = pixel_format::alpha, row_bytes = 64 * pixel_bytes;
 
 // The colour fields of a surface pixel take a tile pixel's colour bytes: B, G, R
-// into the b, g, r fields; a grey into channel 1 (the b field) alone.
+// into the b, g, r fields. A grey goes into channel 1 (the b field), which is
+// all that is stored back; it is written into g and r as well, so that the
+// brush engine's per-component steps, run on three equal words, give the grey
+// form on each.
 inline void load_colour(be_pixel* p, const uint8_t* s) {
   p->b = uint16_t(s[0] << 8);
-  if constexpr (pixel_format::colours == 3) p->g = uint16_t(s[1] << 8), p->r = uint16_t(s[2] << 8);
+  if constexpr (pixel_format::colours == 3)
+    p->g = uint16_t(s[1] << 8), p->r = uint16_t(s[2] << 8);
+  else
+    p->g = p->r = p->b;
 }
 
 inline void store_colour(uint8_t* d, const be_pixel* p) {

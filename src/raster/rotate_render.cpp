@@ -58,14 +58,14 @@ void render_rotated_tile(uint8_t* dst, const c_bitmap2<unsigned char, pixel_byte
   int64_t pr = w.p, qr = w.q;
   for (int y = 0; y < 64; y++, pr += w.dpy, qr += w.dqy) {
     int64_t p = pr, q = qr;
-    uint8_t* d = dst + y * 64 * 4;
-    for (int x = 0; x < 64; x++, p += w.dpx, q += w.dqx, d += 4) {
+    uint8_t* d = dst + y * 64 * pixel_bytes;
+    for (int x = 0; x < 64; x++, p += w.dpx, q += w.dqx, d += pixel_bytes) {
       const int64_t i = p >> 16, j = q >> 16;
       if (i >= 0 && i < wlim && j >= 0 && j < hlim) {
-        std::memcpy(d, src.pixel(int(i), int(j)), 4);
-      } else {
-        d[0] = d[1] = d[2] = 255;
-        d[3] = 0;
+        std::memcpy(d, src.pixel(int(i), int(j)), pixel_bytes);
+      } else {  // white, transparent
+        pixel_format::put_colour(d, 255, 255, 255);
+        d[pixel_format::alpha] = 0;
       }
     }
   }

@@ -28,9 +28,10 @@ struct c_selection_block {
   int stride = 0;
 };
 
-// dst and src are raw 64×64 B, G, R, A blocks (they may be the same block).
+// dst and src are raw 64×64 blocks of the build's pixels (they may be the same
+// block).
 //   No selection: R = master[red[R]], G = master[green[G]], B = master[blue[B]],
-//   A = alpha[A].
+//   A = alpha[A]; a grey pixel: grey = master[grey], A = alpha[A].
 //   Selection byte m: each channel u with filtered value f becomes
 //   f + (((u − f) × (255 − m) × 257 + 256) >> 16), so m = 255 gives f and
 //   m = 0 gives u exactly.
@@ -41,7 +42,7 @@ void tone_curve_block(uint8_t* dst, const uint8_t* src, const c_tone_curve_table
 // saturation[s], value[v]). Without a selection R, G, B become R', G', B';
 // with one, pixels with m = 0 are left as they are in dst and the others get
 // R' + (((R − R') × (255 − m) × 257 + 256) >> 16) per channel. Alpha is never
-// written: dst keeps its own.
+// written: dst keeps its own. A grey g is taken as (g, g, g); the grey becomes B'.
 void hsv_block(uint8_t* dst, const uint8_t* src, const c_hsv_tables& t, c_selection_block sel);
 
 }  // namespace paint

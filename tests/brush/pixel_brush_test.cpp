@@ -1,0 +1,240 @@
+// The brush engine and the fill bounds on the build's pixel format. The grey
+// edition paints the blue component of a colour as its grey and keeps it in
+// all three colour words, so grey inputs paint the same in both builds: one
+// checksum per mix mode, kept here, holds for the colour and the grey build.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "brush/brush_kernel.h"
+#include "brush/seed_fill.h"
+#include "brush/seed_fill_walls.h"
+#include "brush_test_util.h"
+#include "picture/layer_image.h"
+#include "picture/pen_points.h"
+#include "raster/pixel_format.h"
+#include "raster/tile_view.h"
+
+namespace paint {
+namespace {
+
+constexpr int bpp = pixel_bytes, alpha = pixel_format::alpha;
+constexpr bool grey = pixel_format::colours == 1;
+
+struct sample {
+  double x, y, p, t;
+};
+
+std::vector<sample> wave() {
+  std::vector<sample> s;
+  for (int i = 0; i < 50; ++i)
+    s.push_back({20 + i * 2.5, 50 + 20 * std::sin(i * 0.15), std::min(4096.0, 400.0 + i * 80), i * 8.0});
+  return s;
+}
+
+class PixelBrush : public ::testing::Test, protected test::engine_picture {
+protected:
+  PixelBrush() : engine_picture("pixel", 12, 160, 100) {}
+
+  void fresh_picture() {
+    pic = std::make_unique<Pic>(get_tile_mgr(), 160, 100);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+  }
+
+  void stroke(const std::vector<sample>& s) {
+    engine->begin_paint(pic.get(), nullptr, 2);
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (i == 0) engine->stroke_begin(s[i].x, s[i].y, s[i].p, s[i].t);
+      else if (i + 1 == s.size()) engine->stroke_end(s[i].x, s[i].y, s[i].p, s[i].t);
+      else engine->stroke_move(s[i].x, s[i].y, s[i].p, s[i].t);
+    }
+    engine->end_paint();
+  }
+
+  // Pixel (x, y) of the layer: its first byte and alpha, zeros when transparent.
+  std::pair<int, int> at(int x, int y) {
+    t_tile_r<64, pixel_bytes> v(layer->get_tile(x / 64, y / 64));
+    if (!v.data) return {0, 0};
+    const uint8_t* p = v.data + ((y % 64) * 64 + x % 64) * bpp;
+    return p[alpha] ? std::pair<int, int>{p[0], p[alpha]} : std::pair<int, int>{0, 0};
+  }
+
+  // First byte and alpha of every pixel: the grey of either build for grey inputs.
+  uint64_t grey_checksum() {
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x) {
+        const auto [g, a] = at(x, y);
+        h = (h ^ uint64_t(g)) * 1099511628211ull;
+        h = (h ^ uint64_t(a)) * 1099511628211ull;
+      }
+    return h;
+  }
+
+  std::vector<uint8_t> layer_bytes() {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < pic->tile_cols * pic->tile_rows; ++i) {
+      t_tile_r<64, pixel_bytes> v(&layer->image->tiles->tiles[i]);
+      if (v.data) out.insert(out.end(), v.data, v.data + v.size);
+    }
+    return out;
+  }
+};
+
+// The grey of a colour is its blue component: red paints black, (0, 0, 200) 200.
+TEST_F(PixelBrush, PaintsTheBlueComponent) {
+  std::vector<sample> line;
+  for (int i = 0; i < 20; ++i) line.push_back({10 + i * 2.5, 20, 4096, i * 8.0});
+  for (auto [colour, want] : {std::pair{Rgb(255, 0, 0), 0}, std::pair{Rgb(0, 0, 200), 200}}) {
+    fresh_picture();
+    colors->current = colour;
+    stroke(line);
+    EXPECT_EQ(at(35, 20).first, want);
+    EXPECT_GT(at(35, 20).second, 0);
+    if constexpr (!grey) {
+      t_tile_r<64, pixel_bytes> v(layer->get_tile(0, 0));
+      ASSERT_NE(v.data, nullptr);
+      EXPECT_EQ(v.data[(20 * 64 + 35) * 4 + 2], colour.r);
+    }
+  }
+}
+
+// A brush stored as "hsv" paints with the normal kernel, and "add α" with the
+// "beta" kernel, in the grey edition.
+TEST_F(PixelBrush, StoredBlendModesPickTheFormatsKernels) {
+  struct pick {
+    const char* name;
+    brush_kernel colour, grey_kernel;
+  } const picks[] = {{"hsv", kernel_hue, kernel_normal},
+                     {"add α", kernel_add_alpha, kernel_flat},
+                     {"beta", kernel_flat, kernel_flat}};
+  for (const pick& p : picks) {
+    brush.set_blend_mode(p.name, false);
+    EXPECT_EQ(brush.blend_mode, p.name);  // the name itself is kept
+    EXPECT_EQ(brush.kernel1, grey ? p.grey_kernel : p.colour) << p.name;
+    EXPECT_EQ(brush.kernel2, grey ? p.grey_kernel : p.colour) << p.name;
+  }
+}
+
+// Grey inputs paint the same grey in both builds, in every mix mode: the grey
+// edition applies each per-component step once, as the colour path does on
+// each component. Change only on a deliberate change of the dab or kernels.
+TEST_F(PixelBrush, GreyStrokesMatchTheColourBuildPerMixMode) {
+  const uint64_t golden[6] = {16441373381218287610ull, 7745415407297785266ull, 8340808184016770697ull,
+                              10826684153485962852ull, 3163713096437178140ull, 6102167054726019030ull};
+  for (int mode = 0; mode <= 5; ++mode) {
+    fresh_picture();
+    brush.set_mix_mode(1, false);
+    engine->tool_id = 2;
+    mgr->set_current_brush(&brush, false);
+    std::vector<sample> cross;
+    for (int i = 0; i < 40; ++i) cross.push_back({60 + i * 0.5, 10 + i * 2.2, 3000, i * 8.0});
+    colors->current = Rgb(180, 180, 180);
+    stroke(cross);
+    colors->current = Rgb(40, 40, 40);
+    brush.set_mix_mode(mode, false);
+    brush.params[4].value_u32 = 160;
+    brush.params[5].value_u32 = 40;
+    brush.params[13].value_u32 = 160;
+    stroke(wave());
+    EXPECT_EQ(grey_checksum(), golden[mode]) << "mix mode " << mode;
+  }
+}
+
+// A vector stroke records its grey in all three words; a replay paints it
+// again whatever the drawing colour is.
+TEST_F(PixelBrush, VectorStrokeKeepsItsGrey) {
+  layer->vector_layer = 1;
+  colors->current = Rgb(128, 128, 128);
+  stroke(wave());
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  c_pen_points* rec = layer->pen_strokes[0];
+  EXPECT_EQ(rec->color[0], 128 << 8);
+  EXPECT_EQ(rec->color[1], 128 << 8);
+  EXPECT_EQ(rec->color[2], 128 << 8);
+  const std::vector<uint8_t> painted = layer_bytes();
+  std::unique_ptr<Pic> first = std::move(pic);
+  fresh_picture();
+  colors->current = Rgb(255, 0, 0);
+  engine->replay_vec_stroke(pic.get(), nullptr, rec);
+  EXPECT_EQ(at(60, 50 + int(20 * std::sin(16 * 0.15))).first, 128);
+  EXPECT_EQ(colors->current.r, 255);
+  pic.reset();
+  pic = std::move(first);
+}
+
+// The boundary mask of the fills: grey and alpha within the tolerance of the
+// seed's, bounds clamped to 0 … 255; a transparent pixel stays open while the
+// seed's alpha is within the tolerance of 0.
+class PixelFillBounds : public ::testing::Test {
+protected:
+  PixelFillBounds() {
+    add_raster_services(services);
+    pic = std::make_unique<Pic>(get_tile_mgr(), 64, 8);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+    t_tile<64, pixel_bytes>* t = layer->get_tile(0, 0);
+    get_tile_mgr()->alloc_tile(t);
+    fill_tile(t, 0, 0, 0, 0);
+    t_tile_w<64, pixel_bytes> w(t);
+    // Row 0: greys 85 … 115 and 245 … 255 opaque; row 1 transparent of many greys.
+    for (int x = 0; x < 31; ++x) put(w.data + x * bpp, uint8_t(85 + x), 255);
+    for (int x = 0; x < 11; ++x) put(w.data + (40 + x) * bpp, uint8_t(245 + x), 255);
+    for (int x = 0; x < 64; ++x) put(w.data + (64 + x) * bpp, uint8_t(x * 4), x == 63 ? 1 : 0);
+  }
+  static void put(uint8_t* p, uint8_t g, uint8_t a) {
+    pixel_format::put_colour(p, g, g, g);
+    p[alpha] = a;
+  }
+  int wall(uint32_t seed, int tolerance, int x, int y) {
+    c_seed_fill_options o;
+    o.tolerance = tolerance;
+    seed_fill_mark_tile_rgba(walls, pic.get(), layer, seed, o, 0, 0);
+    return walls.at(x, y);
+  }
+  static uint32_t seed_of(int g, int a) { return uint32_t(g) * 0x010101u | uint32_t(a) << 24; }
+
+  c_services services;
+  std::unique_ptr<Pic> pic;
+  Layer* layer = nullptr;
+  c_bitmap<unsigned char> walls{64, 8};
+};
+
+TEST_F(PixelFillBounds, GreyAndAlphaAroundTheSeed) {
+  struct probe {
+    int seed_grey, seed_alpha, tolerance, x, y, wall;
+  } const probes[] = {
+      {100, 255, 10, 5, 0, 0},     {100, 255, 10, 25, 0, 0},    // 90 and 110 inside
+      {100, 255, 10, 4, 0, 255},   {100, 255, 10, 26, 0, 255},  // 89 and 111 walls
+      {250, 255, 10, 50, 0, 0},    {250, 255, 10, 39 + 1, 0, 0},  // 255 and 245 inside
+      {0, 0, 0, 10, 1, 0},         {0, 0, 0, 63, 1, 255},       // transparent open, alpha 1 a wall
+      {0, 0, 0, 3, 0, 255},
+  };
+  for (const probe& p : probes)
+    EXPECT_EQ(wall(seed_of(p.seed_grey, p.seed_alpha), p.tolerance, p.x, p.y), p.wall)
+        << p.seed_grey << " ± " << p.tolerance << " at " << p.x << "," << p.y;
+}
+
+// The seed fill over the work surface judges a record by its first colour word
+// and alpha in the grey edition.
+TEST(PixelSeedFillRange, GreyRecordsAreJudgedByTheirFirstWord) {
+  be_bitmap surface(4, 1);
+  c_src_color_bitmap src;
+  src.bitmap = &surface;
+  src.width = 4, src.height = 1;
+  const c_src_color_bitmap::bound_check_col_range check = make_color_bounds({100 * 256, 100 * 256, 100 * 256, 65280}, 10);
+  be_pixel& p = surface.at(0, 0);
+  p.a = 65280, p.b = 100 * 256, p.g = 0, p.r = 65535;
+  EXPECT_EQ(check(src, 0, 0), grey);
+  p.g = p.r = p.b;
+  EXPECT_TRUE(check(src, 0, 0));
+}
+
+}  // namespace
+}  // namespace paint
