@@ -354,7 +354,7 @@ void PsdSaver::write_layer_record(Layer* layer) {
   stream->write_int_be(empty ? 0 : bottom * 64);
   stream->write_int_be(empty ? 0 : right * 64);
 
-  stream->write_short_be(short(4 + (layer->mask ? 1 : 0)));
+  stream->write_short_be(short(std::size(layout::ids) + (layer->mask ? 1 : 0)));
   for (int id : layout::ids) add_channel(layer, id, top, left, bottom, right);
   if (LayerMask* mask = layer->mask) {
     tile_extent e = mask_extent(*mask->tiles);

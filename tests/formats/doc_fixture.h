@@ -30,17 +30,21 @@ using namespace paint;
 inline uint8_t pattern(int x, int y, int salt) { return uint8_t((x * 7 + y * 13 + salt * 31) ^ (x * y)); }
 
 // Gives the layer's tile (col, row) pixels from f (x, y, out BGRA) in canvas
-// coordinates; past the canvas the tile stays transparent, as painting leaves it.
+// coordinates (a grey pixel keeps B); past the canvas the tile stays
+// transparent, as painting leaves it.
 template <class F>
 void paint_tile(Layer* layer, int col, int row, F f) {
-  t_tile<64, 4>* tile = layer->get_tile(col, row);
+  t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
   get_tile_mgr()->alloc_tile(tile);
-  t_tile_w<64, 4> view(tile);
-  std::memset(view.data, 0, t_tile<64, 4>::raw_size);
+  t_tile_w<64, pixel_bytes> view(tile);
+  std::memset(view.data, 0, t_tile<64, pixel_bytes>::raw_size);
   for (int y = 0; y < 64; y++)
     for (int x = 0; x < 64; x++)
-      if (layer->picture->contains_point(col * 64 + x, row * 64 + y))
-        f(col * 64 + x, row * 64 + y, view.data + (y * 64 + x) * 4);
+      if (layer->picture->contains_point(col * 64 + x, row * 64 + y)) {
+        uint8_t bgra[4];
+        f(col * 64 + x, row * 64 + y, bgra);
+        pixel_format::from_bgra(view.data + (y * 64 + x) * pixel_bytes, bgra);
+      }
 }
 
 inline void paint_pattern(Layer* layer, int col, int row, int salt) {

@@ -49,14 +49,15 @@ std::string le_double(double v) {
   return s;
 }
 
-// The planes of one tile: B, G, R and A planes of 4096 bytes each.
-std::string tile_planes(int salt) {
+// The planes of one tile of 4096 bytes each: a colour edition's B, G, R and A,
+// or with count 2 the grey edition's grey and alpha.
+std::string tile_planes(int salt, int count = 4) {
   std::string planes;
-  for (int k = 0; k < 4; k++)
+  for (int k = 0; k < count; k++)
     for (int i = 0; i < 4096; i++) {
       int x = i % 64, y = i / 64;
       uint8_t v = uint8_t((x * 7 + y * 13 + (salt + k) * 31) ^ (x * y));
-      planes += char(k == 3 ? (v | 1) : v);  // never transparent
+      planes += char(k == count - 1 ? (v | 1) : v);  // never transparent
     }
   return planes;
 }
@@ -143,15 +144,17 @@ protected:
     }
   }
 
-  // The layer's pixels, B, G, R, A row by row; transparent pixels as zeros.
+  // The layer's pixels, B, G, R, A row by row (a grey as B = G = R);
+  // transparent pixels as zeros.
   static std::vector<uint8_t> pixels(Pic* pic, Layer* layer) { return pixels(pic, layer->image->tiles); }
   static std::vector<uint8_t> pixels(Pic* pic, Tiles* tiles) {
     std::vector<uint8_t> out(size_t(pic->width) * pic->height * 4, 0);
     for (int y = 0; y < pic->height; ++y)
       for (int x = 0; x < pic->width; ++x) {
-        t_tile_r<64, 4> view(tiles->tile_at(x / 64, y / 64));
+        t_tile_r<64, pixel_bytes> view(tiles->tile_at(x / 64, y / 64));
         if (!view.data) continue;
-        const uint8_t* p = view.data + ((y % 64) * 64 + x % 64) * 4;
+        uint8_t p[4];
+        pixel_format::to_bgra(p, view.data + ((y % 64) * 64 + x % 64) * pixel_bytes);
         if (p[3]) std::memcpy(&out[(size_t(y) * pic->width + x) * 4], p, 4);
       }
     return out;
@@ -203,11 +206,18 @@ TEST_F(KvLoaderTest, RasterBodiesFillTilesFromTheirPlanes) {
 
   Layer* painted = pic->get_layer(1);
   EXPECT_EQ(tiles_with_blocks(painted), 1);
-  t_tile_r<64, 4> view(painted->get_tile(1, 0));
+  t_tile_r<64, pixel_bytes> view(painted->get_tile(1, 0));
   ASSERT_NE(view.data, nullptr);
+  // A colour file's tile: the grey edition keeps plane B as its grey and plane A.
   int differ = 0;
-  for (int i = 0; i < 4096; i++)
-    for (int k = 0; k < 4; k++) differ += view.data[i * 4 + k] != uint8_t(planes[size_t(k * 4096 + i)]);
+  for (int i = 0; i < 4096; i++) {
+    uint8_t got[4];
+    pixel_format::to_bgra(got, view.data + i * pixel_bytes);
+    for (int k = 0; k < 4; k++) {
+      const int plane = pixel_format::colours == 1 && k < 3 ? 0 : k;
+      differ += got[k] != uint8_t(planes[size_t(plane * 4096 + i)]);
+    }
+  }
   EXPECT_EQ(differ, 0);
   EXPECT_EQ(pic->get_current_layer(), empty);
 }
@@ -222,6 +232,9 @@ TEST_F(KvLoaderTest, TilesThatDoNotUnpackToExactlyOneTileAreErrors) {
   };
   const tile_case cases[] = {
       {"a whole tile", packed_tile(planes), "ok"},
+      // A grey edition's tile of two planes; a colour edition refuses it.
+      {"a grey tile", packed_tile(tile_planes(5, 2)), pixel_format::colours == 1 ? "ok" : "error"},
+      {"three planes", packed_tile(tile_planes(5, 3)), "error"},
       {"tag 0", std::string(1, '\0'), "ok"},
       {"tag 2", std::string(1, '\x02'), "error"},
       {"tag 255", std::string(1, '\xff'), "error"},
