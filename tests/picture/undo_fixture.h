@@ -59,21 +59,16 @@ protected:
           for (int y = ty0; y < ty1; y++)
             for (int x = tx0; x < tx1; x++) view.data[y * 64 + x] = e.a;
         } else {
-          t_tile<64, 4>* tile = layer->get_tile(col, row);
+          t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
           if (!tile->data) {
             tile->kind = tile_kind_full;
             pic.tile_mgr->alloc_tile(tile);
             fill_tile(tile, 0, 0, 0, 0);
           }
-          t_tile_w<64, 4> view(tile);
+          t_tile_w<64, pixel_bytes> view(tile);
+          const uint8_t bgra[4] = {e.b, e.g, e.r, e.a};  // a grey pixel keeps B
           for (int y = ty0; y < ty1; y++)
-            for (int x = tx0; x < tx1; x++) {
-              uint8_t* p = view.data + (y * 64 + x) * 4;
-              p[0] = e.b;
-              p[1] = e.g;
-              p[2] = e.r;
-              p[3] = e.a;
-            }
+            for (int x = tx0; x < tx1; x++) pixel_format::from_bgra(view.data + (y * 64 + x) * pixel_bytes, bgra);
         }
       }
   }
@@ -96,8 +91,8 @@ protected:
             copy_mask_tile(tile, saved);
           }
         } else {
-          t_tile<64, 4>* tile = layer->get_tile(col, row);
-          t_tile<64, 4>* saved = record->tiles->tile_at(col, row);
+          t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+          t_tile<64, pixel_bytes>* saved = record->tiles->tile_at(col, row);
           exchange_tiles(tile, saved);
           record->props->set(col, row, 1);
           if (saved->data) {
@@ -156,11 +151,12 @@ protected:
       for (int row = 0; row < pic.tile_rows; row++)
         for (int col = 0; col < pic.tile_cols; col++) {
           const int w = std::min(64, pic.width - col * 64), h = std::min(64, pic.height - row * 64);
-          t_tile_r<64, 4> view(layer->get_tile(col, row));
+          t_tile_r<64, pixel_bytes> view(layer->get_tile(col, row));
           if (view.data)
             for (int y = 0; y < h; y++)
               for (int x = 0; x < w; x++) {
-                const uint8_t* p = view.data + (y * 64 + x) * 4;
+                uint8_t p[4];
+                pixel_format::to_bgra(p, view.data + (y * 64 + x) * pixel_bytes);
                 if (p[3]) std::copy(p, p + 4, pixels + ((row * 64 + y) * size_t(pic.width) + col * 64 + x) * 4);
               }
           if (!layer->mask) continue;

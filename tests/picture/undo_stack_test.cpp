@@ -59,7 +59,7 @@ TEST_F(UndoTest, LimitTrimsBeforeAppendingAndDropsTheSentinelFirst) {
 TEST_F(UndoTest, UndoingEverythingAfterTheSentinelWasTrimmedNeverCountsAsUnchanged) {
   auto pic = new_pic(64, 64);
   add_layer(*pic, "a");
-  for (int i = 0; i < 12; i++) edit(*pic, {0, i, 0, 1, 1, 200, 0, 0, 255});
+  for (int i = 0; i < 12; i++) edit(*pic, {0, i, 0, 1, 1, 200, 200, 200, 255});
   EXPECT_FALSE(pic->is_unchanged());
   int steps = 0;
   while (pic->undo() != 0) steps++;
