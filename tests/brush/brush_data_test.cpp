@@ -220,6 +220,37 @@ TEST_F(BrushData, PickUpAtTheCornerReadsOnlyCanvasPixels) {
   EXPECT_EQ(in[3], (65280 * 128 + 65280 * 128) / 256);
 }
 
+// A 40-pixel dab over the middle of the canvas: each canvas pixel goes into
+// its own brush pixel; brush pixels outside the dab window keep their paint.
+TEST_F(BrushData, PickUpTakesEachCanvasPixelIntoItsOwnBrushPixel) {
+  paper_host host(100, 80);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const uint16_t g = uint16_t((x * 3 + y * 5) << 8);
+      host.surface.paper->at(x, y) = be_pixel{uint16_t(65280 - x), g, g, g, 0, 0, 0, 0};
+    }
+  b.size = 40;
+  b.params[13].value_u32 = 256;  // take the canvas fully
+  b.params[14].value_u32 = 0;    // no refill
+  c_brush_color_data cd(50);
+  for (auto& v : cd.plane1) v = 11;
+  cd.pick_up(host, 50, 40, &b, 0, 0, 0);
+  // The window is 40 across, centred in the 50-pixel bitmap: window (0, 0)
+  // lies over canvas (30, 20).
+  int wrong = 0, touched = 0;
+  for (int j = -5; j < 45; ++j)
+    for (int i = -5; i < 45; ++i) {
+      const uint16_t* e = cd.element(i, j);
+      const bool inside = i >= 0 && j >= 0 && i < 40 && j < 40;
+      if (inside)
+        wrong += e[0] != uint16_t(((30 + i) * 3 + (20 + j) * 5) << 8) || e[3] != 65280 - (30 + i);
+      else
+        touched += e[0] != 11 || e[3] != 11;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(touched, 0);
+}
+
 TEST_F(BrushData, MixAndSupplyRows) {
   c_brush_color_data cd(8);
   cd.stroke_serial = 5;
