@@ -46,6 +46,11 @@ protected:
   kvtest::temp_dir dir;
 };
 
+int be16_at(const std::string& s, size_t at) { return uint8_t(s[at]) << 8 | uint8_t(s[at + 1]); }
+int64_t be32_at(const std::string& s, size_t at) {
+  return int64_t(uint8_t(s[at])) << 24 | uint8_t(s[at + 1]) << 16 | uint8_t(s[at + 2]) << 8 | uint8_t(s[at + 3]);
+}
+
 // Every layer's pixels (grey and alpha in the grey edition), masks and
 // channels come back as they were written.
 TEST_F(PixelFiles, RoundTripsKeepEveryPixel) {
@@ -60,6 +65,14 @@ TEST_F(PixelFiles, RoundTripsKeepEveryPixel) {
   for (const format& f : formats) {
     SCOPED_TRACE(f.name);
     const std::string bytes = write_bytes([&](c_write_stream* s) { ASSERT_TRUE(f.save(pic.get(), s)); });
+    if (std::string(f.name) == "kvi") {  // the header's channel count and mode
+      auto item = [&](const std::string& name) {
+        const size_t at = bytes.find("i" + std::string(1, char(name.size())) + name);
+        return at == std::string::npos ? -1 : int(be32_at(bytes, at + 2 + name.size()));
+      };
+      EXPECT_EQ(item("num_channel"), (grey ? 1 : 3) + 2);
+      EXPECT_EQ(item("mode"), grey ? 1 : 3);
+    }
     auto stream = read_stream_of(bytes);
     std::unique_ptr<Pic> back(f.load(get_tile_mgr(), stream.get()));
     ASSERT_NE(back, nullptr);
@@ -80,11 +93,6 @@ TEST_F(PixelFiles, RoundTripsKeepEveryPixel) {
     expect_same_layers(*pic, *back);
     expect_same_channels(*pic, *back, std::string(f.name) == "psd");  // .kvi keeps no channel names
   }
-}
-
-int be16_at(const std::string& s, size_t at) { return uint8_t(s[at]) << 8 | uint8_t(s[at + 1]); }
-int64_t be32_at(const std::string& s, size_t at) {
-  return int64_t(uint8_t(s[at])) << 24 | uint8_t(s[at + 1]) << 16 | uint8_t(s[at + 2]) << 8 | uint8_t(s[at + 3]);
 }
 
 // The channel count of each layer record, bottom layer first.
