@@ -1,6 +1,8 @@
 // Copy, cut, paste and the floating selection: the per-pixel rules, lifts and
 // drops with undo and redo, folder drops, and a selection floating while
 // other records are pushed under a small undo limit.
+#include <array>
+
 #include "picture/move_records.h"
 #include "raster/image_object.h"
 #include "raster/paper.h"
@@ -25,6 +27,13 @@ protected:
     paint(*pic, {0, x, y, w, h, 0, 0, 0, value, false, true});
   }
 
+  // Pixel (x, y) of a tile view as B, G, R, A.
+  static std::array<int, 4> bgra_at(const t_tile_r<64, pixel_bytes>& v, int x, int y) {
+    uint8_t p[4];
+    pixel_format::to_bgra(p, v.data + (y * 64 + x) * pixel_bytes);
+    return {p[0], p[1], p[2], p[3]};
+  }
+
   int alpha(Layer* l, int x, int y) {
     unsigned char px[4];
     l->get_pixel(px, x, y);
@@ -43,12 +52,12 @@ TEST_F(ClipboardTest, CopyAndClearFollowTheSelectionValue) {
   std::unique_ptr<ClipObject> clip(pic->copy_selection());
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(clip->layer, layer);
-  const t_tile<64, 4>* tile = clip->tiles->tile_at(0, 0);
-  t_tile_r<64, 4> view(tile);
-  EXPECT_EQ(view.data[(25 * 64 + 25) * 4 + 3], 128);
-  EXPECT_EQ(view.data[(25 * 64 + 62) * 4 + 3], 255);
-  EXPECT_EQ(view.data[(5 * 64 + 5) * 4 + 3], 0);
-  EXPECT_EQ(view.data[(25 * 64 + 25) * 4 + 2], 200);  // colour kept
+  const t_tile<64, pixel_bytes>* tile = clip->tiles->tile_at(0, 0);
+  t_tile_r<64, pixel_bytes> view(tile);
+  EXPECT_EQ(bgra_at(view, 25, 25)[3], 128);
+  EXPECT_EQ(bgra_at(view, 62, 25)[3], 255);
+  EXPECT_EQ(bgra_at(view, 5, 5)[3], 0);
+  EXPECT_EQ(bgra_at(view, 25, 25)[0], 50);  // colour kept (the blue, a grey pixel's grey)
   EXPECT_EQ(clip->tiles->tile_at(2, 1)->data, nullptr);  // no selection there
 
   const auto before = snapshot(*pic);
@@ -74,8 +83,8 @@ TEST_F(ClipboardTest, LiftSplitsTheAlphaAndUndoingTheLiftIsExact) {
   ASSERT_NE(pic->floating, nullptr);
   ASSERT_NE(pic->pending_move, nullptr);
   EXPECT_EQ(pic->undo_stack.back(), static_cast<UndoData*>(pic->pending_move));
-  t_tile_r<64, 4> lifted(pic->floating->tiles->tile_at(0, 0));
-  EXPECT_EQ(lifted.data[(25 * 64 + 25) * 4 + 3], 128);
+  t_tile_r<64, pixel_bytes> lifted(pic->floating->tiles->tile_at(0, 0));
+  EXPECT_EQ(bgra_at(lifted, 25, 25)[3], 128);
   EXPECT_EQ(alpha(layer, 25, 25), 127);
 
   pic->set_object_bounds(0, 0);  // the current offset: nothing
@@ -101,7 +110,7 @@ TEST_F(ClipboardTest, MovingAndDroppingRedoesToTheSameState) {
   EXPECT_EQ(alpha(layer, 65, 30), 255);
   unsigned char px[4];
   layer->get_pixel(px, 65, 30);
-  EXPECT_EQ(px[0], 200);
+  EXPECT_EQ(px[0], pixel_format::colours == 1 ? 50 : 200);  // a grey pixel keeps the blue
   EXPECT_EQ(pic->undo(), UndoMoveSelect::record_kind);
   EXPECT_TRUE(snapshot(*pic) == before);
   EXPECT_EQ(pic->redo(), RedoMoveSelect::record_kind);

@@ -60,7 +60,7 @@ TEST_F(OperationsTest, PreparingATileTwiceSavesItOnceAndAStrokeUndoesExactly) {
   EXPECT_EQ(pic->undo_stack.back()->kind, UndoPaintData::record_kind);
   unsigned char px[4];
   top->get_pixel(px, 70, 5);
-  EXPECT_EQ(px[0], 255);  // R
+  EXPECT_EQ(px[0], pixel_format::colours == 1 ? 0 : 255);  // R; a grey pixel keeps the blue
   EXPECT_EQ(px[3], 255);
   EXPECT_EQ(pic->undo(), UndoPaintData::record_kind);
   EXPECT_TRUE(snapshot(*pic) == before);
@@ -212,7 +212,8 @@ TEST_F(OperationsTest, LineArtTurnsLightnessIntoAlphaWithUndo) {
   EXPECT_EQ(px[3], 255);
   EXPECT_EQ(px[0] | px[1] | px[2], 0);
   layer->get_pixel(px, 3, 1);
-  const int l = (77 * 200 + 150 * 100 + 29 * 50) >> 8;
+  // The luminance; a grey pixel holds the blue component, 50, as its grey.
+  const int l = pixel_format::colours == 1 ? 50 : (77 * 200 + 150 * 100 + 29 * 50) >> 8;
   EXPECT_EQ(px[3], 200 * (255 - l) / 255);
   EXPECT_EQ(px[0] | px[1] | px[2], 0);
   EXPECT_EQ(pic->undo(), UndoPaintData::record_kind);
