@@ -33,9 +33,7 @@
 namespace paint {
 namespace {
 
-struct sample {
-  double x, y, p, t;
-};
+using sample = test::pen_sample;
 
 // A pen stroke recorded at 125 samples a second: a wavy line with a pressure ramp.
 std::vector<sample> recorded_stroke() {
@@ -77,15 +75,7 @@ protected:
     return h;
   }
 
-  void stroke(const std::vector<sample>& s) {
-    engine->begin_paint(pic.get(), nullptr, 2);
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (i == 0) engine->stroke_begin(s[i].x, s[i].y, s[i].p, s[i].t);
-      else if (i + 1 == s.size()) engine->stroke_end(s[i].x, s[i].y, s[i].p, s[i].t);
-      else engine->stroke_move(s[i].x, s[i].y, s[i].p, s[i].t);
-    }
-    engine->end_paint();
-  }
+  void stroke(const std::vector<sample>& s) { test::paint_stroke(engine, pic.get(), s); }
 };
 
 TEST_F(BrushEngineTest, AStrokePushesOneRecordAndUndoesAndRedoesBitExactly) {

@@ -70,6 +70,22 @@ struct test_colors : c_color_mgr {
   c_mix_table table;
 };
 
+// One pen sample of a recorded stroke.
+struct pen_sample {
+  double x, y, p, t;
+};
+
+// Runs one paint operation of one stroke through the engine.
+inline void paint_stroke(BrushEngine* engine, Pic* pic, const std::vector<pen_sample>& s) {
+  engine->begin_paint(pic, nullptr, 2);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (i == 0) engine->stroke_begin(s[i].x, s[i].y, s[i].p, s[i].t);
+    else if (i + 1 == s.size()) engine->stroke_end(s[i].x, s[i].y, s[i].p, s[i].t);
+    else engine->stroke_move(s[i].x, s[i].y, s[i].p, s[i].t);
+  }
+  engine->end_paint();
+}
+
 // Raster services, the test colours, a fresh program folder, a brush manager
 // whose current brush has the given size, the brush engine and a picture of
 // w × h with one current layer. Fixtures derive from it and set the brush up.

@@ -24,9 +24,7 @@ namespace {
 constexpr int bpp = pixel_bytes, alpha = pixel_format::alpha;
 constexpr bool grey = pixel_format::colours == 1;
 
-struct sample {
-  double x, y, p, t;
-};
+using sample = test::pen_sample;
 
 std::vector<sample> wave() {
   std::vector<sample> s;
@@ -46,15 +44,7 @@ protected:
     pic->current_layer = layer;
   }
 
-  void stroke(const std::vector<sample>& s) {
-    engine->begin_paint(pic.get(), nullptr, 2);
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (i == 0) engine->stroke_begin(s[i].x, s[i].y, s[i].p, s[i].t);
-      else if (i + 1 == s.size()) engine->stroke_end(s[i].x, s[i].y, s[i].p, s[i].t);
-      else engine->stroke_move(s[i].x, s[i].y, s[i].p, s[i].t);
-    }
-    engine->end_paint();
-  }
+  void stroke(const std::vector<sample>& s) { test::paint_stroke(engine, pic.get(), s); }
 
   // Pixel (x, y) of the layer: its first byte and alpha, zeros when transparent.
   std::pair<int, int> at(int x, int y) {

@@ -10,11 +10,14 @@
 #include <string>
 
 #include "base/dib.h"
+#include "base/services.h"
 #include "base/stream.h"
+#include "picture/blend_funcs.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
+#include "picture/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/streams.h"
 #include "raster/alpha_channel.h"
@@ -163,6 +166,23 @@ inline std::unique_ptr<Pic> make_full_picture(c_blend_func_data* plugin_mode) {
   pic->current_layer = at(5);
   return pic;
 }
+
+// The services a document test needs: raster services, mode flags and a blend
+// plug-in list holding one mode, "plug" with the key "xdif".
+struct document_services {
+  c_services services;
+  c_blend_func_data* plugin = nullptr;
+  document_services() {
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+    c_blend_funcs* funcs = services.add(std::make_unique<c_blend_funcs>());
+    auto mode = std::make_unique<c_blend_func_data>();
+    mode->name = "plug";
+    mode->key = "xdif";
+    plugin = mode.get();
+    funcs->records.push_back(std::move(mode));
+  }
+};
 
 inline std::unique_ptr<c_read_stream> read_stream_of(const std::string& bytes) {
   auto* m = new TMemoryStream;

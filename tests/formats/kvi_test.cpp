@@ -20,18 +20,8 @@ using namespace doctest;
 
 namespace {
 
-class KviTest : public ::testing::Test {
+class KviTest : public ::testing::Test, protected document_services {
 protected:
-  KviTest() {
-    add_raster_services(services);
-    services.add(std::make_unique<c_mode_flags>());
-    c_blend_funcs* funcs = services.add(std::make_unique<c_blend_funcs>());
-    auto mode = std::make_unique<c_blend_func_data>();
-    mode->name = "plug";
-    mode->key = "xdif";
-    plugin = mode.get();
-    funcs->records.push_back(std::move(mode));
-  }
 
   static std::string save(Pic* pic) {
     return write_bytes([pic](c_write_stream* s) { ASSERT_TRUE(save_kvi_picture(pic, s)); });
@@ -58,8 +48,6 @@ protected:
     });
   }
 
-  c_services services;
-  c_blend_func_data* plugin = nullptr;
 };
 
 std::string be32(int64_t v) {

@@ -29,20 +29,8 @@ namespace {
 
 constexpr bool grey = pixel_format::colours == 1;
 
-class PixelFiles : public ::testing::Test {
+class PixelFiles : public ::testing::Test, protected document_services {
 protected:
-  PixelFiles() {
-    add_raster_services(services);
-    services.add(std::make_unique<c_mode_flags>());
-    c_blend_funcs* funcs = services.add(std::make_unique<c_blend_funcs>());
-    auto mode = std::make_unique<c_blend_func_data>();
-    mode->name = "plug";
-    mode->key = "xdif";
-    plugin = mode.get();
-    funcs->records.push_back(std::move(mode));
-  }
-  c_services services;
-  c_blend_func_data* plugin = nullptr;
   kvtest::temp_dir dir;
 };
 

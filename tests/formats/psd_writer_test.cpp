@@ -72,18 +72,8 @@ bool unpack_rows(const std::string& f, size_t at, int rows, int width, int chann
   return true;
 }
 
-class PsdWriterTest : public ::testing::Test {
+class PsdWriterTest : public ::testing::Test, protected document_services {
 protected:
-  PsdWriterTest() {
-    add_raster_services(services);
-    services.add(std::make_unique<c_mode_flags>());
-    c_blend_funcs* funcs = services.add(std::make_unique<c_blend_funcs>());
-    auto mode = std::make_unique<c_blend_func_data>();
-    mode->name = "plug";
-    mode->key = "xdif";
-    plugin = mode.get();
-    funcs->records.push_back(std::move(mode));
-  }
 
   static std::string save(Pic* pic) {
     return write_bytes([pic](c_write_stream* s) { ASSERT_TRUE(save_psd(pic, s)); });
@@ -93,8 +83,6 @@ protected:
     return std::unique_ptr<Pic>(load_psd_picture(get_tile_mgr(), s.get()));
   }
 
-  c_services services;
-  c_blend_func_data* plugin = nullptr;
 };
 
 TEST_F(PsdWriterTest, RoundTripKeepsEveryFeatureAndWritesTheSameBytesAgain) {
