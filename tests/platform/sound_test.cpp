@@ -1,5 +1,6 @@
 #include "platform/core/sound.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -251,11 +252,13 @@ TEST_F(PlaySoundTest, SyncWaitIsCappedWhenTheDeviceIsStuck) {
   EXPECT_EQ(PlaySound(blip.c_str(), nullptr, SND_FILENAME), TRUE);  // returns though stuck
   log->open_gate();
   paint::sound_wait_idle();
-  // The sound given up on is stopped, or never started when the worker had not
-  // taken it yet; it never plays to its end.
-  const std::vector<std::string> want = {"open 8000", "write 80", "stop"};
-  const std::vector<std::string> got = log->snapshot();
-  EXPECT_TRUE(got.empty() || got == want) << testing::PrintToString(got);
+  // The sound given up on is stopped wherever the worker had got to (not yet
+  // started, device open, first block written); it never plays to its end.
+  using lines = std::vector<std::string>;
+  const lines got = log->snapshot();
+  const lines allowed[] = {{}, {"open 8000", "stop"}, {"open 8000", "write 80", "stop"}};
+  EXPECT_TRUE(std::find(std::begin(allowed), std::end(allowed), got) != std::end(allowed))
+      << testing::PrintToString(got);
 }
 
 TEST_F(PlaySoundTest, StopAndMissingFilesPlayNothing) {
