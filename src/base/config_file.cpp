@@ -1,5 +1,6 @@
 #include "base/config_file.h"
 
+#include "base/atomic_file.h"
 #include "base/stream.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
@@ -105,8 +106,9 @@ void c_config_file::save_text(const std::string& path) const {
     text += without_line_breaks(item.value);
     text += "\r\n";
   }
-  TFileStream f(path, fmCreate);
-  f.WriteBuffer(text.data(), int(text.size()));
+  c_atomic_file f(path);
+  f.stream().write(text.data(), int(text.size()));
+  f.commit();
 }
 
 void c_config_file::report(const std::string& text) const {
@@ -139,13 +141,15 @@ bool c_config_file::load_binary(const std::string& path) {
 }
 
 void c_config_file::save_binary(const std::string& path) const {
-  c_write_stream w(new TFileStream(path, fmCreate));
+  c_atomic_file f(path);
+  c_write_stream& w = f.stream();
   w.write_int(1);
   w.write_int(int(entries_.size()));
   for (const auto& [key, item] : entries_) {
     w.write_string(key);
     w.write_string(item.value);
   }
+  f.commit();
 }
 
 std::string c_config_file::to_text(bool shift_down) const {

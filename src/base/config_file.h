@@ -45,7 +45,10 @@ public:
   // into the store; false, store unchanged, when the file does not exist.
   bool load_text(const std::string& path);
   // One "key=value" line per entry in key order, each ended by CR LF. Line breaks
-  // inside a value are dropped so that they cannot add keys on reload.
+  // inside a value are dropped so that they cannot add keys on reload. Both
+  // savers write a temporary file and put it in place of the target only when
+  // it is whole (atomic_file.h): a failure throws and leaves the target as it
+  // was.
   void save_text(const std::string& path) const;
   // Merges the binary form: int32 version 1, int32 count, count pairs of strings.
   // False when the file is missing, has another version or cannot be read (the

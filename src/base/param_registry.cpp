@@ -1,8 +1,10 @@
 #include "base/param_registry.h"
 
+#include "base/param_table.h"
 #include "base/services.h"
 #include "base/tool_params.h"
 #include "base/truncate.h"
+#include "platform/core/debug.h"
 #include "platform/core/errors.h"
 
 namespace paint {
@@ -57,6 +59,16 @@ c_s_param* c_param_registry::add_s_param(int id, const std::string& label, const
   return append(s_params, id, label, def, target);
 }
 
+void c_param_registry::register_table(const c_param_env& env) { register_tool_params(*this, env); }
+
+bool c_param_registry::bind_i_param(int id, int* variable) {
+  c_i_param* p = find_i_param(id);
+  if (!p || !variable) return false;
+  *variable = *p->target;
+  p->target = variable;
+  return true;
+}
+
 c_i_param* c_param_registry::find_i_param(int id) const { return find_in(i_params, id); }
 c_d_param* c_param_registry::find_d_param(int id) const { return find_in(d_params, id); }
 c_b_param* c_param_registry::find_b_param(int id) const { return find_in(b_params, id); }
@@ -84,14 +96,22 @@ void c_param_registry::set_param_bool(int id, bool value) {
   param_set(id);
 }
 
-void c_param_registry::read_params(const c_config_file& store) {
-  for (const auto& p : i_params) *p->target = store.get_int(tool_param_key(p->id), p->def);
+void c_param_registry::read_from(const c_config_file& store) {
+  for (const auto& p : i_params) {
+    int v = store.get_int(tool_param_key(p->id), p->def);
+    if (v < p->read_min || v > p->read_max) {
+      const int held = v < p->read_min ? p->read_min : p->read_max;
+      dputs("config: n" + std::to_string(p->id) + "=" + std::to_string(v) + " held to " + std::to_string(held));
+      v = held;
+    }
+    *p->target = v;
+  }
   for (const auto& p : b_params) *p->target = store.get_int(tool_param_key(p->id), p->def ? 1 : 0) != 0;
   for (const auto& p : d_params) *p->target = store.get_double(tool_param_key(p->id), p->def);
   for (const auto& p : s_params) *p->target = store.get_string(tool_param_key(p->id), p->def);
 }
 
-void c_param_registry::write_params(c_config_file& store) const {
+void c_param_registry::write_to(c_config_file& store) const {
   for (const auto& p : i_params) store.set_int(tool_param_key(p->id), *p->target);
   for (const auto& p : b_params) store.set_int(tool_param_key(p->id), *p->target ? 1 : 0);
   for (const auto& p : d_params) store.set_double(tool_param_key(p->id), *p->target);
@@ -103,22 +123,38 @@ c_param_registry* get_param_registry() {
   return s ? s->find<c_param_registry>() : nullptr;
 }
 
-int get_param_int(int id, int def) {
+int get_param_int(int id) {
   c_param_registry* r = get_param_registry();
   c_i_param* p = r ? r->find_i_param(id) : nullptr;
-  return p ? *p->target : def;
+  return p ? *p->target : tool_param_default_int(id);
 }
 
-double get_param_double(int id, double def) {
+double get_param_double(int id) {
   c_param_registry* r = get_param_registry();
   c_d_param* p = r ? r->find_d_param(id) : nullptr;
-  return p ? *p->target : def;
+  return p ? *p->target : tool_param_default_double(id);
 }
 
-bool get_param_bool(int id, bool def) {
+bool get_param_bool(int id) {
   c_param_registry* r = get_param_registry();
   c_b_param* p = r ? r->find_b_param(id) : nullptr;
-  return p ? *p->target : def;
+  return p ? *p->target : tool_param_default_bool(id);
+}
+
+std::string get_param_string(int id) {
+  c_param_registry* r = get_param_registry();
+  c_s_param* p = r ? r->find_s_param(id) : nullptr;
+  return p ? *p->target : tool_param_default_string(id);
+}
+
+int get_scroll_step() {
+  c_param_registry* r = get_param_registry();
+  return r ? r->scroll_step : 100;
+}
+
+bool get_dev_mode() {
+  c_param_registry* r = get_param_registry();
+  return r && r->dev_mode;
 }
 
 }  // namespace paint

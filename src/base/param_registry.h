@@ -4,21 +4,25 @@
 // number ("n10104").
 //
 // Each parameter sets one variable. The part that reads a parameter may own that
-// variable and read it directly (the registering code passes its address);
+// variable and read it directly (the registering code binds its address);
 // otherwise the record keeps the value itself and readers ask for it through
-// the accessors below. The option panels bind their sliders, check boxes and
-// lists to a parameter by its id: they read the label and the limits and write
-// through set_param_double and set_param_bool.
+// get_param_int and its siblings, at the moment they act. The option panels
+// bind their sliders, check boxes and lists to a parameter by its id: they read
+// the label and the limits and write through set_param_double and
+// set_param_bool.
 //
 // The settings owner (the commands subsystem's c_config) derives from the
-// registry and adds it to the services under this type at start-up; without it
-// every accessor answers its default.
+// registry and is the services' c_param_registry from start-up to exit. The
+// program's parameters are one table (param_table.h); without a registry, or
+// for a parameter it lacks, the accessors answer the table's default.
 //
 // Values are never clamped to the registered limits: a settings file may hold a
 // value outside them and it is used as it stands (a dialog may offer a wider
-// range than the one registered).
+// range than the one registered). The exception is a value that sizes memory or
+// a window, which a record may hold to a safe range when it is read.
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,12 +31,17 @@
 
 namespace paint {
 
+struct c_param_env;
+
 class c_i_param {
 public:
   std::string label;
   int id = 0;
   int min = 0, max = 0, def = 0;
   int disp_max = 0;  // the number a slider shows at max
+  // The range a value read from the store is held to; the whole int range
+  // unless the value sizes memory or a window.
+  int read_min = INT_MIN, read_max = INT_MAX;
   int* target = &value;
   int value = 0;  // the variable when the registering code gave none
 };
@@ -81,6 +90,12 @@ public:
   c_b_param* add_b_param(int id, const std::string& label, bool def, bool* target = nullptr);
   c_s_param* add_s_param(int id, const std::string& label, const std::string& def, std::string* target = nullptr);
 
+  // Registers the program's parameter table (param_table.h), in its order.
+  void register_table(const c_param_env& env);
+  // Makes a program variable the home of an integer parameter already
+  // registered: the variable takes the current value. False for an unknown id.
+  bool bind_i_param(int id, int* variable);
+
   // The first record of that kind with the id, or null.
   c_i_param* find_i_param(int id) const;
   c_d_param* find_d_param(int id) const;
@@ -90,24 +105,31 @@ public:
   // A real parameter takes the value; an integer one takes it truncated toward
   // zero (3.9 gives 3, -3.9 gives -3, out of int range saturates, NaN gives 0).
   // Any other id throws "error" and nothing changes. The main settings store, when
-  // there is one, gets the new value at once, so that code reading the store
-  // sees what the registry holds.
+  // there is one, gets the new value at once, so that code still reading the
+  // store sees what the registry holds.
   void set_param_double(int id, double value);
   // A boolean parameter takes the value; any other id throws "error".
   void set_param_bool(int id, bool value);
 
   // Every variable from the store, with its default where the key is missing or
   // holds no number: integers, then booleans (not 0 is true), then reals, then
-  // texts.
-  void read_params(const c_config_file& store);
+  // texts. An integer outside its read range is held to it, with a debug line.
+  void read_from(const c_config_file& store);
   // Every variable into the store, in the same order; booleans as 1 or 0.
-  void write_params(c_config_file& store) const;
+  void write_to(c_config_file& store) const;
 
   // Registration order, kind by kind.
   std::vector<std::unique_ptr<c_i_param>> i_params;
   std::vector<std::unique_ptr<c_d_param>> d_params;
   std::vector<std::unique_ptr<c_b_param>> b_params;
   std::vector<std::unique_ptr<c_s_param>> s_params;
+
+  // Window pixels the view's four scroll commands move by; the settings owner
+  // sets it to 100 when it has loaded.
+  int scroll_step = 0;
+  // Developer mode: the main settings' "dev_mode" is not 0. Panels and menus
+  // show their experimental entries.
+  bool dev_mode = false;
 
 protected:
   // Called after set_param_double or set_param_bool stored a value.
@@ -117,10 +139,17 @@ protected:
 // The registry among the services, or null.
 c_param_registry* get_param_registry();
 
-// A parameter's current value, or def when the registry or the parameter (of
-// that kind) is missing.
-int get_param_int(int id, int def);
-double get_param_double(int id, double def);
-bool get_param_bool(int id, bool def);
+// A parameter's current value; the table's default when there is no registry
+// or the registry has no parameter of that kind with the id (0, false or empty
+// for an id the table lacks too).
+int get_param_int(int id);
+double get_param_double(int id);
+bool get_param_bool(int id);
+std::string get_param_string(int id);
+
+// The settings owner's scroll step; 100 without one.
+int get_scroll_step();
+// Developer mode; off without a settings owner.
+bool get_dev_mode();
 
 }  // namespace paint

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/param_registry.h"
 #include "base/services.h"
 #include "base/spline.h"
 #include "brush/brush.h"
@@ -110,7 +111,7 @@ namespace {
 brush_kernel choose_kernel(BrushEngine& e, bool second) {
   if (e.tool_id == 3 || is_transparent_color()) {
     stroke_stamps.marking = false;
-    if (e.shift_held && e.line_eraser) {
+    if (e.shift_held && get_param_bool(line_eraser_param)) {
       if (stroke_stamps.target == -2) stroke_stamps.target = -1;
       return kernel_line_erase;
     }

@@ -47,6 +47,12 @@ inline void keep_grey_words(uint16_t* words) {
   if constexpr (pixel_format::colours == 1) words[1] = words[2] = words[0];
 }
 
+// The tool parameters the engine reads at each use: mirror drawing, the count
+// of rotational symmetry, and the line-eraser switch ("線消しゴム").
+inline constexpr int mirror_param = 10502;
+inline constexpr int symmetry_param = 10503;
+inline constexpr int line_eraser_param = 30560;
+
 class BrushEngine : public CBrushEngine, public c_brush_host {
 public:
   BrushEngine();
@@ -148,8 +154,10 @@ public:
   void region_update(int x, int y, int w, int h) override;
   int division_mode() override { return division; }
   bool stamp_mode() override { return stamp; }
-  int symmetry_count() override { return symmetry; }
-  bool mirror_drawing() override { return mirror; }
+  // Rotational symmetry (tool parameter 10503) and mirror drawing (10502), as
+  // the registry holds them at each dab.
+  int symmetry_count() override;
+  bool mirror_drawing() override;
   int brush_shape_mode() override { return shape_mode; }
   c_brush_data* brush_data() override { return &brush_data_; }
   c_brush_color_data* color_data() override { return &color_data_; }
@@ -181,14 +189,12 @@ public:
   c_prs_table_cache_list table_caches[5];
 
   // Settings owned by the commands and tools, read at each use: the division
-  // mode, stamp mode, symmetry (10503, 10502), the brush tool's shape mode, the
-  // line eraser (30560), the layer-mask paint switch and Shift.
+  // mode, stamp mode, the brush tool's shape mode, the layer-mask paint switch
+  // and Shift. Symmetry and the line eraser are tool parameters, read from the
+  // registry.
   int division = 0;
   bool stamp = false;
-  int symmetry = 1;
-  bool mirror = false;
   int shape_mode = 1;
-  bool line_eraser = true;
   bool layer_mask_paint = false;
   bool shift_held = false;
   bool alt_held = false;

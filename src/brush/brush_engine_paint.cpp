@@ -1,6 +1,7 @@
 // The stroke protocol: the paint operation around one stroke of samples.
 #include <algorithm>
 
+#include "base/param_registry.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
@@ -28,6 +29,8 @@ void notify_recorder_painted() {}
 c_paper* BrushEngine::paper() { return picture_ ? picture_->get_paper() : nullptr; }
 int BrushEngine::picture_width() { return picture_ ? picture_->width : 0; }
 int BrushEngine::picture_height() { return picture_ ? picture_->height : 0; }
+int BrushEngine::symmetry_count() { return get_param_int(symmetry_param); }
+bool BrushEngine::mirror_drawing() { return get_param_bool(mirror_param); }
 
 void BrushEngine::region_update(int x, int y, int w, int h) {
   if (Pic* p = as_pic(picture_)) p->region_update(x, y, w, h);
@@ -89,7 +92,7 @@ void BrushEngine::prepare_stroke(CPicture* picture, void*, uint16_t id) {
   color_data_.stroke_serial = uint16_t(stroke_serial);
   if (stroke_brush && stroke_brush->mix_mode == 2)
     color_data_.prepare(stroke_brush, uint16_t(c.r << 8), uint16_t(c.g << 8), uint16_t(c.b << 8));
-  stroke_stamps.marking = line_eraser;
+  stroke_stamps.marking = get_param_bool(line_eraser_param);
   stroke_stamps.target = -2;
   if (++stroke_stamps.counter >= 255) stroke_stamps.counter = 1;
   refresh_pressure_tables();

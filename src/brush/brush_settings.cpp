@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/tool_params.h"
+#include "base/param_registry.h"
 
 namespace paint {
 
@@ -11,21 +11,13 @@ const c_brush_settings default_settings;
 const c_brush_settings* installed_settings = nullptr;
 }  // namespace
 
-double c_brush_settings::max_brush_size() const {
-  return config_get_double(get_config_file(), tool_param_key(30520), 400.0);
-}
+double c_brush_settings::max_brush_size() const { return get_param_double(30520); }
 
-int c_brush_settings::brush_set_count() const {
-  return config_get_int(get_config_file(), tool_param_key(30540), 10);
-}
+int c_brush_settings::brush_set_count() const { return get_param_int(30540); }
 
-bool c_brush_settings::brush_sets_as_text() const {
-  return config_get_int(get_config_file(), tool_param_key(30640), 0) != 0;
-}
+bool c_brush_settings::brush_sets_as_text() const { return get_param_bool(30640); }
 
-bool c_brush_settings::letter_repeat() const {
-  return config_get_int(get_config_file(), tool_param_key(30510), 1) != 0;
-}
+bool c_brush_settings::letter_repeat() const { return get_param_bool(30510); }
 
 void set_brush_settings(const c_brush_settings* settings) { installed_settings = settings; }
 

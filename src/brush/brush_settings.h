@@ -1,10 +1,9 @@
 // The tool parameters that brush code reads at the moment it acts.
 //
-// The values live in the command subsystem's tool-parameter registry, which is
-// read from and written to the main settings file. Brush code sees them only
-// through this interface: the registry installs its implementation at start-up.
-// Until then the parameters' "n" keys of the main settings store answer, or
-// their defaults when there is no store (as in most tests).
+// The values live in the tool-parameter registry (base/param_registry.h), which
+// is read from and written to the main settings file; brush code sees them
+// through this interface, which answers the registry's values (or the table's
+// defaults while there is none). A test may install settings of its own.
 #pragma once
 
 namespace paint {
@@ -23,7 +22,7 @@ public:
   virtual bool letter_repeat() const;
 };
 
-// Installs the registry's implementation (not owned); null goes back to the defaults.
+// Installs other settings (not owned); null goes back to the registry's.
 void set_brush_settings(const c_brush_settings* settings);
 const c_brush_settings& brush_settings();
 

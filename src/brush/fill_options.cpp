@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
-#include "base/text_helpers.h"
+#include "base/param_registry.h"
 #include "base/tool_params.h"
 
 namespace paint {
 
 namespace {
 
-int int_param(int id, int def, int low, int high) {
-  const std::string text = get_tool_param_text(id, int_to_text(def));
-  return std::clamp(text_to_int(text), low, high);
-}
-
-bool bool_param(int id, bool def) { return int_param(id, def ? 1 : 0, INT32_MIN, INT32_MAX) != 0; }
+// A stored value may lie outside the range the panels offer; the fills size
+// their work by these, so they take them held to that range.
+int int_param(int id, int low, int high) { return std::clamp(get_param_int(id), low, high); }
 
 struct option_ids {
   int all_layers, antialias, expand, tolerance, size, use_size, contiguous, target, use_selection;
@@ -22,17 +19,17 @@ struct option_ids {
 
 c_seed_fill_options read(const option_ids& id) {
   c_seed_fill_options o;
-  o.use_all_layers = bool_param(id.all_layers, true);
-  o.antialias = bool_param(id.antialias, true);
-  o.expand = int_param(id.expand, 0, 0, 16);
-  o.tolerance = int_param(id.tolerance, 32, 0, 255);
-  o.size = int_param(id.size, 30, 1, 3600);
-  o.use_size = bool_param(id.use_size, false);
-  o.contiguous = bool_param(id.contiguous, true);
-  o.close_gaps = bool_param(10109, false);
-  o.gap = int_param(10110, 10, 1, 20);
-  o.target = int_param(id.target, 0, 0, 1);
-  o.use_selection = bool_param(id.use_selection, false);
+  o.use_all_layers = get_param_bool(id.all_layers);
+  o.antialias = get_param_bool(id.antialias);
+  o.expand = int_param(id.expand, 0, 16);
+  o.tolerance = int_param(id.tolerance, 0, 255);
+  o.size = int_param(id.size, 1, 3600);
+  o.use_size = get_param_bool(id.use_size);
+  o.contiguous = get_param_bool(id.contiguous);
+  o.close_gaps = get_param_bool(10109);
+  o.gap = int_param(10110, 1, 20);
+  o.target = int_param(id.target, 0, 1);
+  o.use_selection = get_param_bool(id.use_selection);
   return o;
 }
 
@@ -46,7 +43,7 @@ c_seed_fill_options read_bucket_options() {
   return read({10201, 10202, 10203, 10204, 10207, 10208, 10206, 10211, 10210});
 }
 
-int read_bucket_opacity() { return int_param(10205, 256, 0, 256); }
+int read_bucket_opacity() { return int_param(10205, 0, 256); }
 
 std::string read_wand_texture() { return get_tool_param_text(10108, fill_texture_none); }
 std::string read_bucket_texture() { return get_tool_param_text(10209, fill_texture_none); }

@@ -1,5 +1,6 @@
-// The wand's and the bucket's settings, read from the tool parameters of the
-// main settings store at the moment of the click. The bucket has no gap
+// The wand's and the bucket's settings, read from the tool-parameter registry
+// at the moment of the click (the texture choices, which are plain texts, from
+// the main settings store). The bucket has no gap
 // settings of its own and uses the wand's.
 #pragma once
 

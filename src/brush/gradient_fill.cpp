@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/text_helpers.h"
-#include "base/tool_params.h"
+#include "base/param_registry.h"
 #include "brush/brush_engine.h"
 #include "brush/color_mgr.h"
 #include "brush/gradient_rows.h"
@@ -16,21 +15,19 @@ namespace paint {
 
 namespace {
 
-int setting(int id, int def) { return text_to_int(get_tool_param_text(id, int_to_text(def))); }
-
 struct gradient_setup {
   gradient_color a, b;
   brush_kernel kernel;
 };
 
 gradient_setup read_gradient() {
-  const int alpha = std::clamp(setting(10701, 256), 0, 256) * 255;
+  const int alpha = std::clamp(get_param_int(10701), 0, 256) * 255;
   const Rgb c = get_select_color(), o = get_back_color();
   gradient_setup g;
   g.a = {c.r * 256, c.g * 256, c.b * 256, alpha};
-  g.b = setting(10703, 1) == 2 ? gradient_color{g.a.r, g.a.g, g.a.b, 0}
+  g.b = get_param_int(10703) == 2 ? gradient_color{g.a.r, g.a.g, g.a.b, 0}
                                : gradient_color{o.r * 256, o.g * 256, o.b * 256, alpha};
-  const int blend = setting(10704, 1);
+  const int blend = get_param_int(10704);
   g.kernel = blend == 2 ? kernel_multiply : blend == 3 ? kernel_screen : kernel_normal;
   return g;
 }

@@ -1,13 +1,14 @@
 #include "commands/config.h"
 
+#include "app/edition.h"
 #include "app/message_box.h"
 #include "base/kvconfig.h"
 #include "base/layout_config.h"
+#include "base/param_table.h"
 #include "base/services.h"
 #include "base/tool_params.h"
 #include "base/ui_config.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_settings.h"
+#include "picture/mode_flags.h"
 #include "picture/undo_settings.h"
 #include "platform/core/debug.h"
 #include "platform/core/files.h"
@@ -15,26 +16,17 @@
 #include "platform/gui/gui_types.h"
 #include "platform/gui/screen.h"
 #include "platform/gui/vcl/dialogs.h"
+#include "raster/simd_level.h"
 
 namespace paint {
 
 namespace {
 
-constexpr int kLineEraserParam = 30560;
-constexpr int kUndoLimitParam = 30003;
+constexpr int undo_limit_param = 30003;
+constexpr int undo_limit_copy_param = 30002;
+constexpr int no_command = 0x8000;
 
 std::string config_path(const char* name) { return get_kv_dir() + "/config/" + name; }
-
-// The brush code's settings, read from the registry.
-class c_config_brush_settings : public c_brush_settings {
-public:
-  double max_brush_size() const override { return get_param_double(30520, 400.0); }
-  int brush_set_count() const override { return get_param_int(30540, 10); }
-  bool brush_sets_as_text() const override { return get_param_bool(30640, false); }
-  bool letter_repeat() const override { return get_param_bool(30510, true); }
-};
-
-const c_config_brush_settings brush_settings_from_registry;
 
 // A layout preset stands in for a missing layout.cfg on a large enough screen.
 void load_layout_preset(c_config_file& layout) {
@@ -43,15 +35,20 @@ void load_layout_preset(c_config_file& layout) {
   if (!layout.loaded && w > 1023 && h > 767) layout.load_text(config_path("layout1024.cfg"));
 }
 
-// Writes a store to its file; a failure at exit is logged, never thrown.
-void save_store(const c_config_file* store, const std::string& path) {
-  if (!store) return;
+// A failure at exit is logged, never thrown; the file keeps its previous
+// contents.
+template <class F>
+void write_at_exit(const std::string& what, F&& write) {
   try {
     ForceDirectories(get_kv_dir() + "/config");
-    store->save_text(path);
+    write();
   } catch (const std::exception& e) {
-    dputs(std::string("config: ") + path + " not written: " + e.what());
+    dputs("config: " + what + " not written: " + e.what());
   }
+}
+
+void save_store(const c_config_file* store, const std::string& path) {
+  if (store) write_at_exit(path, [&] { store->save_text(path); });
 }
 
 }  // namespace
@@ -59,10 +56,13 @@ void save_store(const c_config_file* store, const std::string& path) {
 c_config::c_config() = default;
 
 c_config::~c_config() {
-  set_brush_settings(nullptr);
-  write_params_to_store();
+  if (!loaded_) return;  // a start-up that failed half-way must not overwrite the user's files
+  cmd_info_list.reset();
+  write_params();
   save_store(get_layout_config_file(), config_path("layout.cfg"));
   save_store(get_config_file(), config_path("kv.cfg"));
+  if (config2) write_at_exit("config2.cfg", [this] { config2->save(); });
+  config2.reset();
 }
 
 void c_config::load(c_services& services) {
@@ -73,45 +73,59 @@ void c_config::load(c_services& services) {
   c_layout_config* layout_file = services.add(std::make_unique<c_layout_config>());
   c_ui_config* ui_file = services.add(std::make_unique<c_ui_config>());
 
-  bin_file->on_load_error = [](const std::string& text) { message_box(text, MB_OK); };
+  config2 = std::make_unique<c_config2>();
+  config2->load();
+
   main_file->load_text(config_path("kv.cfg"));
+  bin_file->on_load_error = [](const std::string& text) { message_box(text, MB_OK); };
   bin_file->load_binary(get_kv_dir() + "/kvconfig/kvconfig.cfgb");
+  dev_mode = main_file->get_int("dev_mode", 0) != 0;
   if (!layout_file->load_text(config_path("layout.cfg"))) load_layout_preset(*layout_file);
   ui_file->load_text(config_path("ui.cfg"));
 
-  read_params_from_store();
-  set_brush_settings(&brush_settings_from_registry);
+  read_params();
+  cmd_info_list = std::make_unique<c_cmd_info_list>();
   scroll_step = 100;
+  loaded_ = true;
 }
 
-int c_config::get_command_for_key(int, bool, bool, bool) const { return 0x8000; }
+void c_config::register_params() {
+  c_param_env env;
+  env.english = ui_language_english();
+  env.grey_edition = grey_edition_flag;
+  env.screen_width = GetSystemMetrics(SM_CXSCREEN);
+  env.screen_height = GetSystemMetrics(SM_CYSCREEN);
+  register_table(env);
+  bind_i_param(simd_level_param_id, &simd_level);
+}
 
-void c_config::sync_brush_engine() const {
-  BrushEngine* e = get_brush_engine();
-  c_b_param* p = find_b_param(kLineEraserParam);
-  if (e && p) e->line_eraser = *p->target;
+void c_config::read_params() {
+  if (const c_config_file* store = get_config_file()) read_from(*store);
+  param_set(undo_limit_param);
+}
+
+void c_config::write_params() {
+  if (const c_undo_settings* u = get_undo_settings())
+    for (int id : {undo_limit_copy_param, undo_limit_param})
+      if (c_i_param* p = find_i_param(id)) *p->target = u->undo_limit;
+  if (c_config_file* store = get_config_file()) write_to(*store);
+}
+
+int c_config::get_command_for_key(int key, bool ctrl, bool shift, bool alt) const {
+  if (!cmd_info_list) return no_command;
+  c_key_mods mods;
+  mods.alt = alt ? 1 : 0;
+  mods.shift = shift ? 1 : 0;
+  mods.ctrl = ctrl ? 1 : 0;
+  const c_cmd_info* info = cmd_info_list->find_by_shortcut(mods.word(), key);
+  return info ? info->id : no_command;
 }
 
 void c_config::param_set(int id) {
-  if (id == kLineEraserParam) sync_brush_engine();
-  if (id == kUndoLimitParam)
-    if (c_undo_settings* u = get_undo_settings())
-      if (c_i_param* p = find_i_param(kUndoLimitParam)) u->undo_limit = *p->target;
-}
-
-void c_config::read_params_from_store() {
-  if (const c_config_file* store = get_config_file()) read_params(*store);
-  if (c_undo_settings* u = get_undo_settings())
-    if (c_i_param* p = find_i_param(kUndoLimitParam)) u->undo_limit = *p->target;
-  sync_brush_engine();
-}
-
-void c_config::write_params_to_store() {
-  c_config_file* store = get_config_file();
-  if (!store) return;
-  if (c_undo_settings* u = get_undo_settings())
-    if (c_i_param* p = find_i_param(kUndoLimitParam)) *p->target = u->undo_limit;
-  write_params(*store);
+  if (id != undo_limit_param) return;
+  c_undo_settings* u = get_undo_settings();
+  c_i_param* p = find_i_param(undo_limit_param);
+  if (u && p) u->undo_limit = *p->target;
 }
 
 c_config* get_config() { return dynamic_cast<c_config*>(get_param_registry()); }

@@ -43,7 +43,7 @@ void run_command(int id) {
   }
   switch (id) {
     case kLineEraser:
-      if (c_config* c = get_config()) c->set_param_bool(kLineEraserParam, !get_param_bool(kLineEraserParam, true));
+      if (c_config* c = get_config()) c->set_param_bool(kLineEraserParam, !get_param_bool(kLineEraserParam));
       return;
     case kLayerMaskPaint:
       if (c_mode_flags* f = get_mode_flags()) f->layer_mask_paint_mode = !f->layer_mask_paint_mode;

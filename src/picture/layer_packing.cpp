@@ -1,5 +1,5 @@
 // Idle packing of a layer's tiles between user actions.
-#include "base/tool_params.h"
+#include "base/param_registry.h"
 #include "picture/deadline.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
@@ -13,10 +13,6 @@ namespace {
 // "圧縮 ﾚｲﾔｰ" packs layers at all; "圧縮 ｱｸﾃｨﾌﾞﾚｲﾔｰ" lets it touch the current one.
 constexpr int pack_layers_param = 30530;
 constexpr int pack_current_layer_param = 30531;
-
-bool tool_switch_on(int number) {
-  return config_get_int(get_config_file(), tool_param_key(number), 0) != 0;
-}
 
 // Only raw full tiles in state 0 have packing to do.
 bool packable(const t_tile<64, pixel_bytes>& t) {
@@ -40,9 +36,9 @@ bool compress_grid_tiles(Tiles* grid, uint32_t deadline) {
 }
 
 void Layer::compress_tiles(uint32_t deadline) {
-  if (!tool_switch_on(pack_current_layer_param) && picture && picture->current_layer == this)
+  if (!get_param_bool(pack_current_layer_param) && picture && picture->current_layer == this)
     return;
-  if (!tool_switch_on(pack_layers_param)) return;
+  if (!get_param_bool(pack_layers_param)) return;
   Tiles* grid = image->tiles;
   raw_bytes = 0;
   stored_bytes = 0;

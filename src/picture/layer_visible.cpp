@@ -1,8 +1,7 @@
 // Visibility edits with the dress-up assist.
 #include <memory>
 
-#include "base/config_file.h"
-#include "base/tool_params.h"
+#include "base/param_registry.h"
 #include "picture/kisekae_names.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
@@ -19,9 +18,7 @@ namespace {
 // "着せ替え補助": showing a dress-up item hides the rest of its group.
 constexpr int dressup_assist_param = 30630;
 
-bool dressup_assist_on() {
-  return config_get_int(get_config_file(), tool_param_key(dressup_assist_param), 0) != 0;
-}
+bool dressup_assist_on() { return get_param_bool(dressup_assist_param); }
 
 void switch_layer(Pic* picture, UndoLayersVisible& record, Layer* layer, int value) {
   record.layers.push_back(layer);

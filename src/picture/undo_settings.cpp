@@ -2,9 +2,8 @@
 
 #include <memory>
 
-#include "base/config_file.h"
 #include "base/services.h"
-#include "base/tool_params.h"
+#include "base/param_registry.h"
 #include "picture/temp_files.h"
 #include "raster/services.h"
 
@@ -25,8 +24,6 @@ int get_undo_limit() {
   return settings ? settings->undo_limit : c_undo_settings().undo_limit;
 }
 
-bool undo_compress_enabled() {
-  return config_get_int(get_config_file(), tool_param_key(undo_compress_param), 1) != 0;
-}
+bool undo_compress_enabled() { return get_param_bool(undo_compress_param); }
 
 }  // namespace paint

@@ -21,7 +21,7 @@ c_undo_settings* get_undo_settings();
 void add_undo_services(c_services& services);
 // Records the undo stack keeps below a newly pushed one; 10 without settings.
 int get_undo_limit();
-// "圧縮 Undo": on unless the main settings store holds 0 for it.
+// "圧縮 Undo", from the tool-parameter registry (on by default).
 bool undo_compress_enabled();
 
 inline constexpr int undo_compress_param = 30532;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../support/test_util.h"
 #include "base/services.h"
 #include "base/stream.h"
@@ -67,6 +69,26 @@ TEST(ConfigFile, SaveTextWritesByteOrderAndDropsLineBreaksInValues) {
   EXPECT_EQ(back.get_string("inject", ""), "xevil=1y");
   EXPECT_EQ(back.items().size(), 5u);
   EXPECT_THROW(c.save_text(dir.file("no/dir/s.cfg")), EFCreateError);
+}
+
+// Settings are written at exit, where a full disk or a crash must not cost the
+// previous file: both forms replace the target only when they are whole.
+TEST(ConfigFile, AFailedSaveLeavesThePreviousFile) {
+  kvtest::temp_dir dir;
+  c_config_file c;
+  c.set("a", "new");
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    const std::string path = dir.file(binary ? "c.cfgb" : "c.cfg");
+    kvtest::write_file(path, "old contents");
+    std::filesystem::create_directories(path + ".kvtmp");  // in the way of the temporary file
+    EXPECT_THROW(binary ? c.save_binary(path) : c.save_text(path), EStreamError);
+    EXPECT_EQ(kvtest::read_file(path), "old contents");
+    std::filesystem::remove(path + ".kvtmp");
+    binary ? c.save_binary(path) : c.save_text(path);
+    EXPECT_NE(kvtest::read_file(path), "old contents");
+    EXPECT_FALSE(std::filesystem::exists(path + ".kvtmp"));
+  }
 }
 
 TEST(ConfigFile, TypedAccessAndBadValuesFallBack) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/param_registry.h"
+#include "base/param_table.h"
 #include "base/services.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
@@ -173,6 +175,30 @@ TEST_F(BrushEngineTest, StrokeStampsRunFromOneTo254) {
   stroke(recorded_stroke());
   EXPECT_EQ(stroke_stamps.counter, 1);
   EXPECT_EQ(stroke_stamps.target, -2);
+}
+
+// Symmetry, mirror drawing and the line eraser are tool parameters: the engine
+// takes whatever the registry holds when it acts.
+TEST_F(BrushEngineTest, SymmetryMirrorAndLineEraserFollowTheRegistry) {
+  auto marks_stroke = [this] {
+    engine->begin_paint(pic.get(), nullptr, 2);
+    const bool marking = stroke_stamps.marking;
+    engine->end_paint();
+    return marking;
+  };
+  // No registry: the parameters' defaults.
+  EXPECT_EQ(engine->symmetry_count(), 1);
+  EXPECT_FALSE(engine->mirror_drawing());
+  EXPECT_TRUE(marks_stroke());
+
+  c_param_registry* params = services.add(std::make_unique<c_param_registry>());
+  params->register_table({});
+  params->set_param_double(10503, 6);
+  params->set_param_bool(10502, true);
+  params->set_param_bool(30560, false);
+  EXPECT_EQ(engine->symmetry_count(), 6);
+  EXPECT_TRUE(engine->mirror_drawing());
+  EXPECT_FALSE(marks_stroke());
 }
 
 TEST_F(BrushEngineTest, PressureTablesStartAsIdentityAndFollowTheBrush) {

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "base/services.h"
+#include "base/param_registry.h"
+#include "base/param_table.h"
 #include "base/tool_params.h"
 #include "brush/fill_options.h"
 #include "brush/fill_region.h"
@@ -152,6 +154,8 @@ TEST(FillRegion, RectangleStepsAndTexture) {
 TEST(FillOptions, ReadFromTheToolParameters) {
   c_services services;
   services.add(std::make_unique<c_main_config>());
+  c_param_registry* params = services.add(std::make_unique<c_param_registry>());
+  params->register_table({});
   c_seed_fill_options w = read_wand_options();
   EXPECT_TRUE(w.use_all_layers);
   EXPECT_TRUE(w.antialias);
@@ -163,13 +167,13 @@ TEST(FillOptions, ReadFromTheToolParameters) {
   EXPECT_EQ(read_bucket_opacity(), 256);
   EXPECT_EQ(read_bucket_texture(), "なし");
 
-  set_tool_param_text(10102, "0");
+  params->set_param_bool(10102, false);
   EXPECT_TRUE(wand_is_simple(read_wand_options()));
-  set_tool_param_text(10204, "300");  // clamped
-  set_tool_param_text(10207, "7");
-  set_tool_param_text(10109, "1");    // the bucket uses the wand's gap settings
-  set_tool_param_text(10110, "3");
-  set_tool_param_text(10211, "1");
+  params->set_param_double(10204, 300);  // held to the range the fills work with
+  params->set_param_double(10207, 7);
+  params->set_param_bool(10109, true);    // the bucket uses the wand's gap settings
+  params->set_param_double(10110, 3);
+  params->set_param_double(10211, 1);
   c_seed_fill_options b = read_bucket_options();
   EXPECT_EQ(b.tolerance, 255);
   EXPECT_EQ(b.size, 7);

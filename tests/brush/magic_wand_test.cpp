@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/services.h"
+#include "base/param_registry.h"
+#include "base/param_table.h"
 #include "base/tool_params.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
@@ -32,6 +34,8 @@ protected:
     services.add(std::make_unique<c_mode_flags>());
     services.add<c_color_mgr>(std::make_unique<test::test_colors>());
     config = services.add(std::make_unique<c_main_config>());
+    params = services.add(std::make_unique<c_param_registry>());
+    params->register_table({});
     mgr = std::make_unique<c_brush_mgr>();
     mgr->set_current_brush(&brush, false);
     engine = services.add(std::make_unique<BrushEngine>());
@@ -47,8 +51,8 @@ protected:
         if (i == 1 && j == 0) fill_tile(t, 0, 0, 255, 255);
         else fill_tile(t, 255, 0, 0, 255);
       }
-    set_tool_param_text(10101, "0");  // compare against the current layer
-    set_tool_param_text(10104, "0");
+    params->set_param_bool(10101, false);  // compare against the current layer
+    params->set_param_double(10104, 0);
   }
   ~MagicWandTest() override {
     pic.reset();
@@ -73,7 +77,8 @@ protected:
   }
 
   c_services services;
-  c_main_config* config = nullptr;
+  c_main_config* config = nullptr;  // the texture choices
+  c_param_registry* params = nullptr;
   c_brush brush;
   std::unique_ptr<c_brush_mgr> mgr;
   BrushEngine* engine = nullptr;
@@ -82,9 +87,9 @@ protected:
 };
 
 TEST_F(MagicWandTest, AddsThenAltSubtractsAndUndoIsExact) {
-  for (const char* antialias : {"0", "1"}) {  // the simple path, then the region builder
+  for (bool antialias : {false, true}) {  // the simple path, then the region builder
     SCOPED_TRACE(antialias);
-    set_tool_param_text(10102, antialias);
+    params->set_param_bool(10102, antialias);
     c_bitmap_shift<unsigned char>* s = pic->get_selection_mask();
     for (int y = 0; y < pic->height; ++y)
       for (int x = 0; x < pic->width; ++x) s->row(y)[x] = 0;
@@ -92,7 +97,7 @@ TEST_F(MagicWandTest, AddsThenAltSubtractsAndUndoIsExact) {
     std::vector<int> after = selection();
     for (int y = 0; y < pic->height; ++y)
       for (int x = 0; x < pic->width; ++x) {
-        if (antialias[0] == '1' && (x == 63 || y == 64)) continue;  // the soft edge
+        if (antialias && (x == 63 || y == 64)) continue;  // the soft edge
         ASSERT_EQ(after[size_t(y) * pic->width + x], blue(x, y) ? 255 : 0) << x << "," << y;
       }
     EXPECT_TRUE(pic->has_selection);
@@ -120,9 +125,9 @@ std::vector<int> layer_pixel(Layer* layer, int x, int y) {
 }
 
 TEST_F(MagicWandTest, BucketPaintsTheRegionAltErasesAndUndoRestores) {
-  set_tool_param_text(10201, "0");
-  set_tool_param_text(10202, "0");
-  set_tool_param_text(10204, "0");
+  params->set_param_bool(10201, false);
+  params->set_param_bool(10202, false);
+  params->set_param_double(10204, 0);
   set_tool_param_text(10209, "ﾊﾞｹﾂﾃｸｽﾁｬ");  // the bucket's brush has no texture: a plain fill
   const std::vector<int> red{0, 0, 255, 255}, blue{255, 0, 0, 255};
   engine->alt_held = false;
@@ -169,7 +174,7 @@ TEST_F(MagicWandTest, GradientsPaintTheirRows) {
 
   // Coincident points paint nothing; the radial gradient to transparent
   // touches only the rows of its disc.
-  set_tool_param_text(10703, "2");
+  params->set_param_double(10703, 2);
   const std::vector<int> row0 = layer_pixel(layer, 50, 0), row60 = layer_pixel(layer, 50, 60),
                          outside = layer_pixel(layer, 5, 30);
   engine->begin_paint(pic.get(), nullptr, 34);

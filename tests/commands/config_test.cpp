@@ -1,5 +1,6 @@
-// The settings owner: parameters from and to kv.cfg, the set operations, the
-// look and binary settings, and what the brush code and the undo history read.
+// The settings owner: a first start, the parameters from and to kv.cfg, the set
+// operations, what the readers below the commands see, the layout presets, the
+// undo limit, the binary and look settings, and the exit's writes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,11 +10,13 @@
 #include "../support/test_util.h"
 #include "base/kvconfig.h"
 #include "base/layout_config.h"
+#include "base/param_table.h"
 #include "base/services.h"
 #include "base/tool_params.h"
 #include "base/ui_config.h"
 #include "brush/brush_engine.h"
 #include "brush/brush_settings.h"
+#include "brush/fill_options.h"
 #include "commands/config.h"
 #include "picture/undo_settings.h"
 #include "platform/core/debug.h"
@@ -30,231 +33,349 @@ class ConfigTest : public ::testing::Test {
 protected:
   void SetUp() override {
     test_hooks().program_folder = dir.path();
-    std::filesystem::create_directories(dir.file("config"));
+    test_hooks().primary_screen = [] { return RECT{0, 0, 1920, 1080}; };
+    test_hooks().message_box = [](const message_box_call&) { return 1; };
   }
   void TearDown() override { simd_level = default_simd_level(); }
-  std::string kv_cfg() const { return kvtest::read_file(dir.file("config/kv.cfg")); }
-  void write_kv_cfg(const std::string& text) const { kvtest::write_file(dir.file("config/kv.cfg"), text); }
+
+  std::string file(const std::string& name) const { return dir.file(name); }
+  std::string read(const std::string& name) const { return kvtest::read_file(file(name)); }
+  void write(const std::string& name, const std::string& text) const {
+    std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
+    kvtest::write_file(file(name), text);
+  }
 
   scoped_test_hooks hooks;
   kvtest::temp_dir dir;
 };
 
-// A value other than the parameter's default, inside or beside its range.
-int other_int(const c_i_param& p) { return p.def == p.max ? p.def - 1 : p.def + 1; }
-double other_double(const c_d_param& p) { return p.def + 0.5; }
+// The value of a parameter of any kind, as a double.
+double value_of(const c_config& c, int id) {
+  if (c_i_param* p = c.find_i_param(id)) return *p->target;
+  if (c_d_param* p = c.find_d_param(id)) return *p->target;
+  if (c_b_param* p = c.find_b_param(id)) return *p->target;
+  ADD_FAILURE() << "no parameter " << id;
+  return NAN;
+}
 
-TEST_F(ConfigTest, EveryParameterStartsAtItsDefaultAndComesBackAfterTheExitWrote) {
+TEST_F(ConfigTest, AFirstStartHoldsEveryDefaultAndTheExitWritesItsFiles) {
   {
     c_services services;
-    c_config* config = add_config_services(services);
-    ASSERT_FALSE(config->i_params.empty());
-    for (const auto& p : config->i_params) {
-      EXPECT_EQ(*p->target, p->def) << p->id;
-      config->set_param_double(p->id, other_int(*p));
-    }
-    for (const auto& p : config->d_params) {
-      EXPECT_EQ(*p->target, p->def) << p->id;
-      config->set_param_double(p->id, other_double(*p));
-    }
-    for (const auto& p : config->b_params) {
-      EXPECT_EQ(*p->target, p->def) << p->id;
-      config->set_param_bool(p->id, !p->def);
-    }
-    EXPECT_EQ(config->scroll_step, 100);
+    add_raster_services(services);
+    add_undo_services(services);
+    c_config* c = add_config_services(services);
+    for (const auto& p : c->i_params) EXPECT_EQ(*p->target, p->def) << p->id;
+    for (const auto& p : c->d_params) EXPECT_EQ(*p->target, p->def) << p->id;
+    for (const auto& p : c->b_params) EXPECT_EQ(*p->target, p->def) << p->id;
+    for (const auto& p : c->s_params) EXPECT_EQ(*p->target, p->def) << p->id;
+    EXPECT_EQ(value_of(*c, 30003), 20);
+    EXPECT_EQ(get_undo_limit(), 20);
+    EXPECT_EQ(value_of(*c, 10104), 32);
+    EXPECT_EQ(value_of(*c, 20003), 72.0);
+    // The notebook page defaults to the screen; the SIMD level is the blend
+    // loops' own variable.
+    EXPECT_EQ(value_of(*c, 30410), 1920);
+    EXPECT_EQ(value_of(*c, 30411), 1080);
+    EXPECT_EQ(value_of(*c, 30418), 1080);
+    EXPECT_EQ(c->find_i_param(30600)->target, &simd_level);
+    EXPECT_EQ(simd_level, default_simd_level());
+    EXPECT_EQ(c->scroll_step, 100);
+    EXPECT_EQ(get_scroll_step(), 100);
+    EXPECT_FALSE(get_dev_mode());
+    ASSERT_NE(c->cmd_info_list, nullptr);
+    EXPECT_EQ(c->cmd_info_list->entries.size(), 176u);
+    EXPECT_EQ(c->config2->layer_opacity_display, 0);
   }
-  EXPECT_TRUE(std::filesystem::exists(dir.file("config/kv.cfg")));
-  EXPECT_TRUE(std::filesystem::exists(dir.file("config/layout.cfg")));
-
-  c_services services;
-  c_config* config = add_config_services(services);
-  for (const auto& p : config->i_params) EXPECT_EQ(*p->target, other_int(*p)) << p->id;
-  for (const auto& p : config->d_params) EXPECT_EQ(*p->target, other_double(*p)) << p->id;
-  for (const auto& p : config->b_params) EXPECT_EQ(*p->target, !p->def) << p->id;
+  EXPECT_TRUE(std::filesystem::exists(file("config/layout.cfg")));
+  EXPECT_EQ(read("config/config2.cfg"), "layer_opacity_display=0\r\n");
+  // The file in key order, bytes as they compare: the wand's and the bucket's
+  // options, then the new canvas.
+  const std::string kv = read("config/kv.cfg");
+  const std::string golden =
+      "n10101=1\r\nn10102=1\r\nn10103=0\r\nn10104=32\r\nn10105=30\r\nn10106=0\r\nn10107=1\r\n"
+      "n10109=0\r\nn10110=10\r\nn10111=0\r\nn10112=0\r\n"
+      "n10201=1\r\nn10202=1\r\nn10203=0\r\nn10204=32\r\nn10205=256\r\nn10206=1\r\nn10207=30\r\n"
+      "n10208=0\r\nn10210=0\r\nn10211=0\r\n";
+  EXPECT_EQ(kv.substr(0, golden.size()), golden);
+  EXPECT_NE(kv.find("n20001=800\r\nn20002=800\r\nn20003=72\r\nn20004=600\r\n"), std::string::npos);
+  EXPECT_NE(kv.find("n30002=20\r\nn30003=20\r\n"), std::string::npos);
+  EXPECT_NE(kv.find("n30440=\r\n"), std::string::npos);
+  EXPECT_NE(kv.find("n30631=1\r\n"), std::string::npos);
 }
 
-TEST_F(ConfigTest, RegisteredKindsRangesAndDefaults) {
-  c_services services;
-  c_config* c = add_config_services(services);
-  struct int_case {
-    int id, min, max, def, disp_max;
-  };
-  for (const int_case& k : {int_case{20001, 1, 30000, 800, 30000}, int_case{30003, 5, 50, 20, 50},
-                            int_case{30011, -60000, 60000, 0, 60000}, int_case{30404, 0, 255, 200, 255},
-                            int_case{30414, 0, 255, 200, 255}, int_case{30502, 1, 100, 4, 100},
-                            int_case{30612, 0, 20, 15, 20}, int_case{10301, 0, 256, 256, 100},
-                            int_case{10306, 0, 256, 1, 256}, int_case{10601, 0, 256, 256, 256},
-                            int_case{30305, 120, 360, 150, 360}, int_case{30540, 10, 40, 10, 40}}) {
-    c_i_param* p = c->find_i_param(k.id);
-    ASSERT_NE(p, nullptr) << k.id;
-    EXPECT_EQ(p->min, k.min) << k.id;
-    EXPECT_EQ(p->max, k.max) << k.id;
-    EXPECT_EQ(p->def, k.def) << k.id;
-    EXPECT_EQ(p->disp_max, k.disp_max) << k.id;
+TEST_F(ConfigTest, EveryParameterComesBackAtTheNextStart) {
+  {
+    c_services services;
+    c_config* c = add_config_services(services);
+    for (const auto& p : c->i_params) c->set_param_double(p->id, p->def == p->max ? p->def - 1 : p->def + 1);
+    for (const auto& p : c->d_params) c->set_param_double(p->id, p->def + 0.5);
+    for (const auto& p : c->b_params) c->set_param_bool(p->id, !p->def);
+    *c->find_s_param(30440)->target = "wav";
+    c->config2->layer_opacity_display = 2;
   }
-  EXPECT_EQ(c->find_i_param(30600)->def, default_simd_level());
-  EXPECT_EQ(c->find_i_param(30600)->target, &simd_level);
-  EXPECT_EQ(c->find_d_param(20003)->def, 72.0);
-  EXPECT_EQ(c->find_d_param(20004)->def, 600.0);
-  EXPECT_EQ(c->find_d_param(30520)->max, 800.0);
-  struct bool_case {
-    int id;
-    bool def;
-  };
-  for (const bool_case& k : {bool_case{30403, true}, bool_case{30560, true}, bool_case{30571, false},
-                             bool_case{30532, true}, bool_case{30407, true}, bool_case{30543, true},
-                             bool_case{10305, false}, bool_case{30550, false}}) {
-    ASSERT_NE(c->find_b_param(k.id), nullptr) << k.id;
-    EXPECT_EQ(c->find_b_param(k.id)->def, k.def) << k.id;
-  }
-  EXPECT_EQ(c->find_b_param(30560)->label, "線消しゴム");
-  // The pattern choices stay plain texts of the main store: registering them
-  // would let the exit overwrite what the panels wrote there directly.
-  EXPECT_EQ(c->find_s_param(10604), nullptr);
-}
-
-TEST_F(ConfigTest, SetOperationsTruncateTowardZeroAndRefuseUnknownIds) {
   c_services services;
   c_config* c = add_config_services(services);
-  struct set_case {
-    int id;
-    double value;
-    double expected;
-  };
-  for (const set_case& k : {set_case{30404, 12.9, 12}, set_case{30404, -3.9, -3}, set_case{30404, 3.9, 3},
-                            set_case{30404, 1e12, 2147483647}, set_case{30404, NAN, 0},
-                            set_case{20003, 96.5, 96.5}, set_case{30520, 1000, 1000}}) {
-    c->set_param_double(k.id, k.value);
-    double got = c->find_d_param(k.id) ? *c->find_d_param(k.id)->target : *c->find_i_param(k.id)->target;
-    EXPECT_EQ(got, k.expected) << k.id << " " << k.value;
-  }
-  // Code that reads the main store sees the same value at once.
-  c->set_param_double(30404, 12.9);
-  EXPECT_EQ(get_config_file()->get_string("n30404", ""), "12");
-
-  const std::size_t keys = get_config_file()->items().size();
-  EXPECT_THROW(c->set_param_bool(30404, true), kv_error);   // an int parameter
-  EXPECT_THROW(c->set_param_double(30560, 1), kv_error);    // a bool parameter
-  EXPECT_THROW(c->set_param_double(99999, 1), kv_error);
-  EXPECT_THROW(c->set_param_bool(99999, true), kv_error);
-  EXPECT_EQ(*c->find_i_param(30404)->target, 12);
-  EXPECT_EQ(get_config_file()->items().size(), keys);
+  for (const auto& p : c->i_params) EXPECT_EQ(*p->target, p->def == p->max ? p->def - 1 : p->def + 1) << p->id;
+  for (const auto& p : c->d_params) EXPECT_EQ(*p->target, p->def + 0.5) << p->id;
+  for (const auto& p : c->b_params) EXPECT_EQ(*p->target, !p->def) << p->id;
+  EXPECT_EQ(get_param_string(30440), "wav");
+  EXPECT_EQ(c->config2->layer_opacity_display, 2);
 }
 
-TEST_F(ConfigTest, StoredValuesAreUsedAsTheyStand) {
-  write_kv_cfg("n30404=300\r\nn30403=5\r\nn30405=abc\r\nn30571=1\r\n");
+TEST_F(ConfigTest, StoredValuesAreTakenAsTheyStandExceptSizesOfWindows) {
+  struct read_case {
+    const char* line;
+    int id;
+    double value;        // what the parameter holds after the start
+    const char* written;  // its line at exit
+    bool logged;          // a debug line names the key
+  };
+  const read_case cases[] = {
+      {"n10104=300", 10104, 300, "n10104=300", false},  // beyond 255, kept
+      {"n10102=5", 10102, 1, "n10102=1", false},
+      {"n10105=abc", 10105, 30, "n10105=30", true},  // no number: the default
+      {"n20003=96.5", 20003, 96.5, "n20003=96.5", false},
+      {"n30520=1000", 30520, 1000, "n30520=1000", false},
+      {"n30410=99999", 30410, 2000, "n30410=2000", true},  // sizes a window
+      {"n30411=3", 30411, 10, "n30411=10", true},
+      {"n30301=25", 30301, 24, "n30301=24", true},
+      {"n30303=32", 30303, 32, "n30303=32", false},  // the colour dialog's range
+      {"n30304=33", 30304, 32, "n30304=32", true},
+      {"n30305=100", 30305, 120, "n30305=120", true},
+      {"n30418=5000", 30418, 5000, "n30418=5000", false},  // a resolution sizes nothing
+  };
+  std::string text = "dev_mode=1\r\n";
+  for (const read_case& k : cases) text += std::string(k.line) + "\r\n";
+  write("config/kv.cfg", text);
   debug_capture debug;
   {
     c_services services;
     c_config* c = add_config_services(services);
-    EXPECT_EQ(*c->find_i_param(30404)->target, 300);  // beyond 255, kept
-    EXPECT_TRUE(*c->find_b_param(30403)->target);
-    EXPECT_TRUE(*c->find_b_param(30571)->target);
-    EXPECT_EQ(*c->find_i_param(30405)->target, 20);  // no number: the default
-    EXPECT_TRUE(debug.contains("n30405"));
+    for (const read_case& k : cases) {
+      EXPECT_EQ(value_of(*c, k.id), k.value) << k.line;
+      EXPECT_EQ(debug.contains(tool_param_key(k.id)), k.logged) << k.line;
+    }
+    EXPECT_TRUE(get_dev_mode());
   }
-  std::string written = kv_cfg();
-  EXPECT_NE(written.find("n30403=1\r\n"), std::string::npos);
-  EXPECT_NE(written.find("n30404=300\r\n"), std::string::npos);
-  EXPECT_NE(written.find("n30405=20\r\n"), std::string::npos);
+  const std::string kv = read("config/kv.cfg");
+  for (const read_case& k : cases) EXPECT_NE(kv.find(std::string(k.written) + "\r\n"), std::string::npos) << k.line;
+  EXPECT_NE(kv.find("dev_mode=1\r\n"), std::string::npos);
 }
 
-TEST_F(ConfigTest, LookAndBinarySettingsAnswerTheirDefaultsUnlessAFileHasTheKey) {
+TEST_F(ConfigTest, SetOperationsTruncateTowardZeroAndRefuseIdsOfAnotherKind) {
+  c_services services;
+  c_config* c = add_config_services(services);
+  struct set_case {
+    int id;
+    double value, expected;
+  };
+  for (const set_case& k : {set_case{10104, 12.9, 12}, set_case{10104, -3.9, -3}, set_case{10104, 1e12, 2147483647},
+                            set_case{10104, NAN, 0}, set_case{20003, 96.5, 96.5}, set_case{30520, 1000, 1000}}) {
+    c->set_param_double(k.id, k.value);
+    EXPECT_EQ(value_of(*c, k.id), k.expected) << k.id << " " << k.value;
+  }
+  c->set_param_double(10104, 12.9);
+  const std::size_t keys = get_config_file()->items().size();
+  struct refused {
+    int id;
+    bool as_bool;
+  };
+  for (const refused& k : {refused{10104, true}, refused{30560, false}, refused{30440, false}, refused{99999, true},
+                           refused{99999, false}}) {
+    try {
+      k.as_bool ? c->set_param_bool(k.id, true) : c->set_param_double(k.id, 1);
+      ADD_FAILURE() << k.id << " accepted";
+    } catch (const kv_error& e) {
+      EXPECT_STREQ(e.what(), "error");
+    }
+  }
+  EXPECT_EQ(value_of(*c, 10104), 12);
+  EXPECT_TRUE(get_param_bool(30560));
+  EXPECT_EQ(get_config_file()->items().size(), keys);
+}
+
+TEST_F(ConfigTest, ReadersBelowTheCommandsFollowTheRegistry) {
+  write("config/kv.cfg", "n30520=700\r\nn30510=0\r\n");
+  {
+    c_services services;
+    add_raster_services(services);
+    BrushEngine* engine = services.add(std::make_unique<BrushEngine>());
+    c_config* c = add_config_services(services);
+    EXPECT_EQ(get_max_brush_size(), 700.0);
+    EXPECT_FALSE(get_letter_repeat());
+
+    c->set_param_double(10104, 40);
+    c->set_param_double(30520, 600);
+    c->set_param_double(30540, 25.7);
+    c->set_param_bool(30640, true);
+    c->set_param_bool(30532, false);
+    c->set_param_double(10503, 5);
+    EXPECT_EQ(read_wand_options().tolerance, 40);
+    EXPECT_EQ(get_max_brush_size(), 600.0);
+    EXPECT_EQ(get_brush_set_count(), 25);
+    EXPECT_TRUE(get_brush_sets_as_text());
+    EXPECT_FALSE(undo_compress_enabled());
+    EXPECT_EQ(engine->symmetry_count(), 5);
+  }
+  // Gone with the settings owner: the table's defaults again.
+  EXPECT_EQ(get_max_brush_size(), 400.0);
+  EXPECT_EQ(read_wand_options().tolerance, 32);
+  EXPECT_TRUE(undo_compress_enabled());
+}
+
+TEST_F(ConfigTest, ALayoutPresetStandsInForAMissingLayoutByScreenSize) {
+  struct layout_case {
+    int w, h;
+    bool has_1280;
+    int expected;  // the "left" the layout holds; 0 for an empty layout
+  };
+  for (const layout_case& k : {layout_case{1920, 1080, true, 1280}, layout_case{1280, 1024, false, 1024},
+                               layout_case{1280, 1024, true, 1280}, layout_case{1279, 1024, true, 1024},
+                               layout_case{1024, 768, true, 1024}, layout_case{1024, 767, true, 0},
+                               layout_case{1000, 700, true, 0}}) {
+    SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h) + (k.has_1280 ? " with 1280" : ""));
+    std::filesystem::remove_all(file("config"));
+    if (k.has_1280) write("config/layout1280.cfg", "left=1280\r\n");
+    write("config/layout1024.cfg", "left=1024\r\n");
+    test_hooks().primary_screen = [k] { return RECT{0, 0, k.w, k.h}; };
+    {
+      c_services services;
+      add_config_services(services);
+      EXPECT_EQ(get_layout_config_file()->get_int("left", 0), k.expected);
+    }
+    // The preset becomes the user's layout.
+    EXPECT_EQ(read("config/layout.cfg"), k.expected ? "left=" + std::to_string(k.expected) + "\r\n" : "");
+  }
+  // Once there is a layout.cfg the presets are not read.
+  write("config/layout.cfg", "left=7\r\n");
+  c_services services;
+  add_config_services(services);
+  EXPECT_EQ(get_layout_config_file()->get_int("left", 0), 7);
+}
+
+TEST_F(ConfigTest, AnUndoLimitChangedAtRunTimeComesBackAtTheNextStart) {
+  {
+    c_services services;
+    add_raster_services(services);
+    add_undo_services(services);
+    add_config_services(services);
+    get_undo_settings()->undo_limit = 35;  // as the preferences dialog sets it
+  }
+  const std::string kv = read("config/kv.cfg");
+  EXPECT_NE(kv.find("n30002=35\r\n"), std::string::npos);
+  EXPECT_NE(kv.find("n30003=35\r\n"), std::string::npos);
+
+  c_services services;
+  add_raster_services(services);
+  add_undo_services(services);
+  c_config* c = add_config_services(services);
+  EXPECT_EQ(get_undo_limit(), 35);
+  c->set_param_double(30003, 12);  // a bound slider changes the limit in effect too
+  EXPECT_EQ(get_undo_limit(), 12);
+}
+
+TEST_F(ConfigTest, BinarySettingsComeFromKvconfigOrTheReadersDefaults) {
+  {
+    c_services services;
+    add_config_services(services);
+    EXPECT_TRUE(get_kvconfig_bool("create_bak_file", true));
+    EXPECT_EQ(get_kvconfig_int("thumbnail_size", 100), 100);
+    EXPECT_EQ(get_kvconfig_string("layer_folder_default_layer_mode", "pass"), "pass");
+  }
+  std::filesystem::create_directories(file("kvconfig"));
+  {
+    c_config_file bin;
+    bin.set("create_bak_file", "0");
+    bin.set("thumbnail_size", "64");
+    bin.set("preview_file_format", "png");
+    bin.save_binary(file("kvconfig/kvconfig.cfgb"));
+  }
+  const std::string bin_bytes = read("kvconfig/kvconfig.cfgb");
+  {
+    c_services services;
+    add_config_services(services);
+    EXPECT_FALSE(get_kvconfig_bool("create_bak_file", true));
+    EXPECT_EQ(get_kvconfig_int("thumbnail_size", 100), 64);
+    EXPECT_EQ(get_kvconfig_string("preview_file_format", "jpg"), "png");
+    EXPECT_TRUE(get_kvconfig_bool("create_preview", true));
+  }
+  EXPECT_EQ(read("kvconfig/kvconfig.cfgb"), bin_bytes);  // never written
+
+  // A file of another version is reported in a message box and read as empty.
+  kvtest::write_file(file("kvconfig/kvconfig.cfgb"), std::string("\x02\0\0\0\0\0\0\0", 8));
+  c_services services;
+  add_config_services(services);
+  ASSERT_EQ(test_hooks().message_box_log.size(), 1u);
+  EXPECT_EQ(test_hooks().message_box_log[0].text, "読み込みエラー " + file("kvconfig/kvconfig.cfgb"));
+  EXPECT_TRUE(get_kvconfig_bool("create_bak_file", true));
+}
+
+TEST_F(ConfigTest, LookSettingsAnswerTheirDefaultsUnlessUiCfgHasTheKey) {
   EXPECT_EQ(get_ui_config_int("slider_height", 20), 20);  // no settings owner at all
-  kvtest::write_file(dir.file("config/ui.cfg"), "slider_height=25\r\nmenu_list_font_name=Sans\r\n");
+  write("config/ui.cfg", "slider_height=25\r\nmenu_list_font_name=Sans\r\n");
   c_services services;
   add_config_services(services);
   EXPECT_EQ(get_ui_config_int("slider_height", 20), 25);
   EXPECT_EQ(get_ui_config_int("check_box_height", 17), 17);
   EXPECT_EQ(get_ui_config_string("menu_list_font_name", "MSゴシック"), "Sans");
   EXPECT_EQ(get_ui_config_string("group_font_name", "MSゴシック"), "MSゴシック");
-  // No binary file: every reader gets its default.
-  EXPECT_TRUE(get_kvconfig_bool("create_bak_file", true));
-  EXPECT_FALSE(get_kvconfig_bool("create_thumbnail", false));
-  EXPECT_EQ(get_kvconfig_int("thumbnail_size", 100), 100);
 }
 
-TEST_F(ConfigTest, BinarySettingsAreReadFromKvconfig) {
-  std::filesystem::create_directories(dir.file("kvconfig"));
-  {
-    c_config_file bin;
-    bin.set("create_bak_file", "0");
-    bin.set("thumbnail_size", "64");
-    bin.save_binary(dir.file("kvconfig/kvconfig.cfgb"));
+TEST_F(ConfigTest, AFailedWriteAtExitLeavesThePreviousFileWhole) {
+  for (const char* name : {"config/kv.cfg", "config/layout.cfg", "config/config2.cfg"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(file("config"));
+    const std::string before = "n10104=77\r\nleft=3\r\nlayer_opacity_display=1\r\n";
+    write(name, before);
+    // A folder in the way of the temporary name.
+    std::filesystem::create_directories(file(std::string(name) + ".kvtmp"));
+    debug_capture debug;
+    {
+      c_services services;
+      c_config* c = add_config_services(services);
+      c->set_param_double(10104, 12);
+      get_layout_config_file()->set_int("left", 9);
+      c->config2->layer_opacity_display = 2;
+    }
+    EXPECT_EQ(read(name), before);
+    EXPECT_TRUE(debug.contains("not written"));
   }
+}
+
+TEST_F(ConfigTest, AStartUpThatFailsHalfWayWritesNothing) {
+  write("config/kv.cfg", "n10104=77\r\n");
   c_services services;
-  add_config_services(services);
-  EXPECT_FALSE(get_kvconfig_bool("create_bak_file", true));
-  EXPECT_EQ(get_kvconfig_int("thumbnail_size", 100), 64);
-  EXPECT_TRUE(get_kvconfig_bool("create_preview", true));
+  services.add(std::make_unique<c_layout_config>());  // the settings owner cannot add its own
+  EXPECT_THROW(add_config_services(services), kv_error);
+  EXPECT_EQ(read("config/kv.cfg"), "n10104=77\r\n");
+  EXPECT_FALSE(std::filesystem::exists(file("config/config2.cfg")));
 }
 
-TEST_F(ConfigTest, LayoutPresetStandsInForAMissingLayoutAndBecomesTheUsersLayout) {
-  test_hooks().primary_screen = [] { return RECT{0, 0, 1920, 1080}; };
-  kvtest::write_file(dir.file("config/layout1280.cfg"), "kvform[0].left=40\r\n");
-  kvtest::write_file(dir.file("config/layout1024.cfg"), "kvform[0].left=20\r\n");
-  {
-    c_services services;
-    add_config_services(services);
-    EXPECT_EQ(get_layout_config_file()->get_int("kvform[0].left", 0), 40);
-  }
-  EXPECT_NE(kvtest::read_file(dir.file("config/layout.cfg")).find("kvform[0].left=40"), std::string::npos);
-
-  // A small screen starts with an empty layout.
-  std::filesystem::remove(dir.file("config/layout.cfg"));
-  test_hooks().primary_screen = [] { return RECT{0, 0, 800, 600}; };
-  c_services services;
-  add_config_services(services);
-  EXPECT_EQ(get_layout_config_file()->get_int("kvform[0].left", 0), 0);
-}
-
-TEST_F(ConfigTest, BrushCodeReadsItsSettingsThroughTheRegistry) {
-  write_kv_cfg("n30520=700\r\nn30510=0\r\n");
-  {
-    c_services services;
-    c_config* c = add_config_services(services);
-    EXPECT_EQ(get_max_brush_size(), 700.0);
-    EXPECT_FALSE(get_letter_repeat());
-    c->set_param_double(30520, 600);
-    c->set_param_double(30540, 25.7);
-    c->set_param_bool(30640, true);
-    EXPECT_EQ(get_max_brush_size(), 600.0);
-    EXPECT_EQ(get_brush_set_count(), 25);
-    EXPECT_TRUE(get_brush_sets_as_text());
-  }
-  // Gone with the settings owner: the defaults again.
-  EXPECT_EQ(get_max_brush_size(), 400.0);
-}
-
-TEST_F(ConfigTest, LineEraserAndUndoLimitFollowTheirParameters) {
-  write_kv_cfg("n30560=0\r\nn30003=30\r\n");
-  {
-    c_services services;
-    add_raster_services(services);
-    add_undo_services(services);
-    BrushEngine* engine = services.add(std::make_unique<BrushEngine>());
-    engine->line_eraser = true;
-    c_config* c = add_config_services(services);
-    EXPECT_FALSE(engine->line_eraser);
-    EXPECT_EQ(get_undo_limit(), 30);
-    c->set_param_bool(30560, true);
-    EXPECT_TRUE(engine->line_eraser);
-    c->set_param_double(30003, 12);
-    EXPECT_EQ(get_undo_limit(), 12);
-  }
-}
-
-TEST_F(ConfigTest, ExitWritesTheUndoLimitInEffect) {
-  c_services services;
-  add_raster_services(services);
-  add_undo_services(services);
-  {
-    // The settings owner goes first, while the undo settings still live.
-    auto config = std::make_unique<c_config>();
-    config->load(services);
-    get_undo_settings()->undo_limit = 40;
-  }
-  EXPECT_NE(kv_cfg().find("n30003=40\r\n"), std::string::npos);
+TEST_F(ConfigTest, RegistrationFollowsLanguageAndEdition) {
+  c_param_registry colour, grey;
+  c_param_env env;
+  env.english = true;
+  colour.register_table(env);
+  env.english = false;
+  env.grey_edition = true;
+  grey.register_table(env);
+  EXPECT_EQ(colour.find_i_param(10104)->label, "tolerance");
+  EXPECT_EQ(colour.find_i_param(10110)->label, "隙間を閉じる");  // no English label of its own
+  EXPECT_EQ(grey.find_i_param(10104)->label, "色の範囲");
+  EXPECT_EQ(colour.find_i_param(10205)->disp_max, 100);  // shown as 0 … 100
+  EXPECT_EQ(colour.find_i_param(10601)->disp_max, 256);
+  // "Use the cache" changes id and default in the grey edition.
+  ASSERT_NE(colour.find_b_param(30407), nullptr);
+  EXPECT_TRUE(*colour.find_b_param(30407)->target);
+  EXPECT_EQ(colour.find_b_param(30408), nullptr);
+  EXPECT_EQ(grey.find_b_param(30407), nullptr);
+  ASSERT_NE(grey.find_b_param(30408), nullptr);
+  EXPECT_FALSE(*grey.find_b_param(30408)->target);
+  // One table, in its order.
+  EXPECT_EQ(colour.b_params.front()->id, 10101);
+  EXPECT_EQ(colour.i_params.front()->id, 10110);
+  EXPECT_EQ(colour.d_params.front()->id, 20003);
+  EXPECT_EQ(colour.i_params.size() + colour.d_params.size() + colour.b_params.size() + colour.s_params.size(), 109u);
 }
 
 }  // namespace

@@ -75,11 +75,11 @@ TEST_F(ExecuteCommandTest, BrushShapeCommandsSetTheModeAndTellTheListeners) {
 }
 
 TEST_F(ExecuteCommandTest, SwitchCommandsToggle) {
-  ASSERT_TRUE(get_param_bool(30560, false));
+  ASSERT_TRUE(get_param_bool(30560));
   execute_command(0x9082);
-  EXPECT_FALSE(get_param_bool(30560, true));
+  EXPECT_FALSE(get_param_bool(30560));
   execute_command(0x9082);
-  EXPECT_TRUE(get_param_bool(30560, false));
+  EXPECT_TRUE(get_param_bool(30560));
 
   EXPECT_FALSE(layer_mask_paint_mode());
   execute_command(0x8570);

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "base/config_file.h"
-#include "base/tool_params.h"
+#include "base/param_registry.h"
+#include "base/param_table.h"
 #include "picture/kisekae_names.h"
 #include "picture/layer_edit.h"
 #include "raster/blend_key.h"
@@ -23,9 +24,12 @@ std::vector<int> stack_kinds(const ptrvector<UndoData>& stack) {
 
 class LayerAttrTest : public UndoTest {
 protected:
-  LayerAttrTest() { config = services.add(std::make_unique<c_main_config>()); }
-  void set_assist(bool on) { config->set_int(tool_param_key(30630), on ? 1 : 0); }
-  c_main_config* config = nullptr;
+  LayerAttrTest() {
+    params = services.add(std::make_unique<c_param_registry>());
+    params->register_table({});
+  }
+  void set_assist(bool on) { params->set_param_bool(30630, on); }
+  c_param_registry* params = nullptr;
 };
 
 // One row per merged attribute: how to set it and read it back.

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "base/dib.h"
-#include "base/tool_params.h"
+#include "base/param_registry.h"
+#include "base/param_table.h"
 #include "picture/layer_tiles_info.h"
 #include "picture/pic_listener.h"
 #include "picture/vec_object.h"
@@ -26,7 +27,8 @@ struct PreviewListener : PicListener {
 class IdleWorkTest : public PictureTest {
 protected:
   IdleWorkTest() {
-    config = services.add(std::make_unique<c_main_config>());
+    params = services.add(std::make_unique<c_param_registry>());
+    params->register_table({});
     test_hooks().clock = [this] { return now += clock_step; };
   }
 
@@ -41,7 +43,7 @@ protected:
   static const uint8_t* preview_pixel(const c_dib24* dib, int x, int y) { return dib->get_ptr(x, y); }
 
   scoped_test_hooks hooks;
-  c_main_config* config = nullptr;
+  c_param_registry* params = nullptr;
   uint32_t now = 1000;
   uint32_t clock_step = 0;
 };
@@ -228,8 +230,8 @@ TEST_F(IdleWorkTest, PackingFollowsBothSwitches) {
       fill_layer_tile(l, 0, 0, 10, 20, 30, 255);
       fill_layer_tile(l, 1, 0, 10, 20, 30, 255);
     }
-    if (c.pack_layers) set_tool_param_text(30530, c.pack_layers);
-    if (c.pack_current) set_tool_param_text(30531, c.pack_current);
+    if (c.pack_layers) params->set_param_bool(30530, c.pack_layers[0] == '1');
+    if (c.pack_current) params->set_param_bool(30531, c.pack_current[0] == '1');
     pic_compress_idle(pic.get(), now + 1000);
     const std::string label = std::string(c.pack_layers ? c.pack_layers : "-") + "/" +
                               (c.pack_current ? c.pack_current : "-");
@@ -249,7 +251,7 @@ TEST_F(IdleWorkTest, PackingFollowsBothSwitches) {
 }
 
 TEST_F(IdleWorkTest, PackingStopsAtTheDeadlineAndCoversVectorObjects) {
-  set_tool_param_text(30530, "1");
+  params->set_param_bool(30530, true);
   auto pic = new_pic(64 * 4, 64);
   Layer* layer = add_layer(*pic, "a");
   for (int c = 0; c < 4; c++) fill_layer_tile(layer, c, 0, 1, 2, 3, 255);

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/tool_params.h"
+#include "base/param_registry.h"
+#include "base/param_table.h"
 #include "picture/blend_funcs.h"
 #include "picture/blend_mode_names.h"
 #include "platform/core/errors.h"
@@ -269,7 +270,8 @@ TEST_F(UndoTest, IdlePackingPacksSavedTilesOfTheUndoStackUntilTheDeadline) {
   scoped_test_hooks hooks;
   uint32_t now = 1000;
   test_hooks().clock = [&now] { return now; };
-  auto* config = services.add(std::make_unique<c_main_config>());
+  auto* params = services.add(std::make_unique<c_param_registry>());
+  params->register_table({});
   auto pic = new_pic(128, 128);
   add_layer(*pic, "a");
   paint(*pic, {0, 0, 0, 128, 128, 10, 20, 30, 255});  // flat tiles pack well
@@ -282,10 +284,10 @@ TEST_F(UndoTest, IdlePackingPacksSavedTilesOfTheUndoStackUntilTheDeadline) {
 
   pic_compress_idle(pic.get(), now - 1);  // already past: nothing
   EXPECT_EQ(older->tiles->tile_at(0, 0)->state, tile_raw);
-  config->set_int(tool_param_key(undo_compress_param), 0);  // "圧縮 Undo" off
+  params->set_param_bool(undo_compress_param, false);  // "圧縮 Undo" off
   pic_compress_idle(pic.get(), now + 100);
   EXPECT_EQ(older->tiles->tile_at(0, 0)->state, tile_raw);
-  config->set_int(tool_param_key(undo_compress_param), 1);
+  params->set_param_bool(undo_compress_param, true);
   pic_compress_idle(pic.get(), now + 100);
   for (int row = 0; row < 2; row++)
     for (int col = 0; col < 2; col++) {

@@ -1,0 +1,78 @@
+// The command catalogue: the commands a user can bind to keys, each with a
+// display name and up to three shortcuts. It is the one source of the shortcut
+// shown beside a menu item, of the command a key press runs, of the printable
+// shortcut list and of a command's name wherever one is shown.
+//
+// The settings owner (config.h) builds it as the last step of loading the
+// settings and deletes it first at exit. It starts from a fixed table of 176
+// commands; the user shortcut file "config/key.txt" may then rename commands,
+// rebind their keys and add commands the table lacks, and it is written back
+// when the catalogue goes.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/shortcut.h"
+
+namespace paint {
+
+class c_cmd_info {
+public:
+  virtual ~c_cmd_info() = default;
+
+  int32_t id = 0;
+  std::string name;  // may be empty
+  // The first is the primary shortcut, the one menus show. The default table
+  // fills only that one.
+  std::array<c_shortcut, 3> shortcuts;
+};
+
+class c_cmd_info_list {
+public:
+  // The default table in its order, then the user shortcut file.
+  c_cmd_info_list();
+  // Writes the user shortcut file (a failure is logged), then drops the
+  // entries.
+  virtual ~c_cmd_info_list();
+  c_cmd_info_list(const c_cmd_info_list&) = delete;
+  c_cmd_info_list& operator=(const c_cmd_info_list&) = delete;
+
+  // An id already present keeps its place and takes the name and all three
+  // shortcuts; a new id is appended.
+  void add_command(int id, const std::string& name, const c_shortcut& s1, const c_shortcut& s2 = {},
+                   const c_shortcut& s3 = {});
+  // The entry with the id, or null.
+  c_cmd_info* find_by_id(int id) const;
+  // The first entry, in catalogue order, with a slot (1, 2, then 3) whose
+  // flags and key equal these exactly; null for key 0.
+  c_cmd_info* find_by_shortcut(int mods_word, int key) const;
+
+  // The user shortcut file: read at the end of construction, written first at
+  // destruction. Each line names a command and its shortcuts.
+  void load_user_shortcuts();
+  void save_user_shortcuts() const;
+
+  // Presets used while building the table.
+  c_key_mods alt_mods, ctrl_mods, shift_mods;
+  c_shortcut no_shortcut;
+  // In catalogue order; ids are unique. The order decides which entry wins
+  // when two share a shortcut, and the order of the user file's lines.
+  std::vector<std::unique_ptr<c_cmd_info>> entries;
+  // Program folder + "/config/key.txt".
+  std::string user_file_path;
+
+private:
+  void add_default_commands();
+};
+
+// The catalogue's entry with the id; null without a settings owner, before its
+// catalogue is built, or when no entry has the id.
+c_cmd_info* find_cmd_info(int id);
+// The empty text for 0; the entry's name when the catalogue has the id;
+// otherwise the id in decimal ("33287").
+std::string get_command_name(int id);
+
+}  // namespace paint
