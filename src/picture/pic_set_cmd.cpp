@@ -1,4 +1,4 @@
-#include "app/pic_set_cmd.h"
+#include "picture/pic_set_cmd.h"
 
 #include "picture/pic.h"
 
