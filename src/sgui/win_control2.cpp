@@ -52,6 +52,8 @@ void dump_control_chain(TControl* control) {
 TWinControl2::TWinControl2(TComponent* owner) : TCustomControl(owner) {
   // The left press captures the mouse here, and a double click does not.
   capture_on_press_ = false;
+  // Subclasses make their own clicks (TKVButton::Click).
+  click_events_ = false;
 }
 
 TWinControl2::~TWinControl2() {

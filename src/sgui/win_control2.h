@@ -17,10 +17,11 @@
 //     mouse_input says), and, with mouse_input on, the mouse: a left press
 //     focuses (with focus_on_click), captures the mouse and becomes the
 //     captured window; a double click sets lbutton_down but takes neither focus
-//     nor capture; the right button takes no capture. WM_MBUTTONDOWN writes a
-//     line of 44 "=" and the class names of the control and its parents to the
-//     debug output; the tablet's proximity message 0x7FF5 calls PenProximity and
-//     writes "proximity".
+//     nor capture; the right button takes no capture (and the class library
+//     makes no click of a press and release: subclasses make their own).
+//     WM_MBUTTONDOWN writes a line of 44 "=" and the class names of the control
+//     and its parents to the debug output; the tablet's proximity message
+//     0x7FF5 calls PenProximity and writes "proximity".
 //  4. An exception thrown in 1 to 3, the class library's handling included, is
 //     dropped: a failing control never breaks message handling.
 #pragma once

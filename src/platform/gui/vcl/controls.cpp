@@ -586,7 +586,7 @@ void TControl::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
       if (capture_on_press_) SetMouseCapture(true);
-      clicked_ = true;
+      clicked_ = click_events_;
       DoMouseDown(mbLeft, m, 0);
       return;
     case WM_LBUTTONDBLCLK:

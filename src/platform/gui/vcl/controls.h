@@ -203,6 +203,9 @@ protected:
   void RequestAlign();
   // Whether a left press captures the mouse until the release.
   bool capture_on_press_ = true;
+  // Whether a left press and release inside make a click (Click, OnClick).
+  // Controls that draw and handle themselves make their own clicks.
+  bool click_events_ = true;
 
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 
