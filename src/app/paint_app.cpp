@@ -4,6 +4,7 @@
 
 #include "app/app_access.h"
 #include "app/app_color_mgr.h"
+#include "app/dialog_ops.h"
 #include "app/navi_ui.h"
 #include "app/zoom_steps.h"
 #include "base/services.h"
@@ -71,6 +72,10 @@ public:
       a->key_input_s_slider = nullptr;
     }
   }
+  sgui::TKVSlider* key_input_slider() override {
+    c_paint_app* a = get_app();
+    return a ? a->key_input_slider : nullptr;
+  }
   void set_key_input_s_slider(s_slider* s) override {
     if (c_paint_app* a = get_app()) {
       a->key_input_s_slider = s;
@@ -80,6 +85,8 @@ public:
   void on_modal(bool flag) override {
     if (c_paint_app* a = get_app()) a->on_modal(flag);
   }
+  CPicture* active_picture() override { return get_active_picture(); }
+  void show_layer_option_dialog(Layer* layer) override { paint::show_layer_option_dialog(layer); }
 };
 
 // Runs fn on the entries of a list that may change while it runs, while the

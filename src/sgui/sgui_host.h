@@ -14,8 +14,13 @@ class TGraphicControl2;
 class TKVSlider;
 }  // namespace sgui
 
+class TBitmap;
+
 namespace paint {
 
+class CPicture;
+class Layer;
+class c_dib24;
 class c_idle_handler;
 class c_app_message;
 class s_slider;
@@ -38,9 +43,19 @@ public:
   // The one receiver of typed keys: a slider, an s-slider, or none; setting one
   // kind clears the other.
   virtual void set_key_input_slider(sgui::TKVSlider* /*slider*/) {}
+  virtual sgui::TKVSlider* key_input_slider() { return nullptr; }
   virtual void set_key_input_s_slider(s_slider* /*slider*/) {}
   // The modal hook: false when a modal dialog starts, true when it ends.
   virtual void on_modal(bool /*flag*/) {}
+  // The picture of the active view, or null.
+  virtual CPicture* active_picture() { return nullptr; }
+  // The program icon of that id (0 "layer_visible0", 1 "layer_visible1"), or
+  // null while it is not loaded.
+  virtual c_dib24* icon_dib(int /*id*/) { return nullptr; }
+  // The open-folder or closed-folder bitmap the layer rows draw, or null.
+  virtual TBitmap* folder_bitmap(bool /*open*/) { return nullptr; }
+  // Runs the layer's properties dialog (its name) under a modal guard.
+  virtual void show_layer_option_dialog(Layer* /*layer*/) {}
 };
 
 // The application's host among the services, or null.
