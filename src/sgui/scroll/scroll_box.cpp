@@ -14,6 +14,12 @@ constexpr int kParked = -100;
 
 bool inside(int v, int size) { return v >= 0 && v < size; }
 
+// An offset within [0, content - shown]; 0 when the content fits.
+int clamp_offset(int offset, int content, int shown) {
+  if (content < shown) return 0;
+  return std::min(content - shown, std::max(0, offset));
+}
+
 }  // namespace
 
 TKVScrollBox::TKVScrollBox(TComponent* owner) : TWinControl2(owner) {
@@ -95,9 +101,7 @@ void TKVScrollBox::UpdateScrollBars() {
 }
 
 void TKVScrollBox::SetScrollY(int offset) {
-  const int h = body->ClientHeight();
-  int v = std::min(content_height - h, std::max(0, offset));
-  if (content_height < h) v = 0;
+  const int v = clamp_offset(offset, content_height, body->ClientHeight());
   if (v == scroll_y) return;
   scroll_y = v;
   PlaceItems();
@@ -105,9 +109,7 @@ void TKVScrollBox::SetScrollY(int offset) {
 }
 
 void TKVScrollBox::SetScrollX(int offset) {
-  const int w = body->ClientWidth();
-  int v = std::min(content_width - w, std::max(0, offset));
-  if (content_width < w) v = 0;
+  const int v = clamp_offset(offset, content_width, body->ClientWidth());
   if (v == scroll_x) return;
   scroll_x = v;
   PlaceItems();
