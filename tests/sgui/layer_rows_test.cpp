@@ -340,7 +340,7 @@ TEST_F(LayerRowsTest, TitleClicks) {
   // Ctrl with the right button switches the parameter.
   keys(true, false, false);
   title(b)->RButtonDown(5, 5, 0);
-  EXPECT_FALSE(paint::get_param_bool(kTitleParam, true));
+  EXPECT_FALSE(paint::get_param_bool(kTitleParam));
   keys(false, false, false);
   title(b)->LButtonDblClk(5, 5, 0);
   EXPECT_EQ(host->dialogs.size(), 1u);

@@ -189,7 +189,7 @@ TEST_F(WidgetsTest, SliderPopupButtonSetsItsSliderAndFreesOnlyItsOwnMenu) {
   ASSERT_EQ(root->Items(1)->Count(), 2);
   root->Items(1)->Items(0)->Click();
   EXPECT_EQ(slider->value, 25);
-  EXPECT_EQ(paint::get_param_double(kParam, -1), 25);
+  EXPECT_EQ(paint::get_param_double(kParam), 25);
   EXPECT_EQ(g_log, (std::vector<std::string>{"done"}));
   root->Items(0)->Click();
   EXPECT_EQ(slider->value, 50);
@@ -210,7 +210,7 @@ TEST_F(WidgetsTest, CheckBoxWritesItsParameterBeforeOnChangeOnlyWhenTagged) {
   registry->add_b_param(kParam, "b", false);
   auto* bound = place<sgui::TKVCheckBox>(10, 10, 100, 17);
   bound->Tag = kParam;
-  bound->OnChange = [&](TObject*) { g_log.push_back(std::string("bound ") + (paint::get_param_bool(kParam, false) ? "1" : "0")); };
+  bound->OnChange = [&](TObject*) { g_log.push_back(std::string("bound ") + (paint::get_param_bool(kParam) ? "1" : "0")); };
   auto* free = place<sgui::TKVCheckBox>(10, 30, 100, 17);
   free->OnChange = [&](TObject*) { g_log.push_back("free"); };
 
@@ -222,12 +222,12 @@ TEST_F(WidgetsTest, CheckBoxWritesItsParameterBeforeOnChangeOnlyWhenTagged) {
 
   g_log.clear();
   bound->SetChecked(false);  // no parameter, no event
-  EXPECT_TRUE(paint::get_param_bool(kParam, false));
+  EXPECT_TRUE(paint::get_param_bool(kParam));
   bound->SetCheckedAndNotify(false);  // unchanged: nothing
-  EXPECT_TRUE(paint::get_param_bool(kParam, false));
+  EXPECT_TRUE(paint::get_param_bool(kParam));
   bound->SetCheckedAndNotify(true);
   bound->SetCheckedAndNotify(false);  // the parameter, still no event
-  EXPECT_FALSE(paint::get_param_bool(kParam, true));
+  EXPECT_FALSE(paint::get_param_bool(kParam));
   EXPECT_TRUE(g_log.empty());
 }
 
@@ -294,7 +294,7 @@ TEST_F(WidgetsTest, SliderDragWithShiftMovesAtAnEighthAndReportsEachChange) {
   auto* s = place<logging_slider>(10, 10, 210, 20);
   s->SetRange(0, 200);  // value = x - 5
   s->Tag = kParam;
-  s->OnChange = [&](TObject*) { g_log.push_back("change " + num(paint::get_param_double(kParam, -1))); };
+  s->OnChange = [&](TObject*) { g_log.push_back("change " + num(paint::get_param_double(kParam))); };
 
   auto expect = [&](double value, std::vector<std::string> log) {
     EXPECT_DOUBLE_EQ(s->value, value);
@@ -372,7 +372,7 @@ TEST_F(WidgetsTest, SliderTypedEntry) {
     EXPECT_EQ(host->receiver, nullptr);
     EXPECT_TRUE(s->typed_text.empty());
     EXPECT_EQ(g_log, r.reported ? std::vector<std::string>{"done"} : std::vector<std::string>{});
-    if (r.reported) EXPECT_DOUBLE_EQ(paint::get_param_double(kParam, -1), r.value);
+    if (r.reported) EXPECT_DOUBLE_EQ(paint::get_param_double(kParam), r.value);
     delete s;
   }
 

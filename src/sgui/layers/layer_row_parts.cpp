@@ -195,7 +195,7 @@ void TLayerTitle::LButtonDown(int, int, int) {
 void TLayerTitle::LButtonDblClk(int, int, int) {
   paint::Layer* layer = GetLayer();
   if (!layer || !GetPicture()) return;
-  if (paint::get_param_bool(kParamTitleDoubleClick, true) && host()) host()->show_layer_option_dialog(layer);
+  if (paint::get_param_bool(kParamTitleDoubleClick) && host()) host()->show_layer_option_dialog(layer);
 }
 
 void TLayerTitle::RButtonDown(int, int, int) {
