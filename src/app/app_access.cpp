@@ -10,4 +10,6 @@ CPicture* get_active_picture() { return nullptr; }
 
 Pic* get_active_pic() { return nullptr; }
 
+bool is_view_open(PicView*) { return false; }
+
 }  // namespace paint

@@ -18,5 +18,7 @@ PicView* get_active_pic_view();
 CPicture* get_active_picture();
 // The same as a Pic (null when it is no Pic).
 Pic* get_active_pic();
+// The view belongs to an open view handle (false until there are handles).
+bool is_view_open(PicView* view);
 
 }  // namespace paint

@@ -20,6 +20,9 @@
 #include "sgui/graphic_control2.h"
 #include "sgui/win_control2.h"
 #include "tools/tool_data.h"
+#include "view/pic_view.h"
+#include "view/view_host.h"
+#include "view/view_values.h"
 
 namespace paint {
 
@@ -37,6 +40,12 @@ class c_app_paint_env : public c_paint_env {
 public:
   bool transparent_color() override { return is_transparent_color(); }
   void* active_pic_view() override { return get_active_pic_view(); }
+};
+
+// The views' way to the application.
+class c_app_view_host : public c_view_host {
+public:
+  void view_transform_changed(PicView* view) override { on_view_transform_changed(view); }
 };
 
 // The window framework's way to the application.
@@ -209,6 +218,8 @@ c_paint_app* add_app_services(c_services& services) {
   services.add<c_paint_env>(std::make_unique<c_app_paint_env>());
   c_paint_app* app = services.add(std::make_unique<c_paint_app>());
   services.add<c_sgui_host>(std::make_unique<c_app_sgui_host>());
+  services.add<c_view_host>(std::make_unique<c_app_view_host>());
+  services.add<c_view_values>(std::make_unique<c_pic_view_values>());
   return app;
 }
 
@@ -220,10 +231,16 @@ void remove_navi_ui(c_navi_ui* listener) {
   if (c_paint_app* a = get_app()) std::erase(a->navi_uis, listener);
 }
 
-void on_view_transform_changed(PicView*) {
+void on_view_transform_changed(PicView* view) {
   c_paint_app* a = get_app();
   if (!a) return;
   for (c_navi_ui* n : std::vector<c_navi_ui*>(a->navi_uis)) n->view_transform_changed();
+  if (view && view->mirror_view) {
+    if (is_view_open(view->mirror_view))
+      sync_linked_view(view, view->mirror_view);
+    else
+      view->mirror_view = nullptr;
+  }
 }
 
 }  // namespace paint

@@ -169,9 +169,10 @@ c_paint_app* get_app();
 // and returns the application. The settings owner should be added first.
 c_paint_app* add_app_services(c_services& services);
 
-// Every view's transform change reaches here: every navigator listener is
-// told. (The navigator views and sub views that track the view, and the mirrored
-// companion, join with the views.)
+// Every view's transform change reaches here (through the views' host): every
+// navigator listener is told, and the view's mirrored companion follows it, or
+// is forgotten when it is no longer an open view. (The navigator views and sub
+// views that track the view join with them.)
 void on_view_transform_changed(PicView* view);
 
 }  // namespace paint

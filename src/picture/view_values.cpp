@@ -1,6 +1,7 @@
 #include "picture/view_values.h"
 
 #include "base/services.h"
+#include "picture/paint_env.h"
 
 namespace paint {
 
@@ -18,6 +19,8 @@ c_view_values& view_values() {
 
 double c_view::get_angle(PicView* view) { return view_values().angle(view); }
 bool c_view::get_mirror(PicView* view) { return view_values().mirror(view); }
+double pic_view_get_scale(PicView* view) { return view_values().scale(view); }
+PicView* get_brush_view() { return static_cast<PicView*>(get_active_pic_view_ptr()); }
 void get_symmetry_center(c_dpoint& out) { out = view_values().symmetry_center(); }
 void get_mirror_axis_point(c_dpoint& out) { out = view_values().mirror_axis_point(); }
 double get_mirror_axis_angle() { return view_values().mirror_axis_angle(); }

@@ -17,6 +17,8 @@ public:
   virtual double angle(PicView* /*view*/) { return 0.0; }
   // The view's canvas is shown mirrored left to right.
   virtual bool mirror(PicView* /*view*/) { return false; }
+  // The view's zoom: window pixels per canvas pixel; 1 without one.
+  virtual double scale(PicView* /*view*/) { return 1.0; }
   // Guides of the active view in canvas coordinates; (0, 0) and 0 without one.
   virtual c_dpoint symmetry_center() { return c_dpoint(0, 0); }
   virtual c_dpoint mirror_axis_point() { return c_dpoint(0, 0); }
@@ -28,6 +30,12 @@ public:
   static double get_angle(PicView* view);
   static bool get_mirror(PicView* view);
 };
+
+// The view's zoom factor (window pixels per canvas pixel).
+double pic_view_get_scale(PicView* view);
+// The active view (c_paint_env), which the brush types pass to the queries
+// above; null without one.
+PicView* get_brush_view();
 
 void get_symmetry_center(c_dpoint& out);
 void get_mirror_axis_point(c_dpoint& out);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/truncate.h"
 #include "raster/pixel_format.h"
 
 namespace paint {
@@ -27,11 +28,16 @@ clipped clip(const blit_target& out) {
   if (!out.buffer || !out.buffer->bits) return {0, 0, 0, 0, 0, 0};
   c.x0 = std::max(out.x0, 0);
   c.y0 = std::max(out.y0, 0);
-  c.x1 = std::min(out.x0 + out.width, out.buffer->width);
-  c.y1 = std::min(out.y0 + out.height, out.buffer->height);
+  c.x1 = int(std::min<int64_t>(int64_t(out.x0) + out.width, out.buffer->width));
+  c.y1 = int(std::min<int64_t>(int64_t(out.y0) + out.height, out.buffer->height));
   c.skip_x = c.x0 - out.x0;
   c.skip_y = c.y0 - out.y0;
   return c;
+}
+
+// 16.16 positions move with 32-bit wrap-around: a + b·k modulo 2^32.
+inline int32_t wrap_add(int32_t a, int32_t b, int64_t k = 1) {
+  return int32_t(uint32_t(a) + uint32_t(b) * uint32_t(uint64_t(k)));
 }
 
 // The interpolated values into the three bytes of an output pixel.
@@ -53,13 +59,14 @@ inline int mask_at(const blit_tint& t, int x, int y) {
 
 // Copy kernels: c ← (256c + ((t − c)·m) / 2) / 256, divisions toward zero.
 inline void tint_copy(uint8_t* o, const blit_tint& t, int i, int j) {
-  const int m = mask_at(t, i * t.factor, j * t.factor);
+  const int m = mask_at(t, (i * t.factor) >> t.shift, (j * t.factor) >> t.shift);
   for (int c = 0; c < 3; ++c) o[c] = uint8_t((o[c] * 256 + ((t.colour[c] - o[c]) * m) / 2) / 256);
 }
 
 // Interpolating kernels: the halved mask bytes at (p, q) … (p + 1, q + 1) weighted
 // like the sample, mt = (Σ w·(m >> 1)) >> 16; c ← (256c + (t − c)·mt) / 256.
-inline void tint_weighted(uint8_t* o, const blit_tint& t, int p, int q, const int w[4]) {
+inline void tint_weighted(uint8_t* o, const blit_tint& t, int i, int j, const int w[4]) {
+  const int p = (i * t.factor) >> t.shift, q = (j * t.factor) >> t.shift;
   const int mt = (w[0] * (mask_at(t, p, q) >> 1) + w[1] * (mask_at(t, p + 1, q) >> 1) +
                   w[2] * (mask_at(t, p, q + 1) >> 1) + w[3] * (mask_at(t, p + 1, q + 1) >> 1)) >>
                  16;
@@ -94,11 +101,13 @@ template <class Pixel>
 void walk_rect(const blit_target& out, const blit_walk& walk, Pixel pixel) {
   const clipped c = clip(out);
   if (c.empty()) return;
-  int32_t row_x = walk.sx + walk.dxx * c.skip_x + walk.dyx * c.skip_y;
-  int32_t row_y = walk.sy + walk.dxy * c.skip_x + walk.dyy * c.skip_y;
-  for (int y = c.y0; y < c.y1; ++y, row_x += walk.dyx, row_y += walk.dyy) {
+  int32_t row_x = wrap_add(wrap_add(walk.sx, walk.dxx, c.skip_x), walk.dyx, c.skip_y);
+  int32_t row_y = wrap_add(wrap_add(walk.sy, walk.dxy, c.skip_x), walk.dyy, c.skip_y);
+  for (int y = c.y0; y < c.y1; ++y, row_x = wrap_add(row_x, walk.dyx), row_y = wrap_add(row_y, walk.dyy)) {
     int32_t sx = row_x, sy = row_y;
-    for (int x = c.x0; x < c.x1; ++x, sx += walk.dxx, sy += walk.dxy) pixel(out.buffer->get_ptr(x, y), sx, sy);
+    uint8_t* o = out.buffer->get_ptr(c.x0, y);
+    for (int x = c.x0; x < c.x1; ++x, o += 3, sx = wrap_add(sx, walk.dxx), sy = wrap_add(sy, walk.dxy))
+      pixel(o, sx, sy);
   }
 }
 
@@ -107,12 +116,13 @@ void walk_rect(const blit_target& out, const blit_walk& walk, Pixel pixel) {
 blit_walk blit_steps(double angle, double step, double d, bool mirror_h, bool mirror_v) {
   constexpr double half_pi = 1.5707963267948966;
   blit_walk w;
-  w.dxx = int32_t(std::cos(angle) * step * 65536.0 / d);
-  w.dxy = int32_t(std::sin(angle) * step * 65536.0 / d);
-  w.dyx = int32_t(std::cos(angle + half_pi) * step * 65536.0 / d);
-  w.dyy = int32_t(std::sin(angle + half_pi) * step * 65536.0 / d);
-  if (mirror_h) w.dxx = -w.dxx, w.dxy = -w.dxy;
-  if (mirror_v) w.dyx = -w.dyx, w.dyy = -w.dyy;
+  w.dxx = trunc_to_int(std::cos(angle) * step * 65536.0 / d);
+  w.dxy = trunc_to_int(std::sin(angle) * step * 65536.0 / d);
+  w.dyx = trunc_to_int(std::cos(angle + half_pi) * step * 65536.0 / d);
+  w.dyy = trunc_to_int(std::sin(angle + half_pi) * step * 65536.0 / d);
+  // Negation in 32-bit wrap-around: the saturated minimum stays itself.
+  if (mirror_h) w.dxx = wrap_add(0, w.dxx, -1), w.dxy = wrap_add(0, w.dxy, -1);
+  if (mirror_v) w.dyx = wrap_add(0, w.dyx, -1), w.dyy = wrap_add(0, w.dyy, -1);
   return w;
 }
 
@@ -121,17 +131,17 @@ void blt_copy_1to1(const blit_target& out, const c_dib24_base& level, int ix, in
   const clipped c = clip(out);
   if (c.empty() || !level.bits) return;
   for (int y = c.y0; y < c.y1; ++y) {
-    const int j = iy + (y - out.y0) * step_y;
-    for (int x = c.x0; x < c.x1; ++x) {
-      const int i = ix + (x - out.x0) * step_x;
-      uint8_t* o = out.buffer->get_ptr(x, y);
-      if (uint32_t(i) >= uint32_t(level.width - 1) || uint32_t(j) >= uint32_t(level.height - 1)) {
+    const int64_t j = iy + int64_t(y - out.y0) * step_y;
+    uint8_t* o = out.buffer->get_ptr(c.x0, y);
+    for (int x = c.x0; x < c.x1; ++x, o += 3) {
+      const int64_t i = ix + int64_t(x - out.x0) * step_x;
+      if (i < 0 || i >= level.width - 1 || j < 0 || j >= level.height - 1) {
         put_outside(o, out);
         continue;
       }
-      const uint8_t* s = level.get_ptr(i, j);
+      const uint8_t* s = level.get_ptr(int(i), int(j));
       o[0] = s[0], o[1] = s[1], o[2] = s[2];  // a grey level's bytes are equal already
-      if (tint.mask) tint_copy(o, tint, i, j);
+      if (tint.mask) tint_copy(o, tint, int(i), int(j));
     }
   }
 }
@@ -148,7 +158,7 @@ void blt_rot_nearest(const blit_target& out, const c_dib24_base& level, const bl
 }
 
 void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
-                      const uint8_t weights[256], const blit_tint& tint) {
+                      const int32_t weights[256], const blit_tint& tint) {
   if (!level.bits) return;
   walk_rect(out, walk, [&](uint8_t* o, int32_t sx, int32_t sy) {
     if (!inside(sx, sy, level.width, level.height)) return put_outside(o, out);
@@ -157,50 +167,54 @@ void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const b
     weights_of(weights[(sx >> 8) & 255], weights[(sy >> 8) & 255], w);
     level_sample(level, i, j, w, v);
     put(o, v);
-    if (tint.mask) tint_weighted(o, tint, i * tint.factor, j * tint.factor, w);
+    if (tint.mask) tint_weighted(o, tint, i, j, w);
   });
 }
 
 void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
-                          const uint8_t weights[256], const blit_tint& tint) {
+                          const int32_t weights[256], const blit_tint& tint) {
   const int s = n == 8 ? 3 : n == 4 ? 2 : 1;
   n = 1 << s;
   const clipped c = clip(out);
   if (c.empty() || !level.bits) return;
   const int w_out = c.x1 - c.x0;
   std::vector<int> sums(size_t(w_out) * channels);
-  std::vector<int32_t> last(size_t(w_out) * 2);  // the last sub-sample's position, or −1
+  std::vector<int32_t> last(size_t(w_out) * 2);  // the last sub-sample's position
+  std::vector<uint8_t> last_inside(static_cast<size_t>(w_out));
   for (int y = c.y0; y < c.y1; ++y) {
     std::fill(sums.begin(), sums.end(), 0);
     for (int r = 0; r < n; ++r) {
       const int64_t sub_row = int64_t(n) * (y - out.y0) + r, sub_col = int64_t(n) * c.skip_x;
-      int32_t sx = int32_t(walk.sx + walk.dyx * sub_row + walk.dxx * sub_col);
-      int32_t sy = int32_t(walk.sy + walk.dyy * sub_row + walk.dxy * sub_col);
-      for (int k = 0; k < n * w_out; ++k, sx += walk.dxx, sy += walk.dxy) {
+      int32_t sx = wrap_add(wrap_add(walk.sx, walk.dyx, sub_row), walk.dxx, sub_col);
+      int32_t sy = wrap_add(wrap_add(walk.sy, walk.dyy, sub_row), walk.dxy, sub_col);
+      for (int k = 0; k < n * w_out; ++k, sx = wrap_add(sx, walk.dxx), sy = wrap_add(sy, walk.dxy)) {
         int* sum = &sums[size_t(k >> s) * channels];
         const bool last_sample = r == n - 1 && (k & (n - 1)) == n - 1;
         if (!inside(sx, sy, level.width, level.height)) {
           for (int ch = 0; ch < channels; ++ch) sum[ch] += out.outside[ch];
-          if (last_sample) last[size_t(k >> s) * 2] = -1;
+          if (last_sample) last_inside[size_t(k >> s)] = 0;
           continue;
         }
         int w[4], v[3];
         weights_of(weights[(sx >> 8) & 255], weights[(sy >> 8) & 255], w);
         level_sample(level, sx >> 16, sy >> 16, w, v);
         for (int ch = 0; ch < channels; ++ch) sum[ch] += v[ch];
-        if (last_sample) last[size_t(k >> s) * 2] = sx, last[size_t(k >> s) * 2 + 1] = sy;
+        if (last_sample) {
+          last_inside[size_t(k >> s)] = 1;
+          last[size_t(k >> s) * 2] = sx, last[size_t(k >> s) * 2 + 1] = sy;
+        }
       }
     }
-    for (int x = 0; x < w_out; ++x) {
+    uint8_t* o = out.buffer->get_ptr(c.x0, y);
+    for (int x = 0; x < w_out; ++x, o += 3) {
       int v[3];
       for (int ch = 0; ch < channels; ++ch) v[ch] = sums[size_t(x) * channels + ch] >> (2 * s);
-      uint8_t* o = out.buffer->get_ptr(c.x0 + x, y);
       put(o, v);
-      const int32_t lx = last[size_t(x) * 2], ly = last[size_t(x) * 2 + 1];
-      if (tint.mask && lx >= 0) {
+      if (tint.mask && last_inside[size_t(x)]) {
+        const int32_t lx = last[size_t(x) * 2], ly = last[size_t(x) * 2 + 1];
         int w[4];
         weights_of(weights[(lx >> 8) & 255], weights[(ly >> 8) & 255], w);
-        tint_weighted(o, tint, ((lx >> 16) * tint.factor) >> s, ((ly >> 16) * tint.factor) >> s, w);
+        tint_weighted(o, tint, lx >> 16, ly >> 16, w);
       }
     }
   }

@@ -28,7 +28,9 @@
 
 namespace paint {
 
-// A walk in 16.16 source units.
+// A walk in 16.16 source units. Positions advance with 32-bit wrap-around, so
+// even absurd steps (a scale of 1e-9 makes them saturate) walk defined
+// positions, which then fall outside the source.
 struct blit_walk {
   int32_t sx = 0, sy = 0;    // the start, for output pixel (x0, y0)
   int32_t dxx = 0, dxy = 0;  // per output pixel
@@ -38,17 +40,22 @@ struct blit_walk {
 // Steps of a view at an angle (radians) and step (source pixels per window
 // pixel, divided by d): dxx = trunc(cos(a)·step·65536 / d), dxy = trunc(sin(a)·…),
 // dyx and dyy likewise at a + π/2; mirror_h negates dxx and dxy, mirror_v dyx
-// and dyy. The start is left at 0.
+// and dyy. The start is left at 0. Each truncation saturates at the 32-bit
+// range and maps NaN to 0.
 blit_walk blit_steps(double angle, double step, double d, bool mirror_h, bool mirror_v);
 
 // The selection display while a selection tool is active: the 8-bit selection
 // grid (canvas pixel (x, y) at (x + 1, y + 1), positions outside it read 0),
-// the level's canvas pixels per level pixel, and the tint components.
+// and the tint components. Sampled level pixel (i, j) reads the grid at
+// ((i·factor) >> shift, (j·factor) >> shift): factor is the canvas pixels per
+// pixel of the caller's level, and a supersampling kernel that samples a level
+// 2^shift times finer than that one says so by shift.
 struct blit_tint {
   const uint8_t* mask = nullptr;  // null: no tint
   int mask_width = 0, mask_height = 0;
   std::ptrdiff_t mask_stride = 0;
   int factor = 1;
+  int shift = 0;
   uint8_t colour[3] = {30, 20, 200};  // B, G, R (tool parameters 30406, 30405, 30404)
 };
 
@@ -70,13 +77,15 @@ void blt_rot_nearest(const blit_target& out, const c_dib24_base& level, const bl
 // (255 − fx)(255 − fy), w10 = fx(255 − fy), w01 = (255 − fx)fy, w11 = fx·fy; the
 // value (Σ w·v) >> 16.
 void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
-                      const uint8_t weights[256], const blit_tint& tint);
-// n × n bilinear sub-samples a pixel (n = 2, 4 or 8) of a level n times finer,
-// the walk stepping one sub-sample: sub-pixel (xs, ys) of output (xs / n, ys / n),
-// the sum of a pixel's sub-samples shifted right by 2·log2 n. The tint reads
-// the mask at ((i·factor) >> log2 n, (j·factor) >> log2 n) of the last sub-sample.
+                      const int32_t weights[256], const blit_tint& tint);
+// n × n bilinear sub-samples a pixel (n = 2, 4 or 8), the walk stepping one
+// sub-sample: sub-pixel (xs, ys) of output (xs / n, ys / n), the sum of a
+// pixel's sub-samples shifted right by 2·log2 n. The tint reads the mask under
+// the last sub-sample of the pixel, with that sample's weights (none when it
+// fell outside). Each call keeps its own sums, sized to its rectangle, so any
+// buffer width works and concurrent calls share nothing.
 void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
-                          const uint8_t weights[256], const blit_tint& tint);
+                          const int32_t weights[256], const blit_tint& tint);
 
 // The work surface, seen at the level's offsets (level pixel (i, j) is surface
 // pixel (i − 1, j − 1)), composited over white; no tint. Nearest: with a the

@@ -19,10 +19,10 @@ constexpr bool grey = pixel_format::colours == 1;
 
 struct level_fixture : ::testing::Test {
   c_dib24 level, buffer;
-  uint8_t weights[256];
+  int32_t weights[256];
 
   level_fixture() {
-    for (int i = 0; i < 256; ++i) weights[i] = uint8_t(i);
+    for (int i = 0; i < 256; ++i) weights[i] = i;
   }
   // A level of w × h whose pixel (x, y) is v(x, y) in all three bytes.
   template <class F>
@@ -88,7 +88,7 @@ TEST_F(BlitKernels, SelectedGreyPixelIsTinted) {
   EXPECT_EQ(byte(0, 0, 0), 200);  // not selected
 }
 
-int reference_bilinear(level_fixture& f, int32_t sx, int32_t sy, const uint8_t* m) {
+int reference_bilinear(level_fixture& f, int32_t sx, int32_t sy, const int32_t* m) {
   const int i = sx >> 16, j = sy >> 16, fx = m[(sx >> 8) & 255], fy = m[(sy >> 8) & 255];
   return ((255 - fx) * (255 - fy) * f.lv(i, j) + fx * (255 - fy) * f.lv(i + 1, j) + (255 - fx) * fy * f.lv(i, j + 1) +
           fx * fy * f.lv(i + 1, j + 1)) >>
@@ -100,7 +100,7 @@ int reference_bilinear(level_fixture& f, int32_t sx, int32_t sy, const uint8_t* 
 TEST_F(BlitKernels, InterpolatingKernelsMatchTheReference) {
   std::mt19937 rng(104);
   make_level(40, 40, [&](int, int) { return int(rng() % 256); });
-  for (int i = 0; i < 256; ++i) weights[i] = uint8_t(std::min(255, i * i / 200));
+  for (int i = 0; i < 256; ++i) weights[i] = std::min(255, i * i / 200);
   blit_target out = target(16, 16);
   blit_walk w = blit_steps(0.7, 0.9, 1.0, true, false);
   w.sx = 24 << 16, w.sy = 20 << 16;

@@ -1,0 +1,234 @@
+// The picture view: one picture shown in one window control, zoomed, rotated
+// and mirrored about a movable centre, with the buffers and per-tile state the
+// window is painted from.
+//
+// The transform maps window pixels (client coordinates of the control) to
+// canvas pixels and back; every tool, overlay and input handler converts
+// through view_to_canvas and canvas_to_view, so those two are the contract of
+// the whole canvas. Everything runs on the GUI thread; the pixel tasks of a
+// redraw only read the transform while the GUI thread waits for them.
+//
+// The navigator view, the canvas view and the sub views derive from PicView.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/dib.h"
+#include "base/point.h"
+#include "picture/pic_listener.h"
+#include "tools/canvas_ui.h"
+
+class TCanvas;
+class TControl;
+
+namespace paint {
+
+class CPicture;
+class Path;
+class SubPath;
+class be_bitmap;
+
+// The four states of one 64×64 tile of the window.
+struct screen_tile {
+  uint8_t needs_render = 0;       // must be rendered into the render buffer
+  uint8_t needs_present = 0;      // must be copied to the composition buffer and shown
+  uint8_t antialias_pending = 0;  // not rendered antialiased since it last changed
+  uint8_t rendered = 0;           // rendered since the last present
+};
+
+class PicView : public PicListener, public CCanvasUI {
+public:
+  // Registers with the picture as "pic_view"; makes both buffers at the
+  // control's client size when the control already has a parent window (the
+  // stored client size stays 0 and there is no tile grid until
+  // set_client_size). control and canvas may be null (a view without a window).
+  PicView(TControl* control, TCanvas* canvas, CPicture* picture);
+  ~PicView() override;
+  PicView(const PicView&) = delete;
+  PicView& operator=(const PicView&) = delete;
+
+  // --- virtual operations, in slot order after the picture notifications ---
+  virtual bool is_navigator() { return false; }
+  // Shows another picture: nothing when it is the current one; otherwise
+  // moves the listener registration, makes a fresh tile counter cache and
+  // centres the view (and the symmetry centre) on the new canvas. Scale, angle
+  // and mirror flags stay.
+  virtual void set_pic(CPicture* picture);
+  // New buffers and tile grid of w × h, everything marked, painted and
+  // notified; also when the size is unchanged, except that repeating the
+  // stored size while there is no render buffer does nothing.
+  virtual void set_client_size(int width, int height);
+  // Hands the view to the application (navigators, sub views, the mirrored
+  // companion follow it).
+  virtual void notify_view_changed();
+  // Marks every tile and paints.
+  virtual void redraw();
+  // Brings the window up to date from the marked tiles.
+  virtual void paint();
+  // Marks the tiles under canvas tiles whose change counter moved, and paints.
+  virtual void update_changed_tiles();
+  // The window must be painted.
+  virtual void on_paint_request();
+  // Tool feedback drawn into the composition buffer; nothing here.
+  virtual void on_overlay(c_dib24* composition);
+  // The idle scan of the visible canvas tiles within *budget milliseconds.
+  virtual void idle(int* budget, bool* done);
+  void clear_overlay_path() override;
+  void add_overlay_sub_path(SubPath* sub_path) override;
+  void present_all() override;
+
+  // --- conversions: doubles throughout, nothing truncated ---
+  // Window point → canvas point: unmirror, centre, unscale, rotate by the
+  // angle, add the centre. A zero scale is replaced (and stored) by 1.0.
+  c_dpoint view_to_canvas(double x, double y);
+  // Canvas point → window point, the exact inverse.
+  c_dpoint canvas_to_view(double x, double y) const;
+  double canvas_to_view_length(double length) const { return length * scale; }
+  double view_to_canvas_length(double length) const { return length / scale; }
+  // view_to_canvas under scale s and angle a instead of the view's (s = 0
+  // counts as 1.0, nothing is stored); the view's own centre is used, the
+  // centre argument is not read.
+  c_dpoint view_to_canvas_at(double x, double y, c_dpoint center, double s, double a) const;
+
+  // --- transform setters ---
+  // Stores the angle normalised (see normalize_angle) with its cosines and
+  // sines; with redraw also marks, repaints and notifies. The angle in tenths
+  // and the change time stay.
+  void set_angle(double a, bool redraw);
+  // The tenths field from a, then set_angle.
+  void set_angle_radians(double a, bool redraw);
+  // The tenths field from t, then set_angle with t tenths of a degree in
+  // radians.
+  void set_angle_tenths(int t, bool redraw);
+  // Stores s unclamped (0 and non-finite values are ignored entirely); when it
+  // changed, marks every tile and rebuilds the magnify table. Notifies and
+  // stamps the change time in every case; does not repaint.
+  void set_scale(double s);
+  // Centre, scale (clamped to [0.0625, 16], NaN → 0.0625) and angle at once;
+  // nothing besides the tenths field when all equal the stored values.
+  // Otherwise marks, rebuilds the magnify table, repaints, notifies and stamps.
+  void set_view(double cx, double cy, double s, double a);
+  void set_mirror_h(bool flag);
+  void set_mirror_v(bool flag);
+  // Flip about window point (x, y), keeping the canvas point under it.
+  void set_mirror_h_at(bool flag, double x, double y);
+  void set_mirror_v_at(bool flag, double x, double y);
+  // Zoom to s about window point (x, y) (nothing for s = 0 or the current
+  // scale). The anchor is computed with s before set_view clamps it.
+  void zoom_at(double s, double x, double y);
+  // Rotate by d radians about window point (x, y). d turns the picture the
+  // same way on screen whatever the mirroring (it is negated when both mirror
+  // flags are equal).
+  void rotate_at(double d, double x, double y);
+  // Rotate by d radians about the centre, with rotate_at's mirror rule.
+  void rotate_by(double d);
+  // View options; each marks and repaints when it changes.
+  void set_antialias(bool flag);
+  void set_high_quality_a(bool flag);
+  void set_high_quality_b(bool flag);
+  // The current tool; entering or leaving a selection-editing tool switches
+  // between the tinted and the outlined selection, so that marks and repaints.
+  void set_tool_id(int id);
+
+  // --- fits (the client size read from the control) ---
+  void fit_to_window();
+  void fit_to_window_rotated();
+  // Exact comparisons: a fit that set_view had to clamp never reads as fitted.
+  bool is_fit_to_window();
+  bool is_fit_to_window_rotated();
+
+  // --- the mirrored companion ---
+  // Links v (null unlinks) and makes it follow this view at once.
+  void set_mirror_view(PicView* v);
+
+  // --- rendering (the blits of one rectangle of the render buffer) ---
+  // Renders window rectangle (x0, y0, w, h) from a picture level. (ox, oy) is
+  // the position in level pixels (without the frame offset) of the top-left
+  // corner of window pixel (x0, y0); step is level pixels per window pixel;
+  // factor canvas pixels per level pixel; second a finer level for
+  // supersampling or null; mode 4 (4 × 4 samples), 2 (2 × 2) or 0 (one).
+  // Safe to run on several pool workers at once for disjoint rectangles.
+  void blit_picture(const c_dib24_base* level, double angle, double step, double ox, double oy, int x0, int y0,
+                    int w, int h, int factor, const c_dib24_base* second, int mode);
+  // The same from the work surface, composited over white, without tint.
+  void blit_work_surface(const be_bitmap* surface, double angle, double step, double ox, double oy, int x0,
+                         int y0, int w, int h);
+
+  // Sets needs render and antialias pending on every tile; paints nothing.
+  void invalidate_all_tiles();
+  // Rebuilds the magnify weight table for the current scale.
+  void build_magnify_table();
+
+  // --- fields ---
+  // Weights by the 8-bit fraction of a source coordinate (build_magnify_table).
+  int32_t magnify_table[256] = {};
+  CPicture* pic = nullptr;  // not owned
+  // Both of the client size (null until there is one): the picture exactly as
+  // the transform shows it, and that plus the overlays, which the window is
+  // painted from.
+  std::unique_ptr<c_dib24> render_buffer, composition_buffer;
+  bool mirror_h = false;  // the window image is flipped left-right
+  bool mirror_v = false;  // … top-bottom
+  // Set while a navigation drag moves the view: nearest sampling, no
+  // antialiased pass.
+  bool interactive = false;
+  TControl* control = nullptr;  // the hosting control; not owned
+  int32_t client_width = 0, client_height = 0;  // as given to set_client_size
+  TCanvas* canvas = nullptr;  // the control's canvas; not owned
+  // The transform: change these through the setters, which keep the cached
+  // cosines and sines, the magnify table and the tiles in step.
+  double scale = 1.0;  // window pixels per canvas pixel
+  double angle = 0.0;  // radians, in [0, 2π)
+  int32_t angle_tenths = 0;  // tenths of a degree, as last given (see angle_to_tenths)
+  double center_x = 0, center_y = 0;  // the canvas point at the middle of the client area
+  double cos_a = 1, sin_a = 0;          // of angle
+  double cos_neg_a = 1, sin_neg_a = 0;  // of −angle
+  bool present_whole_window = false;  // the next redraw presents the whole window
+  bool view_dragging = false;         // the hand tool drags the view
+  uint32_t last_transform_change = 0;  // the millisecond clock at the last set_scale or set_view
+  c_dpoint symmetry_center;  // canvas point of the symmetry drawing
+  int32_t band_row = 0;      // the canvas tile row where the idle scan resumes
+  bool antialias = true, high_quality_a = true, high_quality_b = true;  // view options
+  bool busy = false;  // a tool is dragging; the outline band redraw waits
+  int32_t outline_phase = 0;     // marching-ants phase
+  int32_t outline_band_row = 0;  // next window row of the outline band redraw
+  int16_t tool_id = 0;           // as last given to set_tool_id
+  std::vector<int32_t> tile_counters;  // last seen change counter per canvas tile
+  std::vector<screen_tile> screen_tiles;  // row by row, ⌈w/64⌉ × ⌈h/64⌉
+  int32_t tile_columns = 0, tile_rows = 0;
+  bool draw_from_work_surface = false;  // show the work surface instead of the composite
+  // Feedback paths, created on demand.
+  std::unique_ptr<Path> guide_path, tool_path, overlay_path, edit_path;
+  bool control_on_canvas = false;  // the size slider pop-up lies on the window
+  PicView* mirror_view = nullptr;  // the companion that follows mirrored; not owned
+
+private:
+  // The common tail of the anchored operations and set_view's change branch.
+  void store_view(double cx, double cy, double s, double a);
+  int control_client_width() const;
+  int control_client_height() const;
+};
+
+// Angle normalisation: beyond ±10000π or NaN → 0; folded into [0, 2π];
+// within half a degree of 0 or 2π → 0.
+double normalize_angle(double a);
+// trunc(a · 3600 / 2π): tenths of a degree, not normalised (−0.1 rad → −57).
+int32_t angle_to_tenths(double a);
+// (x·cos a − y·sin a, x·sin a + y·cos a).
+c_dpoint rotate_point(double x, double y, double a);
+// The width and height of the box around a w × h rectangle rotated by a.
+double rotated_extent_width(double w, double h, double a);
+double rotated_extent_height(double w, double h, double a);
+// The weights of build_magnify_table for a scale: from 1.2 up, hard edges
+// softened over about one window pixel; below, a smoothstep.
+void make_magnify_table(double scale, int32_t table[256]);
+// The mouse position in client coordinates of the view's control.
+c_dpoint get_cursor_view_point(PicView* view);
+// Makes linked follow source mirrored: the opposite mirror_h (stored
+// directly), then source's centre and angle at a scale fitted to linked's own
+// client size (nothing more while source has no client size).
+void sync_linked_view(PicView* source, PicView* linked);
+
+}  // namespace paint
