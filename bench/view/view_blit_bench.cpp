@@ -1,0 +1,215 @@
+// The view's blits filling a 1920 × 1080 render buffer from a seeded painted
+// 4000 × 4000 picture, one 64 × 64 window tile per call as the redraw makes
+// them, on one thread: nearest and bilinear on the level the fast pass picks
+// for the zoom, the 4 × 4 supersampled pass on the 1/4 level with the full
+// image, and the copy the view takes at 1.0 and 0°. Beside them pixman composites the same level's pixels (as x8r8g8b8)
+// through the same affine transform in one call, nearest and bilinear.
+//
+// Zooms: 0.33 at 30° (the 1/2 level), 1.0 at 0° and 2.5 at 30° (the full
+// image). Counter: Mpix/s of window pixels.
+#include <benchmark/benchmark.h>
+
+#include <pixman.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "base/dib.h"
+#include "view/blit_kernels.h"
+#include "view/pic_view.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr int side = 4000, win_w = 1920, win_h = 1080;
+constexpr double pi = 3.141592653589793;
+
+// A level of a side-pixel canvas with its frame: canvas pixel (x, y) at (x + 1, y + 1).
+std::unique_ptr<c_dib24> make_level(int canvas_side) {
+  auto d = std::make_unique<c_dib24>();
+  d->create(canvas_side + 3, canvas_side + 3);
+  return d;
+}
+
+struct picture {
+  std::unique_ptr<c_dib24> full, half, quarter;
+
+  picture() {
+    full = make_level(side);
+    for (int y = 0; y < full->height; ++y) {
+      uint8_t* p = full->get_ptr(0, y);
+      for (int x = 0; x < full->width; ++x, p += 3) p[0] = p[1] = p[2] = 255;
+    }
+    // Seeded strokes: soft discs of random colours along random walks.
+    std::mt19937 rng(30);
+    for (int s = 0; s < 400; ++s) {
+      double x = rng() % side, y = rng() % side;
+      const uint8_t c[3] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+      const int r = 4 + rng() % 40;
+      for (int k = 0; k < 60; ++k) {
+        x += int(rng() % 41) - 20, y += int(rng() % 41) - 20;
+        for (int dy = -r; dy <= r; ++dy)
+          for (int dx = -r; dx <= r; ++dx) {
+            const int px = int(x) + dx, py = int(y) + dy;
+            const int d2 = dx * dx + dy * dy;
+            if (px < 0 || py < 0 || px >= side || py >= side || d2 > r * r) continue;
+            const int a = 255 - 255 * d2 / (r * r + 1);
+            uint8_t* p = full->get_ptr(px + 1, py + 1);
+            for (int ch = 0; ch < 3; ++ch) p[ch] = uint8_t((p[ch] * (255 - a) + c[ch] * a) / 255);
+          }
+      }
+    }
+    half = reduce(*full, side / 2);
+    quarter = reduce(*half, side / 4);
+  }
+
+  static std::unique_ptr<c_dib24> reduce(const c_dib24& from, int canvas_side) {
+    auto to = make_level(canvas_side);
+    for (int y = 0; y < canvas_side; ++y)
+      for (int x = 0; x < canvas_side; ++x) {
+        const uint8_t* a = from.get_ptr(2 * x + 1, 2 * y + 1);
+        const uint8_t* b = from.get_ptr(2 * x + 1, 2 * y + 2);
+        uint8_t* o = to->get_ptr(x + 1, y + 1);
+        for (int c = 0; c < 3; ++c) o[c] = uint8_t((a[c] + a[c + 3] + b[c] + b[c + 3]) >> 2);
+      }
+    return to;
+  }
+};
+
+picture& the_picture() {
+  static picture p;
+  return p;
+}
+
+struct zoom {
+  double scale, degrees;
+};
+const zoom zooms[] = {{0.33, 30}, {1.0, 0}, {2.5, 30}};
+
+// A view without a window on the picture's centre at the zoom.
+std::unique_ptr<PicView> make_view(const zoom& z) {
+  auto v = std::make_unique<PicView>(nullptr, nullptr, nullptr);
+  v->set_client_size(win_w, win_h);
+  v->set_view(side / 2 + 0.37, side / 2 + 0.21, z.scale, z.degrees * pi / 180);
+  return v;
+}
+
+// The fast pass's level for a zoom: the 1/2 level from 0.28 to 0.6, else the
+// full image (the zooms here).
+double level_factor(double scale) { return scale < 0.6 ? 2 : 1; }
+
+enum kind { copy, nearest, bilinear, supersampled };
+
+// The kernels called as PicView::blit_picture sets them up, one window tile a
+// call (the copy only where the view would copy: a level pixel per window
+// pixel, no rotation).
+void view_blit(benchmark::State& state, kind k) {
+  const zoom& z = zooms[state.range(0)];
+  picture& pic = the_picture();
+  auto v = make_view(z);
+  // Supersampling: the 1/4 level stepping the full image 4 × 4 a pixel.
+  const double f = k == supersampled ? 4 : level_factor(z.scale);
+  const c_dib24& level = k == supersampled ? *pic.quarter : f == 2 ? *pic.half : *pic.full;
+  const double step = 1 / v->scale / f;
+  if (k == copy && !(step == 1.0 && v->angle == 0)) {
+    state.SkipWithError("the view does not copy at this zoom");
+    return;
+  }
+  const blit_tint no_tint;
+  for (auto _ : state) {
+    for (int ty = 0; ty < win_h; ty += 64)
+      for (int tx = 0; tx < win_w; tx += 64) {
+        const c_dpoint o = v->view_to_canvas(tx, ty);
+        const double ox = o.x / f, oy = o.y / f;
+        const blit_target out{v->render_buffer.get(), tx, ty, 64, 64};
+        blit_walk w = blit_steps(v->angle, step, 1.0, false, false);
+        switch (k) {
+          case copy:
+            blt_copy_1to1(out, level, int(std::floor(ox) + 1), int(std::floor(oy) + 1), 1, 1, no_tint);
+            break;
+          case nearest:
+            w.sx = int32_t((ox + 1.0) * 65536), w.sy = int32_t((oy + 1.0) * 65536);
+            blt_rot_nearest(out, level, w, no_tint);
+            break;
+          case bilinear:
+            w.sx = int32_t((ox + 0.5 * step) * 65536), w.sy = int32_t((oy + 0.5 * step) * 65536);
+            blt_rot_bilinear(out, level, w, v->magnify_table, no_tint);
+            break;
+          case supersampled: {
+            const double sx = int32_t((ox + 0.125) * 65536 * 4), sy = int32_t((oy + 0.125) * 65536 * 4);
+            w.sx = int32_t(sx - 1.5 * (double(w.dxx) + w.dyx));
+            w.sy = int32_t(sy - 1.5 * (double(w.dxy) + w.dyy));
+            blt_rot_supersampled(out, *pic.full, w, 4, v->magnify_table, no_tint);
+            break;
+          }
+        }
+      }
+    benchmark::DoNotOptimize(v->render_buffer->bits);
+  }
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(win_w) * win_h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+// pixman: the same level as x8r8g8b8, destination pixel centres mapped through
+// the view's inverse transform into level pixels (with the frame offset).
+void pixman_blit(benchmark::State& state, pixman_filter_t filter) {
+  const zoom& z = zooms[state.range(0)];
+  picture& pic = the_picture();
+  auto v = make_view(z);
+  const double f = level_factor(z.scale);
+  const c_dib24& level = f == 2 ? *pic.half : *pic.full;
+  std::vector<uint32_t> src(size_t(level.width) * level.height), dst(size_t(win_w) * win_h);
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x) {
+      const uint8_t* p = level.get_ptr(x, y);
+      src[size_t(y) * level.width + x] = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+    }
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, level.width, level.height, src.data(), level.width * 4);
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, win_w, win_h, dst.data(), win_w * 4);
+  // Level position of window point (x, y): origin + x·(c, s)·step + y·(−s, c)·step.
+  const double step = 1 / v->scale / f, c = std::cos(v->angle) * step, sn = std::sin(v->angle) * step;
+  const c_dpoint o = v->view_to_canvas(0, 0);
+  pixman_transform_t t;
+  pixman_transform_init_identity(&t);
+  t.matrix[0][0] = pixman_double_to_fixed(c);
+  t.matrix[0][1] = pixman_double_to_fixed(-sn);
+  t.matrix[0][2] = pixman_double_to_fixed(o.x / f + 1);
+  t.matrix[1][0] = pixman_double_to_fixed(sn);
+  t.matrix[1][1] = pixman_double_to_fixed(c);
+  t.matrix[1][2] = pixman_double_to_fixed(o.y / f + 1);
+  pixman_image_set_transform(s, &t);
+  pixman_image_set_filter(s, filter, nullptr, 0);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, win_w, win_h);
+    benchmark::DoNotOptimize(dst.data());
+  }
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(win_w) * win_h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+}
+
+void zoom_args(benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < 3; ++i) b->Arg(i);
+  b->ArgName("zoom")->Unit(benchmark::kMillisecond);
+}
+
+void blt_copy_1to1(benchmark::State& s) { view_blit(s, copy); }
+void blt_rot_nearest(benchmark::State& s) { view_blit(s, nearest); }
+void blt_rot_bilinear(benchmark::State& s) { view_blit(s, bilinear); }
+void blt_rot_ss4(benchmark::State& s) { view_blit(s, supersampled); }
+void pixman_nearest(benchmark::State& s) { pixman_blit(s, PIXMAN_FILTER_NEAREST); }
+void pixman_bilinear(benchmark::State& s) { pixman_blit(s, PIXMAN_FILTER_BILINEAR); }
+
+BENCHMARK(blt_copy_1to1)->Arg(1)->ArgName("zoom")->Unit(benchmark::kMillisecond);
+BENCHMARK(blt_rot_nearest)->Apply(zoom_args);
+BENCHMARK(pixman_nearest)->Apply(zoom_args);
+BENCHMARK(blt_rot_bilinear)->Apply(zoom_args);
+BENCHMARK(pixman_bilinear)->Apply(zoom_args);
+BENCHMARK(blt_rot_ss4)->Apply(zoom_args);
+
+}  // namespace
