@@ -1,7 +1,9 @@
 #include "view/blit_kernels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/truncate.h"
@@ -126,8 +128,8 @@ blit_walk blit_steps(double angle, double step, double d, bool mirror_h, bool mi
   return w;
 }
 
-void blt_copy_1to1(const blit_target& out, const c_dib24_base& level, int ix, int iy, int step_x, int step_y,
-                   const blit_tint& tint) {
+void blt_copy_1to1_plain(const blit_target& out, const c_dib24_base& level, int ix, int iy, int step_x, int step_y,
+                         const blit_tint& tint) {
   const clipped c = clip(out);
   if (c.empty() || !level.bits) return;
   for (int y = c.y0; y < c.y1; ++y) {
@@ -146,8 +148,8 @@ void blt_copy_1to1(const blit_target& out, const c_dib24_base& level, int ix, in
   }
 }
 
-void blt_rot_nearest(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
-                     const blit_tint& tint) {
+void blt_rot_nearest_plain(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
+                           const blit_tint& tint) {
   if (!level.bits) return;
   walk_rect(out, walk, [&](uint8_t* o, int32_t sx, int32_t sy) {
     if (!inside(sx, sy, level.width, level.height)) return put_outside(o, out);
@@ -157,8 +159,8 @@ void blt_rot_nearest(const blit_target& out, const c_dib24_base& level, const bl
   });
 }
 
-void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
-                      const int32_t weights[256], const blit_tint& tint) {
+void blt_rot_bilinear_plain(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
+                            const int32_t weights[256], const blit_tint& tint) {
   if (!level.bits) return;
   walk_rect(out, walk, [&](uint8_t* o, int32_t sx, int32_t sy) {
     if (!inside(sx, sy, level.width, level.height)) return put_outside(o, out);
@@ -171,8 +173,8 @@ void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const b
   });
 }
 
-void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
-                          const int32_t weights[256], const blit_tint& tint) {
+void blt_rot_supersampled_plain(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
+                                const int32_t weights[256], const blit_tint& tint) {
   const int s = n == 8 ? 3 : n == 4 ? 2 : 1;
   n = 1 << s;
   const clipped c = clip(out);
@@ -216,6 +218,188 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
         weights_of(weights[(lx >> 8) & 255], weights[(ly >> 8) & 255], w);
         tint_weighted(o, tint, lx >> 16, ly >> 16, w);
       }
+    }
+  }
+}
+
+// --- the faster forms ------------------------------------------------------------
+
+namespace {
+
+inline int64_t floor_div(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Narrows [k0, k1) to the k for which 0 ≤ s + k·d < hi.
+inline void axis_run(int64_t s, int64_t d, int64_t hi, int64_t& k0, int64_t& k1) {
+  if (d == 0) {
+    if (s < 0 || s >= hi) k1 = k0;
+  } else if (d > 0) {
+    k0 = std::max(k0, -floor_div(s, d));  // ⌈−s / d⌉
+    k1 = std::min(k1, floor_div(hi - 1 - s, d) + 1);
+  } else {
+    k0 = std::max(k0, -floor_div(hi - 1 - s, -d));  // ⌈(s − hi + 1) / −d⌉
+    k1 = std::min(k1, floor_div(s, -d) + 1);
+  }
+}
+
+// The run [first, last) of a row of n positions (sx, sy) + k·(dx, dy) that
+// lies inside a source of w × h, as the plain kernels' test decides it. False
+// when the row's 32-bit positions would wrap (then the test is not a run).
+inline bool inside_run(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int n, int w, int h, int& first, int& last) {
+  const int64_t ex = sx + int64_t(dx) * (n - 1), ey = sy + int64_t(dy) * (n - 1);
+  constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
+  if (ex < lo || ex > hi || ey < lo || ey > hi) return false;
+  int64_t k0 = 0, k1 = n;
+  axis_run(sx, dx, int64_t(w - 1) << 16, k0, k1);
+  axis_run(sy, dy, int64_t(h - 1) << 16, k0, k1);
+  first = int(std::min<int64_t>(k0, n));
+  last = int(std::clamp<int64_t>(k1, first, n));
+  return true;
+}
+
+// One output row of a walk: pixel(o, sx, sy) for the positions inside w × h,
+// outside(o) for the others, in the plain kernels' order of pixels.
+template <class Pixel>
+inline void row_runs(const blit_target& out, uint8_t* o, int n, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
+                     int w, int h, Pixel pixel) {
+  int first, last;
+  if (!inside_run(sx, sy, dx, dy, n, w, h, first, last)) {
+    for (int k = 0; k < n; ++k, o += 3, sx = wrap_add(sx, dx), sy = wrap_add(sy, dy))
+      inside(sx, sy, w, h) ? pixel(o, sx, sy) : put_outside(o, out);
+    return;
+  }
+  for (int k = 0; k < first; ++k) put_outside(o + 3 * k, out);
+  int32_t x = int32_t(sx + int64_t(dx) * first), y = int32_t(sy + int64_t(dy) * first);
+  for (int k = first; k < last; ++k, x = wrap_add(x, dx), y = wrap_add(y, dy)) pixel(o + 3 * k, x, y);
+  for (int k = last; k < n; ++k) put_outside(o + 3 * k, out);
+}
+
+// walk_rect over the row runs.
+template <class Pixel>
+void walk_rect_runs(const blit_target& out, const blit_walk& walk, int w, int h, Pixel pixel) {
+  const clipped c = clip(out);
+  if (c.empty()) return;
+  int32_t row_x = wrap_add(wrap_add(walk.sx, walk.dxx, c.skip_x), walk.dyx, c.skip_y);
+  int32_t row_y = wrap_add(wrap_add(walk.sy, walk.dxy, c.skip_x), walk.dyy, c.skip_y);
+  for (int y = c.y0; y < c.y1; ++y, row_x = wrap_add(row_x, walk.dyx), row_y = wrap_add(row_y, walk.dyy))
+    row_runs(out, out.buffer->get_ptr(c.x0, y), c.x1 - c.x0, row_x, row_y, walk.dxx, walk.dxy, w, h, pixel);
+}
+
+// Rows of a DIB by index from the top, without the multiplication per pixel.
+struct rows_of {
+  const uint8_t* top;
+  std::ptrdiff_t step;  // from a row to the one below
+  explicit rows_of(const c_dib24_base& d)
+      : top(d.get_ptr(0, 0)), step(d.height > 1 ? d.get_ptr(0, 1) - d.get_ptr(0, 0) : 0) {}
+  const uint8_t* at(int i, int j) const { return top + step * j + 3 * std::ptrdiff_t(i); }
+};
+
+}  // namespace
+
+void blt_copy_1to1(const blit_target& out, const c_dib24_base& level, int ix, int iy, int step_x, int step_y,
+                   const blit_tint& tint) {
+  const clipped c = clip(out);
+  if (c.empty() || !level.bits) return;
+  const rows_of src(level);
+  const int n = c.x1 - c.x0;
+  for (int y = c.y0; y < c.y1; ++y) {
+    const int64_t j = iy + int64_t(y - out.y0) * step_y;
+    uint8_t* o = out.buffer->get_ptr(c.x0, y);
+    // Source columns ix + (x − x0)·step_x for the n columns; those in [0, W − 1).
+    const int64_t i0 = ix + int64_t(c.x0 - out.x0) * step_x;
+    int64_t k0 = 0, k1 = n;
+    if (j < 0 || j >= level.height - 1) k1 = 0;
+    axis_run(i0, step_x, level.width - 1, k0, k1);
+    k0 = std::min<int64_t>(k0, n);
+    k1 = std::clamp<int64_t>(k1, k0, n);
+    for (int64_t k = 0; k < k0; ++k) put_outside(o + 3 * k, out);
+    if (k1 > k0) {
+      const uint8_t* s = src.at(int(i0 + k0 * step_x), int(j));
+      if (step_x == 1) {
+        std::memcpy(o + 3 * k0, s, size_t(3 * (k1 - k0)));
+      } else {
+        for (int64_t k = k0; k < k1; ++k, s += 3 * step_x) o[3 * k] = s[0], o[3 * k + 1] = s[1], o[3 * k + 2] = s[2];
+      }
+    }
+    for (int64_t k = k1; k < n; ++k) put_outside(o + 3 * k, out);
+    if (tint.mask)
+      for (int64_t k = k0; k < k1; ++k) tint_copy(o + 3 * k, tint, int(i0 + k * step_x), int(j));
+  }
+}
+
+void blt_rot_nearest(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
+                     const blit_tint& tint) {
+  if (!level.bits) return;
+  const rows_of src(level);
+  walk_rect_runs(out, walk, level.width, level.height, [&](uint8_t* o, int32_t sx, int32_t sy) {
+    const uint8_t* s = src.at(sx >> 16, sy >> 16);
+    o[0] = s[0], o[1] = s[1], o[2] = s[2];
+    if (tint.mask) tint_copy(o, tint, sx >> 16, sy >> 16);
+  });
+}
+
+void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
+                      const int32_t weights[256], const blit_tint& tint) {
+  if (!level.bits) return;
+  const rows_of src(level);
+  walk_rect_runs(out, walk, level.width, level.height, [&](uint8_t* o, int32_t sx, int32_t sy) {
+    const int i = sx >> 16, j = sy >> 16;
+    int w[4], v[3];
+    weights_of(weights[(sx >> 8) & 255], weights[(sy >> 8) & 255], w);
+    const uint8_t* p00 = src.at(i, j);
+    const uint8_t* p01 = p00 + src.step;
+    for (int c = 0; c < channels; ++c)
+      v[c] = (w[0] * p00[c] + w[1] * p00[3 + c] + w[2] * p01[c] + w[3] * p01[3 + c]) >> 16;
+    put(o, v);
+    if (tint.mask) tint_weighted(o, tint, i, j, w);
+  });
+}
+
+void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
+                          const int32_t weights[256], const blit_tint& tint) {
+  const int s = n == 8 ? 3 : n == 4 ? 2 : 1;
+  n = 1 << s;
+  const clipped c = clip(out);
+  if (c.empty() || !level.bits) return;
+  const rows_of src(level);
+  const int w_out = c.x1 - c.x0;
+  // The sub-rows of one output row: their starts at the first output column
+  // and whether all their positions stay clear of wrapping.
+  int32_t row_x[8], row_y[8];
+  for (int y = c.y0; y < c.y1; ++y) {
+    for (int r = 0; r < n; ++r) {
+      const int64_t sub_row = int64_t(n) * (y - out.y0) + r, sub_col = int64_t(n) * c.skip_x;
+      row_x[r] = wrap_add(wrap_add(walk.sx, walk.dyx, sub_row), walk.dxx, sub_col);
+      row_y[r] = wrap_add(wrap_add(walk.sy, walk.dyy, sub_row), walk.dxy, sub_col);
+    }
+    uint8_t* o = out.buffer->get_ptr(c.x0, y);
+    for (int x = 0; x < w_out; ++x, o += 3) {
+      int sum[3] = {0, 0, 0};
+      int w[4] = {0, 0, 0, 0};
+      int32_t last_x = 0, last_y = 0;
+      bool last_inside = false;
+      for (int r = 0; r < n; ++r) {
+        int32_t sx = wrap_add(row_x[r], walk.dxx, int64_t(n) * x), sy = wrap_add(row_y[r], walk.dxy, int64_t(n) * x);
+        for (int q = 0; q < n; ++q, sx = wrap_add(sx, walk.dxx), sy = wrap_add(sy, walk.dxy)) {
+          if (!inside(sx, sy, level.width, level.height)) {
+            for (int ch = 0; ch < channels; ++ch) sum[ch] += out.outside[ch];
+            last_inside = false;
+            continue;
+          }
+          weights_of(weights[(sx >> 8) & 255], weights[(sy >> 8) & 255], w);
+          const uint8_t* p00 = src.at(sx >> 16, sy >> 16);
+          const uint8_t* p01 = p00 + src.step;
+          for (int ch = 0; ch < channels; ++ch)
+            sum[ch] += (w[0] * p00[ch] + w[1] * p00[3 + ch] + w[2] * p01[ch] + w[3] * p01[3 + ch]) >> 16;
+          last_inside = true, last_x = sx, last_y = sy;
+        }
+      }
+      int v[3];
+      for (int ch = 0; ch < channels; ++ch) v[ch] = sum[ch] >> (2 * s);
+      put(o, v);
+      if (tint.mask && last_inside) tint_weighted(o, tint, last_x >> 16, last_y >> 16, w);
     }
   }
 }

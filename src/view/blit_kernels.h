@@ -66,26 +66,40 @@ struct blit_target {
   uint8_t outside[3] = {117, 117, 117};
 };
 
+// Each level kernel comes in two forms that write the same bytes: the plain
+// form tests every position, the other (the one the view calls) finds the run
+// of a row that lies inside the source once and loops over it unchecked,
+// falling back to the plain row where a row's positions would wrap. The seeded
+// tests compare the two over random walks by a checksum of every output.
+
 // Scale 1 without rotation: source pixel (ix + k·step_x, iy + j·step_y), steps
 // ±1; the pixel's bytes copied.
 void blt_copy_1to1(const blit_target& out, const c_dib24_base& level, int ix, int iy, int step_x, int step_y,
                    const blit_tint& tint);
+void blt_copy_1to1_plain(const blit_target& out, const c_dib24_base& level, int ix, int iy, int step_x, int step_y,
+                         const blit_tint& tint);
 // Nearest sampling: the pixel at (sx >> 16, sy >> 16) copied.
 void blt_rot_nearest(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
                      const blit_tint& tint);
+void blt_rot_nearest_plain(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
+                           const blit_tint& tint);
 // One bilinear sample a pixel: fx = weights[(sx >> 8) & 255], fy likewise; w00 =
 // (255 − fx)(255 − fy), w10 = fx(255 − fy), w01 = (255 − fx)fy, w11 = fx·fy; the
-// value (Σ w·v) >> 16.
+// value (Σ w·v) >> 16. The weights lie in 0 … 255.
 void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
                       const int32_t weights[256], const blit_tint& tint);
+void blt_rot_bilinear_plain(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
+                            const int32_t weights[256], const blit_tint& tint);
 // n × n bilinear sub-samples a pixel (n = 2, 4 or 8), the walk stepping one
 // sub-sample: sub-pixel (xs, ys) of output (xs / n, ys / n), the sum of a
 // pixel's sub-samples shifted right by 2·log2 n. The tint reads the mask under
 // the last sub-sample of the pixel, with that sample's weights (none when it
-// fell outside). Each call keeps its own sums, sized to its rectangle, so any
-// buffer width works and concurrent calls share nothing.
+// fell outside). Each call keeps its own sums, so any buffer width works and
+// concurrent calls share nothing.
 void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
                           const int32_t weights[256], const blit_tint& tint);
+void blt_rot_supersampled_plain(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
+                                const int32_t weights[256], const blit_tint& tint);
 
 // The work surface, seen at the level's offsets (level pixel (i, j) is surface
 // pixel (i − 1, j − 1)), composited over white; no tint. Nearest: with a the

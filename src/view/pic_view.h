@@ -207,6 +207,8 @@ public:
 private:
   // The common tail of the anchored operations and set_view's change branch.
   void store_view(double cx, double cy, double s, double a);
+  // set_mirror_h_at / set_mirror_v_at on the given flag.
+  void flip_at(bool& field, bool flag, double x, double y);
   int control_client_width() const;
   int control_client_height() const;
 };

@@ -208,19 +208,13 @@ void PicView::set_mirror_v(bool flag) {
   notify_view_changed();
 }
 
-void PicView::set_mirror_h_at(bool flag, double x, double y) {
-  if (flag == mirror_h) return;
-  const c_dpoint p = view_to_canvas(x, y);
-  mirror_h = flag;
-  const c_dpoint q = view_to_canvas(x, y);
-  angle_tenths = angle_to_tenths(angle);
-  store_view(center_x - (q.x - p.x), center_y - (q.y - p.y), clamp_view_scale(scale), angle);
-}
+void PicView::set_mirror_h_at(bool flag, double x, double y) { flip_at(mirror_h, flag, x, y); }
+void PicView::set_mirror_v_at(bool flag, double x, double y) { flip_at(mirror_v, flag, x, y); }
 
-void PicView::set_mirror_v_at(bool flag, double x, double y) {
-  if (flag == mirror_v) return;
+void PicView::flip_at(bool& field, bool flag, double x, double y) {
+  if (flag == field) return;
   const c_dpoint p = view_to_canvas(x, y);
-  mirror_v = flag;
+  field = flag;
   const c_dpoint q = view_to_canvas(x, y);
   angle_tenths = angle_to_tenths(angle);
   store_view(center_x - (q.x - p.x), center_y - (q.y - p.y), clamp_view_scale(scale), angle);

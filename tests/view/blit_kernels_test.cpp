@@ -4,6 +4,7 @@
 // resampling formulas.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "raster/pixel_format.h"
 #include "view/blit_kernels.h"
+#include "view/pic_view.h"
 
 namespace paint {
 namespace {
@@ -32,7 +34,9 @@ struct level_fixture : ::testing::Test {
       for (int x = 0; x < w; ++x) std::memset(level.get_ptr(x, y), v(x, y), 3);
   }
   blit_target target(int w, int h) {
-    if (!buffer.bits) EXPECT_TRUE(buffer.create(w, h));
+    if (!buffer.bits) {
+      EXPECT_TRUE(buffer.create(w, h));
+    }
     blit_target t;
     t.buffer = &buffer;
     t.width = w, t.height = h;
@@ -173,6 +177,84 @@ TEST_F(BlitKernels, WorkSurfaceOverWhite) {
       for (int c = 0; c < 3; ++c) bad += byte(x, y, c) != want;
     }
   EXPECT_EQ(bad, 0);
+}
+
+// The faster forms write exactly the plain forms' bytes: seeded random levels
+// (down to 1 × 1), walks (rotated, mirrored, starting outside, far outside,
+// near the 32-bit limits where positions wrap), rectangles (clipped on every
+// side), tints and weight tables. Every byte is compared, and the checksums of
+// all outputs of the two forms must agree.
+TEST(BlitKernelForms, FasterFormsWriteThePlainFormsBytes) {
+  std::mt19937 rng(5103);
+  auto pick = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  uint64_t sum_plain = 1469598103934665603ull, sum_fast = sum_plain;
+  auto fold = [](uint64_t& h, const c_dib24& d) {
+    for (int y = 0; y < d.height; ++y)
+      for (int x = 0; x < d.width * 3; ++x) h = (h ^ d.get_ptr(0, y)[x]) * 1099511628211ull;
+  };
+  int differing = 0;
+  for (int round = 0; round < 3000; ++round) {
+    c_dib24 level, plain, fast;
+    const int lw = pick(1, 40), lh = pick(1, 40);
+    ASSERT_TRUE(level.create(lw, lh));
+    for (int y = 0; y < lh; ++y)
+      for (int x = 0; x < lw * 3; ++x) level.get_ptr(0, y)[x] = uint8_t(rng());
+    const int bw = pick(1, 30), bh = pick(1, 20);
+    ASSERT_TRUE(plain.create(bw, bh));
+    ASSERT_TRUE(fast.create(bw, bh));
+    for (int y = 0; y < bh; ++y)
+      for (int x = 0; x < bw * 3; ++x) plain.get_ptr(0, y)[x] = fast.get_ptr(0, y)[x] = uint8_t(rng());
+
+    blit_target a, b;
+    a.buffer = &plain, b.buffer = &fast;
+    a.x0 = b.x0 = pick(-8, bw), a.y0 = b.y0 = pick(-8, bh);
+    a.width = b.width = pick(0, bw + 10), a.height = b.height = pick(0, bh + 10);
+    for (int c = 0; c < 3; ++c) a.outside[c] = b.outside[c] = uint8_t(rng());
+
+    std::vector<uint8_t> mask(size_t(lw * 8 + 20) * size_t(lh * 8 + 20));
+    for (uint8_t& m : mask) m = rng() % 3 ? uint8_t(rng()) : 0;
+    blit_tint tint;
+    if (rng() & 1) {
+      tint.mask = mask.data();
+      tint.mask_width = lw * 8 + 20, tint.mask_height = lh * 8 + 20, tint.mask_stride = tint.mask_width;
+      tint.factor = 1 << pick(0, 3), tint.shift = pick(0, 2);
+      for (uint8_t& c : tint.colour) c = uint8_t(rng());
+    }
+    int32_t table[256];
+    make_magnify_table(std::ldexp(1.0, pick(-4, 4)), table);
+
+    // A walk: mostly around the level, sometimes anywhere in 32 bits.
+    blit_walk w = blit_steps(std::uniform_real_distribution<double>(0, 7)(rng),
+                             std::ldexp(1.0, pick(-3, 3)) * (1 + (rng() % 100) / 100.0), 1.0, rng() & 1, rng() & 1);
+    w.sx = int32_t(pick(-5 << 16, (lw + 5) << 16)), w.sy = int32_t(pick(-5 << 16, (lh + 5) << 16));
+    if (round % 10 == 0) w.sx = int32_t(rng()), w.dxx = int32_t(rng()), w.dyy = int32_t(rng());
+    if (round % 10 == 1) w.sx = INT32_MAX - pick(0, 1 << 20), w.dxx = pick(1 << 16, 1 << 24);
+
+    const int kind = round % 4;
+    if (kind == 0) {
+      const int ix = pick(-10, lw + 10), iy = pick(-10, lh + 10), sx = rng() & 1 ? 1 : -1, sy = rng() & 1 ? 1 : -1;
+      blt_copy_1to1_plain(a, level, ix, iy, sx, sy, tint);
+      blt_copy_1to1(b, level, ix, iy, sx, sy, tint);
+    } else if (kind == 1) {
+      blt_rot_nearest_plain(a, level, w, tint);
+      blt_rot_nearest(b, level, w, tint);
+    } else if (kind == 2) {
+      blt_rot_bilinear_plain(a, level, w, table, tint);
+      blt_rot_bilinear(b, level, w, table, tint);
+    } else {
+      const int n = 2 << pick(0, 2);
+      blt_rot_supersampled_plain(a, level, w, n, table, tint);
+      blt_rot_supersampled(b, level, w, n, table, tint);
+    }
+    fold(sum_plain, plain);
+    fold(sum_fast, fast);
+    for (int y = 0; y < bh; ++y) differing += std::memcmp(plain.get_ptr(0, y), fast.get_ptr(0, y), size_t(bw) * 3) != 0;
+    if (differing) {
+      ADD_FAILURE() << "round " << round << " (kernel " << kind << ")";
+      break;
+    }
+  }
+  EXPECT_EQ(sum_fast, sum_plain);
 }
 
 }  // namespace
