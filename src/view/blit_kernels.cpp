@@ -259,11 +259,21 @@ inline bool inside_run(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int n, in
   return true;
 }
 
-// One output row of a walk: pixel(o, sx, sy) for the positions inside w × h,
-// outside(o) for the others, in the plain kernels' order of pixels.
+// The pixels of a run one by one.
 template <class Pixel>
+struct each_pixel {
+  Pixel& pixel;
+  void operator()(uint8_t* o, int n, int32_t x, int32_t y, int32_t dx, int32_t dy) const {
+    for (int k = 0; k < n; ++k, o += 3, x = wrap_add(x, dx), y = wrap_add(y, dy)) pixel(o, x, y);
+  }
+};
+
+// One output row of a walk: run(o, count, x, y, dx, dy) over the positions
+// inside w × h, outside(o) for the others, in the plain kernels' order of
+// pixels; pixel(o, sx, sy) where a row's positions wrap.
+template <class Pixel, class Run>
 inline void row_runs(const blit_target& out, uint8_t* o, int n, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
-                     int w, int h, Pixel pixel) {
+                     int w, int h, Pixel& pixel, Run& run) {
   int first, last;
   if (!inside_run(sx, sy, dx, dy, n, w, h, first, last)) {
     for (int k = 0; k < n; ++k, o += 3, sx = wrap_add(sx, dx), sy = wrap_add(sy, dy))
@@ -271,20 +281,25 @@ inline void row_runs(const blit_target& out, uint8_t* o, int n, int32_t sx, int3
     return;
   }
   for (int k = 0; k < first; ++k) put_outside(o + 3 * k, out);
-  int32_t x = int32_t(sx + int64_t(dx) * first), y = int32_t(sy + int64_t(dy) * first);
-  for (int k = first; k < last; ++k, x = wrap_add(x, dx), y = wrap_add(y, dy)) pixel(o + 3 * k, x, y);
+  if (last > first)
+    run(o + 3 * first, last - first, int32_t(sx + int64_t(dx) * first), int32_t(sy + int64_t(dy) * first), dx, dy);
   for (int k = last; k < n; ++k) put_outside(o + 3 * k, out);
 }
 
 // walk_rect over the row runs.
-template <class Pixel>
-void walk_rect_runs(const blit_target& out, const blit_walk& walk, int w, int h, Pixel pixel) {
+template <class Pixel, class Run>
+void walk_rect_runs(const blit_target& out, const blit_walk& walk, int w, int h, Pixel pixel, Run run) {
   const clipped c = clip(out);
   if (c.empty()) return;
   int32_t row_x = wrap_add(wrap_add(walk.sx, walk.dxx, c.skip_x), walk.dyx, c.skip_y);
   int32_t row_y = wrap_add(wrap_add(walk.sy, walk.dxy, c.skip_x), walk.dyy, c.skip_y);
   for (int y = c.y0; y < c.y1; ++y, row_x = wrap_add(row_x, walk.dyx), row_y = wrap_add(row_y, walk.dyy))
-    row_runs(out, out.buffer->get_ptr(c.x0, y), c.x1 - c.x0, row_x, row_y, walk.dxx, walk.dxy, w, h, pixel);
+    row_runs(out, out.buffer->get_ptr(c.x0, y), c.x1 - c.x0, row_x, row_y, walk.dxx, walk.dxy, w, h, pixel, run);
+}
+
+template <class Pixel>
+void walk_rect_runs(const blit_target& out, const blit_walk& walk, int w, int h, Pixel pixel) {
+  walk_rect_runs(out, walk, w, h, pixel, each_pixel<Pixel>{pixel});
 }
 
 // Rows of a DIB by index from the top, without the multiplication per pixel.
@@ -333,11 +348,25 @@ void blt_rot_nearest(const blit_target& out, const c_dib24_base& level, const bl
                      const blit_tint& tint) {
   if (!level.bits) return;
   const rows_of src(level);
-  walk_rect_runs(out, walk, level.width, level.height, [&](uint8_t* o, int32_t sx, int32_t sy) {
+  auto pixel = [&](uint8_t* o, int32_t sx, int32_t sy) {
     const uint8_t* s = src.at(sx >> 16, sy >> 16);
     o[0] = s[0], o[1] = s[1], o[2] = s[2];
     if (tint.mask) tint_copy(o, tint, sx >> 16, sy >> 16);
-  });
+  };
+  if (tint.mask) return walk_rect_runs(out, walk, level.width, level.height, pixel);
+  // Untinted runs move four bytes a pixel: a source pixel inside has its right
+  // neighbour in the same row, and the fourth byte written is the next output
+  // pixel's, written over next; the run's last pixel moves three.
+  walk_rect_runs(out, walk, level.width, level.height, pixel,
+                 [&](uint8_t* o, int n, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+                   for (; n > 1; --n, o += 3, x = wrap_add(x, dx), y = wrap_add(y, dy)) {
+                     uint32_t v;
+                     std::memcpy(&v, src.at(x >> 16, y >> 16), 4);
+                     std::memcpy(o, &v, 4);
+                   }
+                   const uint8_t* s = src.at(x >> 16, y >> 16);
+                   o[0] = s[0], o[1] = s[1], o[2] = s[2];
+                 });
 }
 
 void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const blit_walk& walk,
