@@ -20,7 +20,8 @@ namespace {
 
 constexpr double no_rotation = 0.006135923151542565;  // π/512
 
-uint8_t tint_component(int param, int def) { return uint8_t(std::clamp(get_param_int(param, def), 0, 255)); }
+// The registry's table holds the defaults (red 200, green 20, blue 30).
+uint8_t tint_component(int param) { return uint8_t(std::clamp(get_param_int(param), 0, 255)); }
 
 }  // namespace
 
@@ -40,9 +41,9 @@ void PicView::blit_picture(const c_dib24_base* level, double a, double step, dou
       tint.mask_height = mask->bitmap->height;
       tint.mask_stride = mask->bitmap->row_bytes;
       tint.factor = factor;
-      tint.colour[0] = tint_component(30406, 30);
-      tint.colour[1] = tint_component(30405, 20);
-      tint.colour[2] = tint_component(30404, 200);
+      tint.colour[0] = tint_component(30406);
+      tint.colour[1] = tint_component(30405);
+      tint.colour[2] = tint_component(30404);
     }
   }
   const blit_target out{render_buffer.get(), x0, y0, w, h};
