@@ -8,11 +8,11 @@
 
 #include "base/point.h"
 #include "base/services.h"
-#include "base/tool_params.h"
 #include "tools/pen/correction_window.h"
 #include "tools/pen/smoothing.h"
 #include "tools/pen/tablet.h"
 
+#include "pen_param_registry.h"
 #include "pen_strokes.h"
 
 using namespace paint;
@@ -29,14 +29,14 @@ c_packet packet_at(double x, double y, double pressure = 0) {
   return p;
 }
 
-// A settings store for the pull-back strength.
+// The registry holding the pull-back strength.
 class StrokeCorrection : public ::testing::Test {
 protected:
-  void SetUp() override { config = services.add(std::make_unique<c_main_config>()); }
-  void set_pull_back(int s) { config->set_int(tool_param_key(30612), s); }
+  void SetUp() override { params = kvtest::add_pen_params(services); }
+  void set_pull_back(int s) { params->set(30612, s); }
 
   c_services services;
-  c_main_config* config = nullptr;
+  kvtest::pen_param_registry* params = nullptr;
 };
 
 // --- kernels -------------------------------------------------------------------

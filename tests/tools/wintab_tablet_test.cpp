@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "base/services.h"
-#include "base/tool_params.h"
 #include "platform/core/test_hooks.h"
+
+#include "pen_param_registry.h"
 
 using namespace paint;
 
@@ -30,11 +31,11 @@ PACKET sample_at(double x, double y, UINT pressure, DWORD status = 0) {
 }
 
 // The built-in tablet module with a known screen, pointer and pressure range,
-// and a settings store for the driver's parameters.
+// and the registry holding the driver's parameters.
 class WintabTablet : public ::testing::Test {
 protected:
   void SetUp() override {
-    config = services.add(std::make_unique<c_main_config>());
+    params = kvtest::add_pen_params(services);
     set_screen(0, 0, 1920, 1080);
     test_hooks().cursor_pos = [this] { return cursor; };
     wintab_inject_pressure_max(1023);
@@ -50,7 +51,7 @@ protected:
     test_hooks().virtual_screen = [r] { return r; };
     wintab_set_virtual_screen(left, top, width, height);
   }
-  void set_param(int id, int value) { config->set_int(tool_param_key(id), value); }
+  void set_param(int id, int value) { params->set(id, value); }
 
   // Starts a stroke and queues the samples on the tablet's context.
   void stroke(c_wintab_tablet& t, std::initializer_list<PACKET> samples) {
@@ -60,7 +61,7 @@ protected:
 
   scoped_test_hooks hooks;
   c_services services;
-  c_main_config* config = nullptr;
+  kvtest::pen_param_registry* params = nullptr;
   POINT cursor{640, 480};
 };
 

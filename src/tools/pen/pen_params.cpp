@@ -1,22 +1,12 @@
 #include "tools/pen/pen_params.h"
 
-#include "base/config_file.h"
-#include "base/tool_params.h"
+#include "base/param_registry.h"
 
 namespace paint {
 
-namespace {
-
-int default_of(int id) {
-  switch (id) {
-    case kParamTabletCoordinates: return 1;
-    case kParamCorrectionPullBack: return 15;
-    default: return 0;
-  }
+int pen_param(int id) {
+  if (id == kParamTabletCoordinates || id == kParamTabletRect) return get_param_bool(id) ? 1 : 0;
+  return get_param_int(id);
 }
-
-}  // namespace
-
-int pen_param(int id) { return config_get_int(get_config_file(), tool_param_key(id), default_of(id)); }
 
 }  // namespace paint

@@ -11,8 +11,8 @@ constexpr int kParamTabletRectRight = 30013;
 constexpr int kParamTabletRectBottom = 30014;
 constexpr int kParamCorrectionPullBack = 30612;  // int, 0 to 20, 15
 
-// The parameter's current value (a bool reads as 0 or 1); its default while it
-// has none. Only the numbers above are known here.
+// The parameter's current value from the tool-parameter registry (a bool reads
+// as 0 or 1); the table's default while there is no registry.
 int pen_param(int id);
 
 }  // namespace paint
