@@ -220,6 +220,10 @@ private:
 
 // The engine among the services, or null.
 BrushEngine* get_brush_engine();
+// One cubic segment (p0, p1, p2, p3) with the current brush type into the
+// running operation, pressure e0 at p0 to e1 at p3; nothing without an engine.
+void draw_brush_bezier(BrushEngine* engine, double p0x, double p0y, double p1x, double p1y, double p2x,
+                       double p2y, double p3x, double p3y, double e0, double e1);
 // The brush engine's idle step: the pressure tables follow edited curve texts.
 void brush_engine_idle_update();
 // The second kernel of the engine, or the normal kernel without one.

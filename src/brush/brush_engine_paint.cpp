@@ -143,12 +143,8 @@ void BrushEngine::sample(int which, double x, double y, double pressure, double 
     if (!current_type) return;
     snap_to_ruler(x, y);
     if (vector_record && (which != 1 || !current_type->snapshot_active)) {
-      auto* a = new c_pen_point(x, y, pressure);
-      a->time = time;
-      vector_record->points.push_back(a);
-      auto* b = new c_pen_point(x, y, pressure);
-      b->time = time;
-      vector_record->points2.push_back(b);
+      vector_record->points.push_back(new c_pen_point(x, y, pressure, time));
+      vector_record->points2.push_back(new c_pen_point(x, y, pressure, time));
     }
     if (which == 0) current_type->stroke_begin(x, y, pressure, time);
     if (which == 1) current_type->stroke_move(x, y, pressure, time);
@@ -208,6 +204,11 @@ void BrushEngine::draw_bezier(double p0x, double p0y, double p1x, double p1y, do
   for (double v : {p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y})
     if (!in_sample_range(v)) return;
   if (current_type && picture_) current_type->draw_bezier(p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y, a0, a1, b0, b1);
+}
+
+void draw_brush_bezier(BrushEngine* engine, double p0x, double p0y, double p1x, double p1y, double p2x,
+                       double p2y, double p3x, double p3y, double e0, double e1) {
+  if (engine) engine->draw_bezier(p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y, e0, e1, 0, 0);
 }
 
 void BrushEngine::draw_bezier_split(double p0x, double p0y, double p1x, double p1y, double p2x, double p2y,
@@ -270,13 +271,14 @@ c_vec_object* BrushEngine::replay_vec_stroke2(CPicture* picture, void* object, c
     for (int i = 0; i < 3; ++i) engine_color_[i] = stroke->color[i];
     keep_grey_words(engine_color_);
     if (stroke->path) {
-      const ptrvector<c_path_item>& items = stroke->path->items;
+      const ptrvector<vec::c_path_item>& items = stroke->path->items;
       for (int i = 0; i + 1 < items.size(); ++i) {
-        const c_path_item* a = items[i];
-        const c_path_item* b = items[i + 1];
+        const vec::c_path_item* a = items[i];
+        const vec::c_path_item* b = items[i + 1];
         if (!a->flag) continue;
-        draw_bezier_quarters(a->pos.x, a->pos.y, a->next.x, a->next.y, b->prev.x, b->prev.y, b->pos.x, b->pos.y,
-                             a->pressure[0], a->pressure[1], a->pressure[2], a->pressure[3], b->pressure[0]);
+        draw_bezier_quarters(a->anchor.x, a->anchor.y, a->out_handle.x, a->out_handle.y, b->in_handle.x,
+                             b->in_handle.y, b->anchor.x, b->anchor.y, a->anchor_pressure, a->pressure_samples[0],
+                             a->pressure_samples[1], a->pressure_samples[2], b->anchor_pressure);
       }
     }
     if (current_type) current_type->end_paint();

@@ -210,8 +210,7 @@ void PsdLoader::read_pen_points(c_pen_points* stroke) {
     double v[4];
     for (double& d : v) d = stream_->read_double();
     for (ptrvector<c_pen_point>* list : {&stroke->points, &stroke->points2}) {
-      auto point = std::make_unique<c_pen_point>(v[0], v[1], v[2]);
-      point->time = v[3];
+      auto point = std::make_unique<c_pen_point>(v[0], v[1], v[2], v[3]);
       list->push_back(point.get());
       point.release();
     }

@@ -76,7 +76,7 @@ std::unique_ptr<c_pen_point> read_pen_point(c_read_stream* s, double sx, double 
   const double x = read_finite_float(s) * sx;
   const double y = read_finite_float(s) * sy;
   const double pressure = read_finite_float(s);
-  auto p = std::make_unique<c_pen_point>(x, y, pressure);
+  auto p = std::make_unique<c_pen_point>(x, y, pressure, 0);
   p->value = s->read_byte() != 0 ? 1 : 0;
   return p;
 }
@@ -106,13 +106,14 @@ void write_vec_path(c_write_stream* s, const vec::Path& path) {
   for (int i = 0; i < path.items.size(); i++) n += path.items[i] != nullptr;
   s->write_int(n);
   for (int i = 0; i < path.items.size(); i++) {
-    const c_path_item* item = path.items[i];
+    const vec::c_path_item* item = path.items[i];
     if (!item) continue;
-    for (const c_path_point& p : {item->pos, item->prev, item->next}) {
+    for (const c_path_point& p : {item->anchor, item->in_handle, item->out_handle}) {
       s->write_float(float(p.x));
       s->write_float(float(p.y));
     }
-    for (double v : item->pressure) s->write_float(float(v));
+    s->write_float(float(item->anchor_pressure));
+    for (double v : item->pressure_samples) s->write_float(float(v));
     s->write_byte(item->flag);
   }
 }
@@ -122,12 +123,13 @@ std::unique_ptr<vec::Path> read_vec_path(c_read_stream* s, double sx, double sy)
   const int n = s->read_int();
   s->check_count(n, path_item_size);
   for (int i = 0; i < n; i++) {
-    auto item = std::make_unique<c_path_item>();
-    for (c_path_point* p : {&item->pos, &item->prev, &item->next}) {
+    auto item = std::make_unique<vec::c_path_item>();
+    for (c_path_point* p : {&item->anchor, &item->in_handle, &item->out_handle}) {
       p->x = read_finite_float(s) * sx;
       p->y = read_finite_float(s) * sy;
     }
-    for (double& v : item->pressure) v = read_finite_float(s);
+    item->anchor_pressure = read_finite_float(s);
+    for (double& v : item->pressure_samples) v = read_finite_float(s);
     item->flag = s->read_byte();
     path->items.push_back(item.get());
     item.release();

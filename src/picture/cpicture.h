@@ -30,6 +30,7 @@ template <class T> class c_bitmap_shift;
 class c_anime_logger;
 class c_command_watcher;
 class c_trans_object;
+class Grid;
 class Path;
 class SubPath;
 
@@ -128,6 +129,13 @@ public:
   Path* temp_path = nullptr;
   Path* current_path = nullptr;
   SubPath* current_sub_path = nullptr;
+  // The perspective grid, a class of the drawing tools that the picture does
+  // not see: owned and deleted through grid_deleter (Pic::set_grid).
+  Grid* grid = nullptr;
+  void (*grid_deleter)(Grid*) = nullptr;
+  // The brush outline shown at the pointer, in canvas pixels; owned. The
+  // canvas view replaces it.
+  SubPath* brush_outline = nullptr;
   FloatObject* floating = nullptr;         // floating selection; owned
   FloatObject* transform_float = nullptr;  // free transform image; owned
   uint8_t transform_mode = 0;

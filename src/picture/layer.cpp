@@ -183,6 +183,13 @@ bool is_1bit_layer(const Layer* layer) { return layer && layer->pixel_kind == pi
 bool is_8bit_layer(const Layer* layer) { return layer && layer->pixel_kind == pixel_kind_8bit; }
 bool layer_is_folder(Layer* layer) { return layer && layer->is_folder(); }
 
+bool is_layer_in_folder(Layer* folder, Layer* layer) {
+  if (!folder || !layer) return false;
+  for (Layer* p = layer->parent; p; p = p->parent)
+    if (p == folder) return true;
+  return false;
+}
+
 int pic_layer_count(CPicture* picture) { return picture ? picture->get_layer_count() : 0; }
 Layer* pic_get_layer(CPicture* picture, int index) {
   return picture ? picture->get_layer(index) : nullptr;

@@ -278,6 +278,9 @@ void get_layer_pixel(unsigned char* out, Layer* layer, int x, int y);
 bool is_1bit_layer(const Layer* layer);
 bool is_8bit_layer(const Layer* layer);
 bool layer_is_folder(Layer* layer);
+// The folder is among the layer's enclosing folders (as the last tree rebuild
+// found them); false for nulls.
+bool is_layer_in_folder(Layer* folder, Layer* layer);
 
 // Packs the grid's tiles row by row until the clock passes deadline; false
 // when it stopped there.

@@ -31,8 +31,8 @@ void flatten_curve(c_pen_points& stroke, flat_point p0, flat_point p1, flat_poin
                    flat_point p3, double w0, double w3, int depth) {
   if ((std::fabs(p3.y - p0.y) < 3 && std::fabs(p3.x - p0.x) < 3) ||
       depth >= c_pen_points::max_flatten_depth) {
-    stroke.points.push_back(new c_pen_point(p0.x, p0.y, w0));
-    stroke.points2.push_back(new c_pen_point(p0.x, p0.y, w0));
+    stroke.points.push_back(new c_pen_point(p0.x, p0.y, w0, 0));
+    stroke.points2.push_back(new c_pen_point(p0.x, p0.y, w0, 0));
     return;
   }
   // de Casteljau at t = ½.
@@ -46,9 +46,9 @@ void flatten_curve(c_pen_points& stroke, flat_point p0, flat_point p1, flat_poin
 
 bool finite_point(const c_path_point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-bool finite_item(const c_path_item* item) {
-  return item && finite_point(item->prev) && finite_point(item->next) &&
-         finite_point(item->pos) && std::isfinite(item->pressure[0]);
+bool finite_item(const vec::c_path_item* item) {
+  return item && finite_point(item->in_handle) && finite_point(item->out_handle) &&
+         finite_point(item->anchor) && std::isfinite(item->anchor_pressure);
 }
 
 }  // namespace
@@ -86,19 +86,20 @@ void c_pen_points::points_from_path() {
   if (!path) return;
   delete_points(points);
   delete_points(points2);
-  ptrvector<c_path_item>& items = path->items;
+  ptrvector<vec::c_path_item>& items = path->items;
   if (items.size() < 2) return;
   for (int i = 0; i < items.size(); i++)
     if (!finite_item(items[i])) return;
   for (int i = 0; i + 1 < items.size(); i++) {
-    const c_path_item* p = items[i];
-    const c_path_item* q = items[i + 1];
-    flatten_curve(*this, {p->pos.x, p->pos.y}, {p->next.x, p->next.y}, {q->prev.x, q->prev.y},
-                  {q->pos.x, q->pos.y}, p->pressure[0], q->pressure[0], 0);
+    const vec::c_path_item* p = items[i];
+    const vec::c_path_item* q = items[i + 1];
+    flatten_curve(*this, {p->anchor.x, p->anchor.y}, {p->out_handle.x, p->out_handle.y},
+                  {q->in_handle.x, q->in_handle.y}, {q->anchor.x, q->anchor.y}, p->anchor_pressure,
+                  q->anchor_pressure, 0);
   }
-  const c_path_item* last = items.back();
-  points.push_back(new c_pen_point(last->pos.x, last->pos.y, last->pressure[0]));
-  points2.push_back(new c_pen_point(last->pos.x, last->pos.y, last->pressure[0]));
+  const vec::c_path_item* last = items.back();
+  points.push_back(new c_pen_point(last->anchor.x, last->anchor.y, last->anchor_pressure, 0));
+  points2.push_back(new c_pen_point(last->anchor.x, last->anchor.y, last->anchor_pressure, 0));
 }
 
 double c_pen_points::distance_to(double x, double y) const {

@@ -21,17 +21,18 @@ namespace vec {
 class Path;
 }
 
-// A point of a flattened stroke.
+// One recorded pen sample of a vector stroke, or a point flattened from its
+// path.
 class c_pen_point {
 public:
   c_pen_point() = default;
-  c_pen_point(double x, double y, double pressure) : x(x), y(y), pressure(pressure) {}
+  c_pen_point(double x, double y, double pressure, double time) : x(x), y(y), pressure(pressure), time(time) {}
   virtual ~c_pen_point() = default;
 
-  double x = 0, y = 0;
+  double x = 0, y = 0;  // canvas pixels
   double pressure = 0;
-  double time = 0;
-  int32_t value = 0;
+  double time = 0;  // milliseconds: the message or packet time of the sample
+  int32_t value = 0;  // 0 when made; the vector-layer file reader fills it
 };
 
 class c_pen_points {

@@ -84,10 +84,6 @@ void Pic::destroy_parts() {
   paper = nullptr;
   delete tiles_info;
   tiles_info = nullptr;
-  for (int i = 0; i < paths.size(); i++) delete paths[i];
-  paths.resize(0);
-  temp_path = current_path = nullptr;
-  current_sub_path = nullptr;
   delete flat_image;
   flat_image = nullptr;
   delete reduced_2;

@@ -372,6 +372,9 @@ public:
   void reset_path_b();
   void new_sub_path_b();
   SubPath* set_sub_path_b(SubPath* sub_path);
+  // Deletes the grid the picture holds (through its deleter) and keeps the
+  // new one, which the deleter will delete; null clears.
+  void set_grid(Grid* new_grid, void (*deleter)(Grid*));
   // Pass on to every listener; path_changed sends sub_path_changed for each
   // sub-path, the flag only with the last.
   void path_segment_changed(c_path_item* a, c_path_item* b, int change, uint8_t flag);
@@ -473,6 +476,8 @@ void pic_path_command_noop(Pic* picture, Path* path);
 bool pic_is_saved(Pic* picture);
 // The same for the picture interface; false when it is no Pic.
 bool is_picture_unchanged(CPicture* picture);
+// The name the window framework asks by (tab captions, the save prompt).
+inline bool is_picture_unmodified(CPicture* picture) { return is_picture_unchanged(picture); }
 // Idle work: lets every layer, in list order, and then the records of the
 // undo stack, oldest first, pack their tiles until the deadline (millisecond
 // clock). The redo stack is left.

@@ -98,6 +98,19 @@ SubPath* Pic::set_sub_path_b(SubPath* sub_path) {
   return sub_path;
 }
 
+void Pic::set_grid(Grid* new_grid, void (*deleter)(Grid*)) {
+  Grid* old = grid;
+  void (*old_deleter)(Grid*) = grid_deleter;
+  grid = new_grid;
+  grid_deleter = deleter;
+  if (old && old != new_grid && old_deleter) old_deleter(old);
+}
+
+void report_segment(Pic* picture, SubPath* sub_path, int index, int change, uint8_t flag) {
+  if (!picture || !sub_path || index < 0 || index + 1 >= sub_path->items.size()) return;
+  picture->path_segment_changed(sub_path->items[index], sub_path->items[index + 1], change, flag);
+}
+
 void Pic::path_segment_changed(c_path_item* a, c_path_item* b, int change, uint8_t flag) {
   for_each_listener([&](PicListener* l) { l->path_segment_changed(a, b, change, flag); });
 }
@@ -119,6 +132,12 @@ void Pic::delete_paths() {
   delete work_path;
   input_path = work_path = nullptr;
   input_sub_path = work_sub_path = nullptr;
+  delete_sub_path(brush_outline);
+  brush_outline = nullptr;
+  set_grid(nullptr, nullptr);
+  delete_path_list(paths);
+  temp_path = current_path = nullptr;
+  current_sub_path = nullptr;
 }
 
 }  // namespace paint

@@ -1,33 +1,29 @@
 // The path of a stored vector stroke: its items in path order, each a cubic
-// Bézier node with a control point on either side and the pressures along the
-// segment that starts at it.
+// Bézier anchor with a control point on either side and the pressures along
+// the segment that starts at it. The vector-layer file stores these fields as
+// they stand.
 #pragma once
 
 #include <cstdint>
 
 #include "base/ptrvector.h"
+#include "picture/path_point.h"
 
-namespace paint {
-
-struct c_path_point {
-  double x = 0, y = 0;
-};
+namespace paint::vec {
 
 class c_path_item {
 public:
   c_path_item() = default;
   virtual ~c_path_item() = default;
 
-  c_path_point prev;  // control point toward the previous item
-  c_path_point next;  // control point toward the next item
-  c_path_point pos;   // the item's own position
-  // Pressures at 0, ¼, ½ and ¾ of the segment starting here; the first is
-  // the item's pressure.
-  double pressure[4] = {0, 1.0, 1.0, 1.0};
+  c_path_point in_handle;   // the second handle of the segment ending here
+  c_path_point out_handle;  // the first handle of the segment starting here
+  c_path_point anchor;
+  double anchor_pressure = 0.0;
+  // Pressures at ¼, ½ and ¾ of the segment starting here.
+  double pressure_samples[3] = {1.0, 1.0, 1.0};
   uint8_t flag = 1;  // the segment starting here is drawn
 };
-
-namespace vec {
 
 class Path {
 public:
@@ -40,5 +36,4 @@ public:
   ptrvector<c_path_item> items;  // path order; owned
 };
 
-}  // namespace vec
-}  // namespace paint
+}  // namespace paint::vec

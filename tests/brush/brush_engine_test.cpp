@@ -292,7 +292,7 @@ TEST_F(BrushEngineTest, SamplesBeyondAnyViewAreIgnoredAndRecordedStrokesHaveBoun
 
 TEST_F(BrushEngineTest, AOnePointReplayStillClosesTheOperation) {
   c_pen_points one;
-  one.points.push_back(new c_pen_point(30, 30, 4096));
+  one.points.push_back(new c_pen_point(30, 30, 4096, 0));
   const int records = pic->undo_stack.size();
   engine->replay_vec_stroke(pic.get(), nullptr, &one);
   EXPECT_EQ(pic->operation_id, 0);
@@ -328,6 +328,22 @@ TEST_F(BrushEngineTest, StraightRulerSnapping) {
   EXPECT_EQ(x, 3);
   EXPECT_EQ(y, 4);
   engine->picture_ = nullptr;
+}
+
+TEST_F(BrushEngineTest, BrushBezierPaintsTheCurveIntoTheOperation) {
+  draw_brush_bezier(nullptr, 10, 10, 60, 10, 60, 90, 110, 90, 4095, 4095);  // no engine: nothing
+  const std::vector<uint8_t> before = pixels();
+  engine->begin_paint(pic.get(), nullptr, 2);
+  draw_brush_bezier(engine, 10, 10, 60, 10, 60, 90, 110, 90, 4095, 4095);
+  engine->end_paint();
+  const std::vector<uint8_t> after = pixels();
+  ASSERT_NE(after, before);
+  auto alpha = [&](int x, int y) { return after[(size_t(y) * pic->width + x) * 4 + 3]; };
+  EXPECT_GT(alpha(10, 10), 0);
+  EXPECT_GT(alpha(60, 50), 0);  // the curve's middle
+  EXPECT_GT(alpha(110, 90), 0);
+  EXPECT_EQ(alpha(10, 90), 0);  // off the curve
+  EXPECT_EQ(alpha(110, 10), 0);
 }
 
 TEST_F(BrushEngineTest, KernelChoice) {

@@ -160,12 +160,8 @@ protected:
     auto h = std::make_unique<c_pen_points>();
     for (int i = 0; i < s->points.size(); ++i) {
       const c_pen_point* p = s->points[i];
-      auto* a = new c_pen_point(p->x + dx, p->y + dy, p->pressure);
-      a->time = p->time;
-      h->points.push_back(a);
-      auto* b = new c_pen_point(p->x + dx, p->y + dy, p->pressure);
-      b->time = p->time;
-      h->points2.push_back(b);
+      h->points.push_back(new c_pen_point(p->x + dx, p->y + dy, p->pressure, p->time));
+      h->points2.push_back(new c_pen_point(p->x + dx, p->y + dy, p->pressure, p->time));
     }
     return h;
   }
@@ -387,9 +383,10 @@ TEST_F(VecUndoTest, ReplacingAStrokesPathBrushAndColourIsUndone) {
   const uint16_t old_color[3] = {s->color[0], s->color[1], s->color[2]};
   auto* path = new vec::Path;
   for (double x : {30.0, 150.0}) {
-    auto* item = new c_path_item;
-    item->pos = item->prev = item->next = {x, 60};
-    for (double& p : item->pressure) p = 3000;
+    auto* item = new vec::c_path_item;
+    item->anchor = item->in_handle = item->out_handle = {x, 60};
+    item->anchor_pressure = 3000;
+    for (double& p : item->pressure_samples) p = 3000;
     path->items.push_back(item);
   }
   auto* thick = new c_brush;

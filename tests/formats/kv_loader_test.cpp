@@ -382,9 +382,7 @@ protected:
     for (const auto& s : strokes) {
       c_pen_points stroke;
       for (const point& p : s) {
-        auto* q = new c_pen_point(p.x, p.y, p.pressure);
-        q->time = p.time;
-        stroke.points.push_back(q);
+        stroke.points.push_back(new c_pen_point(p.x, p.y, p.pressure, p.time));
       }
       engine->replay_vec_stroke(&pic, nullptr, &stroke);
     }

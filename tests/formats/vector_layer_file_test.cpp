@@ -176,7 +176,7 @@ protected:
     auto* s = new c_pen_points;
     for (const point& q : list) {
       for (auto* to : {&s->points, &s->points2}) {
-        auto* pt = new c_pen_point(q.x, q.y, q.pressure);
+        auto* pt = new c_pen_point(q.x, q.y, q.pressure, 0);
         pt->value = q.flag;
         to->push_back(pt);
       }
@@ -260,11 +260,11 @@ TEST_F(VectorLayerFile, GoldenBytes) {
   delete second->points2[1];  // the second list is stored as it is
   second->points2.resize(1);
   second->path = new vec::Path;
-  auto* item = new c_path_item;
-  item->pos = {1, 2};
-  item->prev = {3, 4};
-  item->next = {5, 6};
-  item->pressure[0] = 0.5;
+  auto* item = new vec::c_path_item;
+  item->anchor = {1, 2};
+  item->in_handle = {3, 4};
+  item->out_handle = {5, 6};
+  item->anchor_pressure = 0.5;
   item->flag = 0;
   second->path->items.push_back(item);
 
@@ -379,12 +379,12 @@ TEST_F(VectorLayerFile, ScalingToTheCanvas) {
   brush.set_size(10, false);
   c_pen_points* s = add_stroke(source, brush, {{100, 50, 0.25f, 1}, {300, 200, 0.75f, 0}}, 1, 2, 3);
   s->path = new vec::Path;
-  auto* item = new c_path_item;
-  item->pos = {10, 20};
-  item->prev = {30, 40};
-  item->next = {50, 60};
-  item->pressure[0] = 0.1;
-  item->pressure[3] = 0.4;
+  auto* item = new vec::c_path_item;
+  item->anchor = {10, 20};
+  item->in_handle = {30, 40};
+  item->out_handle = {50, 60};
+  item->anchor_pressure = 0.1;
+  item->pressure_samples[2] = 0.4;
   item->flag = 0;
   s->path->items.push_back(item);
   const std::string bytes = save(source);
@@ -420,16 +420,16 @@ TEST_F(VectorLayerFile, ScalingToTheCanvas) {
     EXPECT_NEAR(got->brush->size, c.size, 1e-9);
     ASSERT_TRUE(got->path);
     ASSERT_EQ(got->path->items.size(), 1);
-    const c_path_item* it = got->path->items[0];
-    EXPECT_DOUBLE_EQ(it->pos.x, 10 * c.sx);
-    EXPECT_DOUBLE_EQ(it->pos.y, 20 * c.sy);
-    EXPECT_DOUBLE_EQ(it->prev.x, 30 * c.sx);
-    EXPECT_DOUBLE_EQ(it->prev.y, 40 * c.sy);
-    EXPECT_DOUBLE_EQ(it->next.x, 50 * c.sx);
-    EXPECT_DOUBLE_EQ(it->next.y, 60 * c.sy);
-    EXPECT_EQ(it->pressure[0], double(0.1f));
-    EXPECT_EQ(it->pressure[1], 1.0);
-    EXPECT_EQ(it->pressure[3], double(0.4f));
+    const vec::c_path_item* it = got->path->items[0];
+    EXPECT_DOUBLE_EQ(it->anchor.x, 10 * c.sx);
+    EXPECT_DOUBLE_EQ(it->anchor.y, 20 * c.sy);
+    EXPECT_DOUBLE_EQ(it->in_handle.x, 30 * c.sx);
+    EXPECT_DOUBLE_EQ(it->in_handle.y, 40 * c.sy);
+    EXPECT_DOUBLE_EQ(it->out_handle.x, 50 * c.sx);
+    EXPECT_DOUBLE_EQ(it->out_handle.y, 60 * c.sy);
+    EXPECT_EQ(it->anchor_pressure, double(0.1f));
+    EXPECT_EQ(it->pressure_samples[0], 1.0);
+    EXPECT_EQ(it->pressure_samples[2], double(0.4f));
     EXPECT_EQ(it->flag, 0);
     EXPECT_EQ(got->color[0], 1);
     EXPECT_EQ(got->color[2], 3);
@@ -477,7 +477,7 @@ TEST_F(VectorLayerFile, HostileFilesChangeNothing) {
   brush.params[3].value_f64 = 1.75;
   c_pen_points* s = add_stroke(pic, brush, {{10, 10, 1, 1}, {40, 30, 0.5f, 0}}, 0xFF00, 0, 0);
   s->path = new vec::Path;
-  s->path->items.push_back(new c_path_item);
+  s->path->items.push_back(new vec::c_path_item);
   add_stroke(pic, user_brush, {{60, 60, 1, 1}}, 0, 0xFF00, 0);
   const std::string good = save(pic);
 
@@ -632,9 +632,9 @@ TEST_F(VectorLayerFile, SaveLoadSaveAndReplayAreReproducible) {
   c_pen_points* second = layer_of(pic)->pen_strokes[1];
   second->path = new vec::Path;
   for (int i = 0; i < 3; i++) {
-    auto* item = new c_path_item;
-    item->pos = item->prev = item->next = {40.0 + i * 30, 100.0 - i * 5};
-    item->pressure[0] = 0.5 + i * 0.25;
+    auto* item = new vec::c_path_item;
+    item->anchor = item->in_handle = item->out_handle = {40.0 + i * 30, 100.0 - i * 5};
+    item->anchor_pressure = 0.5 + i * 0.25;
     second->path->items.push_back(item);
   }
   const std::string first = save(pic);

@@ -77,6 +77,25 @@ TEST_F(LayerTreeTest, FolderListGivesDepthsParentsAndLevels) {
   EXPECT_EQ(pic->max_folder_depth, 1);
 }
 
+TEST_F(LayerTreeTest, LayerInFolderFollowsEveryEnclosingFolder) {
+  auto pic = new_pic(64, 64);
+  // Bottom first: A, outer end, inner end, B, inner folder, C, outer folder.
+  auto l = make_list(*pic, "LEELFLF");
+  Layer *a = l[0], *inner_end = l[2], *b = l[3], *inner = l[4], *c = l[5], *outer = l[6];
+  pic->rebuild_layer_tree();
+  struct row {
+    Layer *folder, *layer;
+    bool in;
+  } rows[] = {
+      {outer, b, true},  {inner, b, true},       {outer, c, true},   {inner, c, false},
+      {outer, inner, true}, {inner, inner, false}, {inner, inner_end, true}, {outer, a, false},
+      {b, b, false},     {nullptr, b, false},    {outer, nullptr, false},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(is_layer_in_folder(r.folder, r.layer), r.in)
+        << (r.folder ? r.folder->name : "null") << " / " << (r.layer ? r.layer->name : "null");
+}
+
 TEST_F(LayerTreeTest, PassThroughScalesOpacityWhileAnOrdinaryFolderKeepsItsOwn) {
   struct row {
     const char* kinds;  // end, layer, folder

@@ -91,17 +91,17 @@ TEST_F(LayerVecTest, ObjectPixelsAtAnOffsetAndPickingTheUpperObject) {
   EXPECT_EQ(lo->x, 0);
 }
 
-c_path_item* item(double x, double y, double pressure) {
-  auto* i = new c_path_item;
-  i->prev = i->next = i->pos = {x, y};
-  i->pressure[0] = pressure;
+vec::c_path_item* item(double x, double y, double pressure) {
+  auto* i = new vec::c_path_item;
+  i->in_handle = i->out_handle = i->anchor = {x, y};
+  i->anchor_pressure = pressure;
   return i;
 }
 
-c_pen_points* stroke_through(std::initializer_list<c_path_item*> items) {
+c_pen_points* stroke_through(std::initializer_list<vec::c_path_item*> items) {
   auto* s = new c_pen_points;
   s->path = new vec::Path;
-  for (c_path_item* i : items) s->path->items.push_back(i);
+  for (vec::c_path_item* i : items) s->path->items.push_back(i);
   s->points_from_path();
   return s;
 }
@@ -113,10 +113,10 @@ TEST(PenPoints, FlatteningKeepsPointsWithinThreePixels) {
   EXPECT_EQ(shortest->points[1]->x, 2);
 
   // A curve with controls far off the chord, then a straight run.
-  c_path_item* a = item(0, 0, 0);
-  a->next = {300, -200};
-  c_path_item* b = item(100, 50, 1);
-  b->prev = {-100, 250};
+  vec::c_path_item* a = item(0, 0, 0);
+  a->out_handle = {300, -200};
+  vec::c_path_item* b = item(100, 50, 1);
+  b->in_handle = {-100, 250};
   std::unique_ptr<c_pen_points> s(stroke_through({a, b, item(180, 50, 0.5)}));
   ASSERT_GT(s->points.size(), 30);
   EXPECT_EQ(s->points.size(), s->points2.size());
@@ -139,13 +139,13 @@ TEST(PenPoints, UpdateBoundsTakesTheFirstListsBoxAndOnlyWidens) {
   c_pen_points s;
   s.update_bounds();  // no points: the box stays open
   EXPECT_LT(s.bounds[2], s.bounds[0]);
-  s.points.push_back(new c_pen_point(40, -3, 1));
-  s.points.push_back(new c_pen_point(12, 25, 1));
-  s.points2.push_back(new c_pen_point(-500, -500, 1));  // the second list is not looked at
+  s.points.push_back(new c_pen_point(40, -3, 1, 0));
+  s.points.push_back(new c_pen_point(12, 25, 1, 0));
+  s.points2.push_back(new c_pen_point(-500, -500, 1, 0));  // the second list is not looked at
   s.update_bounds();
   EXPECT_EQ(std::vector<double>(s.bounds, s.bounds + 4), (std::vector<double>{12, -3, 40, 25}));
-  s.points.push_back(new c_pen_point(20, 10, 1));  // inside: nothing moves
-  s.points.push_back(new c_pen_point(50, 0, 1));
+  s.points.push_back(new c_pen_point(20, 10, 1, 0));  // inside: nothing moves
+  s.points.push_back(new c_pen_point(50, 0, 1, 0));
   s.update_bounds();
   EXPECT_EQ(std::vector<double>(s.bounds, s.bounds + 4), (std::vector<double>{12, -3, 50, 25}));
 }
@@ -159,8 +159,8 @@ TEST(PenPoints, NonFiniteAndHugeCoordinatesEndInBoundedTime) {
     EXPECT_EQ(s->distance_to(bad, 0), 10000000);
   }
   // Finite but far beyond any canvas: the depth cap bounds the pieces.
-  c_path_item* far = item(1e300, -1e300, 1);
-  far->prev = {1.7e308, 1.7e308};
+  vec::c_path_item* far = item(1e300, -1e300, 1);
+  far->in_handle = {1.7e308, 1.7e308};
   std::unique_ptr<c_pen_points> huge(stroke_through({item(0, 0, 1), far}));
   EXPECT_LE(huge->points.size(), (1 << c_pen_points::max_flatten_depth) + 1);
   EXPECT_GT(huge->points.size(), 1);

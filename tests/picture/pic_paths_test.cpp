@@ -37,7 +37,7 @@ SubPath* sub_path_of(std::initializer_list<double> xs) {
   auto* s = new SubPath;
   for (double x : xs) {
     auto* i = new c_path_item;
-    i->pos = {x, 2 * x};
+    i->anchor = {x, 2 * x};
     s->items.push_back(i);
   }
   return s;
@@ -96,8 +96,8 @@ TEST_F(PicPathTest, InputPath) {
   ASSERT_NE(copy, source.get());
   ASSERT_EQ(copy->items.size(), 3);
   EXPECT_NE(copy->items[1], source->items[1]);
-  EXPECT_EQ(copy->items[1]->pos.y, 10);
-  EXPECT_EQ(copy->closed, 0);
+  EXPECT_EQ(copy->items[1]->anchor.y, 10);
+  EXPECT_EQ(copy->closed, 1);  // a copy is closed
   EXPECT_THROW(pic->add_sub_path_copy_a(nullptr), kv_error);
 
   pic->reset_path_a();
@@ -138,6 +138,51 @@ TEST_F(PicPathTest, WorkPathAndItsSubPathNotifications) {
   pic->reset_path_b();
   pic->set_sub_path_b(sub_path_of({5}));  // and the picture deletes one still given
   pic->remove_listener(&log);
+}
+
+// The grid is a class the picture does not know: it goes through the deleter
+// it came with, when replaced and with the picture.
+struct fake_grid {
+  static inline std::vector<std::string> deleted;
+  static void deleter(Grid* g) {
+    auto* f = reinterpret_cast<fake_grid*>(g);
+    deleted.push_back(f->name);
+    delete f;
+  }
+  std::string name;
+};
+
+Grid* make_grid(const std::string& name) { return reinterpret_cast<Grid*>(new fake_grid{name}); }
+
+TEST_F(PicPathTest, GridAndBrushOutlineAreOwned) {
+  fake_grid::deleted.clear();
+  {
+    auto pic = new_pic(64, 64);
+    Grid* first = make_grid("first");
+    pic->set_grid(first, fake_grid::deleter);
+    pic->set_grid(first, fake_grid::deleter);  // the same grid again: kept
+    EXPECT_TRUE(fake_grid::deleted.empty());
+    pic->set_grid(make_grid("second"), fake_grid::deleter);
+    EXPECT_EQ(fake_grid::deleted, std::vector<std::string>{"first"});
+    pic->set_grid(nullptr, nullptr);
+    EXPECT_EQ(fake_grid::deleted, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(pic->grid, nullptr);
+    pic->set_grid(make_grid("third"), fake_grid::deleter);
+    pic->brush_outline = sub_path_of({1, 2});  // the sanitised build reports a leak
+  }
+  EXPECT_EQ(fake_grid::deleted, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(PicPathTest, UnmodifiedFollowsTheUndoStack) {
+  auto pic = new_pic(64, 64);
+  EXPECT_TRUE(is_picture_unmodified(pic.get()));
+  Layer* layer = add_layer(*pic, "a");
+  pic->current_layer = layer;
+  pic->layer_edit.set_name(layer, "b");
+  EXPECT_FALSE(is_picture_unmodified(pic.get()));
+  pic->push_saved_marker();
+  EXPECT_TRUE(is_picture_unmodified(pic.get()));
+  EXPECT_FALSE(is_picture_unmodified(nullptr));
 }
 
 TEST_F(PicPathTest, PathChangesReachEveryListener) {
