@@ -1,5 +1,11 @@
 #include "app/dialog_ops.h"
 
+#include "app/paint_app.h"
+#include "picture/layer.h"
+#include "picture/pic.h"
+#include "picture/pic_set_cmd.h"
+#include "sgui/modal_guard.h"
+
 namespace paint {
 
 namespace {
@@ -9,8 +15,24 @@ constexpr int kCancelled = 2;
 }  // namespace
 
 void show_option_dialog() {}
-void show_layer_option_dialog(Layer*) {}
-void show_channel_option_dialog(Pic*, AlphaChannel*) {}
+void show_layer_option_dialog(Layer* layer) {
+  c_paint_app* app = get_app();
+  if (!app || !layer || !layer->picture) return;
+  Pic* picture = layer->picture;
+  c_modal_topmost modal;
+  if (app->layer_option_form.run(layer) != 1) return;
+  c_pic_set_cmd cmd(picture, 0x8536);
+  picture->layer_edit.set_name(layer, app->layer_option_form.name);
+}
+
+void show_channel_option_dialog(Pic* picture, AlphaChannel* channel) {
+  c_paint_app* app = get_app();
+  if (!app || !picture || !channel) return;
+  c_modal_topmost modal;
+  if (app->channel_option_form.run(channel) != 1) return;
+  c_pic_set_cmd cmd(picture, 0x8618);
+  picture->rename_channel(channel, app->channel_option_form.name);
+}
 int show_brush_set_dialog(c_brush_set*) { return kCancelled; }
 int show_custom_brush_dialog(c_brush*, const std::string&) { return kCancelled; }
 Pic* new_canvas(int, int, double, const std::string&) { return nullptr; }

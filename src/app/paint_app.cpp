@@ -5,17 +5,22 @@
 #include "app/app_access.h"
 #include "app/app_color_mgr.h"
 #include "app/dialog_ops.h"
+#include "app/message_box.h"
 #include "app/navi_ui.h"
 #include "app/zoom_steps.h"
+#include "base/param_registry.h"
 #include "base/services.h"
 #include "base/string_list.h"
 #include "brush/app_listener.h"
 #include "picture/mode_flags.h"
 #include "picture/paint_env.h"
+#include "picture/pic.h"
 #include "platform/core/clock.h"
+#include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/app_message.h"
 #include "sgui/idle_handler.h"
+#include "sgui/modal_guard.h"
 #include "sgui/sgui_host.h"
 #include "sgui/graphic_control2.h"
 #include "sgui/win_control2.h"
@@ -152,7 +157,14 @@ void c_app1::run_app_messages() {
   }
 }
 
-void c_app1::canvas_size_dialog(Pic*) {}
+void c_app1::canvas_size_dialog(Pic* picture) {
+  if (!picture) return;
+  c_modal_topmost modal;
+  if (canvas_size_form.run() != 1) return;
+  const sgui::c_canvas_size_form& f = canvas_size_form;
+  if (f.left == 0 && f.top == 0 && f.right == 0 && f.bottom == 0) return;
+  if (!picture->add_margins(f.left, f.top, f.right, f.bottom)) message_box("キャンバスサイズ変更失敗", MB_OK);
+}
 
 // --- c_paint_app ------------------------------------------------------------------
 
@@ -196,11 +208,37 @@ void c_paint_app::set_tool(int tool_id) {
 
 void c_paint_app::free_transform() {}
 void c_paint_app::create_custom_panel() {}
-void c_paint_app::new_with_dialog() {}
+void c_paint_app::new_with_dialog() {
+  c_modal_topmost modal;
+  if (new_form.run() != 1) return;
+  new_canvas(get_param_int(20001), get_param_int(20002), get_param_double(new_form.resolution_param()),
+             new_form.name);
+}
 void c_paint_app::tone_curve(Pic*) {}
 void c_paint_app::tone_curve_hsv(Pic*) {}
-void c_paint_app::select_expand() {}
-void c_paint_app::select_contract() {}
+namespace {
+
+// Grows the selection by n pixels (shrinks it for negative n), at most 50 at
+// a time (64-bit, so that negating the most negative int stays defined).
+void grow_selection(Pic* picture, long long n) {
+  constexpr long long kMaxStep = 50;
+  if (n > 0) picture->expand_selection(int(std::min(n, kMaxStep)));
+  else if (n < 0) picture->contract_selection(int(std::min(-n, kMaxStep)));
+}
+
+}  // namespace
+
+void c_paint_app::select_expand() { select_expand(get_active_pic(), false); }
+
+void c_paint_app::select_contract() { select_expand(get_active_pic(), true); }
+
+void c_paint_app::select_expand(Pic* picture, bool contract) {
+  if (!picture) return;
+  c_modal_topmost modal;
+  sgui::c_select_expand_form& f = select_expand_form;
+  if ((contract ? f.run_contract() : f.run_expand()) == 1) grow_selection(picture, contract ? -(long long)f.amount : f.amount);
+}
+
 void c_paint_app::save_for_web(Pic*) {}
 
 // --- access -----------------------------------------------------------------------

@@ -19,6 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "app/edition.h"
+#include "sgui/dialogs/canvas_forms.h"
+#include "sgui/dialogs/name_forms.h"
+#include "sgui/dialogs/select_expand_form.h"
+
 class TObject;
 class TTimer;
 
@@ -108,9 +113,12 @@ public:
   // messages they post run in the same call, after them.
   void run_app_messages();
 
-  // Canvas size dialog; on OK adds the margins ("キャンバスサイズ変更失敗" when
-  // that fails). Does nothing until the dialogs join.
+  // Canvas size dialog; on OK with any count not 0 adds the margins
+  // ("キャンバスサイズ変更失敗" when the picture refuses). Nothing without a
+  // picture.
   void canvas_size_dialog(Pic* picture);
+
+  sgui::c_canvas_size_form canvas_size_form;
 
   // Owned from posting until run.
   std::deque<std::unique_ptr<c_app_message>> app_messages;
@@ -143,19 +151,33 @@ public:
   // the free transform joins.
   void free_transform();
 
-  // The dialogs behind commands; each does nothing until the dialogs join.
-  // Custom panel dialog: on OK replaces the chosen custom panel window.
+  // The dialogs behind commands, each under a modal guard.
+  // Custom panel dialog: on OK replaces the chosen custom panel window. Does
+  // nothing until the dialog joins.
   void create_custom_panel();
-  // New canvas dialog: on OK a picture of parameters 20001 x 20002.
+  // New canvas dialog: on OK a picture of parameters 20001 x 20002 at the
+  // edition's resolution, with the name entered.
   void new_with_dialog();
   // Tone curve dialogs on the current layer: commit on OK, revert otherwise.
+  // Do nothing until the dialog joins.
   void tone_curve(Pic* picture);
   void tone_curve_hsv(Pic* picture);
-  // Selection grow and shrink dialogs on the active picture.
+  // Selection grow and shrink dialogs on the active picture: the amount
+  // entered, at most 50 pixels, grows (shrinks) the selection; a negative
+  // amount works the other way.
   void select_expand();
   void select_contract();
-  // Save-for-web dialog, then the file name, then the scaled image.
+  // Either of them on a given picture; nothing without one.
+  void select_expand(Pic* picture, bool contract);
+  // Save-for-web dialog, then the file name, then the scaled image. Does
+  // nothing until the dialog joins.
   void save_for_web(Pic* picture);
+
+  // The dialogs the application keeps, with their last results.
+  sgui::c_new_form new_form{grey_edition_flag};
+  sgui::c_select_expand_form select_expand_form;
+  sgui::c_layer_option_form layer_option_form;
+  sgui::c_channel_option_form channel_option_form;
 
   TTimer* timer = nullptr;  // owned
 };

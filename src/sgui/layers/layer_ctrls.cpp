@@ -111,14 +111,16 @@ void TLayerCtrls::AddRow(TLayerCtrl* row) {
   if (items.index_of(row) < 0) items.push_back(row);
 }
 
+std::string layer_thumbnail_size_key(const std::string& prefix) {
+  return prefix.empty() ? "layer_thumbnail_size" : prefix + ".layer_thumbnail_size";
+}
+
 void TLayerCtrls::LayoutRows() {
   if (!picture) return;
   picture->rebuild_layer_tree();
   const int n = picture->get_layer_count();
 
-  const std::string key =
-      config_prefix.empty() ? "layer_thumbnail_size" : config_prefix + ".layer_thumbnail_size";
-  const int s = paint::config_get_int(paint::get_layout_config_file(), key, 40);
+  const int s = paint::config_get_int(paint::get_layout_config_file(), layer_thumbnail_size_key(config_prefix), 40);
   const int pw = picture->width, ph = picture->height;
   int box_w = s, box_h = s;
   if (ph < pw)

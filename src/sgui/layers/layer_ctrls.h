@@ -91,4 +91,8 @@ public:
   void IdleUpdate() override;
 };
 
+// The layout key of a layer list's thumbnail size: the prefix, ".", and
+// "layer_thumbnail_size"; the bare name with an empty prefix.
+std::string layer_thumbnail_size_key(const std::string& prefix);
+
 }  // namespace sgui

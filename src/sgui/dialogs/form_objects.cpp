@@ -1,0 +1,141 @@
+#include "sgui/dialogs/form_objects.h"
+
+#include <string>
+
+#include "platform/gui/vcl/forms.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "sgui/widgets/slider.h"
+
+namespace sgui {
+
+namespace {
+
+TForm* make_form(const std::string& caption, int l, int t, int w, int h) {
+  auto* f = new TForm(nullptr);
+  f->SetBounds(l, t, w, h);
+  f->SetCaption(caption);
+  f->SetBorderStyle(bsDialog);
+  return f;
+}
+
+template <class T>
+T* make(TWinControl* parent, const std::string& text, int l, int t, int w, int h) {
+  auto* c = new T(nullptr);
+  c->SetParent(parent);
+  if (!text.empty()) c->SetText(text);
+  c->SetBounds(l, t, w, h);
+  return c;
+}
+
+TButton* make_button(TWinControl* parent, const std::string& caption, int l, int t, int result) {
+  auto* b = make<TButton>(parent, caption, l, t, 75, 25);
+  b->ModalResult = result;
+  return b;
+}
+
+// The tool choices of the brush dialogs, in the order of their ids.
+void add_tool_items(TComboBox* c) {
+  for (const char* s : {"なし", "ブラシ", "消しゴム", "選択ブラシ", "選択消しゴム"}) c->Items()->Add(s);
+}
+
+}  // namespace
+
+TDialogFormObjectBase::~TDialogFormObjectBase() {
+  delete form;
+  form = nullptr;
+}
+
+TSelectExpandFormObjectBase::TSelectExpandFormObjectBase() {
+  form = make_form("選択範囲を拡張", 441, 290, 292, 113);
+  amount_label = make<TLabel>(form, "拡張量", 16, 20, 36, 12);
+  amount_edit = make<TEdit>(form, "1", 68, 16, 85, 20);
+  ok_button = make_button(form, "OK", 196, 12, mrNone);
+  cancel_button = make_button(form, "Cancel", 196, 44, mrCancel);
+}
+
+TSelectExpandFormObject::TSelectExpandFormObject() {
+  TForm* f = form;
+  ok_button->OnClick = [f](TObject*) { f->ModalResult = mrOk; };
+}
+
+TLayerOptionFormObjectBase::TLayerOptionFormObjectBase() {
+  form = make_form("レイヤーオプション", -11, 476, 428, 127);
+  name_label = make<TLabel>(form, "レイヤー名：", 32, 20, 62, 12);
+  name_edit = make<TEdit>(form, "", 100, 16, 121, 20);
+  ok_button = make_button(form, "OK", 324, 12, mrOk);
+  cancel_button = make_button(form, "Cancel", 324, 48, mrCancel);
+}
+
+TChannelOptionFormObjectBase::TChannelOptionFormObjectBase() {
+  form = make_form("ChannelOptionForm", 414, 492, 430, 129);
+  name_label = make<TLabel>(form, "チャンネル名：", 28, 16, 72, 12);
+  name_edit = make<TEdit>(form, "name_edit", 108, 12, 121, 20);
+  ok_button = make_button(form, "OK", 324, 12, mrOk);
+  cancel_button = make_button(form, "Cancel", 324, 48, mrCancel);
+}
+
+TLayerPalOptionFormObjectBase::TLayerPalOptionFormObjectBase() {
+  form = make_form("ﾚｲﾔｰﾊﾟﾚｯﾄｵﾌﾟｼｮﾝ", 460, 134, 299, 133);
+  size_slider = make<TKVSlider>(form, "", 20, 12, 142, 25);
+  ok_button = make_button(form, "OK", 200, 8, mrOk);
+  cancel_button = make_button(form, "Cancel", 200, 44, mrCancel);
+}
+
+TCanvasSizeFormObjectBase::TCanvasSizeFormObjectBase() {
+  form = make_form("キャンバスサイズ", 76, 810, 467, 173);
+  top_label = make<TLabel>(form, "上に追加", 152, 12, 47, 12);
+  left_label = make<TLabel>(form, "左に追加", 16, 68, 47, 12);
+  right_label = make<TLabel>(form, "右に追加", 296, 68, 47, 12);
+  bottom_label = make<TLabel>(form, "下に追加", 152, 124, 47, 12);
+  top_edit = make<TEdit>(form, "0", 144, 32, 73, 20);
+  left_edit = make<TEdit>(form, "0", 72, 64, 69, 20);
+  right_edit = make<TEdit>(form, "0", 220, 64, 69, 20);
+  bottom_edit = make<TEdit>(form, "0", 144, 96, 73, 20);
+  ok_button = make_button(form, "OK", 372, 16, mrOk);
+  cancel_button = make_button(form, "Cancel", 372, 48, mrCancel);
+}
+
+TNewFormObjectBase::TNewFormObjectBase() {
+  form = make_form("NewForm", 231, 516, 436, 356);
+  name_label = make<TLabel>(form, "名前:", 28, 18, 26, 12);
+  name_edit = make<TEdit>(form, "name_edit", 64, 12, 177, 20);
+  ok_button = make_button(form, "OK", 328, 12, mrOk);
+  cancel_button = make_button(form, "Cancel", 328, 48, mrCancel);
+  size_group = make<TGroupBox>(form, "", 24, 44, 269, 173);
+  width_label = make<TLabel>(size_group, "幅:", 100, 68, 14, 17);
+  height_label = make<TLabel>(size_group, "高さ:", 92, 104, 23, 12);
+  preset_label = make<TLabel>(size_group, "Preset Sizes:", 24, 32, 66, 12);
+  resolution_label = make<TLabel>(size_group, "解像度:", 76, 140, 38, 12);
+  width_combo = make<TComboBox>(size_group, "", 124, 64, 97, 20);
+  height_combo = make<TComboBox>(size_group, "", 124, 100, 97, 20);
+  preset_combo = make<TComboBox>(size_group, "", 104, 28, 145, 20);
+  resolution_combo = make<TComboBox>(size_group, "", 124, 136, 97, 20);
+}
+
+TBrushSetFormObjectBase::TBrushSetFormObjectBase() {
+  form = make_form("ブラシセット", 110, 192, 329, 113);
+  name_label = make<TLabel>(form, "名前", 16, 16, 24, 12);
+  ok_button = make_button(form, "OK", 232, 12, mrOk);
+  cancel_button = make_button(form, "Cancel", 232, 44, mrCancel);
+  name_edit = make<TEdit>(form, "name_edit", 48, 12, 121, 20);
+  make<TLabel>(form, "ツール", 12, 40, 34, 12);
+  tool_combo = make<TComboBox>(form, "", 58, 40, 121, 20);
+  add_tool_items(tool_combo);
+}
+
+TCustomBrushFormObjectBase::TCustomBrushFormObjectBase() {
+  form = make_form("カスタムブラシ", 146, 315, 328, 181);
+  name_label = make<TLabel>(form, "名前", 12, 12, 24, 12);
+  ok_button = make_button(form, "OK", 228, 8, mrOk);
+  cancel_button = make_button(form, "Cancel", 228, 40, mrCancel);
+  name_edit = make<TEdit>(form, "name_edit", 44, 8, 121, 20);
+  make<TLabel>(form, "ツール", 12, 40, 34, 12);
+  tool_combo = make<TComboBox>(form, "", 58, 40, 121, 20);
+  add_tool_items(tool_combo);
+  make<TLabel>(form, "ﾚｲﾔｰ", 12, 65, 34, 12);
+  layer_combo = make<TComboBox>(form, "", 58, 65, 121, 20);
+  make<TLabel>(form, "色", 12, 90, 34, 12);
+  color_combo = make<TComboBox>(form, "", 58, 90, 121, 20);
+}
+
+}  // namespace sgui

@@ -1,0 +1,134 @@
+// The builders of the dialogs' forms. A builder creates its form and every
+// control at fixed bounds with fixed captions, parents them on the form (or a
+// group box on it) without an owner, hooks no event and reads no setting: the
+// dialog fills and reads the controls. OK buttons close with 1 and Cancel
+// buttons with 2. The destructor frees the form, and with it every control.
+//
+// Each builder has a hand-written subclass named without "Base"; only the
+// selection expand builder's adds behaviour (its OK click closes with 1).
+#pragma once
+
+#include "sgui/dialogs/ui_object.h"
+
+class TButton;
+class TComboBox;
+class TEdit;
+class TForm;
+class TGroupBox;
+class TLabel;
+
+namespace sgui {
+
+class TKVSlider;
+
+// Owns the form; frees it (and every control on it) when destroyed.
+class TDialogFormObjectBase : public TKVUIObject {
+public:
+  ~TDialogFormObjectBase() override;
+  TForm* form = nullptr;
+};
+
+class TSelectExpandFormObjectBase : public TDialogFormObjectBase {
+public:
+  TSelectExpandFormObjectBase();
+  TLabel* amount_label = nullptr;
+  TEdit* amount_edit = nullptr;
+  TButton* ok_button = nullptr;  // no modal result of its own
+  TButton* cancel_button = nullptr;
+};
+
+class TSelectExpandFormObject : public TSelectExpandFormObjectBase {
+public:
+  // The OK button's click closes the form with 1.
+  TSelectExpandFormObject();
+};
+
+class TLayerOptionFormObjectBase : public TDialogFormObjectBase {
+public:
+  TLayerOptionFormObjectBase();
+  TLabel* name_label = nullptr;
+  TEdit* name_edit = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+};
+class TLayerOptionFormObject : public TLayerOptionFormObjectBase {};
+
+class TChannelOptionFormObjectBase : public TDialogFormObjectBase {
+public:
+  TChannelOptionFormObjectBase();
+  TLabel* name_label = nullptr;
+  TEdit* name_edit = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+};
+class TChannelOptionFormObject : public TChannelOptionFormObjectBase {};
+
+class TLayerPalOptionFormObjectBase : public TDialogFormObjectBase {
+public:
+  TLayerPalOptionFormObjectBase();
+  TKVSlider* size_slider = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+};
+class TLayerPalOptionFormObject : public TLayerPalOptionFormObjectBase {};
+
+class TCanvasSizeFormObjectBase : public TDialogFormObjectBase {
+public:
+  TCanvasSizeFormObjectBase();
+  TLabel* top_label = nullptr;
+  TLabel* left_label = nullptr;
+  TLabel* right_label = nullptr;
+  TLabel* bottom_label = nullptr;
+  TEdit* top_edit = nullptr;
+  TEdit* left_edit = nullptr;
+  TEdit* right_edit = nullptr;
+  TEdit* bottom_edit = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+};
+class TCanvasSizeFormObject : public TCanvasSizeFormObjectBase {};
+
+class TNewFormObjectBase : public TDialogFormObjectBase {
+public:
+  TNewFormObjectBase();
+  TLabel* name_label = nullptr;
+  TEdit* name_edit = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+  TGroupBox* size_group = nullptr;
+  TLabel* width_label = nullptr;
+  TLabel* height_label = nullptr;
+  TLabel* preset_label = nullptr;
+  TLabel* resolution_label = nullptr;
+  TComboBox* width_combo = nullptr;
+  TComboBox* height_combo = nullptr;
+  TComboBox* preset_combo = nullptr;
+  TComboBox* resolution_combo = nullptr;
+};
+class TNewFormObject : public TNewFormObjectBase {};
+
+class TBrushSetFormObjectBase : public TDialogFormObjectBase {
+public:
+  TBrushSetFormObjectBase();
+  TLabel* name_label = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+  TEdit* name_edit = nullptr;
+  TComboBox* tool_combo = nullptr;
+};
+class TBrushSetFormObject : public TBrushSetFormObjectBase {};
+
+class TCustomBrushFormObjectBase : public TDialogFormObjectBase {
+public:
+  TCustomBrushFormObjectBase();
+  TLabel* name_label = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+  TEdit* name_edit = nullptr;
+  TComboBox* tool_combo = nullptr;
+  TComboBox* layer_combo = nullptr;
+  TComboBox* color_combo = nullptr;
+};
+class TCustomBrushFormObject : public TCustomBrushFormObjectBase {};
+
+}  // namespace sgui

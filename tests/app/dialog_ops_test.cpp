@@ -1,0 +1,141 @@
+// The application's operations behind the small dialogs: what they apply to
+// the picture once the dialog closes, driven from the idle hook.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../sgui/modal_driver.h"
+#include "../support/test_util.h"
+#include "app/dialog_ops.h"
+#include "app/paint_app.h"
+#include "base/services.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/pic.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "raster/bitmap.h"
+#include "raster/paper.h"
+#include "raster/services.h"
+
+namespace {
+
+using namespace paint;
+using kvtest::modal_driver;
+using kvtest::nth_control;
+
+class DialogOpsTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Application->Initialize(); }
+  void SetUp() override {
+    test_hooks().program_folder = dir.path();
+    test_hooks().message_box = [this](const message_box_call& c) {
+      messages.push_back(c.text);
+      return IDOK;
+    };
+    add_raster_services(services);
+    app = add_app_services(services);
+    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 160);
+    pic->layers->new_layer(0)->name = "背景";
+    pic->rebuild_layer_tree();
+    pic->current_layer = pic->get_layer(0);
+  }
+  void TearDown() override { Application->OnIdle = nullptr; }
+
+  // A driver that types the texts into the form's edits in order and closes
+  // it with the result.
+  static std::function<void(TForm*)> type(std::vector<std::string> texts, int result) {
+    return [texts, result](TForm* f) {
+      for (size_t i = 0; i < texts.size(); ++i) nth_control<TEdit>(f, int(i))->SetText(texts[i]);
+      f->ModalResult = result;
+    };
+  }
+
+  scoped_test_hooks hooks;
+  kvtest::temp_dir dir;
+  c_services services;
+  c_paint_app* app = nullptr;
+  std::unique_ptr<Pic> pic;
+  std::vector<std::string> messages;
+};
+
+TEST_F(DialogOpsTest, ExpandAndContractApplyAtMostFiftyPixels) {
+  struct row {
+    const char* name;
+    bool contract;
+    const char* amount;
+    int result;
+    int left;  // the selection's left edge after, from a 61-pixel square at 70
+  };
+  const std::vector<row> rows = {
+      {"expand 80 grows by 50", false, "80", mrOk, 20},
+      {"expand -3 shrinks by 3", false, "-3", mrOk, 73},
+      {"contract -3 grows by 3", true, "-3", mrOk, 67},
+      {"contract 5 shrinks by 5", true, "5", mrOk, 75},
+      {"expand 0 does nothing", false, "0", mrOk, 70},
+      {"cancel does nothing", false, "10", mrCancel, 70},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    c_bitmap<unsigned char> b(pic->paper->mask->width, pic->paper->mask->height);
+    b.fill_rect(0, 0, b.width, b.height, 0);
+    b.fill_rect(70, 50, 61, 61, 255);
+    pic->set_selection(&b);
+    modal_driver drive(type({r.amount}, r.result));
+    app->select_expand(pic.get(), r.contract);
+    EXPECT_EQ(drive.shows, 1);
+    EXPECT_EQ(pic->selection_left(), r.left);
+  }
+  modal_driver never([](TForm*) { ADD_FAILURE() << "shown without a picture"; });
+  app->select_expand();  // no active picture
+  app->select_expand(nullptr, true);
+}
+
+TEST_F(DialogOpsTest, CanvasSizeAddsTheMarginsOrSaysItFailed) {
+  struct row {
+    const char* name;
+    std::vector<std::string> fields;  // top, left, right, bottom
+    int width, height;
+    bool failed;
+  };
+  const std::vector<row> rows = {
+      {"all zero changes nothing", {"0", "0", "0", "0"}, 200, 160, false},
+      {"margins on each side", {"10", "4", "6", "0"}, 210, 170, false},
+      {"negative counts remove pixels", {"0", "-10", "0", "-20"}, 200, 150, false},
+      {"nothing left is refused", {"0", "-300", "0", "0"}, 200, 150, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    messages.clear();
+    modal_driver drive(type(r.fields, mrOk));
+    app->canvas_size_dialog(pic.get());
+    EXPECT_EQ(pic->width, r.width);
+    EXPECT_EQ(pic->height, r.height);
+    EXPECT_EQ(messages, r.failed ? std::vector<std::string>{"キャンバスサイズ変更失敗"} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(DialogOpsTest, LayerNameIsSetWithUndo) {
+  Layer* layer = pic->get_layer(0);
+  {
+    modal_driver drive(type({"下書き"}, mrCancel));
+    show_layer_option_dialog(layer);
+  }
+  EXPECT_EQ(layer->name, "背景");
+  {
+    modal_driver drive(type({"下書き"}, mrOk));
+    show_layer_option_dialog(layer);
+  }
+  EXPECT_EQ(layer->name, "下書き");
+  EXPECT_EQ(pic->command_id, 0);
+  pic->undo();
+  EXPECT_EQ(layer->name, "背景");
+
+  modal_driver never([](TForm*) { ADD_FAILURE() << "shown without a layer"; });
+  show_layer_option_dialog(nullptr);
+}
+
+}  // namespace

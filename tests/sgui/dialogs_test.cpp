@@ -1,0 +1,433 @@
+// The dialog base's remembered places and the small dialogs' fill and read
+// back, each form driven from the idle hook as a user would close it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../support/test_util.h"
+#include "modal_driver.h"
+#include "picture/mode_flags.h"
+#include "platform/core/errors.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "raster/alpha_channel.h"
+#include "base/param_table.h"
+#include "sgui/dialogs/canvas_forms.h"
+#include "sgui/dialogs/form_objects.h"
+#include "sgui/dialogs/gene_form.h"
+#include "sgui/dialogs/layer_pal_option_form.h"
+#include "sgui/dialogs/name_forms.h"
+#include "sgui/dialogs/select_expand_form.h"
+#include "sgui/widgets/slider.h"
+#include "sgui_fixture.h"
+
+namespace {
+
+using kvtest::modal_driver;
+using kvtest::nth_control;
+
+constexpr RECT kScreen{0, 0, 1280, 1024};
+
+class DialogsTest : public kvtest::sgui_fixture {
+protected:
+  void SetUp() override {
+    sgui_fixture::SetUp();
+    paint::test_hooks().primary_screen = [] { return kScreen; };
+    paint::test_hooks().virtual_screen = [] { return kScreen; };
+    paint::test_hooks().program_folder = dir.path();
+    std::filesystem::create_directories(dir.path() + "/config");
+  }
+
+  static TForm* plain_form() {
+    auto* f = new TForm(nullptr);
+    f->SetBounds(0, 0, 300, 200);
+    return f;
+  }
+  int stored(const std::string& key) { return layout->get_int(key, -1); }
+  static void press(TForm* f, const char* caption) {
+    std::vector<TButton*> buttons;
+    kvtest::collect_controls(f, buttons);
+    for (TButton* b : buttons)
+      if (b->Caption() == caption) return b->Click();
+    ADD_FAILURE() << "no button " << caption;
+  }
+  static void set_edit(TForm* f, int n, const std::string& text) { nth_control<TEdit>(f, n)->SetText(text); }
+
+  kvtest::temp_dir dir;
+};
+
+TEST_F(DialogsTest, PlacesAreRememberedPerNameWhateverTheResult) {
+  sgui::c_gene_form a("dialog_a"), b("dialog_b");
+  struct step {
+    const char* name;
+    sgui::c_gene_form* dialog;
+    POINT expect_open;
+    POINT move_to;
+    std::function<void(TForm*)> close;
+    int result;
+  };
+  const POINT centred{(1280 - 300) / 2, (1024 - 200) / 2};
+  const std::vector<step> steps = {
+      {"first showing centred, OK", &a, centred, {100, 120}, [](TForm* f) { f->ModalResult = mrOk; }, 1},
+      {"next opens there, Cancel stores", &a, {100, 120}, {300, 200}, [](TForm* f) { f->ModalResult = mrCancel; }, 2},
+      {"the close box stores too", &a, {300, 200}, {40, 50}, [](TForm* f) { f->Close(); }, 2},
+      {"another name has its own place", &b, centred, {700, 600}, [](TForm* f) { f->ModalResult = mrOk; }, 1},
+      {"and the first kept its own", &a, {40, 50}, {40, 50}, [](TForm* f) { f->ModalResult = mrOk; }, 1},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.name);
+    modal_driver drive([&](TForm* f) {
+      f->SetBounds(s.move_to.x, s.move_to.y, f->Width(), f->Height());
+      s.close(f);
+    });
+    TForm* f = plain_form();
+    EXPECT_EQ(s.dialog->show_modal(f), s.result);
+    delete f;
+    EXPECT_EQ(drive.shows, 1);
+    EXPECT_EQ(drive.opened_at.x, s.expect_open.x);
+    EXPECT_EQ(drive.opened_at.y, s.expect_open.y);
+    EXPECT_EQ(stored(s.dialog->name() + ".form_left"), s.move_to.x);
+    EXPECT_EQ(stored(s.dialog->name() + ".form_top"), s.move_to.y);
+  }
+}
+
+TEST_F(DialogsTest, StoredPlacesOffTheScreenOrHalfWrittenAreNotTrusted) {
+  struct row {
+    const char* name;
+    std::vector<std::pair<const char*, int>> keys;
+    POINT expect;
+  };
+  const std::vector<row> rows = {
+      {"right of and above the screen", {{"d.form_left", 5000}, {"d.form_top", -3000}}, {1280 - 300, 0}},
+      {"left of and below", {{"d.form_left", -900}, {"d.form_top", 4000}}, {0, 1024 - 200}},
+      {"partly off the right edge", {{"d.form_left", 1200}, {"d.form_top", 10}}, {1280 - 300, 10}},
+      {"on the screen", {{"d.form_left", 20}, {"d.form_top", 30}}, {20, 30}},
+      {"only the left key", {{"d.form_left", 20}}, {(1280 - 300) / 2, (1024 - 200) / 2}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    layout->set_int("d.form_left", sgui::kNoStoredPosition);
+    layout->set_int("d.form_top", sgui::kNoStoredPosition);
+    for (auto [k, v] : r.keys) layout->set_int(k, v);
+    modal_driver drive([](TForm* f) { f->ModalResult = mrOk; });
+    sgui::c_gene_form d("d");
+    TForm* f = plain_form();
+    d.show_modal(f);
+    delete f;
+    EXPECT_EQ(drive.opened_at.x, r.expect.x);
+    EXPECT_EQ(drive.opened_at.y, r.expect.y);
+  }
+}
+
+TEST_F(DialogsTest, WithoutALayoutStoreOrAFormNothingIsStored) {
+  sgui::c_gene_form d("d");
+  modal_driver drive([](TForm* f) { f->ModalResult = mrOk; });
+  EXPECT_EQ(d.show_modal(nullptr), 2);
+  EXPECT_EQ(drive.shows, 0);
+  EXPECT_EQ(layout->find("d.form_left"), nullptr);
+
+  services->remove<paint::c_layout_config>();
+  for (int i = 0; i < 2; ++i) {
+    TForm* f = plain_form();
+    EXPECT_EQ(d.show_modal(f), 1);
+    delete f;
+    EXPECT_EQ(drive.opened_at.x, (1280 - 300) / 2) << "always centred";
+  }
+}
+
+TEST_F(DialogsTest, ExpandAndContractShareOnePlaceAndReadTheAmount) {
+  sgui::c_select_expand_form d;
+  std::string title, label, offered;
+  auto fill = [&](const std::string& text) {
+    return [&, text](TForm* f) {
+      title = f->Caption();
+      label = nth_control<TLabel>(f, 0)->Caption();
+      offered = nth_control<TEdit>(f, 0)->Text();
+      set_edit(f, 0, text);
+      f->SetBounds(77, 88, f->Width(), f->Height());
+      press(f, "OK");  // its click closes with 1, it has no modal result
+    };
+  };
+  {
+    modal_driver drive(fill("80"));
+    EXPECT_EQ(d.run_expand(), 1);
+  }
+  EXPECT_EQ(d.amount, 80);
+  EXPECT_EQ(title, "選択範囲を拡張");
+  EXPECT_EQ(label, "拡張量");
+  EXPECT_EQ(offered, "1");
+  {
+    modal_driver drive(fill("-3"));
+    EXPECT_EQ(d.run_contract(), 1);
+    EXPECT_EQ(drive.opened_at.x, 77) << "the expand variant's place";
+  }
+  EXPECT_EQ(d.amount, -3);
+  EXPECT_EQ(title, "選択範囲を縮小");
+  EXPECT_EQ(label, "縮小量");
+  {
+    modal_driver drive([&](TForm* f) {
+      set_edit(f, 0, "9");
+      press(f, "Cancel");
+    });
+    EXPECT_EQ(d.run_expand(), 2);
+  }
+  EXPECT_EQ(d.amount, -3) << "Cancel keeps the last amount";
+  {
+    modal_driver drive(fill("many"));
+    EXPECT_THROW(d.run_expand(), EConvertError);
+  }
+  EXPECT_EQ(d.amount, -3);
+}
+
+TEST_F(DialogsTest, NameDialogsOfferTheNameAndKeepTheEnteredOne) {
+  auto pic = kvtest::build_pic(40, 30, {"背景", "線画"});
+  paint::AlphaChannel channel(pic.get(), pic->mask_tile_mgr, pic->tile_cols, pic->tile_rows);
+  channel.name = "α1";
+  sgui::c_layer_option_form layer_form;
+  sgui::c_channel_option_form channel_form;
+  struct row {
+    const char* name;
+    std::function<int()> run;
+    std::string* result;
+    const char* offered;
+    const char* label;
+  };
+  const std::vector<row> rows = {
+      {"layer", [&] { return layer_form.run(pic->get_layer(1)); }, &layer_form.name, "線画", "レイヤー名："},
+      {"channel", [&] { return channel_form.run(&channel); }, &channel_form.name, "α1", "チャンネル名："},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string offered, label;
+    {
+      modal_driver drive([&](TForm* f) {
+        offered = nth_control<TEdit>(f, 0)->Text();
+        label = nth_control<TLabel>(f, 0)->Caption();
+        set_edit(f, 0, "新しい名前");
+        PostMessageA(f->Handle(), WM_KEYDOWN, VK_RETURN, 0);  // Enter is OK
+      });
+      EXPECT_EQ(r.run(), 1);
+    }
+    EXPECT_EQ(offered, r.offered);
+    EXPECT_EQ(label, r.label);
+    EXPECT_EQ(*r.result, "新しい名前");
+    {
+      modal_driver drive([&](TForm* f) {
+        set_edit(f, 0, "捨てる");
+        PostMessageA(f->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);  // Esc is Cancel
+      });
+      EXPECT_EQ(r.run(), 2);
+    }
+    EXPECT_EQ(*r.result, "新しい名前");
+  }
+  EXPECT_EQ(pic->get_layer(1)->name, "線画") << "the dialog renames nothing itself";
+
+  modal_driver never([](TForm*) { ADD_FAILURE() << "shown without a target"; });
+  EXPECT_EQ(layer_form.run(nullptr), 2);
+  EXPECT_EQ(channel_form.run(nullptr), 2);
+}
+
+TEST_F(DialogsTest, ThumbnailSizeIsClampedAndStoredPerPrefix) {
+  struct row {
+    const char* name;
+    std::string prefix;
+    int stored;  // -1: none
+    double shown;
+    double move_to;  // the slider value the user leaves
+    int result;
+    int written;  // -1: the key stays as it was
+  };
+  const std::vector<row> rows = {
+      {"nothing stored shows 40", "", -1, 40, 40, 1, 40},
+      {"150 shows and writes 100", "", 150, 100, 100, 1, 100},
+      {"a prefixed panel", "layer1", 60, 60, 75, 1, 75},
+      {"another prefix is separate", "layer2", -1, 40, 33, 1, 33},
+      {"cancel writes nothing", "layer1", 75, 75, 20, 2, 75},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string key = r.prefix.empty() ? "layer_thumbnail_size" : r.prefix + ".layer_thumbnail_size";
+    if (r.stored >= 0) layout->set_int(key, r.stored);
+    double shown = -1;
+    std::string caption;
+    modal_driver drive([&](TForm* f) {
+      auto* s = nth_control<sgui::TKVSlider>(f, 0);
+      shown = s->value;
+      caption = s->Caption();
+      s->SetValue(r.move_to);
+      f->ModalResult = r.result;
+    });
+    sgui::c_layer_pal_option_form d;
+    EXPECT_EQ(d.run(r.prefix), r.result);
+    EXPECT_EQ(shown, r.shown);
+    EXPECT_EQ(caption, "サムネイルサイズ");
+    EXPECT_EQ(layout->get_int(key, -1), r.written);
+  }
+  EXPECT_EQ(layout->get_int("layer2.layer_thumbnail_size", -1), 33);
+  EXPECT_EQ(layout->get_int("layer1.layer_thumbnail_size", -1), 75);
+}
+
+TEST_F(DialogsTest, CanvasSizeReadsTheFourCounts) {
+  sgui::c_canvas_size_form d;
+  std::vector<std::string> offered;
+  modal_driver drive([&](TForm* f) {
+    for (int i = 0; i < 4; ++i) offered.push_back(nth_control<TEdit>(f, i)->Text());
+    set_edit(f, 0, "10");   // top
+    set_edit(f, 1, "-4");   // left
+    set_edit(f, 2, "7");    // right
+    set_edit(f, 3, "0");    // bottom
+    press(f, "OK");
+  });
+  EXPECT_EQ(d.run(), 1);
+  EXPECT_EQ(offered, (std::vector<std::string>{"0", "0", "0", "0"}));
+  EXPECT_EQ(d.top, 10);
+  EXPECT_EQ(d.left, -4);
+  EXPECT_EQ(d.right, 7);
+  EXPECT_EQ(d.bottom, 0);
+}
+
+class NewFormTest : public DialogsTest {
+protected:
+  void SetUp() override {
+    DialogsTest::SetUp();
+    registry->register_table({});
+  }
+  std::string presets_path() { return dir.path() + "/config/preset_sizes.txt"; }
+  // The four fields of the new canvas dialog: name, width, height, resolution.
+  struct fields {
+    std::string name, width, height, resolution;
+  };
+  static fields read(const sgui::c_new_form& d) {
+    auto* b = d.builder;
+    return {b->name_edit->Text(), b->width_combo->Text(), b->height_combo->Text(), b->resolution_combo->Text()};
+  }
+};
+
+TEST_F(NewFormTest, PresetsFillWidthAndHeightFromTheirFirstTwoDigitRuns) {
+  ASSERT_FALSE(std::filesystem::exists(presets_path()));
+  sgui::c_new_form d;
+  std::vector<std::string> listed;
+  modal_driver drive([&](TForm* f) {
+    TComboBox* presets = d.builder->preset_combo;
+    for (int i = 0; i < presets->Items()->Count(); ++i) listed.push_back(presets->Items()->Strings(i));
+    f->ModalResult = mrCancel;
+  });
+  EXPECT_EQ(d.run(), 2);
+  EXPECT_EQ(listed, (std::vector<std::string>{"640 x 480", "800 x 600"}));
+  EXPECT_EQ(kvtest::read_file(presets_path()), "640 x 480\r\n800 x 600\r\n");
+
+  {
+    std::ofstream(presets_path(), std::ios::binary) << "1920 x 1080\nA4 2480 x 3508\nfree\n0 x 5\n";
+  }
+  struct row {
+    const char* line;
+    const char* width;
+    const char* height;
+    bool raises;
+  };
+  const std::vector<row> rows = {
+      {"1920 x 1080", "1920", "1080", false},
+      {"A4 2480 x 3508", "4", "2480", false},
+      {"free", "4", "2480", true},   // no digits: the conversion error, fields kept
+      {"0 x 5", "4", "2480", false},  // a zero keeps the fields
+  };
+  std::vector<std::string> seen;
+  modal_driver drive2([&](TForm* f) {
+    TComboBox* presets = d.builder->preset_combo;
+    for (int i = 0; i < int(rows.size()); ++i) {
+      presets->SetItemIndex(i);
+      if (rows[size_t(i)].raises) EXPECT_THROW(d.PresetChosen(), EConvertError);
+      else d.PresetChosen();
+      fields now = read(d);
+      seen.push_back(std::string(rows[size_t(i)].line) + " -> " + now.width + " x " + now.height);
+    }
+    f->ModalResult = mrCancel;
+  });
+  d.run();
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(seen[i], std::string(rows[i].line) + " -> " + rows[i].width + " x " + rows[i].height);
+}
+
+TEST_F(NewFormTest, FieldsComeFromTheParametersAndGoBackOnOk) {
+  sgui::c_new_form colour, grey(true);
+  fields shown;
+  auto enter = [&](sgui::c_new_form& d, fields typed, int result) {
+    return [&d, &shown, typed, result](TForm* f) {
+      shown = read(d);
+      d.builder->name_edit->SetText(typed.name);
+      d.builder->width_combo->SetText(typed.width);
+      d.builder->height_combo->SetText(typed.height);
+      d.builder->resolution_combo->SetText(typed.resolution);
+      f->ModalResult = result;
+    };
+  };
+  {
+    modal_driver drive(enter(colour, {"絵1", "1024", "768", "350"}, mrOk));
+    EXPECT_EQ(colour.run(), 1);
+  }
+  EXPECT_EQ(shown.width, "800");
+  EXPECT_EQ(shown.height, "800");
+  EXPECT_EQ(shown.resolution, "72");
+  EXPECT_EQ(colour.name, "絵1");
+  EXPECT_EQ(paint::get_param_int(20001), 1024);
+  EXPECT_EQ(paint::get_param_int(20002), 768);
+  EXPECT_EQ(paint::get_param_double(20003), 350);
+  EXPECT_EQ(paint::get_param_double(20004), 600) << "the grey edition's own";
+  {
+    modal_driver drive(enter(colour, {"", "1", "1", "1"}, mrCancel));
+    EXPECT_EQ(colour.run(), 2);
+  }
+  EXPECT_EQ(shown.name, "絵1") << "the name is offered again";
+  EXPECT_EQ(shown.resolution, "350");
+  EXPECT_EQ(colour.name, "絵1");
+  EXPECT_EQ(paint::get_param_int(20001), 1024);
+  {
+    modal_driver drive(enter(grey, {"g", "10", "20", "1200"}, mrOk));
+    EXPECT_EQ(grey.run(), 1);
+  }
+  EXPECT_EQ(shown.width, "1024");
+  EXPECT_EQ(shown.resolution, "600");
+  EXPECT_EQ(paint::get_param_double(20004), 1200);
+  EXPECT_EQ(paint::get_param_double(20003), 350);
+}
+
+TEST_F(NewFormTest, SizesAndResolutionsOutsideTheLimitsAreRefused) {
+  struct row {
+    const char* name;
+    const char *width, *height, *resolution;
+  };
+  const std::vector<row> rows = {
+      {"width 0", "0", "100", "72"},           {"height 30001", "100", "30001", "72"},
+      {"negative width", "-5", "100", "72"},   {"resolution 0", "100", "100", "0"},
+      {"resolution -1", "100", "100", "-1"},   {"resolution 2401", "100", "100", "2401"},
+      {"not a number", "abc", "100", "72"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    sgui::c_new_form d;
+    modal_driver drive([&](TForm* f) {
+      d.builder->name_edit->SetText("x");
+      d.builder->width_combo->SetText(r.width);
+      d.builder->height_combo->SetText(r.height);
+      d.builder->resolution_combo->SetText(r.resolution);
+      f->ModalResult = mrOk;
+    });
+    try {
+      d.run();
+      ADD_FAILURE() << "accepted";
+    } catch (const EConvertError& e) {
+      if (std::string(r.name) != "not a number") {
+        EXPECT_NE(std::string(e.what()).find("30000"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("2400"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(paint::get_param_int(20001), 800);
+    EXPECT_EQ(paint::get_param_int(20002), 800);
+    EXPECT_EQ(paint::get_param_double(20003), 72);
+    EXPECT_EQ(d.builder, nullptr);
+  }
+}
+
+}  // namespace
