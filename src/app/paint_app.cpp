@@ -6,24 +6,45 @@
 #include "app/app_color_mgr.h"
 #include "app/dialog_ops.h"
 #include "app/message_box.h"
+#include "app/app_impl.h"
+#include "app/brush_size_steps.h"
 #include "app/navi_ui.h"
+#include "app/sounds.h"
 #include "app/zoom_steps.h"
+#include "base/atomic_file.h"
+#include "base/stream.h"
+#include "base/config_file.h"
 #include "base/param_registry.h"
 #include "base/services.h"
 #include "base/string_list.h"
+#include "base/task_mgr.h"
+#include "base/tool_params.h"
 #include "brush/app_listener.h"
+#include "brush/brush_engine.h"
+#include "brush/brush_mgr.h"
+#include "picture/blend_funcs.h"
 #include "picture/mode_flags.h"
 #include "picture/paint_env.h"
 #include "picture/pic.h"
 #include "platform/core/clock.h"
 #include "platform/gui/vcl/dialogs.h"
+#include "picture/temp_files.h"
+#include "picture/undo_settings.h"
+#include "platform/core/debug.h"
+#include "platform/core/files.h"
+#include "platform/core/gdi.h"
+#include "platform/core/paths.h"
+#include "platform/gui/vcl/graphics.h"
+#include "platform/gui/vcl/resources.h"
 #include "platform/gui/vcl/stdctrls.h"
+#include "raster/services.h"
 #include "sgui/app_message.h"
 #include "sgui/idle_handler.h"
 #include "sgui/modal_guard.h"
 #include "sgui/sgui_host.h"
 #include "sgui/graphic_control2.h"
 #include "sgui/win_control2.h"
+#include "tools/tool_cursor.h"
 #include "tools/tool_data.h"
 #include "view/pic_view.h"
 #include "view/view_host.h"
@@ -39,6 +60,40 @@ constexpr int kIdleBudgetMs = 45;
 constexpr int kMoveToolIdleBudgetMs = 300;
 constexpr int kMoveTool = 4;
 constexpr unsigned kTimerMs = 200;
+// The tool selected at start when the main settings hold none: the brush.
+constexpr int kStartToolParam = 10001;
+constexpr int kStartToolDefault = 2;
+// Recent files kept at exit, unless the main settings say otherwise.
+constexpr const char* kRecentLimitKey = "r010253";
+constexpr int kRecentLimitDefault = 10;
+constexpr int kSelectShowParam = 30403;
+
+std::string config_path(const char* name) { return get_kv_dir() + "/config/" + name; }
+
+// A list from a file of the config folder, or null when there is no file.
+std::unique_ptr<c_string_list> load_list_if_present(const char* name) {
+  const std::string path = config_path(name);
+  if (!FileExists(path)) return nullptr;
+  auto list = std::make_unique<c_string_list>();
+  list->load_from_file(path);
+  return list;
+}
+
+std::unique_ptr<TBitmap> load_folder_bitmap(const char* name) {
+  auto bitmap = std::make_unique<TBitmap>();
+  vcl::load_resource_bitmap(name, *bitmap);
+  return bitmap;
+}
+
+// Adds the service unless one of its type is there already.
+template <class T, class... A>
+T* add_once(c_services& services, A&&... args) {
+  if (T* there = services.find<T>()) return there;
+  return services.add(std::make_unique<T>(std::forward<A>(args)...));
+}
+
+// The global ruler switch (0 none, else the ruler kind).
+int ruler_enabled = 0;
 
 // What the picture reads of the application.
 class c_app_paint_env : public c_paint_env {
@@ -100,6 +155,10 @@ public:
     if (c_paint_app* a = get_app()) a->on_modal(flag);
   }
   CPicture* active_picture() override { return get_active_picture(); }
+  TBitmap* folder_bitmap(bool open) override {
+    c_paint_app* a = get_app();
+    return a ? (open ? a->folder_open_bitmap : a->folder_close_bitmap) : nullptr;
+  }
   void show_layer_option_dialog(Layer* layer) override { paint::show_layer_option_dialog(layer); }
 };
 
@@ -116,11 +175,93 @@ bool run_while_time_allows(std::vector<T*>& list, std::uint32_t start, F fn) {
 
 }  // namespace
 
+// --- CApp ------------------------------------------------------------------------
+
+CApp::~CApp() {
+  delete folder_open_bitmap;
+  delete folder_close_bitmap;
+}
+
+// The panel windows that hear notices come with the panels.
+void CApp::send_notice(const std::string&, void*, int) {}
+
 // --- c_app0 -----------------------------------------------------------------------
 
-c_app0::c_app0() : zoom_list(load_zoom_list()) {}
+c_app0::c_app0() = default;
 
-c_app0::~c_app0() = default;
+c_app0::~c_app0() {
+  record("exit sound");
+  play_sound_sync("korvelpaintsyuryou");
+
+  // The settings owner writes its files as it goes. Its stores stay among the
+  // services, so the recent-file limit below is still read from them.
+  if (c_services* s = get_services(); s && s->find<c_param_registry>()) {
+    record("settings");
+    s->remove<c_param_registry>();
+  }
+
+  if (recent_files) {
+    record("recent files");
+    const int limit = config_get_int(get_config_file(), kRecentLimitKey, kRecentLimitDefault);
+    while (recent_files->count() > 0 && recent_files->count() > limit) recent_files->list()->Delete(0);
+    try {
+      ForceDirectories(get_kv_dir() + "/config");
+      c_atomic_file file(config_path("recent_files.txt"));
+      const std::string text = recent_files->get_text();
+      file.stream().write(text.data(), int(text.size()));
+      file.commit();
+    } catch (const std::exception& e) {
+      dputs(std::string("recent_files.txt not written: ") + e.what());
+    }
+  }
+}
+
+void c_app0::init_folders_and_lists(c_services& services) {
+  record("folder bitmaps");
+  folder_open_bitmap = load_folder_bitmap("folder_open").release();
+  folder_close_bitmap = load_folder_bitmap("folder_close").release();
+  record("config folder");
+  const std::string config_dir = get_kv_dir() + "/config";
+  if (!DirectoryExists(config_dir)) ForceDirectories(config_dir);
+  record("zoom list");
+  zoom_list = load_zoom_list();
+  record("brush sizes");
+  brush_sizes = load_brush_size_list();
+  record("recent files");
+  recent_files = load_list_if_present("recent_files.txt");
+  if (!recent_files) recent_files = std::make_unique<c_string_list>();
+  record("book list");
+  book_list = load_list_if_present("books.txt");
+  if (start.create_settings) {
+    record("settings");
+    start.create_settings(services);
+  }
+  record("start sound");
+  play_sound("korvelpaintkidou");
+}
+
+void c_app0::create_services(c_services& services) {
+  record("tool state");
+  add_once<c_tool_data>(services);
+  record("colour manager");
+  if (!services.find<c_color_mgr>()) services.add<c_color_mgr>(std::make_unique<c_app_color_mgr>());
+  record("brush manager");
+  if (!services.find<c_brush_mgr>()) services.add(std::make_unique<c_brush_mgr>())->load_all();
+  record("tile managers");
+  if (!services.find<TileMgr>()) add_raster_services(services);
+  record("temp files");
+  if (!services.find<c_temp_files>()) add_undo_services(services);
+  record("brush engine");
+  add_once<BrushEngine>(services);
+}
+
+void c_app0::create_app_impl() {
+  app_impl = std::make_unique<c_app_impl>(this);
+  if (BrushEngine* engine = get_brush_engine()) {
+    const Rgb c = get_select_color();
+    engine->set_color(c.r | c.g << 8 | c.b << 16);
+  }
+}
 
 void c_app0::open_file(const std::string&) {}
 
@@ -149,6 +290,22 @@ void c_app0::notify_ruler_changed() {
 
 c_app1::~c_app1() = default;
 
+TForm* c_app1::get_panel_form(int id) const {
+  switch (id) {
+    case 0x8D01: return brush_form;
+    case 0x8D02: return layer_form;
+    case 0x8D03: return color_form;
+    case 0x8D04: return navi_form;
+    case 0x8D07: return brush_set_form;
+    case 0x8D08: return tool_option_form;
+    case 0x8D0A: return unused_form;
+    case 0x8D11: case 0x8D12: case 0x8D13: case 0x8D14: return custom_forms[id - 0x8D10];
+    case 0x8D28: return lview_form;
+    case 0x8D90: case 0x8D91: case 0x8D92: return plus_forms[id - 0x8D90];
+    default: return nullptr;
+  }
+}
+
 void c_app1::run_app_messages() {
   while (!app_messages.empty()) {
     std::unique_ptr<c_app_message> m = std::move(app_messages.front());
@@ -168,13 +325,99 @@ void c_app1::canvas_size_dialog(Pic* picture) {
 
 // --- c_paint_app ------------------------------------------------------------------
 
-c_paint_app::c_paint_app() {
+c_paint_app::c_paint_app() { zoom_list = load_zoom_list(); }
+
+void c_paint_app::init(c_services& services, c_app_start start_hooks) {
+  if (initialized_) return;
+  initialized_ = true;
+  start = std::move(start_hooks);
+
+  init_folders_and_lists(services);
+  record("blend libraries");
+  add_once<c_blend_funcs>(services)->load_blend_dlls(get_kv_dir() + "/plugin/blend");
+  create_services(services);
+
+  if (c_config_file* main = get_config_file()) {
+    record("folder settings");
+    bitmap_folder = main->get_string("bitmap_folder", "/");
+    texture_folder = main->get_string("texture_folder", "/");
+  }
+  record("timer");
   timer = new TTimer(nullptr);
   timer->SetInterval(kTimerMs);
   timer->OnTimer = [this](TObject* sender) { on_timer(sender); };
+
+  record("start tool");
+  if (c_config_file* main = get_config_file())
+    set_tool(main->get_int(tool_param_key(kStartToolParam), kStartToolDefault));
+  else
+    set_tool(get_current_tool_id());
+  record("app impl");
+  create_app_impl();
+  if (start.create_ui_mgr) {
+    record("ui manager");
+    start.create_ui_mgr();
+  }
+  if (start.create_script_host) {
+    record("script host");
+    start.create_script_host();
+  }
 }
 
-c_paint_app::~c_paint_app() { delete timer; }
+c_paint_app::~c_paint_app() {
+  c_services* services = get_services();
+  if (initialized_ && start.delete_script_host) {
+    record("delete script host");
+    start.delete_script_host();
+  }
+  if (initialized_ && start.destroy_ui_mgr) {
+    record("destroy ui manager");
+    start.destroy_ui_mgr();
+  }
+  if (timer) {
+    record("delete timer");
+    delete timer;
+    timer = nullptr;
+  }
+  if (initialized_) {
+    if (c_config_file* main = get_config_file()) {
+      record("store settings");
+      if (c_tool_data* t = get_tool_data()) main->set_int(tool_param_key(kStartToolParam), t->tool_id);
+      main->set_string("texture_folder", texture_folder);
+      main->set_string("bitmap_folder", bitmap_folder);
+    }
+  }
+  if (!services) return;
+  record("delete tool state");
+  services->remove<c_tool_data>();
+  // Views and pictures go with their subsystems' lists; the views here are
+  // not owned yet.
+  views.clear();
+  active_view = nullptr;
+
+  record("release services");
+  services->remove<c_temp_files>();
+  services->remove<BrushEngine>();
+  services->remove<c_brush_mgr>();
+  services->remove<ScTileMgr>();
+  services->remove<TileMgr>();
+  services->remove<c_color_mgr>();
+  app_impl.reset();
+
+  record("blend libraries");
+  if (c_blend_funcs* blend = services->find<c_blend_funcs>()) blend->dlls.clear();
+  delete_task_mgr();
+  services->remove<c_blend_funcs>();
+}
+
+HDC c_paint_app::create_compatible_dc() {
+  HDC reference = start.main_form_dc ? start.main_form_dc() : nullptr;
+  return CreateCompatibleDC(reference);
+}
+
+void c_paint_app::on_activate() {}
+
+void c_paint_app::on_deactivate() {}
 
 void c_paint_app::idle(bool& done) {
   run_app_messages();
@@ -203,7 +446,13 @@ void c_paint_app::on_timer(TObject*) {
 
 void c_paint_app::set_tool(int tool_id) {
   if (c_tool_data* t = get_tool_data()) t->tool_id = int16_t(tool_id);
+  set_cursor(tool_cursor_id(tool_id));
   if (c_app_listeners* l = get_app_listeners()) l->tool_changed(tool_id);
+}
+
+void c_paint_app::set_cursor(int cursor) {
+  // Every view takes the cursor once the views exist.
+  current_cursor = cursor;
 }
 
 void c_paint_app::free_transform() {}
@@ -248,17 +497,55 @@ c_paint_app* get_app() {
   return s ? s->find<c_paint_app>() : nullptr;
 }
 
-c_paint_app* add_app_services(c_services& services) {
-  services.add(std::make_unique<c_mode_flags>());
-  services.add<c_color_mgr>(std::make_unique<c_app_color_mgr>());
-  services.add(std::make_unique<c_app_listeners>());
-  services.add(std::make_unique<c_tool_data>());
-  services.add<c_paint_env>(std::make_unique<c_app_paint_env>());
+c_paint_app* publish_app(c_services& services) {
+  add_once<c_mode_flags>(services);
+  add_once<c_app_listeners>(services);
+  if (!services.find<c_paint_env>()) services.add<c_paint_env>(std::make_unique<c_app_paint_env>());
   c_paint_app* app = services.add(std::make_unique<c_paint_app>());
-  services.add<c_sgui_host>(std::make_unique<c_app_sgui_host>());
-  services.add<c_view_host>(std::make_unique<c_app_view_host>());
-  services.add<c_view_values>(std::make_unique<c_pic_view_values>());
+  if (!services.find<c_sgui_host>()) services.add<c_sgui_host>(std::make_unique<c_app_sgui_host>());
+  if (!services.find<c_view_host>()) services.add<c_view_host>(std::make_unique<c_app_view_host>());
+  if (!services.find<c_view_values>()) services.add<c_view_values>(std::make_unique<c_pic_view_values>());
   return app;
+}
+
+c_paint_app* start_app(c_services& services, c_app_start start_hooks) {
+  c_paint_app* app = publish_app(services);
+  app->init(services, std::move(start_hooks));
+  return app;
+}
+
+c_paint_app* add_app_services(c_services& services) {
+  c_paint_app* app = publish_app(services);
+  app->create_services(services);
+  return app;
+}
+
+void set_ruler_enabled(int kind) {
+  ruler_enabled = kind;
+  if (c_paint_app* a = get_app()) a->notify_ruler_enabled(kind != 0);
+}
+
+int get_ruler_enabled() { return ruler_enabled; }
+
+void update_tool_cursor() {
+  if (c_paint_app* a = get_app()) a->set_cursor(tool_cursor_id(get_current_tool_id()));
+}
+
+void update_tool_cursor_if_changed() {
+  c_paint_app* a = get_app();
+  if (!a) return;
+  const int cursor = tool_cursor_id(get_current_tool_id());
+  if (cursor != a->current_cursor) a->set_cursor(cursor);
+}
+
+void set_select_show(bool on) {
+  if (c_param_registry* r = get_param_registry(); r && r->find_b_param(kSelectShowParam))
+    r->set_param_bool(kSelectShowParam, on);
+  // Every view redraws its selection outline once the views exist.
+}
+
+void app_on_modal(bool flag) {
+  if (c_paint_app* a = get_app()) a->on_modal(flag);
 }
 
 void add_navi_ui(c_navi_ui* listener) {

@@ -8,13 +8,15 @@
 // get_app finds it there. The settings owner (the commands subsystem) is added
 // before it, so the stores outlive the application.
 //
-// What exists so far: the idle lists, the message queue and the idle step that
-// runs them; the navigator listeners; the views list and the active view; the
-// zoom steps; the tool selection; the 200 ms timer. The pictures, views, panel
-// windows, dialogs and the rest of the start-up join as their subsystems come.
+// Start-up is c_paint_app::init and shut-down the destructors, each in a fixed
+// order (the step names below are what a recorder hears). The pictures' views,
+// panel windows, dialogs, key tables, icons, the game pad and the notebook join
+// the two sequences as their subsystems come; what is not built yet is not
+// named in them.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,10 @@
 #include "sgui/dialogs/name_forms.h"
 #include "sgui/dialogs/select_expand_form.h"
 
+#include "platform/core/gdi.h"
+
+class TBitmap;
+class TForm;
 class TObject;
 class TTimer;
 
@@ -44,7 +50,28 @@ class c_navi_ui;
 class c_services;
 class c_string_list;
 class c_view;
+class c_app_impl;
 class s_slider;
+
+// What start-up takes from the layers above the application (the settings
+// owner, the window manager, the script host) and an optional recorder. Each
+// hook may be empty: the step then does nothing.
+struct c_app_start {
+  // Step 1.7: makes the settings owner, loads it and adds it to the services.
+  std::function<void(c_services&)> create_settings;
+  // Step 14 and the second step of shut-down.
+  std::function<void()> create_ui_mgr;
+  std::function<void()> destroy_ui_mgr;
+  // Step 16 (the script host runs its start-up script) and the first step of
+  // shut-down.
+  std::function<void()> create_script_host;
+  std::function<void()> delete_script_host;
+  // The hidden main form's device context (create_compatible_dc's reference);
+  // the screen's without it.
+  std::function<HDC()> main_form_dc;
+  // Hears the name of every start-up and shut-down step as it runs.
+  std::function<void(const std::string&)> record;
+};
 
 // The running free transform as the idle step sees it: while one is set, each
 // idle step runs the queued messages and its update, and nothing else.
@@ -58,9 +85,32 @@ public:
 class CApp {
 public:
   CApp() = default;
-  virtual ~CApp() = default;
+  virtual ~CApp();
   CApp(const CApp&) = delete;
   CApp& operator=(const CApp&) = delete;
+
+  // Hands a named notice to every panel window ("texture_folder_changed",
+  // "bitmap_folder_changed", "swatch changed", "brush_set changed", "brush_set
+  // name changed"). Empty here.
+  virtual void send_notice(const std::string& name, void* data, int value);
+  // A new memory device context compatible with the hidden main form's canvas;
+  // the caller deletes it.
+  virtual HDC create_compatible_dc() = 0;
+
+  // The brush texture folder and the brush-tip image folder the pickers show
+  // (settings "texture_folder", "bitmap_folder"; "/" until read).
+  std::string texture_folder = "/";
+  std::string bitmap_folder = "/";
+  // The layer rows' folder icons, from the resources "folder_open" and
+  // "folder_close"; owned.
+  TBitmap* folder_open_bitmap = nullptr;
+  TBitmap* folder_close_bitmap = nullptr;
+
+  // The start hooks, kept for the shut-down half; the recorder among them.
+  c_app_start start;
+  void record(const std::string& step) const {
+    if (start.record) start.record(step);
+  }
 };
 
 class CKVApp : public CApp {
@@ -77,6 +127,18 @@ class c_app0 : public CKVApp {
 public:
   c_app0();
   ~c_app0() override;
+
+  // Start-up step 1: the folder icons, the config folder, the zoom, brush-size,
+  // recent-file and book lists, the settings owner (start.create_settings) and
+  // the start sound.
+  void init_folders_and_lists(c_services& services);
+  // Start-up step 5, in this order: tool state, colour manager, brush manager
+  // (loading every tip, texture, brush and set), the two tile managers, the
+  // temp-file store, the brush engine. Services already there are kept.
+  void create_services(c_services& services);
+  // Start-up step 12: the adapter that follows colour and picture changes; the
+  // brush engine takes the current colour.
+  void create_app_impl();
 
   // Opens a document by its extension in a new view. Does nothing until the
   // document readers are joined to the application.
@@ -96,6 +158,24 @@ public:
   void notify_ruler_changed();
 
   std::unique_ptr<c_string_list> zoom_list;
+  // Brush-size steps (brush_size_steps.h).
+  std::unique_ptr<c_string_list> brush_sizes;
+  // Full paths, oldest first; at most the recent-file limit is written at exit.
+  std::unique_ptr<c_string_list> recent_files;
+  // The lines of "config/books.txt", or null when there is none.
+  std::unique_ptr<c_string_list> book_list;
+  // The panel windows the window-menu commands name (get_panel_form); null
+  // until the panels exist.
+  TForm *layer_form = nullptr, *brush_form = nullptr, *brush_set_form = nullptr, *color_form = nullptr,
+        *navi_form = nullptr, *lview_form = nullptr, *tool_option_form = nullptr, *tool_box_form = nullptr;
+  TForm* custom_forms[5] = {};
+  TForm* plus_forms[3] = {};
+  // A window-menu slot no code fills.
+  TForm* unused_form = nullptr;
+  // The picture listener and colour follower of the application (app_impl.h).
+  std::unique_ptr<c_app_impl> app_impl;
+  // The screen cursor number last given to the views.
+  int current_cursor = 0;
   // Every open view (not owned yet) and the active one.
   std::vector<c_view*> views;
   c_view* active_view = nullptr;
@@ -108,6 +188,12 @@ public:
 class c_app1 : public c_app0 {
 public:
   ~c_app1() override;
+
+  // The panel window a window-menu command names (0x8D01 brush, 0x8D02 layer,
+  // 0x8D03 colour, 0x8D04 navigator, 0x8D07 brush sets, 0x8D08 tool options,
+  // 0x8D0A an unused slot, 0x8D11–0x8D14 custom 1–4, 0x8D28 layer view,
+  // 0x8D90–0x8D92 plug-in panels 0–2), or null.
+  TForm* get_panel_form(int command_id) const;
 
   // Runs the queued messages first in, first out, each once, and deletes them;
   // messages they post run in the same call, after them.
@@ -132,6 +218,16 @@ public:
   c_paint_app();
   ~c_paint_app() override;
 
+  // The start-up sequence, once, right after the application was added to the
+  // services: folders and lists (settings included), blend libraries, services,
+  // the folder settings, the timer, the start tool, the application's
+  // listener, the window manager, the script host.
+  void init(c_services& services, c_app_start start_hooks = {});
+  HDC create_compatible_dc() override;
+  // Empty hooks called when the program gains or loses activation.
+  void on_activate();
+  void on_deactivate();
+
   // One idle step, in this order: the queued application messages; while a
   // free transform runs, its update and nothing more; then the idle handlers,
   // the idle updates of the registered windowed controls and those of the
@@ -144,9 +240,11 @@ public:
   // reached the bottom and advances the redraw stamp, while the view's picture
   // has a selection. There are no views yet, so it has nothing to do.
   void on_timer(TObject* sender);
-  // Selects a tool: the tool state takes it and every application listener is
-  // told. (Cursor, tool box and option window follow with their subsystems.)
+  // Selects a tool: the tool state takes it, the views take its cursor, and
+  // every application listener is told. (The floating selection, the canvas
+  // view, the tool box and the option window follow with their subsystems.)
   virtual void set_tool(int tool_id);
+  void set_cursor(int cursor) override;
   // Command 33572: the free transform of the current layer. Does nothing until
   // the free transform joins.
   void free_transform();
@@ -180,16 +278,37 @@ public:
   sgui::c_channel_option_form channel_option_form;
 
   TTimer* timer = nullptr;  // owned
+
+private:
+  bool initialized_ = false;
 };
 
 // The application, or null before start-up and after exit.
 c_paint_app* get_app();
 
-// Start-up: adds the services the rest of the program finds the application
-// through (mode flags, drawing environment, colour manager, application
-// listeners, tool state), then the application and the window framework's host,
-// and returns the application. The settings owner should be added first.
+// Adds the application to the services with what it is reached through (mode
+// flags, drawing environment, application listeners, the window framework's
+// host) and returns it, not yet initialised. start_app runs init next.
+c_paint_app* publish_app(c_services& services);
+// The application started: publish_app, then init with the hooks.
+c_paint_app* start_app(c_services& services, c_app_start start_hooks = {});
+// The services without windows or files, for code that needs the application
+// but no start-up: publish_app, then create_services. The settings owner, when
+// wanted, is added first.
 c_paint_app* add_app_services(c_services& services);
+
+// The global ruler switch (0 none, else the ruler kind); the application
+// listeners are told.
+void set_ruler_enabled(int kind);
+int get_ruler_enabled();
+// The views take the current tool's cursor; the second only when it differs
+// from the one they have.
+void update_tool_cursor();
+void update_tool_cursor_if_changed();
+// The show-selection setting (parameter 30403).
+void set_select_show(bool on);
+// The application's modal hook.
+void app_on_modal(bool flag);
 
 // Every view's transform change reaches here (through the views' host): every
 // navigator listener is told, and the view's mirrored companion follows it, or

@@ -184,7 +184,6 @@ TEST_F(AppSeedTest, HostKeepsOneReceiverOfTypedKeys) {
 }
 
 TEST_F(AppSeedTest, PictureCommandIsSetForTheScopeOnly) {
-  add_raster_services(services);
   Pic pic(get_tile_mgr(), 8, 8);
   {
     c_pic_set_cmd scope(&pic, 0x8324);

@@ -1,0 +1,32 @@
+// The application's follower of colour and picture changes: the brush engine
+// paints with the current colour, and the views' cursor follows the current
+// layer (a hidden layer may refuse the tool). Every picture the application
+// makes or opens registers the picture part with its listeners.
+#pragma once
+
+#include "brush/color_mgr.h"
+#include "picture/pic_listener.h"
+
+namespace paint {
+
+class c_app0;
+
+class c_app_impl : public PicListener {
+public:
+  explicit c_app_impl(c_app0* app);
+
+  // A colour slot changed: the brush engine takes the colour when it is the
+  // current slot's; the other slot leaves it alone.
+  void color_changed(const Rgb& color, bool current_slot);
+  void current_layer_changed(Layer* layer, Layer* previous) override;
+  // Only a visibility change (bits exactly 1) updates the cursor.
+  void layer_changed(Layer* layer, int bits) override;
+
+private:
+  c_app0* app_;
+};
+
+// The picture listener of the application's follower; null for null.
+PicListener* app_impl_pic_listener(c_app_impl* impl);
+
+}  // namespace paint

@@ -1,0 +1,69 @@
+#include "app/entry/program.h"
+
+#include <exception>
+#include <memory>
+
+#include "app/entry/main_form.h"
+#include "base/services.h"
+#include "commands/config.h"
+#include "platform/core/debug.h"
+#include "platform/core/errors.h"
+#include "platform/gui/vcl/forms.h"
+#include "sgui/app_message.h"
+#include "sgui/sgui_host.h"
+
+namespace paint {
+
+namespace {
+
+// Until the window manager opens the main windows there is nothing for the
+// user to close, so the program ends once it has started: the first idle step
+// closes the hidden main form.
+class c_close_main_form : public c_app_message {
+public:
+  void run() override {
+    if (TMainForm* form = get_main_form()) form->Close();
+  }
+};
+
+}  // namespace
+
+c_app_start program_start_hooks() {
+  c_app_start hooks;
+  hooks.create_settings = [](c_services& services) { add_config_services(services); };
+  hooks.create_ui_mgr = [] { post_app_message(new c_close_main_form); };
+  return hooks;
+}
+
+int run_program(c_app_start hooks) {
+  dputs("WinMain");
+  std::unique_ptr<c_services> services;
+  std::unique_ptr<TMainForm> form;
+  // The form goes while the services it built on still exist, also when
+  // start-up failed half-way.
+  auto end = [&] {
+    if (Application->MainForm == form.get()) Application->MainForm = nullptr;
+    form.reset();
+    services.reset();
+  };
+  try {
+    services = std::make_unique<c_services>();
+    Application->Initialize();
+    Application->ShowMainForm = false;
+    form = std::make_unique<TMainForm>(Application, *services, std::move(hooks));
+    Application->MainForm = form.get();
+    form->AfterConstruction();
+    Application->Run();
+    end();
+  } catch (const Exception& e) {
+    end();
+    Application->ShowException(e.Message());
+  } catch (...) {
+    // A foreign exception is shown as one of the class library's, with no text.
+    end();
+    Application->ShowException("");
+  }
+  return 0;
+}
+
+}  // namespace paint

@@ -1,0 +1,18 @@
+// The program's entry: the class library's application, the hidden main form
+// (whose creation starts everything) and the message loop.
+#pragma once
+
+#include "app/paint_app.h"
+
+namespace paint {
+
+// Runs the program to its end. The command line must be set first
+// (set_command_line). An exception that reaches here is shown in the
+// exception box (a foreign one with an empty text). Always 0.
+int run_program(c_app_start hooks = {});
+
+// The hooks of the full program: the settings owner and the stand-ins of the
+// layers not built yet.
+c_app_start program_start_hooks();
+
+}  // namespace paint

@@ -1,6 +1,0 @@
-#include <cstdio>
-
-int main() {
-  std::puts("kv7: the program is not assembled yet.");
-  return 0;
-}
