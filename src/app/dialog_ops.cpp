@@ -36,6 +36,5 @@ void show_channel_option_dialog(Pic* picture, AlphaChannel* channel) {
 int show_brush_set_dialog(c_brush_set*) { return kCancelled; }
 int show_custom_brush_dialog(c_brush*, const std::string&) { return kCancelled; }
 Pic* new_canvas(int, int, double, const std::string&) { return nullptr; }
-void popup_layer_menu(const std::vector<Layer*>&, int, int) {}
 
 }  // namespace paint

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace paint {
 
@@ -36,8 +35,5 @@ int show_custom_brush_dialog(c_brush* brush, const std::string& default_name);
 // 30000. Null while pictures cannot be opened yet.
 Pic* new_canvas(int width, int height, double resolution, const std::string& name);
 
-// A popup menu with one item per layer at the screen point; choosing an item
-// makes that layer current.
-void popup_layer_menu(const std::vector<Layer*>& layers, int x, int y);
 
 }  // namespace paint

@@ -53,10 +53,15 @@ class c_view;
 class c_app_impl;
 class s_slider;
 
-// What start-up takes from the layers above the application (the settings
-// owner, the window manager, the script host) and an optional recorder. Each
+// What start-up takes from the layers above the application (the plug-in
+// manager, the settings owner, the window manager, the script host) and an
+// optional recorder. Each
 // hook may be empty: the step then does nothing.
 struct c_app_start {
+  // Made by the main form before the application and deleted after it; told
+  // whether the command line asked for the plug-ins' debug build.
+  std::function<void(bool debug)> create_plugin_manager;
+  std::function<void()> delete_plugin_manager;
   // Step 1.7: makes the settings owner, loads it and adds it to the services.
   std::function<void(c_services&)> create_settings;
   // Step 14 and the second step of shut-down.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../support/test_util.h"
-#include "app/entry/main_form.h"
+#include "app/main_form.h"
 #include "app/entry/program.h"
 #include "app/paint_app.h"
 #include "base/services.h"
@@ -51,9 +51,8 @@ protected:
   // Hooks that record every step, with the real settings owner and recording
   // stand-ins for the window manager and the script host.
   c_app_start recording_hooks() {
-    c_app_start h;
+    c_app_start h = program_start_hooks();
     h.record = [this](const std::string& step) { steps.push_back(step); };
-    h.create_settings = [](c_services& s) { add_config_services(s); };
     h.create_ui_mgr = [this] { steps.push_back("(make windows)"); };
     h.destroy_ui_mgr = [this] { steps.push_back("(close windows)"); };
     h.create_script_host = [this] { steps.push_back("(run start-up script)"); };
@@ -128,7 +127,8 @@ TEST_F(AppStartTest, OnlyTheExactDebugWordSetsThePluginDebugFlagBeforeTheManager
     const char* args[] = {"kv7", k.word, "picture.png"};
     set_command_line(3, args);
     bool flag_when_made = !k.debug;
-    c_app_start h;
+    c_app_start h = program_start_hooks();
+    h.create_ui_mgr = nullptr;
     h.record = [&](const std::string& step) {
       if (step == "plug-in manager") flag_when_made = plugin_debug_flag;
     };

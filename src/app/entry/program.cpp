@@ -3,9 +3,10 @@
 #include <exception>
 #include <memory>
 
-#include "app/entry/main_form.h"
+#include "app/main_form.h"
 #include "base/services.h"
 #include "commands/config.h"
+#include "plugin_host/plugin_manager.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
 #include "platform/gui/vcl/forms.h"
@@ -26,10 +27,20 @@ public:
   }
 };
 
+// The program's plug-in manager, from the main form's creation to its
+// destruction.
+std::unique_ptr<NPluginManager> plugin_manager;
+
 }  // namespace
 
 c_app_start program_start_hooks() {
   c_app_start hooks;
+  hooks.create_plugin_manager = [](bool debug) {
+    plugin_load_options options;
+    options.debug = debug;
+    plugin_manager = std::make_unique<NPluginManager>(options);
+  };
+  hooks.delete_plugin_manager = [] { plugin_manager.reset(); };
   hooks.create_settings = [](c_services& services) { add_config_services(services); };
   hooks.create_ui_mgr = [] { post_app_message(new c_close_main_form); };
   return hooks;

@@ -11,8 +11,9 @@ namespace paint {
 // exception box (a foreign one with an empty text). Always 0.
 int run_program(c_app_start hooks = {});
 
-// The hooks of the full program: the settings owner and the stand-ins of the
-// layers not built yet.
+// The hooks of the full program: the plug-in manager, the settings owner, and
+// the stand-in of the window manager (which closes the main form at the first
+// idle step, since there is no window for the user to close yet).
 c_app_start program_start_hooks();
 
 }  // namespace paint

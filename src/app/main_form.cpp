@@ -1,4 +1,4 @@
-#include "app/entry/main_form.h"
+#include "app/main_form.h"
 
 #include "app/cursors.h"
 #include "app/key_routing.h"
@@ -11,7 +11,6 @@
 #include "platform/core/debug.h"
 #include "platform/gui/vcl/graphics.h"
 #include "platform/gui/vcl/menus.h"
-#include "plugin_host/plugin_manager.h"
 
 namespace paint {
 
@@ -61,9 +60,10 @@ void TMainForm::FormCreate(TObject*) {
     }
 
   record("plug-in manager");
-  plugin_load_options options;
-  options.debug = plugin_debug_flag;
-  plugin_manager = std::make_unique<NPluginManager>(options);
+  if (hooks_.create_plugin_manager) {
+    hooks_.create_plugin_manager(plugin_debug_flag);
+    plugin_manager_made_ = true;
+  }
   recent_paths = std::make_unique<c_string_list>();
 
   record("application");
@@ -98,9 +98,9 @@ void TMainForm::FormDestroy(TObject*) {
     if (hooks_.record) hooks_.record("delete application");
     services_.remove<c_paint_app>();
   }
-  if (plugin_manager) {
+  if (plugin_manager_made_ && hooks_.delete_plugin_manager) {
     if (hooks_.record) hooks_.record("delete plug-in manager");
-    plugin_manager.reset();
+    hooks_.delete_plugin_manager();
   }
   recent_paths.reset();
   dump_instance_counts();

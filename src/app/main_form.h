@@ -1,5 +1,6 @@
 // The hidden host form of the program. Its creation builds everything in a
-// fixed order: the plug-in manager, the application object with its start-up,
+// fixed order: the plug-in manager (through the start hooks, since it sits
+// above the application), the application object with its start-up,
 // the screen cursors and the four hooks of the class library's application
 // (idle, messages, activation). It is never shown: the main document windows
 // and the menu window are what the user sees, and they close it. Its
@@ -19,11 +20,10 @@ class TPopupMenu;
 namespace paint {
 
 class Layer;
-class NPluginManager;
 class c_string_list;
 
 // Set by "debug_kv_plus" on the command line (exact case) before the plug-in
-// manager is made; the manager then loads its debug build.
+// manager is made, which is handed the flag; it then loads its debug build.
 extern bool plugin_debug_flag;
 
 class TMainForm : public TForm {
@@ -58,11 +58,11 @@ public:
   // The last layer pick menu, or null; its layers, not owned.
   TPopupMenu* layer_menu = nullptr;
   std::vector<Layer*> popup_layers;
-  std::unique_ptr<NPluginManager> plugin_manager;
 
 private:
   c_services& services_;
   c_app_start hooks_;
+  bool plugin_manager_made_ = false;
   bool destroyed_ = false;
 };
 
