@@ -151,6 +151,10 @@ public:
       a->key_input_slider = nullptr;
     }
   }
+  s_slider* key_input_s_slider() override {
+    c_paint_app* a = get_app();
+    return a ? a->key_input_s_slider : nullptr;
+  }
   void on_modal(bool flag) override {
     if (c_paint_app* a = get_app()) a->on_modal(flag);
   }

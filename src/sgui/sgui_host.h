@@ -18,6 +18,7 @@ class TBitmap;
 
 namespace paint {
 
+class CCanvasUI;
 class CPicture;
 class Layer;
 class c_dib24;
@@ -45,6 +46,7 @@ public:
   virtual void set_key_input_slider(sgui::TKVSlider* /*slider*/) {}
   virtual sgui::TKVSlider* key_input_slider() { return nullptr; }
   virtual void set_key_input_s_slider(s_slider* /*slider*/) {}
+  virtual s_slider* key_input_s_slider() { return nullptr; }
   // The modal hook: false when a modal dialog starts, true when it ends.
   virtual void on_modal(bool /*flag*/) {}
   // The picture of the active view, or null.
@@ -56,6 +58,8 @@ public:
   virtual TBitmap* folder_bitmap(bool /*open*/) { return nullptr; }
   // Runs the layer's properties dialog (its name) under a modal guard.
   virtual void show_layer_option_dialog(Layer* /*layer*/) {}
+  // The canvas of the active view (feedback such as the brush circle), or null.
+  virtual CCanvasUI* active_canvas() { return nullptr; }
 };
 
 // The application's host among the services, or null.

@@ -1,5 +1,6 @@
-// What tools may ask of a view without knowing the view class: its overlay
-// path (feedback drawn over the picture) and a present of the whole window.
+// What tools and panels may ask of a view without knowing the view class: its
+// overlay path (feedback drawn over the picture), the brush-size circle and a
+// present of the whole window.
 // The picture view answers these; the bodies here do nothing, so code handed
 // no real view can call them safely.
 #pragma once
@@ -18,6 +19,9 @@ public:
   virtual void add_overlay_sub_path(SubPath* /*sub_path*/) {}
   // Marks every screen tile for presenting and paints.
   virtual void present_all() {}
+  // Shows a circle of the brush's diameter (canvas pixels) in the middle of
+  // the view, or erases it when show is false.
+  virtual void show_brush_circle(double /*size*/, bool /*show*/) {}
 };
 
 }  // namespace paint
