@@ -1,0 +1,34 @@
+#include "panels/brush/brush_spline_ctrl.h"
+
+#include "brush/brush_param.h"
+
+namespace paint {
+
+TBrushSplineCtrl::TBrushSplineCtrl(TComponent* owner) : TSplineCtrl(owner) {}
+
+void TBrushSplineCtrl::Refresh() {
+  c_brush_mgr* m = get_brush_mgr();
+  if (!m) return;
+  const std::string text = m->get_string_param(get_current_brush(), param_id);
+  if (text == curve_text) return;
+  SetCurveText(text);
+  curve_text = text;
+}
+
+void TBrushSplineCtrl::Changed() {
+  if (!current_curve || !current_curve->spline) return;
+  curve_text = spline_to_text(current_curve->spline);
+  if (c_brush_mgr* m = get_brush_mgr()) m->set_string_param(get_current_brush(), param_id, curve_text);
+}
+
+void TBrushSplineCtrl::c_brush_ctrl_ui::current_brush_changed(c_brush*, c_brush*) {
+  owner_->Refresh();
+  update_brush_ctrl_enabled(owner_, owner_->param_id);
+}
+
+void TBrushSplineCtrl::c_brush_ctrl_ui::param_changed(c_brush*, std::int16_t id) {
+  if (id == brush_code_all || id == owner_->param_id) owner_->Refresh();
+  update_brush_ctrl_enabled(owner_, owner_->param_id);
+}
+
+}  // namespace paint
