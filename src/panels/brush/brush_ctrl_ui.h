@@ -6,6 +6,8 @@
 // through the brush manager and show what its notices bring back.
 #pragma once
 
+#include <cstdint>
+
 #include "brush/brush_mgr.h"
 
 class TControl;
@@ -18,6 +20,19 @@ public:
   ~c_brush_ctrl_ui_base() override;
   c_brush_ctrl_ui_base(const c_brush_ctrl_ui_base&) = delete;
   c_brush_ctrl_ui_base& operator=(const c_brush_ctrl_ui_base&) = delete;
+};
+
+// The nested listener of a control: both notices go to the control's
+// BrushNotice (new brush, old brush) and ParamNotice (brush, id).
+template <class Owner>
+class c_brush_ctrl_listener : public c_brush_ctrl_ui_base {
+public:
+  explicit c_brush_ctrl_listener(Owner* owner) : owner_(owner) {}
+  void current_brush_changed(c_brush* brush, c_brush* old) override { owner_->BrushNotice(brush, old); }
+  void param_changed(c_brush* brush, std::int16_t id) override { owner_->ParamNotice(brush, id); }
+
+private:
+  Owner* owner_;
 };
 
 // A size control's change: the brush's size (with notice), then the active

@@ -25,14 +25,14 @@ void s_brush_menu_list::ParamChanged(c_brush* brush, int id) {
   if (c_brush_mgr* m = get_brush_mgr()) SelectTag(static_cast<int>(m->get_param(brush, param_id, 0)));
 }
 
-void s_brush_menu_list::c_brush_ctrl_ui::current_brush_changed(c_brush* brush, c_brush* old) {
-  owner_->BrushChanged(brush, old);
-  update_brush_ctrl_enabled(owner_, owner_->param_id);
+void s_brush_menu_list::BrushNotice(c_brush* brush, c_brush* old) {
+  BrushChanged(brush, old);
+  update_brush_ctrl_enabled(this, param_id);
 }
 
-void s_brush_menu_list::c_brush_ctrl_ui::param_changed(c_brush* brush, std::int16_t id) {
-  owner_->ParamChanged(brush, id);
-  update_brush_ctrl_enabled(owner_, owner_->param_id);
+void s_brush_menu_list::ParamNotice(c_brush* brush, int id) {
+  ParamChanged(brush, id);
+  update_brush_ctrl_enabled(this, param_id);
 }
 
 s_brush_blend_mode_list::s_brush_blend_mode_list(TComponent* owner) : s_brush_menu_list(owner) {

@@ -29,16 +29,12 @@ public:
   // Selects the tag of the brush's value when id is the list's or 999.
   virtual void ParamChanged(c_brush* brush, int id);
 
-private:
-  class c_brush_ctrl_ui : public c_brush_ctrl_ui_base {
-  public:
-    explicit c_brush_ctrl_ui(s_brush_menu_list* owner) : owner_(owner) {}
-    void current_brush_changed(c_brush* brush, c_brush* old) override;
-    void param_changed(c_brush* brush, std::int16_t id) override;
+  // The manager's notices, as the nested listener hands them on.
+  void BrushNotice(c_brush* brush, c_brush* old);
+  void ParamNotice(c_brush* brush, int id);
 
-  private:
-    s_brush_menu_list* owner_;
-  };
+private:
+  using c_brush_ctrl_ui = c_brush_ctrl_listener<s_brush_menu_list>;
   c_brush_ctrl_ui ui_{this};
 };
 

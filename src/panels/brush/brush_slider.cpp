@@ -99,26 +99,24 @@ TBrushSlider::TBrushSlider(TComponent* owner) : sgui::TKVSlider(owner) {}
 
 void TBrushSlider::ChangeDone() { apply_brush_slider_value(user_id, value, dragging); }
 
-void TBrushSlider::c_brush_ctrl_ui::current_brush_changed(c_brush*, c_brush*) {
-  refresh_brush_slider(owner_);
-  update_brush_ctrl_enabled(owner_, owner_->user_id);
+void TBrushSlider::BrushNotice(c_brush*, c_brush*) {
+  refresh_brush_slider(this);
+  update_brush_ctrl_enabled(this, user_id);
 }
 
-void TBrushSlider::c_brush_ctrl_ui::param_changed(c_brush*, std::int16_t id) {
-  if (id == brush_code_all || id == owner_->user_id) refresh_brush_slider(owner_);
-  update_brush_ctrl_enabled(owner_, owner_->user_id);
+void TBrushSlider::ParamNotice(c_brush*, int id) {
+  if (id == brush_code_all || id == user_id) refresh_brush_slider(this);
+  update_brush_ctrl_enabled(this, user_id);
 }
 
 TBrushSlider2::TBrushSlider2(TComponent* owner) : sgui::TKVSlider2(owner) {}
 
 void TBrushSlider2::ChangeDone() { apply_brush_slider_value(user_id, value, dragging); }
 
-void TBrushSlider2::c_brush_ctrl_ui::current_brush_changed(c_brush*, c_brush*) {
-  refresh_brush_slider(owner_);
-}
+void TBrushSlider2::BrushNotice(c_brush*, c_brush*) { refresh_brush_slider(this); }
 
-void TBrushSlider2::c_brush_ctrl_ui::param_changed(c_brush*, std::int16_t id) {
-  if (id == brush_code_all || id == owner_->user_id) refresh_brush_slider(owner_);
+void TBrushSlider2::ParamNotice(c_brush*, int id) {
+  if (id == brush_code_all || id == user_id) refresh_brush_slider(this);
 }
 
 }  // namespace paint

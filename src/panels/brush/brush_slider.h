@@ -36,16 +36,12 @@ public:
   explicit TBrushSlider(TComponent* owner);
   void ChangeDone() override;
 
-private:
-  class c_brush_ctrl_ui : public c_brush_ctrl_ui_base {
-  public:
-    explicit c_brush_ctrl_ui(TBrushSlider* owner) : owner_(owner) {}
-    void current_brush_changed(c_brush* brush, c_brush* old) override;
-    void param_changed(c_brush* brush, std::int16_t id) override;
+  // The manager's notices, as the nested listener hands them on.
+  void BrushNotice(c_brush* brush, c_brush* old);
+  void ParamNotice(c_brush* brush, int id);
 
-  private:
-    TBrushSlider* owner_;
-  };
+private:
+  using c_brush_ctrl_ui = c_brush_ctrl_listener<TBrushSlider>;
   c_brush_ctrl_ui ui_{this};
 };
 
@@ -54,16 +50,12 @@ public:
   explicit TBrushSlider2(TComponent* owner);
   void ChangeDone() override;
 
-private:
-  class c_brush_ctrl_ui : public c_brush_ctrl_ui_base {
-  public:
-    explicit c_brush_ctrl_ui(TBrushSlider2* owner) : owner_(owner) {}
-    void current_brush_changed(c_brush* brush, c_brush* old) override;
-    void param_changed(c_brush* brush, std::int16_t id) override;
+  // The manager's notices, as the nested listener hands them on.
+  void BrushNotice(c_brush* brush, c_brush* old);
+  void ParamNotice(c_brush* brush, int id);
 
-  private:
-    TBrushSlider2* owner_;
-  };
+private:
+  using c_brush_ctrl_ui = c_brush_ctrl_listener<TBrushSlider2>;
   c_brush_ctrl_ui ui_{this};
 };
 

@@ -21,14 +21,14 @@ void TBrushSplineCtrl::Changed() {
   if (c_brush_mgr* m = get_brush_mgr()) m->set_string_param(get_current_brush(), param_id, curve_text);
 }
 
-void TBrushSplineCtrl::c_brush_ctrl_ui::current_brush_changed(c_brush*, c_brush*) {
-  owner_->Refresh();
-  update_brush_ctrl_enabled(owner_, owner_->param_id);
+void TBrushSplineCtrl::BrushNotice(c_brush*, c_brush*) {
+  Refresh();
+  update_brush_ctrl_enabled(this, param_id);
 }
 
-void TBrushSplineCtrl::c_brush_ctrl_ui::param_changed(c_brush*, std::int16_t id) {
-  if (id == brush_code_all || id == owner_->param_id) owner_->Refresh();
-  update_brush_ctrl_enabled(owner_, owner_->param_id);
+void TBrushSplineCtrl::ParamNotice(c_brush*, int id) {
+  if (id == brush_code_all || id == param_id) Refresh();
+  update_brush_ctrl_enabled(this, param_id);
 }
 
 }  // namespace paint

@@ -26,16 +26,12 @@ public:
   // The user edited the curve: its text goes to the current brush.
   void Changed() override;
 
-private:
-  class c_brush_ctrl_ui : public c_brush_ctrl_ui_base {
-  public:
-    explicit c_brush_ctrl_ui(TBrushSplineCtrl* owner) : owner_(owner) {}
-    void current_brush_changed(c_brush* brush, c_brush* old) override;
-    void param_changed(c_brush* brush, std::int16_t id) override;
+  // The manager's notices, as the nested listener hands them on.
+  void BrushNotice(c_brush* brush, c_brush* old);
+  void ParamNotice(c_brush* brush, int id);
 
-  private:
-    TBrushSplineCtrl* owner_;
-  };
+private:
+  using c_brush_ctrl_ui = c_brush_ctrl_listener<TBrushSplineCtrl>;
   c_brush_ctrl_ui ui_{this};
 };
 

@@ -38,14 +38,14 @@ void s_brush_check_box::ParamChanged(c_brush* brush, int id) {
     SetChecked(brush->params[param_id].value_i32 != 0);
 }
 
-void s_brush_check_box::c_brush_ctrl_ui::current_brush_changed(c_brush* brush, c_brush*) {
-  owner_->BrushChanged(brush);
-  update_brush_ctrl_enabled(owner_, owner_->param_id);
+void s_brush_check_box::BrushNotice(c_brush* brush, c_brush*) {
+  BrushChanged(brush);
+  update_brush_ctrl_enabled(this, param_id);
 }
 
-void s_brush_check_box::c_brush_ctrl_ui::param_changed(c_brush* brush, std::int16_t id) {
-  owner_->ParamChanged(brush, id);
-  update_brush_ctrl_enabled(owner_, owner_->param_id);
+void s_brush_check_box::ParamNotice(c_brush* brush, int id) {
+  ParamChanged(brush, id);
+  update_brush_ctrl_enabled(this, param_id);
 }
 
 }  // namespace paint

@@ -43,14 +43,14 @@ void s_brush_slider::ParamChanged(c_brush* brush, int id) {
   Invalidate();
 }
 
-void s_brush_slider::c_brush_ctrl_ui::current_brush_changed(c_brush* brush, c_brush*) {
-  owner_->BrushChanged(brush);
-  update_brush_ctrl_enabled(owner_, owner_->param_id);
+void s_brush_slider::BrushNotice(c_brush* brush, c_brush*) {
+  BrushChanged(brush);
+  update_brush_ctrl_enabled(this, param_id);
 }
 
-void s_brush_slider::c_brush_ctrl_ui::param_changed(c_brush* brush, std::int16_t id) {
-  owner_->ParamChanged(brush, id);
-  update_brush_ctrl_enabled(owner_, owner_->param_id);
+void s_brush_slider::ParamNotice(c_brush* brush, int id) {
+  ParamChanged(brush, id);
+  update_brush_ctrl_enabled(this, param_id);
 }
 
 }  // namespace paint

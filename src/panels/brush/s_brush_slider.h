@@ -31,16 +31,12 @@ public:
   // Takes the brush's value when id is the slider's or 999.
   virtual void ParamChanged(c_brush* brush, int id);
 
-private:
-  class c_brush_ctrl_ui : public c_brush_ctrl_ui_base {
-  public:
-    explicit c_brush_ctrl_ui(s_brush_slider* owner) : owner_(owner) {}
-    void current_brush_changed(c_brush* brush, c_brush* old) override;
-    void param_changed(c_brush* brush, std::int16_t id) override;
+  // The manager's notices, as the nested listener hands them on.
+  void BrushNotice(c_brush* brush, c_brush* old);
+  void ParamNotice(c_brush* brush, int id);
 
-  private:
-    s_brush_slider* owner_;
-  };
+private:
+  using c_brush_ctrl_ui = c_brush_ctrl_listener<s_brush_slider>;
   c_brush_ctrl_ui ui_{this};
 };
 
