@@ -55,8 +55,7 @@ class s_slider;
 
 // What start-up takes from the layers above the application (the plug-in
 // manager, the settings owner, the window manager, the script host) and an
-// optional recorder. Each
-// hook may be empty: the step then does nothing.
+// optional recorder. Each hook may be empty: the step then does nothing.
 struct c_app_start {
   // Made by the main form before the application and deleted after it; told
   // whether the command line asked for the plug-ins' debug build.

@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "../support/test_util.h"
+#include "app/app_access.h"
 #include "app/app_impl.h"
 #include "app/brush_size_steps.h"
 #include "app/paint_app.h"
 #include "app/size_text.h"
 #include "app/sounds.h"
 #include "app/zoom_steps.h"
+#include "base/config_file.h"
 #include "base/param_registry.h"
+#include "base/tool_params.h"
+#include "brush/color_mgr.h"
 #include "base/services.h"
 #include "base/string_list.h"
 #include "brush/app_listener.h"
@@ -217,6 +221,37 @@ TEST_F(AppServicesTest, ABrushSizeFileReplacesTheDefaults) {
   EXPECT_EQ(get_larger_brush_size(3), 7.5);
   EXPECT_EQ(get_smaller_brush_size(7.5), 3);
   EXPECT_EQ(get_larger_brush_size(7.5), 7.5);
+}
+
+TEST_F(AppServicesTest, AccessorsAnswerTheirDefaultsWithoutTheApplication) {
+  EXPECT_EQ(get_zoom_list(), nullptr);
+  EXPECT_EQ(get_brush_size_list(), nullptr);
+  EXPECT_EQ(get_pic_current_layer(nullptr), nullptr);
+  EXPECT_EQ(get_select_color_or_black().r, 0);
+  EXPECT_EQ(active_pic(), nullptr);
+  c_services services;
+  c_paint_app* app = start(services);
+  EXPECT_EQ(get_zoom_list(), app->zoom_list.get());
+  EXPECT_EQ(get_brush_size_list()->count(), 28);
+  set_select_color(Rgb(9, 8, 7));
+  EXPECT_EQ(get_select_color_or_black().b, 7);
+}
+
+TEST_F(AppServicesTest, AChosenTempFolderIsStoredForTheNextStart) {
+  bool answer = false;
+  test_hooks().file_dialog = [&](const file_dialog_call&, std::string& name, int&) {
+    name = "/scratch/pages/any.tmp";
+    return answer;
+  };
+  c_services services;
+  start(services);
+  choose_temp_dir();  // cancelled
+  EXPECT_EQ(get_config_file()->get_string("temp_dir", "none"), "none");
+  answer = true;
+  choose_temp_dir();
+  EXPECT_EQ(get_config_file()->get_string("temp_dir", "none"), "/scratch/pages");
+  ASSERT_EQ(test_hooks().file_dialog_log.size(), 2u);
+  EXPECT_EQ(test_hooks().file_dialog_log[0].filter, "すべてのﾌｧｲﾙ|*.*;");
 }
 
 }  // namespace
