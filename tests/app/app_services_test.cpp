@@ -11,6 +11,7 @@
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/app_impl.h"
+#include "app/cursors.h"
 #include "app/brush_size_steps.h"
 #include "app/paint_app.h"
 #include "app/size_text.h"
@@ -27,6 +28,8 @@
 #include "commands/config.h"
 #include "platform/core/errors.h"
 #include "platform/core/test_hooks.h"
+#include "platform/gui/cursor.h"
+#include "platform/gui/vcl/forms.h"
 #include "platform/gui/gui_types.h"
 #include "platform/gui/vcl/dialogs.h"
 
@@ -252,6 +255,22 @@ TEST_F(AppServicesTest, AChosenTempFolderIsStoredForTheNextStart) {
   EXPECT_EQ(get_config_file()->get_string("temp_dir", "none"), "/scratch/pages");
   ASSERT_EQ(test_hooks().file_dialog_log.size(), 2u);
   EXPECT_EQ(test_hooks().file_dialog_log[0].filter, "すべてのﾌｧｲﾙ|*.*;");
+}
+
+TEST_F(AppServicesTest, TheShippedCursorsLoadUnderEveryNumber) {
+  std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/resources/cursor", dir.file("cursor"));
+  load_cursors();
+  const HCURSOR unset = Screen->Cursors(-9999);
+  for (int number = 1; number <= 19; ++number) {
+    const HCURSOR c = Screen->Cursors(number);
+    EXPECT_NE(c, unset) << number;
+    int hot_x = -1, w = 0;
+    if (number < 14 || number > 17) {  // drawn files; 14 to 17 are built in
+      ASSERT_TRUE(cursor_info(c, &hot_x, nullptr, &w, nullptr)) << number;
+      EXPECT_EQ(w, 32) << number;
+      EXPECT_GE(hot_x, 0) << number;
+    }
+  }
 }
 
 }  // namespace
