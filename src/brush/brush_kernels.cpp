@@ -463,7 +463,7 @@ void kernel_alpha_mix(kernel_row& row, c_alpha_mix& mix) {
     px->a = static_cast<uint16_t>((a * (256 - k) + target * k) / 256);
   }
   if (row.count > 0) {
-    std::atomic_ref<int32_t>(mix.sum).fetch_add(static_cast<int32_t>(sum));
+    std::atomic_ref<int64_t>(mix.sum).fetch_add(sum);
     std::atomic_ref<int32_t>(mix.count).fetch_add(row.count);
   }
 }

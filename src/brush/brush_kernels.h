@@ -19,7 +19,8 @@ namespace paint {
 // and one to count (atomically, rows run in parallel) and pulls alpha toward
 // target by the coverage-weighted strength; a is not read here.
 struct c_alpha_mix {
-  int32_t sum = 0;
+  // 64 bits: a dab of 182 × 182 opaque pixels (65025 each) already passes 2^31.
+  int64_t sum = 0;
   int32_t count = 0;
   int32_t target = 0;
   int32_t a = 0;

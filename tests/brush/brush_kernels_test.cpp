@@ -740,6 +740,20 @@ TEST_F(BrushKernels, AlphaMixCountsEveryPixelAndPullsTowardTarget) {
   EXPECT_EQ(px[0].a, 40000);              // k = 0
   EXPECT_EQ(px[1].a, 20000);       // k = 128
   EXPECT_EQ(px[2].a, 156);     // k = 255: 40000 / 256
+
+  // The rows of a dab 190 px wide over opaque pixels add up past 2^31.
+  mix = c_alpha_mix();
+  std::vector<uint16_t> full(190, 0);
+  std::vector<be_pixel> opaque(190);
+  for (int y = 0; y < 190; ++y) {
+    for (be_pixel& p : opaque) p.a = 65025;
+    r.coverage = full.data();
+    r.pixels = opaque.data();
+    r.count = 190;
+    kernel_alpha_mix(r, mix);
+  }
+  EXPECT_EQ(mix.count, 190 * 190);
+  EXPECT_EQ(mix.sum, int64_t(190) * 190 * 65025);
 }
 
 // ---- name → kernel ----------------------------------------------------------
