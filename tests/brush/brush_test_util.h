@@ -59,10 +59,16 @@ struct temp_program_folder {
   std::string path(const std::string& rel) const { return (dir / rel).string(); }
 };
 
-// The drawing colour a test chooses (black unless it sets one) on white.
+// The drawing colour a test chooses (black unless it sets one) on white;
+// every colour the program makes current is kept in order.
 struct test_colors : c_color_mgr {
   Rgb current{0, 0, 0};
+  std::vector<Rgb> made_current;
   Rgb get_select_color() const override { return current; }
+  void set_select_color(Rgb c) override {
+    current = c;
+    made_current.push_back(c);
+  }
   Rgb get_back_color() const override { return Rgb(255, 255, 255); }
   bool is_transparent_color() const override { return false; }
   uint8_t get_layer_mask_color() const override { return 255; }

@@ -155,6 +155,20 @@ protected:
     }
   }
 
+  // A path of one straight segment from (x0, y) to (x1, y), every value of
+  // both items the pressure (owned by the caller).
+  static vec::Path* straight_path(double x0, double x1, double y, double pressure) {
+    auto* path = new vec::Path;
+    for (double x : {x0, x1}) {
+      auto* item = new vec::c_path_item;
+      item->anchor = item->in_handle = item->out_handle = {x, y};
+      item->anchor_pressure = pressure;
+      for (double& p : item->pressure_samples) p = pressure;
+      path->items.push_back(item);
+    }
+    return path;
+  }
+
   // A holder carrying the stroke's points moved by (dx, dy).
   static std::unique_ptr<c_pen_points> moved_copy(const c_pen_points* s, double dx, double dy) {
     auto h = std::make_unique<c_pen_points>();
@@ -381,14 +395,7 @@ TEST_F(VecUndoTest, ReplacingAStrokesPathBrushAndColourIsUndone) {
   c_pen_points* s = stroke(line(20, 40));
   c_brush* old_brush = s->brush;
   const uint16_t old_color[3] = {s->color[0], s->color[1], s->color[2]};
-  auto* path = new vec::Path;
-  for (double x : {30.0, 150.0}) {
-    auto* item = new vec::c_path_item;
-    item->anchor = item->in_handle = item->out_handle = {x, 60};
-    item->anchor_pressure = 3000;
-    for (double& p : item->pressure_samples) p = 3000;
-    path->items.push_back(item);
-  }
+  vec::Path* path = straight_path(30, 150, 60, 3000);
   auto* thick = new c_brush;
   thick->assign(brush);
   thick->set_size(15, false);
@@ -419,6 +426,51 @@ TEST_F(VecUndoTest, ReplacingAStrokesPathBrushAndColourIsUndone) {
   expect_objects_match_strokes(layer);
 }
 
+TEST_F(VecUndoTest, APathStrokeIsRepaintedInItsOwnColour) {
+  // These take the colour manager's colour rather than the engine's alone.
+  struct brush_case {
+    const char* what;
+    int mix_mode, type;
+  };
+  const brush_case cases[] = {{"mix mode 2", 2, 1}, {"particle type", 0, 11}};
+  for (const brush_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    brush.set_mix_mode(c.mix_mode, false);
+    brush.params[22].value_i32 = c.type;
+    c_pen_points* s = stroke(line(20, 40));
+    vec::Path* path = straight_path(30, 150, 60, 4096);
+    auto* own = new c_brush;
+    own->assign(brush);
+    own->set_size(15, false);
+    own->set_mix_mode(c.mix_mode, false);
+    own->params[22].value_i32 = c.type;
+    const Rgb green(0, 200, 0);
+    colors->current = green;
+    colors->made_current.clear();
+    const uint16_t red[3] = {0, 0, 230 << 8};  // blue, green, red
+    pic->push_undo(pic->replace_vec_stroke(layer, s, path, own, [](c_brush* b) { delete b; }, red));
+    // Repainted by the record and by its undo and redo: red each time, and
+    // the current colour is green again afterwards.
+    for (int step = 0; step < 3; ++step) {
+      if (step == 1) {  // the path is gone until the redo
+        EXPECT_EQ(pic->undo(), 35);
+        colors->made_current.clear();
+        continue;
+      }
+      if (step == 2) {
+        EXPECT_EQ(pic->redo(), 35);
+      }
+      ASSERT_NE(s->object, nullptr);
+      uint8_t px[4];  // R, G, B, A
+      vec_object_pixel(px, *s->object, 90, 60);
+      EXPECT_GT(px[3], 0) << step;
+      EXPECT_GT(px[0], px[1]) << step;
+      EXPECT_EQ(colors->current.g, 200) << step;
+      EXPECT_EQ(colors->made_current.empty() ? 0 : colors->made_current.front().r, 230) << step;
+      colors->made_current.clear();
+    }
+  }
+}
 
 // Random strokes, erasures, transforms and replays with undo and redo under a
 // changing undo limit. After every step the stacks hold the records the undo
