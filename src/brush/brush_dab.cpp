@@ -340,7 +340,7 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
     };
     claims.blit_row = [](void* p, int y) {
       const row_context& c = *static_cast<const row_context*>(p);
-      c.type->blit_planned_row(*c.plan, c.paper, y, c.x0, c.x1, c.left, c.top);
+      c.type->blit_row(*c.plan, c.paper, y, c.x0, c.x1, c.left, c.top);
     };
     c_draw_bitmap2 task[max_row_tasks];
     for (int i = 0; i < tasks; ++i) {
@@ -360,18 +360,11 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
   for (int y = y0; y < std::min(y0 + prefetch_rows, y1); ++y) prefetch_pixels(paper->paper->row(y) + x0, x1 - x0);
   for (int y = y0; y < y1; ++y) {
     if (y + prefetch_rows < y1) prefetch_pixels(paper->paper->row(y + prefetch_rows) + x0, x1 - x0);
-    blit_planned_row(plan, paper, y, x0, x1, left, top);
+    blit_row(plan, paper, y, x0, x1, left, top);
   }
 }
 
-void c_brush_type::blit_row(c_paper* paper, int y, int x0, int x1, int left, int top, const c_rgb& color,
-                            brush_kernel routine) {
-  dab_rows plan;
-  plan_rows(plan, color, routine);
-  blit_planned_row(plan, paper, y, x0, x1, left, top);
-}
-
-void c_brush_type::blit_planned_row(const dab_rows& plan, c_paper* paper, int y, int x0, int x1, int left,
+void c_brush_type::blit_row(const dab_rows& plan, c_paper* paper, int y, int x0, int x1, int left,
                                     int top) {
   c_brush_data* data = plan.data;
   c_brush_color_data* cd = plan.cd;
@@ -390,7 +383,7 @@ void c_brush_type::blit_planned_row(const dab_rows& plan, c_paper* paper, int y,
     if (mix == 2) cd->mix_row(row, brush);
   }
   if (mix == 2 && effect == 2 && cd) cd->supply_row(row, brush);
-  paint_planned_row(row, plan);
+  paint_row(row, plan);
   if (data->floor_mode == 1) {
     row.floor = data->floor->row(y - top) + (x0 - left);
     apply_alpha_floor(row);
@@ -398,14 +391,7 @@ void c_brush_type::blit_planned_row(const dab_rows& plan, c_paper* paper, int y,
   if (mix == 2 && effect != 2 && cd) cd->supply_row(row, brush);
 }
 
-void c_brush_type::paint_row(kernel_row& row, brush_kernel routine) {
-  if (!brush) return;
-  dab_rows plan;
-  plan_paint(plan, routine);
-  paint_planned_row(row, plan);
-}
-
-void c_brush_type::paint_planned_row(kernel_row& row, const dab_rows& plan) {
+void c_brush_type::paint_row(kernel_row& row, const dab_rows& plan) {
   if (!brush) return;
   if (plan.op == 5) {
     if (plan.transparent) {

@@ -93,10 +93,6 @@ public:
   // taller than dab_rows_inline and a pool exists (use_pool false forces
   // inline rows). Throws the first failure of a row after all rows ran.
   void blit_dab(c_paper* paper, int left, int top, const c_rgb& color, brush_kernel routine, int size);
-  // One row of a dab: fills the kernel row and runs the kernels.
-  void blit_row(c_paper* paper, int y, int x0, int x1, int left, int top, const c_rgb& color, brush_kernel routine);
-  // The per-row kernel dispatch.
-  void paint_row(kernel_row& row, brush_kernel routine);
   // The smudge blur (parameter 18) over the last dab's box.
   void blur_dab(c_paper* paper, int left, int top);
   // Updates the colour of the type (slot engine_color) at the dab centre, then jitters it.
@@ -173,8 +169,10 @@ private:
   struct dab_rows;
   void plan_rows(dab_rows& plan, const c_rgb& color, brush_kernel routine);
   void plan_paint(dab_rows& plan, brush_kernel routine);  // the kernel dispatch part
-  void blit_planned_row(const dab_rows& plan, c_paper* paper, int y, int x0, int x1, int left, int top);
-  void paint_planned_row(kernel_row& row, const dab_rows& plan);
+  // One row of a dab: fills the kernel row and runs the kernels.
+  void blit_row(const dab_rows& plan, c_paper* paper, int y, int x0, int x1, int left, int top);
+  // The per-row kernel dispatch.
+  void paint_row(kernel_row& row, const dab_rows& plan);
 };
 
 // The colour of an 8-bit colour as the slots pass it: each component × 256.
