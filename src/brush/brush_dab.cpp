@@ -20,6 +20,7 @@
 #include "brush/brush_type.h"
 #include "brush/color_mgr.h"
 #include "brush/kernel_row.h"
+#include "brush/stroke_math.h"
 #include "brush/stroke_stamps.h"
 #include "picture/cpicture.h"
 #include "picture/layer.h"
@@ -149,7 +150,8 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
 
   // 1. The running average of the alpha mixing.
   if (c_alpha_mix* mix = engine->alpha_mix(); mix && mix->count > 0) {
-    mix->target = (mix->target * 26 + (mix->sum / mix->count) * 5 + mix->a * mix->strength) / 32;
+    const int64_t average = mix->sum / mix->count;
+    mix->target = int32_t((int64_t(mix->target) * 26 + average * 5 + int64_t(mix->a) * mix->strength) / 32);
     mix->sum = mix->count = 0;
   }
 
@@ -303,7 +305,7 @@ void c_brush_type::plan_paint(dab_rows& plan, brush_kernel routine) {
   plan.transparent = plan.op == 5 && is_transparent_color();
   plan.routine = routine;
   if (brush && !routine && plan.op != 5 && plan.op != 6)
-    plan.erase = engine->pressure_table(4)[std::clamp(int(dab_pressure), 0, 4096)];
+    plan.erase = engine->pressure_table(4)[pressure_index(dab_pressure)];
   plan.alpha = engine->alpha_mix();
 }
 
@@ -489,7 +491,7 @@ void c_brush_type::pick_up_color(c_paper* paper, int x, int y, const c_rgb& colo
     first_mix_dab = false;
     const uint32_t yw = uint32_t(p.a) * k / 65536;
     uint32_t g = P[5].value_u32;
-    if (P[41].value_i32) g = g * engine->pressure_table(2)[std::clamp(int(dab_pressure), 0, 4096)] / 4096;
+    if (P[41].value_i32) g = g * engine->pressure_table(2)[pressure_index(dab_pressure)] / 4096;
     if (mix == 1) {
       const uint16_t c[3] = {color.b, color.g, color.r};
       const uint16_t pc[3] = {p.b, p.g, p.r};

@@ -210,12 +210,33 @@ private:
   void abort_paint();
   void sample(int which, double x, double y, double pressure, double time);
 
-  // Samples and curve points come from pens, scripts and stroke files. The
-  // dab walk costs time in proportion to a segment's length and converts
-  // positions to int, so a point that is not finite or lies farther off the
-  // canvas than any view can reach (a million pixels) is ignored.
+  // Samples and curve points come from pens, scripts and stroke files, and
+  // this is where they are checked, once for every source. The dab walk costs
+  // time in proportion to a segment's length and converts positions to int,
+  // so a point that is not finite or lies farther off the canvas than any view
+  // can reach (a million pixels) is ignored; so is a sample whose time is not
+  // finite or whose pressure is NaN. Other pressures are clamped to 0 … 4096,
+  // the range of the pressure tables, before anything converts them.
   static constexpr double max_sample_coordinate = 1048576;
   static bool in_sample_range(double v) { return v >= -max_sample_coordinate && v <= max_sample_coordinate; }
+  // The brush a stroke paints with: the brush itself when its values lie in
+  // the ranges the brush controls offer, else a copy with them held there
+  // (values set by id, by scripts or in stroke files may be anything, and the
+  // dab code steps by them and converts them to integers). Copies live until
+  // the next stroke is prepared.
+  c_brush* checked_brush(c_brush* brush);
+  std::vector<std::unique_ptr<c_brush>> checked_brushes_;
+  // A stroke whose first sample was ignored begins at its first kept sample,
+  // not at the end of the previous stroke.
+  bool stroke_unbegun_ = false;
+  // The stroke's clock as the brush types see it. A pause between two samples
+  // longer than the longest a real stroke has (c_brush_type::max_walk_ms, a
+  // pen held still for a minute) counts as that long, so no walk between two
+  // samples covers more; until a stroke has such a pause its times pass as
+  // they are.
+  double stroke_time(bool first, double time);
+  double last_time_ = 0, last_clock_ = 0;
+  bool clock_cut_ = false;
 };
 
 // The engine among the services, or null.

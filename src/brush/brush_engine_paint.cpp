@@ -1,11 +1,13 @@
 // The stroke protocol: the paint operation around one stroke of samples.
 #include <algorithm>
+#include <cmath>
 
 #include "base/param_registry.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
+#include "brush/stroke_math.h"
 #include "brush/stroke_stamps.h"
 #include "picture/layer.h"
 #include "picture/pen_points.h"
@@ -75,10 +77,20 @@ void BrushEngine::begin_paint(CPicture* picture, void* object, uint16_t id) {
   }
 }
 
+c_brush* BrushEngine::checked_brush(c_brush* brush) {
+  if (!brush || brush_params_in_range(brush->params)) return brush;
+  std::unique_ptr<c_brush> copy(brush->clone());
+  for (int k = 0; k < 5; ++k) copy->curves[k] = brush->curves[k];
+  hold_brush_params_in_range(copy->params);
+  checked_brushes_.push_back(std::move(copy));
+  return checked_brushes_.back().get();
+}
+
 void BrushEngine::prepare_stroke(CPicture* picture, void*, uint16_t id) {
   first_dab_ = true;
   picture_ = picture;
-  stroke_brush = get_current_brush();
+  checked_brushes_.clear();
+  stroke_brush = checked_brush(get_current_brush());
   current_type = stroke_brush ? find_brush_type(stroke_brush->params[22].value_i32) : nullptr;
   if (stroke_brush && stroke_brush->params[2].value_u32 != 0) {
     alpha_mix_.a = stroke_brush->params[49].value_i32;
@@ -134,7 +146,18 @@ void BrushEngine::end_vector_record() {
 }
 
 void BrushEngine::sample(int which, double x, double y, double pressure, double time) {
-  if (!picture_ || !in_sample_range(x) || !in_sample_range(y)) return;
+  if (!picture_) return;
+  if (!in_sample_range(x) || !in_sample_range(y) || !std::isfinite(time) || std::isnan(pressure)) {
+    if (which == 0) stroke_unbegun_ = true;
+    return;
+  }
+  pressure = clamp_pressure(pressure);
+  if (which == 0) stroke_unbegun_ = false;
+  if (stroke_unbegun_) {
+    stroke_unbegun_ = false;
+    which = 0;
+  }
+  const double clock = stroke_time(which == 0, time);
   try {
     if (which == 0 && stroke_brush && stroke_brush->mix_mode == 5) {
       const Rgb c = get_select_color();
@@ -146,13 +169,28 @@ void BrushEngine::sample(int which, double x, double y, double pressure, double 
       vector_record->points.push_back(new c_pen_point(x, y, pressure, time));
       vector_record->points2.push_back(new c_pen_point(x, y, pressure, time));
     }
-    if (which == 0) current_type->stroke_begin(x, y, pressure, time);
-    if (which == 1) current_type->stroke_move(x, y, pressure, time);
-    if (which == 2) current_type->stroke_end(x, y, pressure, time);
+    if (which == 0) current_type->stroke_begin(x, y, pressure, clock);
+    if (which == 1) current_type->stroke_move(x, y, pressure, clock);
+    if (which == 2) current_type->stroke_end(x, y, pressure, clock);
   } catch (...) {
     abort_paint();
     throw;
   }
+}
+
+double BrushEngine::stroke_time(bool first, double time) {
+  constexpr double longest = c_brush_type::max_walk_ms;
+  const double gap = time - last_time_;
+  last_time_ = time;
+  if (first) {
+    clock_cut_ = false;
+  } else if (clock_cut_ || !(gap >= -longest && gap <= longest)) {
+    clock_cut_ = true;
+    last_clock_ += std::clamp(gap, -longest, longest);
+    return last_clock_;
+  }
+  last_clock_ = time;
+  return time;
 }
 
 void BrushEngine::stroke_begin(double x, double y, double p, double t) { sample(0, x, y, p, t); }
@@ -196,6 +234,10 @@ void BrushEngine::timer_tick() {
 }
 
 bool BrushEngine::draw_straight_line(double x0, double y0, double s0, double x1, double y1, double s1) {
+  // The sizes are dab diameters, converted to int for the area as the
+  // positions are: none of them may lie beyond the sample range.
+  for (double v : {x0, y0, s0, x1, y1, s1})
+    if (!in_sample_range(v)) return false;
   return current_type && picture_ && current_type->draw_straight_line(x0, y0, s0, x1, y1, s1);
 }
 
@@ -203,7 +245,12 @@ void BrushEngine::draw_bezier(double p0x, double p0y, double p1x, double p1y, do
                               double p3y, double a0, double a1, double b0, double b1) {
   for (double v : {p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y})
     if (!in_sample_range(v)) return;
-  if (current_type && picture_) current_type->draw_bezier(p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y, a0, a1, b0, b1);
+  if (std::isnan(a0) || std::isnan(a1) || !std::isfinite(b0) || !std::isfinite(b1)) return;
+  // The curve's time runs no longer than a walk between two samples may.
+  constexpr double longest = c_brush_type::max_walk_ms;
+  if (!(b1 - b0 >= -longest && b1 - b0 <= longest)) b1 = b0 + std::clamp(b1 - b0, -longest, longest);
+  if (current_type && picture_)
+    current_type->draw_bezier(p0x, p0y, p1x, p1y, p2x, p2y, p3x, p3y, clamp_pressure(a0), clamp_pressure(a1), b0, b1);
 }
 
 void draw_brush_bezier(BrushEngine* engine, double p0x, double p0y, double p1x, double p1y, double p2x,
@@ -236,7 +283,7 @@ void BrushEngine::replay_vec_stroke(CPicture* picture, void* object, c_pen_point
   const int n = stroke->points.size();
   p->set_command(36001, nullptr);
   begin_paint(picture, object, 2);
-  stroke_brush = stroke->brush ? stroke->brush : stroke_brush;
+  if (stroke->brush) stroke_brush = checked_brush(stroke->brush);
   refresh_pressure_tables();
   for (int i = 0; i < 3; ++i) engine_color_[i] = stroke->color[i];
   keep_grey_words(engine_color_);
@@ -272,7 +319,7 @@ c_vec_object* BrushEngine::replay_vec_stroke2(CPicture* picture, void* object, c
     prepare_stroke(picture, object, 2);
     // The replay paints an existing stroke: it records none.
     vector_record.reset();
-    if (stroke->brush) stroke_brush = stroke->brush;
+    if (stroke->brush) stroke_brush = checked_brush(stroke->brush);
     for (int i = 0; i < 3; ++i) engine_color_[i] = stroke->color[i];
     keep_grey_words(engine_color_);
     if (stroke->path) {

@@ -40,6 +40,17 @@ const std::vector<c_brush_param_info>& brush_param_infos();
 // The 5 text descriptors 201..205.
 const std::vector<c_brush_param_info_s>& brush_string_param_infos();
 
+// The values the brush controls offer for a numeric parameter (on/off as 0 and
+// 1, a choice as its first and last value); false for a parameter without
+// such a range (the type id, the free rotation terms, unknown ids).
+bool brush_param_range(int id, double& lo, double& hi);
+// Whether every described numeric value lies in its range (and every real
+// value is finite), and the values held to their ranges (a real value that
+// is not finite becomes the low end of its range, or 0). A brush record keeps
+// any value set by id; the brush engine paints with values held in range.
+bool brush_params_in_range(const c_brush_param* params);
+void hold_brush_params_in_range(c_brush_param* params);
+
 // Special ids handled outside the table.
 enum : int16_t {
   brush_id_size = 1,

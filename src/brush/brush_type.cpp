@@ -51,6 +51,29 @@ double fold_angle(vec2 u, vec2 v) {
   return a > pi ? 2 * pi - a : a;
 }
 
+// The loop `while (v > 0 && v > step) v -= step, ++count` in constant time.
+// Positions stay far below 2^53, where each of those differences is exact, so
+// taking count × step off at once leaves the same value; the correction steps
+// only undo the rounding of the quotient.
+double fold_down(double v, double step, double& count) {
+  count = 0;
+  if (!(v > step)) return v;
+  count = std::ceil(v / step) - 1;
+  v -= count * step;
+  while (v > step) v -= step, count += 1;
+  while (v <= 0) v += step, count -= 1;
+  return v;
+}
+
+// The loop `while (v < 0) v += step` in constant time, as fold_down.
+double fold_up(double v, double step) {
+  if (!(v < 0)) return v;
+  v += std::ceil(-v / step) * step;
+  while (v < 0) v += step;
+  while (v >= step) v -= step;
+  return v;
+}
+
 }  // namespace
 
 c_brush_type::c_brush_type(int id) : type_id(id) {}
@@ -287,10 +310,18 @@ void c_brush_type::timed_walk(double x0, double y0, double p0, double x1, double
   const c_rgb fg = rgb16(fetch_color());
   const double S = std::trunc(brush->params[3].value_f64);
   const double R = brush->size / 2;
-  double u = std::trunc(t1 - t0);
+  // A longer gap is walked as the last minute before the later sample; its
+  // dabs still spread over the whole segment.
+  if (!(t1 - t0 <= max_walk_ms)) t0 = t1 - max_walk_ms;
+  const double gap = std::min(t1 - t0, double(max_walk_ms));  // rounding of huge times aside
+  double u = std::trunc(gap);
   double ix = u != 0 ? (x1 - x0) / u : 0, iy = u != 0 ? (y1 - y0) / u : 0, ip = u != 0 ? (p1 - p0) / u : 0;
   double x = x0, y = y0, p = p0;
-  for (double tau = t0; tau < t1; tau += 1, x += ix, y += iy, p += ip) {
+  // The step count ends the walk too: where a millisecond no longer changes
+  // the time (past 2^53 ms) the walk stops at the later sample.
+  const double steps = std::ceil(gap);
+  double tau = t0;
+  for (int k = 0; k <= steps && tau < t1; ++k, tau += 1, x += ix, y += iy, p += ip) {
     if (tau < next_dab_time) continue;
     double r = radius_at(R, p);
     set_dab_opacity(p);
@@ -346,7 +377,7 @@ void c_brush_type::draw_dab(c_paper* paper, double x, double y, double r, const 
   const double ux = x, uy = y;  // unsnapped, for the pixel line
   if (brush) {
     int L = int(std::trunc(brush->params[35].value_f64 * 0.5));
-    if (brush->params[40].value_i32 != 0) L = int(std::trunc(dab_pressure / 4096 * L));
+    if (brush->params[40].value_i32 != 0) L = int(std::trunc(clamp_pressure(dab_pressure) / 4096 * L));
     if (L >= 1) {
       double xs = x + L * 0.5, ys = y + L * 0.5;
       double sx = xs, sy = ys;
@@ -430,9 +461,12 @@ void c_brush_type::draw_divided(c_paper* paper, double x, double y, double r, co
     stamp_copy(paper, x, y, r, color);
     return;
   }
+  // The cells are found by arithmetic, not by stepping cell by cell: a dab a
+  // million pixels off the canvas would take a million steps.
+  double kx = 0, ky = 0;
   if (mode == 1) {
-    while (x > 0 && x > cw) x -= cw;
-    while (y > 0 && y > ch) y -= ch;
+    x = fold_down(x, cw, kx);
+    y = fold_down(y, ch, ky);
     for (int i = 0; i < 2; ++i) {
       double X = i * cw + x;
       if (X > W) X -= W;
@@ -441,9 +475,10 @@ void c_brush_type::draw_divided(c_paper* paper, double x, double y, double r, co
     return;
   }
   if (mode == 2) {  // rows offset by half a cell
-    while (x > 0 && x > cw) x -= cw;
-    while (y > 0 && y > ch) x -= cw / 2, y -= ch;
-    while (x < 0) x += cw;
+    x = fold_down(x, cw, kx);
+    y = fold_down(y, ch, ky);
+    x -= ky * (cw / 2);
+    x = fold_up(x, cw);
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) {
         double X = i * cw + x + (j * cw) / 2;
@@ -453,13 +488,10 @@ void c_brush_type::draw_divided(c_paper* paper, double x, double y, double r, co
     return;
   }
   // Mode 3: every other cell mirrored.
-  int kx = 0, ky = 0;
-  while (x > 0 && x > cw) x -= cw, ++kx;
-  while (y > 0 && y > ch) y -= ch, ++ky;
-  while (x < 0) x += cw;
-  while (y < 0) y += ch;
-  if (kx % 2) x = 3 * cw - x;
-  if (ky % 2) y = 3 * ch - y;
+  x = fold_up(fold_down(x, cw, kx), cw);
+  y = fold_up(fold_down(y, ch, ky), ch);
+  if (std::fmod(kx, 2) != 0) x = 3 * cw - x;
+  if (std::fmod(ky, 2) != 0) y = 3 * ch - y;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
       double X = i * cw + x, Y = j * ch + y;

@@ -150,6 +150,10 @@ public:
 
   // Curves are split at most this deep; deeper pieces are drawn straight.
   static constexpr int max_curve_depth = 20;
+  // The longest time a spray walks between two samples, in milliseconds: a
+  // pen held still for a minute is the longest pause a real stroke has, and
+  // times from stroke files and scripts are not otherwise bounded.
+  static constexpr int max_walk_ms = 60000;
 
 private:
   // The dab radius at pressure p: the size curve mapped through size_by_pressure

@@ -11,6 +11,11 @@ int pressure_index(double pressure) {
   return static_cast<int>(pressure);
 }
 
+double clamp_pressure(double pressure) {
+  if (!(pressure > 0)) return 0;  // also NaN
+  return pressure < 4096 ? pressure : 4096;
+}
+
 double size_by_pressure(double size, double pressure, double min_percent, bool allow_below_half) {
   double m = 0.01 * min_percent;
   double s = (1 - m) * size * pressure / 4096 + m * size;

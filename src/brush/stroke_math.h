@@ -9,6 +9,8 @@ namespace paint {
 // scripts and stored strokes, so the index is clamped to 0 … 4096 and NaN
 // counts as 0.
 int pressure_index(double pressure);
+// The pressure limited to 0 … 4096; NaN counts as 0.
+double clamp_pressure(double pressure);
 
 // m = 0.01 × min_percent; s = min(size, (1 − m) × size × pressure / 4096 + m × size);
 // unless allow_below_half, s = max(0.5, s).

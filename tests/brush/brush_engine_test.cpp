@@ -290,6 +290,132 @@ TEST_F(BrushEngineTest, SamplesBeyondAnyViewAreIgnoredAndRecordedStrokesHaveBoun
   EXPECT_EQ(rec->bounds[3], bottom);
 }
 
+TEST_F(BrushEngineTest, TimesAndPressuresAreCheckedWhereSamplesEnter) {
+  // Every stroke starts with a dab at its first sample, so strokes compare
+  // whatever the engine carried over from the one before.
+  engine->stamp = true;
+  brush.pressure_mode = pressure_size | pressure_opacity;
+  auto fresh = [&] {
+    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+  };
+  auto painted = [&](const std::vector<sample>& s) {
+    fresh();
+    stroke(s);
+    return pixels();
+  };
+  const std::vector<sample> samples = recorded_stroke();
+  const std::vector<uint8_t> clean = painted(samples);
+
+  // Samples whose time is not finite, or whose pressure is NaN, are ignored
+  // like samples beyond any view.
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::vector<sample> noisy;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    noisy.push_back(samples[i]);
+    if (i == 3) noisy.push_back({120, 20, 4096, nan});
+    if (i == 5) noisy.push_back({120, 20, 4096, inf});
+    if (i == 7) noisy.push_back({120, 20, nan, samples[i].t});
+  }
+  EXPECT_EQ(painted(noisy), clean);
+
+  // A stroke whose first sample is ignored starts at its next one.
+  std::vector<sample> later(samples.begin() + 1, samples.end());
+  std::vector<sample> bad_start = later;
+  bad_start.insert(bad_start.begin(), {150, 100, 4096, -inf});
+  EXPECT_EQ(painted(bad_start), painted(later));
+
+  // Other pressures are held to 0 … 4096 before anything converts them.
+  for (auto [wild, held] : {std::pair{1e300, 4096.0}, {inf, 4096.0}, {-1e300, 0.0}, {-inf, 0.0}}) {
+    std::vector<sample> a = samples, b = samples;
+    for (size_t i = 10; i < 20; ++i) a[i].p = wild, b[i].p = held;
+    EXPECT_EQ(painted(a), painted(b)) << wild;
+  }
+
+  // With a brush that sprays by time, a pause longer than a minute between two
+  // samples paints as a minute-long one (backwards too); where a millisecond
+  // no longer changes the time the stroke still ends.
+  brush.params[23].value_i32 = 1;
+  auto resumed_at = [&](double t) {  // samples 30 … resume at time t
+    std::vector<sample> s = samples;
+    for (size_t i = 30; i < s.size(); ++i) s[i].t = t + (i - 30) * 8.0;
+    return s;
+  };
+  const double paused = samples[29].t;
+  const std::vector<uint8_t> minute = painted(resumed_at(paused + 60000));
+  const std::vector<uint8_t> minute_back = painted(resumed_at(paused - 60000));
+  EXPECT_NE(minute, painted(samples));
+  EXPECT_EQ(painted(resumed_at(paused + 1e8)), minute);
+  EXPECT_EQ(painted(resumed_at(0x1p40)), minute);
+  EXPECT_EQ(painted(resumed_at(paused - 1e8)), minute_back);
+  const std::vector<uint8_t> nothing(clean.size(), 0);
+  for (double t : {0x1p60, 1e300, -1e300}) EXPECT_NE(painted(resumed_at(t)), nothing) << t;
+}
+
+TEST_F(BrushEngineTest, BrushValuesArePaintedHeldToTheControlsRanges) {
+  // Values set by id, by a script or in a stroke file may lie anywhere; the
+  // dab code converts them to integers and steps by them.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  brush.params[2].value_u32 = 0xFFFFFFFF;  // opacity
+  brush.params[3].value_f64 = -5;          // spacing
+  brush.params[24].value_f64 = 1e300;      // jitter
+  brush.params[26].value_f64 = 1e300;      // random minimum size
+  brush.params[29].value_f64 = 1e300;      // minimum opacity
+  brush.params[35].value_f64 = 1e300;      // lattice
+  brush.params[53].value_u32 = 0xFFFFFFF0;  // hue jitter
+  brush.params[57].value_f64 = nan;        // sine rotation amplitude
+  c_brush hostile;
+  hostile.assign(brush);
+  c_brush_type* type = engine->find_brush_type(1);
+  auto painted = [&] {
+    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+    type->random_state = 1;
+    type->rot_sin_phase = type->rot_cos_phase = type->rot_accum = 0;
+    stroke(recorded_stroke());
+    return pixels();
+  };
+  engine->stamp = true;
+  const std::vector<uint8_t> wild = painted();
+  for (int id : {2, 3, 24, 26, 29, 35, 53})
+    EXPECT_TRUE(std::memcmp(&brush.params[id], &hostile.params[id], sizeof(c_brush_param)) == 0) << id;
+  EXPECT_TRUE(std::isnan(brush.params[57].value_f64));  // the brush keeps its values
+
+  hold_brush_params_in_range(brush.params);
+  EXPECT_EQ(brush.params[3].value_f64, 2);
+  EXPECT_EQ(brush.params[53].value_u32, 180u);
+  EXPECT_EQ(brush.params[57].value_f64, 0);
+  EXPECT_EQ(painted(), wild);
+  EXPECT_EQ(engine->stroke_brush, &brush);  // a brush in range is painted as it is
+}
+
+TEST_F(BrushEngineTest, AlphaMixingOfWideDabsKeepsItsTarget) {
+  // Dabs of 190 px over opaque pixels: their alpha sum passes 2^31.
+  pic = std::make_unique<Pic>(get_tile_mgr(), 400, 300);
+  layer = pic->layers->new_layer(0);
+  pic->rebuild_layer_tree();
+  pic->current_layer = layer;
+  engine->begin_paint(pic.get(), nullptr, 34);
+  engine->fill_layer();
+  engine->end_paint();
+  brush.set_size(190, false);
+  brush.params[2].value_u32 = 256;
+  brush.params[12].value_i32 = 0;
+  brush.params[49].value_i32 = 0;
+  brush.params[50].value_i32 = 128;
+  std::vector<sample> line;
+  for (int i = 0; i <= 20; ++i) line.push_back({100 + i * 10.0, 150, 4096, i * 8.0});
+  stroke(line);
+  EXPECT_GE(engine->alpha_mix_.target, 0);
+  EXPECT_LE(engine->alpha_mix_.target, 65025);
+  const std::vector<uint8_t> after = pixels();
+  for (int x = 100; x <= 300; x += 25) EXPECT_GT(after[(size_t(150) * 400 + x) * 4 + 3], 128) << x;
+}
+
 TEST_F(BrushEngineTest, AOnePointReplayStillClosesTheOperation) {
   c_pen_points one;
   one.points.push_back(new c_pen_point(30, 30, 4096, 0));

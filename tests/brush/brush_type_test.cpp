@@ -164,6 +164,42 @@ TEST_F(BrushType, SprayDrawsByTime) {
   expect_near_all(xs(), {0, 5, 10, 15});
 }
 
+TEST_F(BrushType, SprayWalksAtMostOneMinuteBetweenSamples) {
+  b.params[23].value_i32 = 1;
+  b.params[3].value_f64 = 10;  // a dab every max(1, 10 × 10 × 0.01) = 1 ms
+  struct gap_case {
+    const char* what;
+    double t0, t1;
+  };
+  // Times from damaged or hostile stroke files: a longer gap is walked as its
+  // last minute, dabs still spread over the whole segment, and the walk ends
+  // also where a millisecond no longer changes the time.
+  const gap_case cases[] = {
+      {"a minute and a half", 100, 100 + 90000},
+      {"a hundred million ms", 100, 1e8},
+      {"past 2^53 ms", 0x1p60, 0x1p60 + 1e6},
+      {"across the double range", -1.7e308, 1.7e308},
+  };
+  for (const gap_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    type.dabs.clear();
+    type.stroke_begin(0, 0, 4096, c.t0);
+    type.stroke_move(60, 0, 4096, c.t1);
+    ASSERT_LE(type.dabs.size(), size_t(c_brush_type::max_walk_ms) + 1);
+    if (c.t1 - c.t0 < 1e300) {
+      ASSERT_GE(type.dabs.size(), 59000u);
+      EXPECT_EQ(type.dabs.front().x, 0);
+      EXPECT_NEAR(type.dabs.back().x, 60, 0.01);
+    }
+  }
+  // A gap of up to a minute is walked millisecond by millisecond as before.
+  type.dabs.clear();
+  type.stroke_begin(0, 0, 4096, 100);
+  type.stroke_move(60, 0, 4096, 100 + 60000);
+  EXPECT_EQ(type.dabs.size(), 60000u);
+  EXPECT_NEAR(type.dabs[30000].x, 30, 1e-6);
+}
+
 TEST(StrokeMath, SizeByPressure) {
   EXPECT_EQ(size_by_pressure(10, 0, 0, false), 0.5);
   EXPECT_EQ(size_by_pressure(10, 0, 0, true), 0);
@@ -307,6 +343,27 @@ TEST_F(BrushType, DivisionCopies) {
   P first_row;
   for (int i = 0; i < 4; ++i) first_row.push_back(got[i * 4]);
   EXPECT_EQ(first_row, (P{{70, 55}, {80, 55}, {20, 55}, {30, 55}}));
+
+  // A dab a million pixels away, whole periods of each mode from the ones
+  // above, lands in the same cells (and is found without stepping there).
+  struct far_case {
+    int mode;
+    double x, y, far_x, far_y;
+  };
+  const far_case cases[] = {
+      {1, 70, 50, 70 + 50 * 20000, 50 + 40 * 25000},
+      {2, 30, 25, 30 + 25 * 40000, 25 + 20 * 50000},  // 50000 rows shift x by 24000 cells
+      {3, 30, 25, 30 + 25 * 40000, 25 + 20 * 50000},  // even cell counts: not mirrored
+  };
+  for (const far_case& c : cases) {
+    host.division = c.mode;
+    type.dabs.clear();
+    type.draw_dab(nullptr, c.x, c.y, 2, c_rgb());
+    const P near = positions(type);
+    type.dabs.clear();
+    type.draw_dab(nullptr, c.far_x, c.far_y, 2, c_rgb());
+    EXPECT_EQ(positions(type), near) << "mode " << c.mode;
+  }
 }
 
 TEST_F(BrushType, DivisionOnTinyCanvasesDrawsTheDabAlone) {
