@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../support/test_util.h"
 #include "base/services.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
@@ -432,6 +434,34 @@ TEST_F(KvReplayTest, VectorLayersArePaintedIntoThemselvesAndKeepTheirStrokes) {
   Pic fresh(get_tile_mgr(), canvas_w, canvas_h);
   EXPECT_EQ(pic->undo_stack.size(), fresh.undo_stack.size());
   EXPECT_EQ(brushes->current_brush(), &brush);
+}
+
+// A damaged or hostile file whose stroke times jump, painted with a brush
+// that sprays by time: each jump is walked for at most a minute, a time that
+// no longer changes by a millisecond ends its walk, and a point without a
+// finite time is dropped. The same document is the fuzzing seed on disk.
+TEST_F(KvReplayTest, StrokesWhoseTimesJumpLoadWithASprayingBrush) {
+  brush.params[23].value_i32 = 1;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<point> jumps = {{10, 20, 4096, 1},           {20, 25, 4096, 1e6},
+                                    {30, 30, 4096, 1e8},         {40, 35, 4096, 0x1p60},
+                                    {50, 40, 4096, 0x1p60 + 1e9}, {60, 45, 4096, nan},
+                                    {70, 50, 4096, 1e300},       {80, 55, 4096, -1e300},
+                                    {90, 60, 4096, 1e300}};
+  psdtest::document d = kv_document();
+  d.layers = {kv_layer("ink")};
+  d.layer_bodies = {vector_body({jumps})};
+  const std::string bytes = psdtest::emit(d);
+  EXPECT_EQ(kvtest::read_file(KV_TEST_DATA_DIR "/kv/time_jumps.kv"), bytes);
+
+  auto pic = load(bytes);
+  Layer* ink = pic->get_layer(0);
+  std::vector<point> kept = jumps;
+  kept.erase(kept.begin() + 5);
+  expect_strokes(ink, {kept});
+  ASSERT_NE(ink->pen_strokes[0]->object, nullptr);
+  const std::vector<uint8_t> shown = pixels(pic.get(), ink->pen_strokes[0]->object->tiles);
+  EXPECT_NE(std::count_if(shown.begin(), shown.end(), [](uint8_t b) { return b != 0; }), 0);
 }
 
 TEST(KvCopyBytesStrided, SpreadsAndGathers) {

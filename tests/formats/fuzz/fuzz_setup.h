@@ -8,6 +8,10 @@
 #include <string>
 
 #include "base/services.h"
+#include "brush/brush.h"
+#include "brush/brush_engine.h"
+#include "brush/brush_mgr.h"
+#include "brush/color_mgr.h"
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/errors.h"
@@ -17,14 +21,50 @@
 namespace paint::fuzz {
 
 // Raster services and mode flags, kept for the life of the process.
-inline void make_services() {
+inline c_services& make_services() {
   static c_services* services = [] {
     auto* s = new c_services;
     add_raster_services(*s);
     s->add(std::make_unique<c_mode_flags>());
     return s;
   }();
-  (void)services;
+  return *services;
+}
+
+// A colour manager that keeps the colour it is given, as the application's does.
+struct fuzz_colors : c_color_mgr {
+  Rgb current{20, 40, 200};
+  c_mix_table table;
+  Rgb get_select_color() const override { return current; }
+  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
+  void set_select_color(Rgb c) override { current = c; }
+  bool is_transparent_color() const override { return false; }
+  uint8_t get_layer_mask_color() const override { return 255; }
+  const c_mix_table& get_mix_table() const override { return table; }
+};
+
+// The services above plus what painting stored strokes needs: a colour
+// manager, a brush manager whose tips and textures are found by name (their
+// files do not exist), and the brush engine. The current brush sprays by time,
+// so the times of stored strokes reach the dab walk; it is small and sprays
+// a dab every 5 ms, so that a stroke held still for a minute (the longest walk
+// between two samples) costs thousands of small dabs rather than 60000.
+inline void make_painting_services() {
+  static bool made = [] {
+    c_services& s = make_services();
+    s.add<c_color_mgr>(std::make_unique<fuzz_colors>());
+    auto* brushes = new c_brush_mgr;
+    brushes->add_bitmap_source("round", "/nonexistent/round.png", "/");
+    brushes->add_texture("paper", "/nonexistent/paper.png", "/");
+    auto* spray = new c_brush;
+    spray->set_size(2, false);
+    spray->params[3].value_f64 = 500;  // the next dab after max(1, 500 × 1 × 0.01) ms
+    spray->params[23].value_i32 = 1;
+    brushes->set_current_brush(spray, false);
+    s.add(std::make_unique<BrushEngine>());
+    return true;
+  }();
+  (void)made;
 }
 
 // Canvases of more than 16 megapixels are valid but only cost time here. The
