@@ -1,10 +1,13 @@
-// Image files made by the tests themselves: PNG through libpng's simplified
-// writer (grey, palette, RGBA), BMP bytes laid out by hand.
+// Image files made by the tests themselves: PNG through libpng (the simplified
+// writer for grey, palette, RGBA; the regular one for the rest), BMP bytes laid
+// out by hand.
 #pragma once
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,6 +48,71 @@ inline bool read_png(const std::string& path, uint32_t& file_format, std::vector
   return ok;
 }
 
+// A PNG written with libpng's regular interface, for what the simplified
+// writer cannot make: any depth and colour type, Adam7 interlacing, a gamma
+// chunk, a palette and a transparency chunk.
+struct png_file {
+  int width = 1, height = 1;
+  int depth = 8;
+  int colour = PNG_COLOR_TYPE_RGB;
+  bool interlaced = false;
+  double gamma = 0;                // written as gAMA when not 0
+  std::vector<uint8_t> palette;    // R, G, B triples
+  std::vector<uint8_t> palette_alpha;
+  std::vector<uint16_t> samples;   // every channel of every pixel, rows top to bottom
+};
+
+inline bool write_png(const std::string& path, const png_file& spec) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const int channels = spec.colour == PNG_COLOR_TYPE_GRAY || spec.colour == PNG_COLOR_TYPE_PALETTE ? 1
+                       : spec.colour == PNG_COLOR_TYPE_GRAY_ALPHA                                  ? 2
+                       : spec.colour == PNG_COLOR_TYPE_RGB                                         ? 3
+                                                                                                   : 4;
+  // Samples packed into rows: big-endian at 16 bits, several to a byte below 8.
+  const size_t per_row = size_t(spec.width) * size_t(channels);
+  std::vector<std::vector<uint8_t>> rows(size_t(spec.height));
+  for (int y = 0; y < spec.height; ++y) {
+    std::vector<uint8_t>& row = rows[size_t(y)];
+    row.assign((per_row * size_t(spec.depth) + 7) / 8, 0);
+    for (size_t i = 0; i < per_row; ++i) {
+      const uint16_t v = spec.samples[size_t(y) * per_row + i];
+      if (spec.depth == 16) {
+        row[2 * i] = uint8_t(v >> 8);
+        row[2 * i + 1] = uint8_t(v);
+      } else {
+        const size_t bit = i * size_t(spec.depth);
+        row[bit / 8] |= uint8_t(v << (8 - spec.depth - bit % 8));
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  std::vector<png_color> plte;
+  for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
+    plte.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  bool ok = false;
+  if (info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, uint32_t(spec.width), uint32_t(spec.height), spec.depth, spec.colour,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (spec.gamma != 0) png_set_gAMA(png, info, spec.gamma);
+    if (!plte.empty()) png_set_PLTE(png, info, plte.data(), int(plte.size()));
+    if (!spec.palette_alpha.empty())
+      png_set_tRNS(png, info, spec.palette_alpha.data(), int(spec.palette_alpha.size()), nullptr);
+    png_write_info(png, info);
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return ok;
+}
+
 inline void le16(std::string& s, uint32_t v) {
   s += char(v & 0xFF);
   s += char((v >> 8) & 0xFF);
@@ -54,11 +122,13 @@ inline void le32(std::string& s, uint32_t v) {
   le16(s, v >> 16);
 }
 
-// A BMP with a 40-byte header (compression and masks as given), the palette
-// entries B, G, R, 0 and the rows exactly as passed (bottom row first unless
-// the height is negative).
+// A BMP with an info header of header_size bytes (40 unless given; from 52 on
+// the masks lie inside it, as in the V4 and V5 headers, else after it), the
+// compression and masks as given, the palette entries B, G, R, 0 and the rows
+// exactly as passed (bottom row first unless the height is negative).
 inline std::string make_bmp(int w, int h, int bpp, uint32_t compression, const std::vector<uint32_t>& masks,
-                            const std::vector<uint8_t>& palette_bgr, const std::string& rows) {
+                            const std::vector<uint8_t>& palette_bgr, const std::string& rows,
+                            uint32_t header_size = 40) {
   std::string pal;
   for (size_t i = 0; i + 2 < palette_bgr.size(); i += 3) {
     pal.append(reinterpret_cast<const char*>(&palette_bgr[i]), 3);
@@ -66,12 +136,13 @@ inline std::string make_bmp(int w, int h, int bpp, uint32_t compression, const s
   }
   std::string mask_bytes;
   for (uint32_t m : masks) le32(mask_bytes, m);
-  uint32_t offset = 14 + 40 + uint32_t(mask_bytes.size() + pal.size());
+  const bool inside = header_size >= 52;
+  uint32_t offset = 14 + header_size + uint32_t((inside ? 0 : mask_bytes.size()) + pal.size());
   std::string s = "BM";
   le32(s, offset + uint32_t(rows.size()));
   le32(s, 0);
   le32(s, offset);
-  le32(s, 40);
+  le32(s, header_size);
   le32(s, uint32_t(w));
   le32(s, uint32_t(h));
   le16(s, 1);
@@ -82,6 +153,11 @@ inline std::string make_bmp(int w, int h, int bpp, uint32_t compression, const s
   le32(s, 0);
   le32(s, uint32_t(pal.size() / 4));
   le32(s, 0);
+  if (inside) {
+    s += mask_bytes;
+    s.resize(14 + header_size, '\0');
+    mask_bytes.clear();
+  }
   return s + mask_bytes + pal + rows;
 }
 

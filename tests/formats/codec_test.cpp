@@ -256,6 +256,82 @@ TEST(CxImage, PngVariantsArriveAsBgr) {
   EXPECT_EQ(*ga.alpha_pixel(0, 0), 10);
 }
 
+// Whatever gamma or colour chunk a file has (or lacks), the stored values are
+// what arrives: 16-bit samples rounded to 8 bits, small depths and palettes
+// expanded, transparency as alpha, interlaced files whole.
+TEST(CxImage, PngStoredValuesArriveUnconverted) {
+  kvtest::temp_dir dir;
+  const std::vector<uint8_t> palette = {255, 0, 0, 0, 128, 0, 10, 20, 30, 200, 100, 50};
+  struct png_case {
+    const char* name;
+    int depth, colour;
+    bool interlaced;
+    double gamma;
+    std::vector<uint8_t> palette_alpha;
+  };
+  const png_case cases[] = {
+      {"rgb8_gamma1", 8, PNG_COLOR_TYPE_RGB, false, 1.0, {}},
+      {"rgb8_gamma045", 8, PNG_COLOR_TYPE_RGB, false, 0.45, {}},
+      {"rgb16_interlaced", 16, PNG_COLOR_TYPE_RGB, true, 0, {}},
+      {"rgba16_interlaced_gamma1", 16, PNG_COLOR_TYPE_RGBA, true, 1.0, {}},
+      {"grey16", 16, PNG_COLOR_TYPE_GRAY, false, 0, {}},
+      {"grey_alpha8_gamma1", 8, PNG_COLOR_TYPE_GRAY_ALPHA, true, 1.0, {}},
+      {"grey_alpha16", 16, PNG_COLOR_TYPE_GRAY_ALPHA, false, 0, {}},
+      {"grey2", 2, PNG_COLOR_TYPE_GRAY, true, 0, {}},
+      {"palette4_transparent", 4, PNG_COLOR_TYPE_PALETTE, true, 0, {0, 77}},
+      {"palette8_gamma1", 8, PNG_COLOR_TYPE_PALETTE, false, 1.0, {}},
+  };
+  for (const png_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::png_file spec;
+    spec.width = 9, spec.height = 7;  // every pass of the interlace has pixels
+    spec.depth = c.depth, spec.colour = c.colour, spec.interlaced = c.interlaced, spec.gamma = c.gamma;
+    const bool indexed = c.colour == PNG_COLOR_TYPE_PALETTE;
+    const bool grey = !(c.colour & PNG_COLOR_MASK_COLOR);
+    const int channels = indexed || grey ? 1 + (c.colour == PNG_COLOR_TYPE_GRAY_ALPHA)
+                         : c.colour == PNG_COLOR_TYPE_RGB ? 3
+                                                          : 4;
+    if (indexed) spec.palette = palette, spec.palette_alpha = c.palette_alpha;
+    const uint32_t top = indexed ? 3 : (1u << c.depth) - 1;
+    for (int i = 0; i < spec.width * spec.height * channels; ++i)
+      spec.samples.push_back(uint16_t((uint32_t(i) * 40503u + 12345u) % (top + 1)));
+    if (c.colour == PNG_COLOR_TYPE_GRAY && c.depth == 16) spec.samples[0] = 128 * 257;  // grey 128 of 255
+    const std::string file = dir.file(std::string(c.name) + ".png");
+    ASSERT_TRUE(kvtest::write_png(file, spec));
+
+    cx_image img;
+    ASSERT_TRUE(img.load(file));
+    const bool alpha = (c.colour & PNG_COLOR_MASK_ALPHA) || !c.palette_alpha.empty();
+    ASSERT_EQ(img.has_alpha(), alpha);
+    auto to8 = [&](uint32_t v) {
+      return int(c.depth == 16 ? (v * 255 + 32767) / 65535 : v * 255 / ((1u << c.depth) - 1));
+    };
+    for (int y = 0; y < spec.height; ++y)
+      for (int x = 0; x < spec.width; ++x) {
+        const uint16_t* v = &spec.samples[size_t(y * spec.width + x) * channels];
+        rgb want;
+        int want_alpha = 255;
+        if (indexed) {
+          want = {palette[v[0] * 3], palette[v[0] * 3 + 1], palette[v[0] * 3 + 2]};
+          if (v[0] < c.palette_alpha.size()) want_alpha = c.palette_alpha[v[0]];
+        } else if (grey) {
+          want = {to8(v[0]), to8(v[0]), to8(v[0])};
+          if (channels == 2) want_alpha = to8(v[1]);
+        } else {
+          want = {to8(v[0]), to8(v[1]), to8(v[2])};
+          if (channels == 4) want_alpha = to8(v[3]);
+        }
+        ASSERT_EQ(at(img, x, y), want) << x << "," << y;
+        if (alpha) {
+          ASSERT_EQ(*img.alpha_pixel(x, y), want_alpha) << x << "," << y;
+        }
+      }
+    if (c.colour == PNG_COLOR_TYPE_GRAY && c.depth == 16) {
+      EXPECT_EQ(at(img, 0, 0), (rgb{128, 128, 128}));
+    }
+  }
+}
+
 TEST(CxImage, BmpVariantsArriveAsBgr) {
   kvtest::temp_dir dir;
   struct bmp_case {
@@ -264,7 +340,7 @@ TEST(CxImage, BmpVariantsArriveAsBgr) {
     int w, h;
     std::vector<rgb> top_row;
     std::vector<rgb> bottom_row;
-    bool alpha;
+    std::vector<int> alpha;  // of the top row; none for files without alpha
   };
   std::vector<uint8_t> grey;
   for (int i = 0; i < 256; ++i) grey.insert(grey.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
@@ -282,18 +358,23 @@ TEST(CxImage, BmpVariantsArriveAsBgr) {
   std::string rows16 = std::string("\x00\xF8\xE0\x07", 4);
   // 16-bit 555 default: pure blue.
   std::string rows555 = std::string("\x1F\x00\0\0", 4);
+  // 16-bit ARGB 4444 in a V4 header: alpha 8 and F of 15.
+  std::string rows4444 = std::string("\x00\x8F\xF0\xF0", 4);
   const bmp_case cases[] = {
       {"grey8.bmp", kvtest::make_bmp(3, 2, 8, 0, {}, grey, rows8), 3, 2,
-       {{0, 0, 0}, {128, 128, 128}, {255, 255, 255}}, {{10, 10, 10}, {20, 20, 20}, {30, 30, 30}}, false},
+       {{0, 0, 0}, {128, 128, 128}, {255, 255, 255}}, {{10, 10, 10}, {20, 20, 20}, {30, 30, 30}}, {}},
       {"pal4.bmp", kvtest::make_bmp(2, 2, 4, 0, {}, {0, 0, 255, 255, 0, 0}, rows4), 2, 2,
-       {{0, 0, 255}, {255, 0, 0}}, {{255, 0, 0}, {0, 0, 255}}, false},
+       {{0, 0, 255}, {255, 0, 0}}, {{255, 0, 0}, {0, 0, 255}}, {}},
       {"mono.bmp", kvtest::make_bmp(3, 1, 1, 0, {}, {0, 0, 0, 255, 255, 255}, rows1), 3, 1,
-       {{255, 255, 255}, {0, 0, 0}, {255, 255, 255}}, {}, false},
-      {"top_down.bmp", kvtest::make_bmp(2, -1, 24, 0, {}, {}, rows24), 2, 1, {{3, 2, 1}, {6, 5, 4}}, {}, false},
-      {"alpha32.bmp", kvtest::make_bmp(2, 1, 32, 0, {}, {}, rows32), 2, 1, {{12, 11, 10}, {15, 14, 13}}, {}, true},
+       {{255, 255, 255}, {0, 0, 0}, {255, 255, 255}}, {}, {}},
+      {"top_down.bmp", kvtest::make_bmp(2, -1, 24, 0, {}, {}, rows24), 2, 1, {{3, 2, 1}, {6, 5, 4}}, {}, {}},
+      {"alpha32.bmp", kvtest::make_bmp(2, 1, 32, 0, {}, {}, rows32), 2, 1, {{12, 11, 10}, {15, 14, 13}}, {},
+       {0x80, 0xFF}},
       {"rgb565.bmp", kvtest::make_bmp(2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, rows16), 2, 1,
-       {{255, 0, 0}, {0, 255, 0}}, {}, false},
-      {"rgb555.bmp", kvtest::make_bmp(1, 1, 16, 0, {}, {}, rows555), 1, 1, {{0, 0, 255}}, {}, false},
+       {{255, 0, 0}, {0, 255, 0}}, {}, {}},
+      {"rgb555.bmp", kvtest::make_bmp(1, 1, 16, 0, {}, {}, rows555), 1, 1, {{0, 0, 255}}, {}, {}},
+      {"argb4444.bmp", kvtest::make_bmp(2, 1, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, {}, rows4444, 108), 2, 1,
+       {{255, 0, 0}, {0, 255, 0}}, {}, {136, 255}},
   };
   for (const auto& c : cases) {
     kvtest::write_file(dir.file(c.name), c.bytes);
@@ -301,14 +382,12 @@ TEST(CxImage, BmpVariantsArriveAsBgr) {
     ASSERT_TRUE(img.load(dir.file(c.name))) << c.name;
     EXPECT_EQ(img.width, c.w) << c.name;
     EXPECT_EQ(img.height, std::abs(c.h)) << c.name;
-    EXPECT_EQ(img.has_alpha(), c.alpha) << c.name;
+    EXPECT_EQ(img.has_alpha(), !c.alpha.empty()) << c.name;
     for (size_t x = 0; x < c.top_row.size(); ++x) EXPECT_EQ(at(img, int(x), 0), c.top_row[x]) << c.name << " x=" << x;
     for (size_t x = 0; x < c.bottom_row.size(); ++x)
       EXPECT_EQ(at(img, int(x), img.height - 1), c.bottom_row[x]) << c.name << " x=" << x;
-    if (c.alpha) {
-      EXPECT_EQ(*img.alpha_pixel(0, 0), 0x80);
-      EXPECT_EQ(*img.alpha_pixel(1, 0), 0xFF);
-    }
+    for (size_t x = 0; x < c.alpha.size() && img.has_alpha(); ++x)
+      EXPECT_EQ(*img.alpha_pixel(int(x), 0), c.alpha[x]) << c.name << " x=" << x;
   }
 }
 

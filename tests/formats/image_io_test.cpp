@@ -133,6 +133,30 @@ TEST_F(ImageIoTest, ImportKeepsAlphaOrMakesOpaqueAndRefusesWhatIsNoImage) {
   }
 }
 
+// A 16-bit BMP whose masks include alpha (ARGB 4444 in a V4 header): every
+// pixel's alpha comes from the file, so two imports are the same picture.
+TEST_F(ImageIoTest, ABmpWithAnAlphaMaskImportsItsAlphaEveryTime) {
+  std::string rows;
+  for (int y = 0; y < 70; y++)
+    for (int x = 0; x < 100; x++) kvtest::le16(rows, uint32_t((x % 16) << 12 | (y % 16) << 8 | 0x0F0));
+  kvtest::write_file(dir.file("argb4444.bmp"),
+                     kvtest::make_bmp(100, -70, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, {}, rows, 108));
+  std::vector<std::vector<int>> first;
+  for (int round = 0; round < 2; round++) {
+    std::unique_ptr<Pic> pic(load_image_as_pic(dir.file("argb4444.bmp")));
+    ASSERT_NE(pic, nullptr);
+    Layer* layer = pic->get_layer(0);
+    std::vector<std::vector<int>> pixels;
+    for (int y = 0; y < 70; y++)
+      for (int x = 0; x < 100; x++) {
+        pixels.push_back(layer_px(layer, x, y));
+        ASSERT_EQ(pixels.back(), (std::vector<int>{0, 255, (y % 16) * 17, (x % 16) * 17})) << x << "," << y;
+      }
+    if (round == 0) first = pixels;
+    EXPECT_EQ(pixels, first);
+  }
+}
+
 TEST_F(ImageIoTest, AHugeDeclaredSizeIsRefusedInBoundedMemory) {
   kvtest::write_file(dir.file("huge.png"), png_header(100000, 100000));
   rlimit old;

@@ -162,6 +162,7 @@ bool decode_bmp(std::FILE* f, c_image_data& img) {
           out[3 * x] = blue.get(v, 0);
           out[3 * x + 1] = green.get(v, 0);
           out[3 * x + 2] = red.get(v, 0);
+          if (a) a[x] = alpha.get(v, 255);
         }
         break;
       case 32:
