@@ -347,7 +347,12 @@ void PsdSaver::write_layer_record(Layer* layer) {
   LayerImage* image = layer->image;
   int top = image->first_used_row(), left = image->first_used_column();
   int bottom = image->last_used_row(), right = image->last_used_column();
-  if (top < 0 || left < 0 || bottom < 0 || right < 0) top = left = bottom = right = -1;
+  // A folder's own tiles only cache the composite of its contents, which the
+  // reader composes again; other readers would take them for one more layer
+  // and draw the contents twice. Folder records are written empty, as other
+  // writers write them.
+  if (top < 0 || left < 0 || bottom < 0 || right < 0 || layer->kind != layer_kind_layer)
+    top = left = bottom = right = -1;
   bool empty = top < 0;
   stream->write_int_be(empty ? 0 : top * 64);
   stream->write_int_be(empty ? 0 : left * 64);

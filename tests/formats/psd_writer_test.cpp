@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "formats/psd_saver.h"
 #include "picture/blend_funcs.h"
 #include "picture/mode_flags.h"
+#include "picture/pic_compose.h"
 #include "platform/core/errors.h"
 #include "../support/test_util.h"
 
@@ -136,6 +138,115 @@ TEST_F(PsdWriterTest, LayerRectanglesAreWholeTilesAndMergedImageIsTheFlattenedIm
       if (uint8_t(rows[size_t(280 + y)][size_t(x)]) != channel_byte(pic->channels[1], x, y)) wrong++;
     }
   EXPECT_EQ(wrong, 0);
+}
+
+// A composed picture whose folder holds a half-transparent layer over an
+// opaque one, 130 × 70, bottom first: "under", the folder's end, "half",
+// "folder". Composing leaves the folder's own tiles holding its contents.
+std::unique_ptr<Pic> make_composed_folder() {
+  auto pic = std::make_unique<Pic>(get_tile_mgr(), 130, 70);
+  for (int i = 0; i < 4; i++) pic->layers->new_layer(i);
+  Layer* under = pic->get_layer(0);
+  under->name = "under";
+  for (int col : {0, 1, 2}) paint_pattern(under, col, 0, 1);
+  pic->get_layer(1)->name = folder_end_name;
+  pic->get_layer(1)->kind = layer_kind_folder_end;
+  Layer* half = pic->get_layer(2);
+  half->name = "half";
+  for (int col : {1, 2})
+    for (int row : {0, 1})
+      paint_tile(half, col, row, [](int x, int y, uint8_t* p) {
+        p[0] = pattern(x, y, 4), p[1] = pattern(x, y, 5), p[2] = pattern(x, y, 6);
+        p[3] = uint8_t(40 + (x + y) % 160);
+      });
+  Layer* folder = pic->get_layer(3);
+  folder->name = "folder";
+  folder->kind = layer_kind_open_folder;
+  pic->current_layer = half;
+  compose_loaded_picture(pic.get());
+  return pic;
+}
+
+// Each layer record of a written file: its rectangle and its channels' data lengths.
+struct record_summary {
+  int64_t top, left, bottom, right;
+  std::vector<int64_t> channel_lengths;
+};
+
+std::vector<record_summary> layer_records(const std::string& f) {
+  std::vector<record_summary> out;
+  size_t p = offsets_of(f).layers + 8;
+  const int count = int16_t(rd16(f, p));
+  p += 2;
+  for (int i = 0; i < std::abs(count); i++) {
+    record_summary r{rd32(f, p), rd32(f, p + 4), rd32(f, p + 8), rd32(f, p + 12), {}};
+    const int channels = rd16(f, p + 16);
+    p += 18;
+    for (int c = 0; c < channels; c++, p += 6) r.channel_lengths.push_back(rd32(f, p + 2));
+    p += 12;
+    p += 4 + size_t(rd32(f, p));  // the extra data
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<uint8_t> flat_pixels(Pic& pic) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < pic.height; y++) {
+    const unsigned char* row = pic.flat_image->get_ptr(1, y + 1);
+    out.insert(out.end(), row, row + pic.width * 3);
+  }
+  return out;
+}
+
+TEST_F(PsdWriterTest, FolderRecordsCarryNoPixelsAndReadBackTheSameDrawing) {
+  auto pic = make_composed_folder();
+  Layer* folder = pic->get_layer(3);
+  ASSERT_NE(folder->get_tile(1, 0)->data, nullptr);  // the composed contents
+  const std::string f = save(pic.get());
+  const std::vector<record_summary> records = layer_records(f);
+  ASSERT_EQ(records.size(), 4u);
+  for (int i : {1, 3}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[size_t(i)].bottom - records[size_t(i)].top, 0);
+    EXPECT_EQ(records[size_t(i)].right - records[size_t(i)].left, 0);
+    EXPECT_EQ(records[size_t(i)].channel_lengths, (std::vector<int64_t>{2, 2, 2, 2}));  // compression only
+  }
+  EXPECT_EQ(records[2].right, 192);
+  EXPECT_GT(records[2].channel_lengths[0], 2);
+
+  // Read back and composed, the drawing is the same, and so is the file
+  // written from it.
+  auto back = load(f);
+  compose_loaded_picture(back.get());
+  expect_same_layers(*pic, *back);  // the folder's composed contents too
+  EXPECT_EQ(flat_pixels(*back), flat_pixels(*pic));
+  EXPECT_TRUE(same_bytes(save(back.get()), f));
+}
+
+// ImageMagick's flatten of our layers over white is our merged image: a
+// folder is not drawn as one more layer.
+TEST_F(PsdWriterTest, ImageMagickFlattensOurLayersToOurMergedImage) {
+  if (std::system("/usr/bin/convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+  auto pic = make_composed_folder();
+  kvtest::temp_dir dir;
+  const std::string path = dir.file("folder.psd"), raw = dir.file("flat.rgb");
+  kvtest::write_file(path, save(pic.get()));
+  // The merged image (frame 0) painted white gives the canvas; the layers go
+  // over it at their offsets.
+  ASSERT_EQ(std::system(("/usr/bin/convert '" + path + "[0]' -fill white -colorize 100% '" + path +
+                         "[1--1]' -background white -flatten -depth 8 rgb:'" + raw + "'").c_str()),
+            0);
+  const std::string px = kvtest::read_file(raw);
+  ASSERT_EQ(px.size(), size_t(pic->width) * size_t(pic->height) * 3);
+  int worst = 0;
+  for (int y = 0; y < pic->height; y++)
+    for (int x = 0; x < pic->width; x++) {
+      const unsigned char* ours = pic->flat_image->get_ptr(x + 1, y + 1);  // B, G, R
+      const unsigned char* theirs = reinterpret_cast<const unsigned char*>(px.data()) + (y * pic->width + x) * 3;
+      for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs(int(ours[2 - c]) - int(theirs[c])));
+    }
+  EXPECT_LE(worst, 1);
 }
 
 // The fixed parts of a 1 × 1 picture with one empty layer named "a".
