@@ -1,8 +1,10 @@
 // Files written by other programs open with the layers and pixels their
-// writers put in: the ag-psd package (run with Node) and ImageMagick. Each test
-// skips when its tool is not installed.
+// writers put in: the ag-psd package (run with Node), ImageMagick and GIMP;
+// and GIMP opens ours as we wrote them. Each test skips when its tool is not
+// installed (`make peers` installs them all).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +15,14 @@
 
 #include "../support/test_util.h"
 #include "base/services.h"
+#include "doc_fixture.h"
 #include "formats/psd_loader.h"
+#include "formats/psd_saver.h"
 #include "picture/layer_mask.h"
+#include "picture/layer_list.h"
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
+#include "picture/pic_compose.h"
 #include "platform/core/errors.h"
 #include "psd_emitter.h"
 #include "raster/services.h"
@@ -28,6 +34,7 @@ namespace {
 
 const std::string peers_dir = std::string(KV_SOURCE_DIR) + "/tests/formats/psd_peers";
 const char* const im_convert = "/usr/bin/convert";
+const char* const gimp_console = "/usr/bin/gimp-console";
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -209,6 +216,161 @@ TEST_F(PsdPeerTest, ImageMagickFilesOpenAsWritten) {
       top->get_pixel(p, 29, 20);
       EXPECT_EQ(p[3], 0);
     }
+  }
+}
+
+// Lines of a GIMP description (gimp_peer.scm), top first.
+struct gimp_item {
+  int depth;
+  std::string kind;
+  int x, y, width, height, opacity, visible;
+  std::string name;
+  bool operator==(const gimp_item&) const = default;
+};
+
+std::vector<gimp_item> read_gimp_items(const std::string& path) {
+  std::vector<gimp_item> items;
+  std::ifstream f(path);
+  std::string line;
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    gimp_item e;
+    in >> e.depth >> e.kind >> e.x >> e.y >> e.width >> e.height >> e.opacity >> e.visible;
+    std::getline(in >> std::ws, e.name);
+    items.push_back(e);
+  }
+  return items;
+}
+
+std::ostream& operator<<(std::ostream& o, const gimp_item& e) {
+  return o << e.depth << " " << e.kind << " " << e.x << " " << e.y << " " << e.width << " " << e.height << " "
+           << e.opacity << " " << e.visible << " " << e.name;
+}
+
+// The layer of that name (the first from the bottom), or null.
+Layer* layer_named(Pic& pic, const std::string& name) {
+  for (int i = 0; i < pic.get_layer_count(); i++)
+    if (pic.get_layer(i)->name == name) return pic.get_layer(i);
+  return nullptr;
+}
+
+// One GIMP session: it opens a document of ours (a folder over a layer, a
+// hidden layer, partial alpha, records reaching past the canvas) and saves
+// what it made of it, and it writes a document of its own; we read both.
+TEST_F(PsdPeerTest, GimpAndWeOpenEachOthersFiles) {
+  if (!std::filesystem::exists(gimp_console)) GTEST_SKIP() << "GIMP is not installed";
+  // Ours, 130 × 70, bottom first: "under", the folder's end, "half" at half
+  // opacity, "folder", "top" hidden. Composed, as a painted picture is.
+  Pic ours(get_tile_mgr(), 130, 70);
+  for (int i = 0; i < 5; i++) ours.layers->new_layer(i);
+  Layer* under = ours.get_layer(0);
+  under->name = "under";
+  for (int col : {0, 1, 2}) doctest::paint_pattern(under, col, 0, 1);
+  ours.get_layer(1)->name = folder_end_name;
+  ours.get_layer(1)->kind = layer_kind_folder_end;
+  Layer* half = ours.get_layer(2);
+  half->name = "half";
+  half->opacity = 128;
+  for (int row : {0, 1})
+    doctest::paint_tile(half, 1, row, [](int x, int y, uint8_t* p) {
+      p[0] = doctest::pattern(x, y, 4), p[1] = doctest::pattern(x, y, 5), p[2] = doctest::pattern(x, y, 6);
+      p[3] = uint8_t(40 + (x + y) % 160);
+    });
+  ours.get_layer(3)->name = "folder";
+  ours.get_layer(3)->kind = layer_kind_open_folder;
+  Layer* top = ours.get_layer(4);
+  top->name = "top";
+  top->visible = 0;
+  doctest::paint_pattern(top, 0, 1, 7);
+  ours.current_layer = half;
+  compose_loaded_picture(&ours);
+  const std::string written = doctest::write_bytes([&](c_write_stream* s) { ASSERT_TRUE(save_psd(&ours, s)); });
+  kvtest::write_file(dir.file("ours.psd"), written);
+
+  const std::string script = peers_dir + "/gimp_peer.scm";
+  ASSERT_TRUE(run("'" + std::string(gimp_console) + "' -i -d -f -b '(begin (load \"" + script + "\") (kv-peer \"" +
+                  dir.path() + "\"))' -b '(gimp-quit 0)' > '" + dir.file("gimp.log") + "' 2>&1"));
+
+  // GIMP sees our layers and folder with their names, rectangles (whole
+  // tiles, past the canvas too), opacities and visibility...
+  const std::vector<gimp_item> seen = read_gimp_items(dir.file("ours.txt"));
+  EXPECT_EQ(seen, (std::vector<gimp_item>{{0, "layer", 0, 64, 64, 64, 100, 0, "top"},
+                                          {0, "group", 64, 0, 64, 128, 100, 1, "folder"},
+                                          {1, "layer", 64, 0, 64, 128, 50, 1, "half"},
+                                          {0, "layer", 0, 0, 192, 64, 100, 1, "under"}}));
+  // ...and their pixels: what it saves of them is what we wrote.
+  std::unique_ptr<Pic> resaved;
+  ASSERT_NO_THROW(resaved = load_file(dir.file("ours_by_gimp.psd")));
+  for (Layer* mine : {under, half, top}) {
+    SCOPED_TRACE(mine->name);
+    Layer* back = layer_named(*resaved, mine->name);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->opacity, mine->opacity);
+    EXPECT_EQ(back->visible, mine->visible);
+    int differ = 0;
+    for (int y = 0; y < ours.height; y++)
+      for (int x = 0; x < ours.width; x++) {
+        unsigned char p[4], q[4];
+        mine->get_pixel(p, x, y);
+        back->get_pixel(q, x, y);
+        if (p[3] != q[3] || (p[3] && (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]))) differ++;
+      }
+    EXPECT_EQ(differ, 0);
+  }
+  ASSERT_NE(layer_named(*resaved, "folder"), nullptr);
+  EXPECT_TRUE(layer_named(*resaved, "folder")->is_folder());
+
+  // GIMP's own document, as gimp_peer.scm draws it: each layer a colour with
+  // a rectangle of a second one, at an offset.
+  struct drawn_layer {
+    const char* name;
+    int x, y, w, h;
+    uint8_t colour[3], second[3];
+    int rx, ry, rw, rh, opacity;
+  };
+  const drawn_layer drawn[] = {
+      {"bottom", 0, 0, 90, 60, {200, 180, 20}, {10, 20, 30}, 5, 5, 30, 20, 100},
+      {"inside", 40, 10, 30, 30, {0, 128, 255}, {255, 255, 255}, 10, 10, 10, 10, 100},
+      {"see-through", 20, 25, 50, 20, {255, 0, 0}, {0, 255, 0}, 0, 0, 25, 20, 50},
+      {"edge", -10, -5, 30, 20, {90, 90, 90}, {250, 240, 230}, 10, 5, 20, 15, 75},
+  };
+  std::unique_ptr<Pic> theirs;
+  ASSERT_NO_THROW(theirs = load_file(dir.file("gimp.psd")));
+  EXPECT_EQ(theirs->width, 90);
+  EXPECT_EQ(theirs->height, 60);
+  // Bottom first: the group's end, its contents and the group itself.
+  const std::vector<std::string> order = {"bottom", "", "inside", "see-through", "folder", "edge"};
+  ASSERT_EQ(theirs->get_layer_count(), int(order.size()));
+  for (int i = 0; i < theirs->get_layer_count(); i++) {
+    Layer* l = theirs->get_layer(i);
+    if (order[size_t(i)].empty()) {
+      EXPECT_EQ(l->kind, layer_kind_folder_end) << i;
+      continue;
+    }
+    EXPECT_EQ(l->name, order[size_t(i)]);
+    EXPECT_EQ(l->is_folder(), order[size_t(i)] == "folder") << l->name;
+  }
+  for (const drawn_layer& d : drawn) {
+    SCOPED_TRACE(d.name);
+    Layer* l = layer_named(*theirs, d.name);
+    ASSERT_NE(l, nullptr);
+    EXPECT_NEAR(l->opacity, d.opacity * 255 / 100.0, 1);
+    int differ = 0;
+    for (int y = 0; y < theirs->height; y++)
+      for (int x = 0; x < theirs->width; x++) {
+        const int lx = x - d.x, ly = y - d.y;
+        const bool inside = lx >= 0 && ly >= 0 && lx < d.w && ly < d.h;
+        const bool in_rect = lx >= d.rx && ly >= d.ry && lx < d.rx + d.rw && ly < d.ry + d.rh;
+        const uint8_t* c = in_rect ? d.second : d.colour;
+        unsigned char p[4];
+        l->get_pixel(p, x, y);  // R, G, B, A
+        if (p[3] != (inside ? 255 : 0) || (inside && (p[0] != c[0] || p[1] != c[1] || p[2] != c[2]))) {
+          if (differ++ < 2)
+            ADD_FAILURE() << "at " << x << "," << y << ": " << int(p[0]) << "," << int(p[1]) << ","
+                          << int(p[2]) << "," << int(p[3]);
+        }
+      }
+    EXPECT_EQ(differ, 0);
   }
 }
 
