@@ -451,6 +451,9 @@ void c_paint_app::on_timer(TObject*) {
 void c_paint_app::set_tool(int tool_id) {
   if (c_tool_data* t = get_tool_data()) t->tool_id = int16_t(tool_id);
   set_cursor(tool_cursor_id(tool_id));
+  // Selecting any tool drops a floating selection into its layer first.
+  if (Pic* picture = get_active_pic()) picture->commit_float();
+  if (PicView* view = get_active_pic_view()) view->set_tool_id(tool_id);
   if (c_app_listeners* l = get_app_listeners()) l->tool_changed(tool_id);
 }
 

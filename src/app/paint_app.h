@@ -244,9 +244,10 @@ public:
   // reached the bottom and advances the redraw stamp, while the view's picture
   // has a selection. There are no views yet, so it has nothing to do.
   void on_timer(TObject* sender);
-  // Selects a tool: the tool state takes it, the views take its cursor, and
-  // every application listener is told. (The floating selection, the canvas
-  // view, the tool box and the option window follow with their subsystems.)
+  // Selects a tool: the tool state takes it, the views take its cursor, the
+  // active picture's floating selection is committed, the active canvas view
+  // takes the tool, and every application listener is told. (The tool box and
+  // the option window follow with their subsystems.)
   virtual void set_tool(int tool_id);
   void set_cursor(int cursor) override;
   // Command 33572: the free transform of the current layer. Does nothing until
