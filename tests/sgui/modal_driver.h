@@ -44,7 +44,7 @@ public:
         opened_at = POINT{f->Left(), f->Top()};
         idles_ = 0;
         act_(f);
-      } else if (++idles_ > 2000) {
+      } else if (max_idles > 0 && ++idles_ > max_idles) {
         f->ModalResult = mrCancel;  // a test that forgot to close
       }
     };
@@ -57,6 +57,9 @@ public:
     return nullptr;
   }
 
+  // Idle steps a form may stay open after the action before it is cancelled;
+  // 0 leaves it open.
+  int max_idles = 2000;
   int shows = 0;
   POINT opened_at{0, 0};
 
