@@ -4,6 +4,7 @@
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/pic_set_cmd.h"
+#include "sgui/dialogs/brush_forms.h"
 #include "sgui/modal_guard.h"
 
 namespace paint {
@@ -33,8 +34,17 @@ void show_channel_option_dialog(Pic* picture, AlphaChannel* channel) {
   c_pic_set_cmd cmd(picture, 0x8618);
   picture->rename_channel(channel, app->channel_option_form.name);
 }
-int show_brush_set_dialog(c_brush_set*) { return kCancelled; }
-int show_custom_brush_dialog(c_brush*, const std::string&) { return kCancelled; }
+int show_brush_set_dialog(c_brush_set* set) {
+  if (!get_app() || !set) return kCancelled;
+  c_modal_topmost modal;
+  return sgui::c_brush_set_form().run(set) == 1 ? 1 : kCancelled;
+}
+
+int show_custom_brush_dialog(c_brush* brush, const std::string& default_name) {
+  if (!get_app() || !brush) return kCancelled;
+  c_modal_topmost modal;
+  return sgui::c_custom_brush_form().run(brush, default_name) == 1 ? 1 : kCancelled;
+}
 Pic* new_canvas(int, int, double, const std::string&) { return nullptr; }
 
 }  // namespace paint

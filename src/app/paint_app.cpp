@@ -15,6 +15,7 @@
 #include "base/stream.h"
 #include "base/config_file.h"
 #include "base/param_registry.h"
+#include "formats/image_export.h"
 #include "base/services.h"
 #include "base/string_list.h"
 #include "base/task_mgr.h"
@@ -27,6 +28,7 @@
 #include "picture/paint_env.h"
 #include "picture/pic.h"
 #include "platform/core/clock.h"
+#include "platform/core/paths.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "picture/temp_files.h"
 #include "picture/undo_settings.h"
@@ -39,6 +41,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "raster/services.h"
 #include "sgui/app_message.h"
+#include "sgui/dialogs/save_web_form.h"
 #include "sgui/idle_handler.h"
 #include "sgui/modal_guard.h"
 #include "sgui/sgui_host.h"
@@ -495,7 +498,19 @@ void c_paint_app::select_expand(Pic* picture, bool contract) {
   if ((contract ? f.run_contract() : f.run_expand()) == 1) grow_selection(picture, contract ? -(long long)f.amount : f.amount);
 }
 
-void c_paint_app::save_for_web(Pic*) {}
+bool c_paint_app::save_for_web(Pic* picture) {
+  if (!picture) return false;
+  c_modal_topmost modal;
+  sgui::c_save_web_form dialog;
+  if (dialog.run(picture) != 1) return false;
+  TSaveDialog save(nullptr);
+  save.Filter = "jpgﾌｧｲﾙ|*.jpg|pngﾌｧｲﾙ|*.png";
+  save.DefaultExt = "jpg";
+  const std::string& name = picture->name;
+  save.FileName = name.substr(0, name.size() - ExtractFileExt(name).size());
+  if (!save.Execute()) return false;
+  return save_picture_image(save.FileName, picture, dialog.width, dialog.height, 90) != 0;
+}
 
 // --- access -----------------------------------------------------------------------
 

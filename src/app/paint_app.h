@@ -272,9 +272,11 @@ public:
   void select_contract();
   // Either of them on a given picture; nothing without one.
   void select_expand(Pic* picture, bool contract);
-  // Save-for-web dialog, then the file name, then the scaled image. Does
-  // nothing until the dialog joins.
-  void save_for_web(Pic* picture);
+  // Save-for-web dialog, then a JPEG or PNG file name (the picture's name
+  // without its extension offered), then the image at the dialog's size with
+  // quality 90. False without a picture, when a dialog was cancelled or the
+  // file was not written.
+  bool save_for_web(Pic* picture);
 
   // The dialogs the application keeps, with their last results.
   sgui::c_new_form new_form{grey_edition_flag};

@@ -138,4 +138,43 @@ TEST_F(DialogOpsTest, LayerNameIsSetWithUndo) {
   show_layer_option_dialog(nullptr);
 }
 
+TEST_F(DialogOpsTest, SaveForWebAsksForAJpegOrPngNameAndWritesTheScaledImage) {
+  pic->name = "作品.kv";
+  const std::string out = dir.file("web.png");
+  test_hooks().file_dialog = [&](const file_dialog_call&, std::string& file_name, int& filter_index) {
+    file_name = out;
+    filter_index = 2;
+    return true;
+  };
+  {
+    modal_driver cancel([](TForm* f) { f->ModalResult = mrCancel; });
+    EXPECT_FALSE(app->save_for_web(pic.get()));
+  }
+  EXPECT_TRUE(test_hooks().file_dialog_log.empty()) << "no file asked after Cancel";
+  {
+    modal_driver half([](TForm* f) {
+      auto* scale = nth_control<TComboBox>(f, 0);
+      scale->SetText("50");
+      scale->OnChange(scale);  // as the user's choice fires it
+      f->ModalResult = mrOk;
+    });
+    EXPECT_TRUE(app->save_for_web(pic.get()));
+  }
+  ASSERT_EQ(test_hooks().file_dialog_log.size(), 1u);
+  const file_dialog_call& asked = test_hooks().file_dialog_log[0];
+  EXPECT_TRUE(asked.save);
+  EXPECT_EQ(asked.filter, "jpgﾌｧｲﾙ|*.jpg|pngﾌｧｲﾙ|*.png");
+  EXPECT_EQ(asked.default_ext, "jpg");
+  EXPECT_EQ(asked.file_name, "作品");
+  const std::string png = kvtest::read_file(out);
+  ASSERT_GT(png.size(), 24u);
+  // The PNG header's width and height: 100 x 80 of the 200 x 160 picture.
+  auto be32 = [&](size_t at) {
+    return (uint8_t(png[at]) << 24) | (uint8_t(png[at + 1]) << 16) | (uint8_t(png[at + 2]) << 8) | uint8_t(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 100);
+  EXPECT_EQ(be32(20), 80);
+  EXPECT_FALSE(app->save_for_web(nullptr));
+}
+
 }  // namespace

@@ -14,11 +14,16 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "raster/alpha_channel.h"
 #include "base/param_table.h"
+#include "brush/brush.h"
+#include "brush/brush_set.h"
+#include "brush/color_mgr.h"
+#include "sgui/dialogs/brush_forms.h"
 #include "sgui/dialogs/canvas_forms.h"
 #include "sgui/dialogs/form_objects.h"
 #include "sgui/dialogs/gene_form.h"
 #include "sgui/dialogs/layer_pal_option_form.h"
 #include "sgui/dialogs/name_forms.h"
+#include "sgui/dialogs/save_web_form.h"
 #include "sgui/dialogs/select_expand_form.h"
 #include "sgui/widgets/slider.h"
 #include "sgui_fixture.h"
@@ -428,6 +433,163 @@ TEST_F(NewFormTest, SizesAndResolutionsOutsideTheLimitsAreRefused) {
     EXPECT_EQ(paint::get_param_double(20003), 72);
     EXPECT_EQ(d.builder, nullptr);
   }
+}
+
+struct orange_colors : paint::c_color_mgr {
+  Rgb get_select_color() const override { return Rgb(255, 128, 0); }
+  Rgb get_back_color() const override { return Rgb(255, 255, 255); }
+  bool is_transparent_color() const override { return false; }
+  uint8_t get_layer_mask_color() const override { return 255; }
+  const paint::c_mix_table& get_mix_table() const override { return table; }
+  paint::c_mix_table table;
+};
+
+// The texts of a combo box's items.
+std::vector<std::string> items_of(TComboBox* c) {
+  std::vector<std::string> out;
+  for (int i = 0; i < c->Items()->Count(); ++i) out.push_back(c->Items()->Strings(i));
+  return out;
+}
+
+TEST_F(DialogsTest, BrushSetTakesNameAndToolOnOkOnly) {
+  paint::c_brush_set set(1);
+  set.name = "セット1";
+  set.tool = "ブラシ";
+  std::string offered_name, offered_tool;
+  std::vector<std::string> tools;
+  for (int result : {mrCancel, mrOk}) {
+    modal_driver drive([&](TForm* f) {
+      offered_name = nth_control<TEdit>(f, 0)->Text();
+      auto* tool = nth_control<TComboBox>(f, 0);
+      offered_tool = tool->Text();
+      tools = items_of(tool);
+      EXPECT_EQ(f->ActiveControl(), nth_control<TEdit>(f, 0));
+      nth_control<TEdit>(f, 0)->SetText("鉛筆たち");
+      tool->SetItemIndex(2);
+      f->ModalResult = result;
+    });
+    EXPECT_EQ(sgui::c_brush_set_form().run(&set), result);
+    EXPECT_EQ(offered_name, "セット1") << "Cancel stored nothing";
+    EXPECT_EQ(offered_tool, "ブラシ");
+  }
+  EXPECT_EQ(tools, (std::vector<std::string>{"なし", "ブラシ", "消しゴム", "選択ブラシ", "選択消しゴム"}));
+  EXPECT_EQ(set.name, "鉛筆たち");
+  EXPECT_EQ(set.tool, "消しゴム");
+  modal_driver never([](TForm*) { ADD_FAILURE() << "shown without a set"; });
+  EXPECT_EQ(sgui::c_brush_set_form().run(nullptr), 2);
+}
+
+TEST_F(DialogsTest, CustomBrushOffersTheDefaultNameLayersAndTheCurrentColour) {
+  services->add<paint::c_color_mgr>(std::make_unique<orange_colors>());
+  auto pic = kvtest::build_pic(40, 30, {"背景", "[フォルダ", "影", "]", "線画"});
+  paint::c_brush brush;
+  brush.layer = "どこか";
+  brush.color = "1,2,3";
+  struct row {
+    const char* name;
+    paint::CPicture* active;
+    std::vector<std::string> layers;
+  };
+  const std::vector<row> rows = {
+      {"no active picture", nullptr, {}},
+      {"entries top down, folder ends left out", pic.get(), {"線画", "影", "フォルダ", "背景"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    host->active = r.active;
+    brush.name.clear();
+    std::string name;
+    std::vector<std::string> layers, colours;
+    std::string layer_text, colour_text;
+    modal_driver drive([&](TForm* f) {
+      name = nth_control<TEdit>(f, 0)->Text();
+      layers = items_of(nth_control<TComboBox>(f, 1));
+      layer_text = nth_control<TComboBox>(f, 1)->Text();
+      colours = items_of(nth_control<TComboBox>(f, 2));
+      colour_text = nth_control<TComboBox>(f, 2)->Text();
+      f->ModalResult = mrOk;
+    });
+    EXPECT_EQ(sgui::c_custom_brush_form().run(&brush, "ペン"), 1);
+    EXPECT_EQ(name, "ペン");
+    EXPECT_EQ(brush.name, "ペン") << "OK stores the default name";
+    EXPECT_EQ(layers, r.layers);
+    EXPECT_EQ(layer_text, "どこか");
+    EXPECT_EQ(colours, (std::vector<std::string>{"255,128,0"}));
+    EXPECT_EQ(colour_text, "1,2,3");
+  }
+  // The user's choices go back in the order name, tool, layer, colour.
+  modal_driver drive([&](TForm* f) {
+    nth_control<TEdit>(f, 0)->SetText("水彩");
+    nth_control<TComboBox>(f, 0)->SetItemIndex(3);
+    nth_control<TComboBox>(f, 1)->SetItemIndex(1);
+    nth_control<TComboBox>(f, 2)->SetItemIndex(0);
+    f->ModalResult = mrOk;
+  });
+  EXPECT_EQ(sgui::c_custom_brush_form().run(&brush, "ペン"), 1);
+  EXPECT_EQ(brush.name, "水彩");
+  EXPECT_EQ(brush.tool, "選択ブラシ");
+  EXPECT_EQ(brush.layer, "影");
+  EXPECT_EQ(brush.color, "255,128,0");
+  EXPECT_EQ(sgui::c_custom_brush_form().run(nullptr, "x"), 2);
+}
+
+TEST_F(DialogsTest, SaveForWebLinksScaleWidthAndHeight) {
+  auto wide = kvtest::build_pic(1000, 600, {"背景"});
+  auto tiny = kvtest::build_pic(4, 4, {"背景"});
+  struct row {
+    const char* name;
+    paint::Pic* pic;
+    int box;  // 0 scale, 1 width, 2 height
+    const char* typed;
+    const char* scale;
+    int width, height;
+  };
+  const std::vector<row> rows = {
+      {"50 %", wide.get(), 0, "50", "50", 500, 300},
+      {"33.3 %", wide.get(), 0, "33.3", "33.3", 333, 199},
+      {"width 250", wide.get(), 1, "250", "25", 250, 150},
+      {"height 300", wide.get(), 2, "300", "50", 500, 300},
+      {"12.5 % of 4 x 4 is never 0", tiny.get(), 0, "12.5", "12.5", 1, 1},
+      {"a negative width is held to 1", wide.get(), 1, "-5", "-0.5", 1, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    sgui::c_save_web_form d;
+    std::vector<std::string> opened;
+    std::string scale;
+    modal_driver drive([&](TForm* f) {
+      auto* b = d.builder;
+      opened = {b->scale_combo->Text(), b->width_combo->Text(), b->height_combo->Text()};
+      EXPECT_EQ(f->Caption(), "web用に保存");
+      TComboBox* box[3] = {b->scale_combo, b->width_combo, b->height_combo};
+      box[r.box]->SetText(r.typed);
+      d.SizeChanged(box[r.box]);  // as the user's edit fires it
+      scale = b->scale_combo->Text();
+      f->ModalResult = mrOk;
+    });
+    EXPECT_EQ(d.run(r.pic), 1);
+    EXPECT_EQ(opened[0], "100");
+    EXPECT_EQ(opened[1], std::to_string(r.pic->width));
+    EXPECT_EQ(scale, r.scale);
+    EXPECT_EQ(d.width, r.width);
+    EXPECT_EQ(d.height, r.height);
+  }
+  // Cancel converts the boxes too; text that is no number raises.
+  sgui::c_save_web_form d;
+  {
+    modal_driver drive([&](TForm* f) { f->ModalResult = mrCancel; });
+    EXPECT_EQ(d.run(wide.get()), 2);
+  }
+  EXPECT_EQ(d.width, 1000);
+  EXPECT_EQ(d.height, 600);
+  modal_driver drive([&](TForm* f) {
+    d.builder->height_combo->SetText("zwei");
+    EXPECT_THROW(d.SizeChanged(d.builder->height_combo), EConvertError);
+    EXPECT_EQ(d.builder->width_combo->Text(), "1000") << "the other boxes stay";
+    f->ModalResult = mrCancel;
+  });
+  EXPECT_THROW(d.run(wide.get()), EConvertError);
+  EXPECT_EQ(d.builder, nullptr);
 }
 
 }  // namespace

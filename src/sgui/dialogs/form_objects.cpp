@@ -5,6 +5,7 @@
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/widgets/slider.h"
+#include "sgui/widgets/slider2.h"
 
 namespace sgui {
 
@@ -136,6 +137,21 @@ TCustomBrushFormObjectBase::TCustomBrushFormObjectBase() {
   layer_combo = make<TComboBox>(form, "", 58, 65, 121, 20);
   make<TLabel>(form, "色", 12, 90, 34, 12);
   color_combo = make<TComboBox>(form, "", 58, 90, 121, 20);
+}
+
+TSaveWebFormObjectBase::TSaveWebFormObjectBase() {
+  form = make_form("SaveWebForm", 363, 501, 356, 158);
+  scale_slider = make<TKVSlider2>(form, "", 260, 80, 73, 21);
+  width_slider = make<TKVSlider>(form, "", 220, 76, 89, 21);
+  height_slider = make<TKVSlider>(form, "", 252, 76, 73, 21);
+  scale_label = make<TLabel>(form, "倍率%", 28, 16, 30, 12);
+  width_label = make<TLabel>(form, "幅", 40, 60, 12, 12);
+  height_label = make<TLabel>(form, "高さ", 32, 84, 21, 12);
+  ok_button = make_button(form, "OK", 252, 12, mrOk);
+  cancel_button = make_button(form, "Cancel", 252, 44, mrCancel);
+  scale_combo = make<TComboBox>(form, "", 64, 12, 145, 20);
+  width_combo = make<TComboBox>(form, "", 64, 56, 145, 20);
+  height_combo = make<TComboBox>(form, "", 64, 84, 145, 20);
 }
 
 }  // namespace sgui

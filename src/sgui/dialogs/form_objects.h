@@ -20,6 +20,7 @@ class TLabel;
 namespace sgui {
 
 class TKVSlider;
+class TKVSlider2;
 
 // Owns the form; frees it (and every control on it) when destroyed.
 class TDialogFormObjectBase : public TKVUIObject {
@@ -130,5 +131,22 @@ public:
   TComboBox* color_combo = nullptr;
 };
 class TCustomBrushFormObject : public TCustomBrushFormObjectBase {};
+
+class TSaveWebFormObjectBase : public TDialogFormObjectBase {
+public:
+  TSaveWebFormObjectBase();
+  TKVSlider2* scale_slider = nullptr;
+  TKVSlider* width_slider = nullptr;
+  TKVSlider* height_slider = nullptr;
+  TLabel* scale_label = nullptr;
+  TLabel* width_label = nullptr;
+  TLabel* height_label = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+  TComboBox* scale_combo = nullptr;
+  TComboBox* width_combo = nullptr;
+  TComboBox* height_combo = nullptr;
+};
+class TSaveWebFormObject : public TSaveWebFormObjectBase {};
 
 }  // namespace sgui
