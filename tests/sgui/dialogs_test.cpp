@@ -19,6 +19,7 @@
 #include "brush/color_mgr.h"
 #include "sgui/dialogs/brush_forms.h"
 #include "sgui/dialogs/canvas_forms.h"
+#include "sgui/dialogs/color_config_form.h"
 #include "sgui/dialogs/form_objects.h"
 #include "sgui/dialogs/gene_form.h"
 #include "sgui/dialogs/layer_pal_option_form.h"
@@ -590,6 +591,55 @@ TEST_F(DialogsTest, SaveForWebLinksScaleWidthAndHeight) {
   });
   EXPECT_THROW(d.run(wide.get()), EConvertError);
   EXPECT_EQ(d.builder, nullptr);
+}
+
+TEST_F(NewFormTest, ColourWindowSettingsOfferTheirRangesInEitherLanguage) {
+  // Stored values outside the sliders' ranges show clamped.
+  for (auto [id, v] : std::vector<std::pair<int, int>>{{30301, 24}, {30302, 9}, {30303, 4}, {30304, 20}, {30305, 200}})
+    registry->set_param_double(id, v);
+  struct row {
+    const char* name;
+    bool english;
+    const char* title;
+    const char* group;
+    std::vector<std::string> captions;  // x count, y count, cell width, cell height, HSV size
+  };
+  const std::vector<row> rows = {
+      {"Japanese", false, "色ウィンドウ 設定", "パレット", {"横個数", "縦個数", "マス目 幅", "マス目 高さ", "HSV サイズ"}},
+      {"English", true, "color window option", "swatch", {"x count", "y count", "cell width", "cell height", "HSV size"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    paint::get_mode_flags()->ui_language_english = r.english;
+    std::string title, group;
+    std::vector<std::string> captions, shown;
+    std::vector<std::pair<double, double>> ranges;
+    modal_driver drive([&](TForm* f) {
+      title = f->Caption();
+      group = nth_control<TGroupBox>(f, 0)->Caption();
+      // Creation order: the HSV size slider first, then the four in the group.
+      for (int i : {1, 2, 3, 4, 0}) {
+        auto* s = nth_control<sgui::TKVSlider>(f, i);
+        captions.push_back(s->Caption());
+        ranges.push_back({s->min, s->max});
+        shown.push_back(std::to_string(int(s->value)));
+      }
+      nth_control<sgui::TKVSlider>(f, 1)->SetValue(12);
+      f->ModalResult = r.english ? mrOk : mrCancel;
+    });
+    EXPECT_EQ(sgui::c_color_config_form().run(), r.english ? 1 : 2);
+    EXPECT_EQ(title, r.title);
+    EXPECT_EQ(group, r.group);
+    EXPECT_EQ(captions, r.captions);
+    EXPECT_EQ(ranges, (std::vector<std::pair<double, double>>{{8, 16}, {8, 16}, {8, 32}, {8, 32}, {120, 360}}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"16", "9", "8", "20", "200"}));
+  }
+  paint::get_mode_flags()->ui_language_english = false;
+  // Cancel (the Japanese row) stored nothing; OK stored every slider.
+  EXPECT_EQ(paint::get_param_int(30301), 12);
+  EXPECT_EQ(paint::get_param_int(30302), 9);
+  EXPECT_EQ(paint::get_param_int(30303), 8);
+  EXPECT_EQ(paint::get_param_int(30305), 200);
 }
 
 }  // namespace

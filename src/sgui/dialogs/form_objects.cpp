@@ -139,6 +139,18 @@ TCustomBrushFormObjectBase::TCustomBrushFormObjectBase() {
   color_combo = make<TComboBox>(form, "", 58, 90, 121, 20);
 }
 
+TColorConfigObjectBase::TColorConfigObjectBase() {
+  form = make_form("ColorConfig", 493, 255, 353, 232);
+  hsv_size_slider = make<TKVSlider>(form, "", 32, 164, 193, 21);
+  ok_button = make_button(form, "OK", 252, 16, mrOk);
+  cancel_button = make_button(form, "Cancel", 252, 48, mrCancel);
+  swatch_group = make<TGroupBox>(form, "", 20, 12, 213, 141);
+  x_count_slider = make<TKVSlider>(swatch_group, "", 24, 24, 157, 21);
+  y_count_slider = make<TKVSlider>(swatch_group, "", 24, 48, 157, 21);
+  cell_width_slider = make<TKVSlider>(swatch_group, "", 24, 76, 157, 21);
+  cell_height_slider = make<TKVSlider>(swatch_group, "", 24, 100, 157, 21);
+}
+
 TSaveWebFormObjectBase::TSaveWebFormObjectBase() {
   form = make_form("SaveWebForm", 363, 501, 356, 158);
   scale_slider = make<TKVSlider2>(form, "", 260, 80, 73, 21);

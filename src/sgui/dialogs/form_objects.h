@@ -132,6 +132,20 @@ public:
 };
 class TCustomBrushFormObject : public TCustomBrushFormObjectBase {};
 
+class TColorConfigObjectBase : public TDialogFormObjectBase {
+public:
+  TColorConfigObjectBase();
+  TKVSlider* hsv_size_slider = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+  TGroupBox* swatch_group = nullptr;
+  TKVSlider* x_count_slider = nullptr;
+  TKVSlider* y_count_slider = nullptr;
+  TKVSlider* cell_width_slider = nullptr;
+  TKVSlider* cell_height_slider = nullptr;
+};
+class TColorConfigObject : public TColorConfigObjectBase {};
+
 class TSaveWebFormObjectBase : public TDialogFormObjectBase {
 public:
   TSaveWebFormObjectBase();
