@@ -1,5 +1,6 @@
 // Shows one dialog modally for a look under a real X server: KV_DIALOG names
-// it ("new", "canvas_size", "layer_name", "expand", "thumbnail"; default
+// it ("new", "canvas_size", "layer_name", "expand", "thumbnail", "color",
+// "save_web"; default
 // "new"). Prints "ready" once painted and cancels after the given milliseconds
 // (KV_DEMO=sgui_dialogs_demo KV_DIALOG=new KV_SHOT_SIZE=640x400
 // scripts/screenshot.sh).
@@ -18,8 +19,10 @@
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/canvas_forms.h"
+#include "sgui/dialogs/color_config_form.h"
 #include "sgui/dialogs/layer_pal_option_form.h"
 #include "sgui/dialogs/name_forms.h"
+#include "sgui/dialogs/save_web_form.h"
 #include "sgui/dialogs/select_expand_form.h"
 
 int main(int argc, char** argv) {
@@ -65,6 +68,10 @@ int main(int argc, char** argv) {
     sgui::c_layer_option_form().run(pic->get_layer(1));
   } else if (which == "expand") {
     sgui::c_select_expand_form().run_expand();
+  } else if (which == "color") {
+    sgui::c_color_config_form().run();
+  } else if (which == "save_web") {
+    sgui::c_save_web_form().run(pic.get());
   } else if (which == "thumbnail") {
     sgui::c_layer_pal_option_form().run("");
   } else {
