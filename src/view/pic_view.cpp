@@ -76,8 +76,4 @@ void PicView::notify_view_changed() {
   if (c_view_host* host = get_view_host()) host->view_transform_changed(this);
 }
 
-void PicView::invalidate_all_tiles() {
-  for (screen_tile& t : screen_tiles) t.needs_render = t.antialias_pending = 1;
-}
-
 }  // namespace paint

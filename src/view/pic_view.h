@@ -17,6 +17,7 @@
 
 #include "base/dib.h"
 #include "base/point.h"
+#include "platform/core/gdi.h"
 #include "picture/pic_listener.h"
 #include "tools/canvas_ui.h"
 
@@ -78,6 +79,75 @@ public:
   void clear_overlay_path() override;
   void add_overlay_sub_path(SubPath* sub_path) override;
   void present_all() override;
+  // Renders window rectangle (x, y, w, h) into the render buffer from the
+  // level the scale calls for, antialiased when aa allows it, with the
+  // selection outline when it is shown. Runs on pool workers for disjoint
+  // tiles; virtual so that a test can count renders.
+  virtual void render_rect(double x, double y, int w, int h, bool aa);
+
+  // --- the picture's notifications ---
+  // After an operation of this view: refresh the visible changed tiles now.
+  void picture_invalidated() override;
+  void canvas_resizing(CPicture* picture, int width, int height) override;
+  // A new counter cache and a full redraw, for this view's picture.
+  void canvas_resized(CPicture* picture) override;
+  // "ruler_off" clears the guide, tool and overlay paths and presents.
+  void message(std::string text) override;
+
+  // --- the tiled redraw ---
+  // Screen tiles are 64 × 64 window pixels; the marking operations take the
+  // cells from column x div 64 to (x + w) div 64, rows likewise, clipped.
+  void mark_rect_dirty(int x, int y, int w, int h);
+  // Sets needs present on the cells, then paints.
+  void present_rect(int x, int y, int w, int h);
+  void redraw_whole(int budget);
+  // The core pass over the cells of a window rectangle: render the marked
+  // tiles (antialiased in rows started within budget milliseconds, when
+  // allowed), copy them to the composition buffer, draw the overlays over the
+  // whole composition buffer, present the marked tiles, clear their marks.
+  void redraw_rect(int x, int y, int w, int h, int budget);
+  // Render buffer → composition buffer, and composition buffer → window, for
+  // a rectangle clipped to the buffers; dc is a memory DC that selects the
+  // composition buffer, or null for a temporary one.
+  void copy_to_composition(double x, double y, int w, int h);
+  void present_to_window(double x, double y, int w, int h, HDC dc = nullptr);
+  // Marks the screen tiles under canvas tile (column, row) as mapped now.
+  void mark_canvas_tile(int column, int row);
+  // Marks the visible canvas tiles whose counter moved, and redraws.
+  void scan_visible_changes();
+  // The idle scan: recompose the visible canvas tiles a row at a time whose
+  // dirty bits meet mask, mark what changed, stop within *budget ms and
+  // resume at the next row later; what is left of the budget after a full
+  // cycle goes to an antialiased pass.
+  void update_visible_tiles(int mask, int* budget, bool* done);
+  // No picture, or every counter seen and no cell marked.
+  bool is_clean();
+  // The selection's marching ants are drawn: a selection, no selection tool
+  // current, and the show-selection setting on.
+  bool is_outline_shown();
+  // The scale that fits the whole canvas into the control's outer size.
+  void fit_to_control();
+
+  // --- overlay paths (created on demand; none of these repaints) ---
+  void clear_guide_path();
+  void add_guide_sub_path(SubPath* sub_path);
+  void clear_tool_path();
+  void add_tool_sub_path(SubPath* sub_path);
+  void clear_edit_path();
+  void add_edit_sub_path(SubPath* sub_path);
+
+  // --- scrolling by window pixels, and the outline animation ---
+  // Moves the centre by the canvas distance of (−dx, −dy) window pixels and
+  // scrolls the window, rendering only the uncovered 32 × 32 blocks.
+  void scroll_by(double dx, double dy);
+  // The same, clamped to the canvas, moving the render buffer in place and
+  // redrawing the uncovered strips.
+  void pan_clamped(double dx, double dy);
+  // The centre moved and clamped, the tiles marked; nothing painted.
+  void pan_silent(double dx, double dy);
+  // The next band of 100 window rows of the selection outline, at phase.
+  void redraw_next_band(int phase);
+  void draw_outline_band(double x, double y, int w, int h);
 
   // --- conversions: doubles throughout, nothing truncated ---
   // Window point → canvas point: unmirror, centre, unscale, rotate by the
@@ -226,6 +296,20 @@ double rotated_extent_height(double w, double h, double a);
 // The weights of build_magnify_table for a scale: from 1.2 up, hard edges
 // softened over about one window pixel; below, a smoothstep.
 void make_magnify_table(double scale, int32_t table[256]);
+// The overlay plotters (window coordinates, colours as 0x00BBGGRR
+// values written as blue, green, red bytes; nothing outside the buffer is
+// written). A sub-path's segments are cubic Béziers from item to item, mapped
+// through the view's canvas_to_view.
+void draw_path(PicView* view, c_dib24_base& buffer, const Path* path, uint32_t colour);
+void draw_sub_path(PicView* view, c_dib24_base& buffer, const SubPath* sub_path, uint32_t colour);
+// Splits at t = ½ until the end points are within a pixel, then sets the start
+// pixel; returns at once when the four points lie wholly beyond one side.
+// Non-finite points draw nothing, and the splitting stops at a fixed depth.
+void plot_bezier(c_dib24_base& buffer, c_dpoint p0, c_dpoint p1, c_dpoint p2, c_dpoint p3, uint32_t colour);
+// Every step-th pixel along the longer axis of the line.
+void draw_dotted_line(c_dib24_base& buffer, double x0, double y0, double x1, double y1, uint32_t colour,
+                      double step);
+
 // The mouse position in client coordinates of the view's control.
 c_dpoint get_cursor_view_point(PicView* view);
 // Makes linked follow source mirrored: the opposite mirror_h (stored

@@ -1,36 +1,452 @@
-// The redraw operations. Painting, change detection and the idle scan are
-// still least forms that do nothing (the progressive tiled redraw replaces
-// them); the tile marks the setters leave are what that redraw consumes.
+// The progressive tiled redraw: marking screen tiles, the render, copy,
+// overlay and present phases of a pass, the choice of level and blit per
+// rectangle, and change detection through the picture's tile counters.
+//
+// A tile goes: marked → fast render → presented with antialias pending →
+// antialiased render in a later pass (HQ B on, the last transform change at
+// least 500 ms old, the row started within the pass's budget) → presented.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "base/param_registry.h"
+#include "base/task_mgr.h"
+#include "base/truncate.h"
+#include "picture/cpicture.h"
+#include "picture/pic.h"
 #include "picture/pic_path.h"
+#include "platform/core/clock.h"
+#include "platform/gui/gdi.h"
+#include "platform/gui/vcl/graphics.h"
+#include "raster/bitmap_shift.h"
+#include "raster/dib_cache.h"
+#include "raster/op_kind.h"
+#include "raster/paper.h"
+#include "tools/tool_data.h"
 #include "view/pic_view.h"
+#include "view/selection_outline.h"
 
 namespace paint {
+
+namespace {
+
+constexpr int tile = 64;
+constexpr uint32_t antialias_delay_ms = 500;
+constexpr int param_show_selection = 30403;
+
+int div_tile(int v) { return v / tile; }  // truncating toward zero, as the marks do
+
+}  // namespace
+
+// Renders one screen tile: the work of a row's task.
+class c_blt_rot_aa : public c_task {
+public:
+  int32_t column = 0, row = 0;
+  bool aa = false;
+  PicView* view = nullptr;
+  void run() override;
+};
+
+// Copies one screen tile from the render buffer to the composition buffer.
+class c_blt_rot_1to2 : public c_task {
+public:
+  int32_t column = 0, row = 0;
+  PicView* view = nullptr;
+  void run() override;
+};
+
+void c_blt_rot_aa::run() {
+  screen_tile& t = view->screen_tiles[size_t(row) * view->tile_columns + column];
+  if (!t.needs_render && !(aa && t.antialias_pending)) return;
+  view->render_rect(tile * column, tile * row, tile, tile, aa);
+  if (aa) t.antialias_pending = 0;
+  t.rendered = 1;
+}
+
+void c_blt_rot_1to2::run() {
+  const screen_tile& t = view->screen_tiles[size_t(row) * view->tile_columns + column];
+  if (t.needs_render || t.needs_present || t.rendered)
+    view->copy_to_composition(tile * column, tile * row, tile, tile);
+}
+
+namespace {
+
+// Runs the tasks of one row on the pool "view_update2", the caller working
+// too, or inline without a pool.
+template <class Task>
+void run_row(Task* tasks, int count) {
+  if (c_task_mgr* mgr = get_task_mgr("view_update2")) {
+    for (int i = 0; i < count; ++i) {
+      tasks[i].keep = 1;
+      mgr->add_task(&tasks[i]);
+    }
+    mgr->run();
+  } else {
+    for (int i = 0; i < count; ++i) tasks[i].run();
+  }
+}
+
+// The cell range of a window rectangle: columns x div 64 … (x + w) div 64,
+// rows likewise, clipped to the grid (the last ones inclusive).
+struct cell_range {
+  int c0, c1, r0, r1;
+  bool empty() const { return c0 > c1 || r0 > r1; }
+};
+
+cell_range cells_of(const PicView& v, int x, int y, int w, int h) {
+  return {std::max(0, div_tile(x)), std::min(v.tile_columns - 1, div_tile(x + w)), std::max(0, div_tile(y)),
+          std::min(v.tile_rows - 1, div_tile(y + h))};
+}
+
+uint32_t param_rgb(int red, int green, int blue) {
+  auto c = [](int id) { return uint32_t(std::clamp(get_param_int(id), 0, 255)); };
+  return c(red) | c(green) << 8 | c(blue) << 16;
+}
+
+constexpr uint32_t rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
+
+constexpr bool is_brush_tool(int id) { return id == 2 || id == 3 || id == 5 || id == 6; }
+
+// A blit source: the picture's 1/f level (f = 1 the flattened image).
+const c_dib24_base* level_of(CPicture* pic, int f) {
+  const c_dib_cache* cache = f == 2 ? pic->reduced_2 : f == 4 ? pic->reduced_4 : f == 8 ? pic->reduced_8 : nullptr;
+  if (f == 1) return pic->flat_image;
+  return cache ? cache->image.get() : nullptr;
+}
+
+bool is_reduction_scale(double s) { return s == 1.0 || s == 0.5 || s == 0.25 || s == 0.125; }
+
+}  // namespace
+
+void PicView::invalidate_all_tiles() {
+  for (screen_tile& t : screen_tiles) t.needs_render = t.antialias_pending = 1;
+}
+
+void PicView::mark_rect_dirty(int x, int y, int w, int h) {
+  const cell_range r = cells_of(*this, x, y, w, h);
+  for (int row = r.r0; row <= r.r1; ++row)
+    for (int c = r.c0; c <= r.c1; ++c) {
+      screen_tile& t = screen_tiles[size_t(row) * tile_columns + c];
+      t.needs_render = t.antialias_pending = 1;
+    }
+}
+
+void PicView::present_rect(int x, int y, int w, int h) {
+  const cell_range r = cells_of(*this, x, y, w, h);
+  for (int row = r.r0; row <= r.r1; ++row)
+    for (int c = r.c0; c <= r.c1; ++c) screen_tiles[size_t(row) * tile_columns + c].needs_present = 1;
+  paint();
+}
+
+void PicView::present_all() {
+  if (screen_tiles.empty()) return;
+  for (screen_tile& t : screen_tiles) t.needs_present = 1;
+  paint();
+}
 
 void PicView::redraw() {
   invalidate_all_tiles();
   paint();
 }
 
-void PicView::paint() {}
-void PicView::update_changed_tiles() {}
 void PicView::on_paint_request() { redraw(); }
 void PicView::on_overlay(c_dib24* /*composition*/) {}
 
-void PicView::idle(int* /*budget*/, bool* done) {
-  if (done) *done = true;
+void PicView::paint() {
+  if (!pic || !render_buffer || !render_buffer->bits) {
+    if (canvas) {
+      HDC dc = canvas->Handle();
+      HBRUSH grey = CreateSolidBrush(RGB(187, 187, 187));
+      const RECT r{0, 0, client_width, client_height};
+      FillRect(dc, &r, grey);
+      DeleteObject(grey);
+    }
+    return;
+  }
+  // A stroke through another view: keep the last image and catch up later.
+  if (pic->operation_object && pic->operation_object != this) return;
+  if (is_clean()) {
+    present_to_window(0, 0, composition_buffer->width, composition_buffer->height);
+    return;
+  }
+  redraw_whole(0);
 }
 
-void PicView::clear_overlay_path() { overlay_path.reset(); }
+void PicView::redraw_whole(int budget) { redraw_rect(0, 0, client_width, client_height, budget); }
 
-void PicView::add_overlay_sub_path(SubPath* sub_path) {
-  if (!sub_path) return;
-  if (!overlay_path) overlay_path = std::make_unique<Path>();
-  overlay_path->sub_paths.push_back(sub_path);
+void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
+  if (!render_buffer || !render_buffer->bits || !composition_buffer || !composition_buffer->bits) return;
+  const uint32_t t0 = timeGetTime();
+  // One memory DC selects the composition buffer for the whole pass.
+  HDC window = canvas ? canvas->Handle() : nullptr;
+  HDC memory = window ? CreateCompatibleDC(window) : nullptr;
+  HGDIOBJ old = memory ? SelectObject(memory, composition_buffer->handle()) : nullptr;
+
+  const cell_range r = cells_of(*this, x, y, w, h);
+  const bool aa_allowed = high_quality_b && t0 - last_transform_change >= antialias_delay_ms;
+  const int n = r.c1 - r.c0 + 1;
+  Pic* p = dynamic_cast<Pic*>(pic);
+  if (!r.empty()) {
+    for (int row = r.r0; row <= r.r1; ++row) {
+      if (draw_from_work_surface && p) {
+        for (int c = r.c0; c <= r.c1; ++c) {
+          const c_dpoint q[4] = {view_to_canvas(tile * c + tile, tile * row + tile),
+                                 view_to_canvas(tile * c, tile * row + tile),
+                                 view_to_canvas(tile * c + tile, tile * row), view_to_canvas(tile * c, tile * row)};
+          double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+          for (const c_dpoint& e : q) x0 = std::min(x0, e.x), x1 = std::max(x1, e.x), y0 = std::min(y0, e.y), y1 = std::max(y1, e.y);
+          const int ix = trunc_to_int(x0), iy = trunc_to_int(y0);
+          p->paper_selection_pass(ix, iy, trunc_to_int(x1) - ix, trunc_to_int(y1) - iy);
+        }
+      }
+      const bool aa = aa_allowed && int64_t(timeGetTime() - t0) < int64_t(budget);
+      std::unique_ptr<c_blt_rot_aa[]> tasks(new c_blt_rot_aa[size_t(n)]);
+      for (int i = 0; i < n; ++i) tasks[i].column = r.c0 + i, tasks[i].row = row, tasks[i].aa = aa, tasks[i].view = this;
+      run_row(tasks.get(), n);
+    }
+    for (int row = r.r0; row <= r.r1; ++row) {
+      std::unique_ptr<c_blt_rot_1to2[]> tasks(new c_blt_rot_1to2[size_t(n)]);
+      for (int i = 0; i < n; ++i) tasks[i].column = r.c0 + i, tasks[i].row = row, tasks[i].view = this;
+      run_row(tasks.get(), n);
+    }
+  }
+
+  // Overlays over the whole composition buffer, every pass, in this order.
+  c_dib24& comp = *composition_buffer;
+  on_overlay(&comp);
+  if (pic->work_sub_path) draw_sub_path(this, comp, pic->work_sub_path, rgb(255, 0, 0));
+  draw_path(this, comp, tool_path.get(), param_rgb(30415, 30416, 30417));
+  draw_path(this, comp, overlay_path.get(), rgb(227, 0, 0));
+  draw_path(this, comp, guide_path.get(), rgb(67, 67, 185));
+  if (p && p->get_path_count() >= 1) draw_path(this, comp, p->get_path(0), rgb(0, 0, 255));
+  if (is_brush_tool(get_current_tool_id())) draw_path(this, comp, edit_path.get(), param_rgb(30412, 30413, 30414));
+
+  if (!r.empty()) {
+    for (int row = r.r0; row <= r.r1; ++row)
+      for (int c = r.c0; c <= r.c1; ++c) {
+        screen_tile& t = screen_tiles[size_t(row) * tile_columns + c];
+        if (!present_whole_window && (t.needs_render || t.needs_present || t.rendered))
+          present_to_window(tile * c, tile * row, tile, tile, memory);
+        t.needs_render = t.needs_present = t.rendered = 0;
+      }
+  }
+  if (present_whole_window) {
+    present_to_window(0, 0, client_width, client_height, memory);
+    present_whole_window = false;
+  }
+  if (memory) {
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
 }
 
-void PicView::present_all() {
-  for (screen_tile& t : screen_tiles) t.needs_present = 1;
-  if (!screen_tiles.empty()) paint();
+void PicView::render_rect(double x, double y, int w, int h, bool aa) {
+  if (w <= 0 || h <= 0 || !render_buffer || !render_buffer->bits || !pic) return;
+  const int x0 = trunc_to_int(std::floor(x)), y0 = trunc_to_int(std::floor(y));
+  const c_dpoint o = view_to_canvas(x0, y0);
+  const double step0 = 1 / scale;
+  if (draw_from_work_surface) {
+    if (c_paper* paper = pic->get_paper()) blit_work_surface(paper->paper, angle, step0, o.x, o.y, x0, y0, w, h);
+  } else {
+    int f, second, mode;  // level 1/f, second level 1/second (0: none)
+    if (aa && !interactive && antialias && !(is_reduction_scale(scale) && angle == 0)) {
+      if (scale < 0.15)
+        f = 8, second = 2, mode = 4;
+      else if (scale < 2.0)
+        f = 4, second = 1, mode = 4;
+      else
+        f = 1, second = 0, mode = 0;
+    } else {
+      const int m = high_quality_a ? 2 : 0;
+      if (scale < 0.15)
+        f = 8, second = 4, mode = m;
+      else if (scale < 0.28)
+        f = 4, second = 2, mode = m;
+      else if (scale < 0.6)
+        f = 2, second = 1, mode = m;
+      else if (scale <= 2.0)
+        f = 1, second = 1, mode = m;
+      else
+        f = 1, second = 0, mode = 0;
+    }
+    const double k = 1.0 / f;
+    blit_picture(level_of(pic, f), angle, step0 * k, o.x * k, o.y * k, x0, y0, w, h, f,
+                 second ? level_of(pic, second) : nullptr, mode);
+  }
+  if (is_outline_shown()) {
+    const c_bitmap_shift<unsigned char>* mask = pic->get_selection_mask();
+    if (mask && pic->flat_image)
+      draw_selection_outline(*render_buffer, *pic->flat_image, *mask, angle, o.x, o.y, x0, y0, w, h, mirror_h,
+                             mirror_v, scale, outline_phase);
+  }
+}
+
+void PicView::copy_to_composition(double x, double y, int w, int h) {
+  if (w <= 0 || h <= 0 || !render_buffer || !render_buffer->bits || !composition_buffer) return;
+  const int x0 = trunc_to_int(std::floor(x)), y0 = trunc_to_int(std::floor(y));
+  const int x1 = std::min(x0 + w, render_buffer->width), y1 = std::min(y0 + h, render_buffer->height);
+  if (x1 <= x0 || y1 <= y0 || x1 <= 0 || y1 <= 0) return;
+  composition_buffer->copy_rect(*render_buffer, x0, y0, x1 - x0, y1 - y0);
+}
+
+void PicView::present_to_window(double x, double y, int w, int h, HDC dc) {
+  if (w <= 0 || h <= 0 || !composition_buffer || !composition_buffer->bits || !canvas) return;
+  const int x0 = trunc_to_int(std::floor(x)), y0 = trunc_to_int(std::floor(y));
+  const int x1 = std::min(x0 + w, composition_buffer->width), y1 = std::min(y0 + h, composition_buffer->height);
+  if (x1 <= x0 || y1 <= y0 || x1 <= 0 || y1 <= 0) return;
+  HDC window = canvas->Handle();
+  if (!window) return;
+  HDC memory = dc;
+  HGDIOBJ old = nullptr;
+  if (!memory) {
+    memory = CreateCompatibleDC(window);
+    old = SelectObject(memory, composition_buffer->handle());
+  }
+  BitBlt(window, x0, y0, x1 - x0, y1 - y0, memory, x0, y0, SRCCOPY);
+  if (!dc) {
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+}
+
+// --- change detection ---
+
+void PicView::mark_canvas_tile(int column, int row) {
+  const c_dpoint q[4] = {canvas_to_view(tile * column, tile * row), canvas_to_view(tile * column + tile, tile * row),
+                         canvas_to_view(tile * column, tile * row + tile),
+                         canvas_to_view(tile * column + tile, tile * row + tile)};
+  double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+  for (const c_dpoint& e : q) x0 = std::min(x0, e.x), x1 = std::max(x1, e.x), y0 = std::min(y0, e.y), y1 = std::max(y1, e.y);
+  // trunc(coordinate / 64) of the box from the smallest point to the largest + 1.
+  const int c0 = std::max(0, trunc_to_int(x0 / tile)), c1 = std::min(tile_columns - 1, trunc_to_int((x1 + 1) / tile));
+  const int r0 = std::max(0, trunc_to_int(y0 / tile)), r1 = std::min(tile_rows - 1, trunc_to_int((y1 + 1) / tile));
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      screen_tile& t = screen_tiles[size_t(r) * tile_columns + c];
+      t.needs_render = t.antialias_pending = 1;
+    }
+}
+
+namespace {
+
+// Stores the tile's counter and answers whether it moved.
+bool counter_moved(PicView& v, int column, int row) {
+  int32_t& seen = v.tile_counters[size_t(row) * v.pic->tile_cols + column];
+  const int32_t now = v.pic->get_tile_counter(column, row);
+  if (now == seen) return false;
+  seen = now;
+  return true;
+}
+
+bool counters_fit(const PicView& v) {
+  return v.pic && v.tile_counters.size() == size_t(v.pic->tile_cols) * size_t(v.pic->tile_rows);
+}
+
+// The visible canvas tiles: columns [c0, c1), rows [r0, r1).
+struct visible_tiles {
+  int c0, c1, r0, r1;
+};
+
+visible_tiles visible_of(PicView& v) {
+  const c_dpoint q[4] = {v.view_to_canvas(0, 0), v.view_to_canvas(v.client_width, 0),
+                         v.view_to_canvas(v.client_width, v.client_height), v.view_to_canvas(0, v.client_height)};
+  double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+  for (const c_dpoint& e : q) x0 = std::min(x0, e.x), x1 = std::max(x1, e.x), y0 = std::min(y0, e.y), y1 = std::max(y1, e.y);
+  return {std::max(0, trunc_to_int(x0) / tile), std::min(v.pic->tile_cols, trunc_to_int(x1) / tile + 1),
+          std::max(0, trunc_to_int(y0) / tile), std::min(v.pic->tile_rows, trunc_to_int(y1) / tile + 1)};
+}
+
+}  // namespace
+
+void PicView::update_changed_tiles() {
+  if (!pic || (pic->operation_object && pic->operation_object != this)) return;
+  if (counters_fit(*this))
+    for (int r = 0; r < pic->tile_rows; ++r)
+      for (int c = 0; c < pic->tile_cols; ++c)
+        if (counter_moved(*this, c, r)) mark_canvas_tile(c, r);
+  redraw_whole(0);
+}
+
+void PicView::scan_visible_changes() {
+  if (!pic) return;
+  if (counters_fit(*this)) {
+    const visible_tiles v = visible_of(*this);
+    for (int r = v.r0; r < v.r1; ++r)
+      for (int c = v.c0; c < v.c1; ++c)
+        if (counter_moved(*this, c, r)) mark_canvas_tile(c, r);
+  }
+  redraw_whole(0);
+}
+
+void PicView::picture_invalidated() {
+  // The picture tells this before it clears the owner of the operation that
+  // ended, so the view that ran it refreshes at once.
+  if (pic && pic->operation_object == this) scan_visible_changes();
+}
+
+void PicView::canvas_resizing(CPicture* /*picture*/, int /*width*/, int /*height*/) {}
+
+void PicView::canvas_resized(CPicture* picture) {
+  if (!picture || picture != pic) return;
+  tile_counters.assign(size_t(pic->tile_cols) * size_t(pic->tile_rows), 0);
+  redraw();
+}
+
+void PicView::update_visible_tiles(int mask, int* budget, bool* done) {
+  if (!pic || !render_buffer || !render_buffer->bits || !counters_fit(*this)) return;
+  const uint32_t t0 = timeGetTime();
+  const visible_tiles v = visible_of(*this);
+  Pic* p = dynamic_cast<Pic*>(pic);
+  const int rows = pic->tile_rows;
+  if (band_row < 0 || band_row >= rows) band_row = 0;
+  int i = band_row;
+  for (;;) {
+    if (i >= v.r0 && i < v.r1) {
+      for (int j = v.c0; j < v.c1; ++j) {
+        if (p) {
+          p->recompose_tile(j, i, mask);
+          p->recompose_tile(j + 1, i, mask);
+          p->recompose_tile(j + 1, i + 1, mask);
+          p->recompose_tile(j, i + 1, mask);
+        }
+        if (counter_moved(*this, j, i)) mark_canvas_tile(j, i);
+      }
+    }
+    const int64_t elapsed = int64_t(timeGetTime() - t0);
+    const int next = i + 1 < rows ? i + 1 : 0;
+    if (budget && elapsed > *budget) {
+      redraw_whole(0);
+      band_row = next;
+      *budget = 0;
+      if (done) *done = false;
+      return;
+    }
+    if (next == band_row || rows == 1) {
+      if (budget) *budget -= int(std::min<int64_t>(elapsed, INT32_MAX));
+      redraw_whole(budget ? *budget : 0);
+      band_row = next;
+      return;
+    }
+    i = next;
+  }
+}
+
+void PicView::idle(int* budget, bool* done) { update_visible_tiles(1, budget, done); }
+
+bool PicView::is_clean() {
+  if (!pic) return true;
+  if (counters_fit(*this))
+    for (int r = 0; r < pic->tile_rows; ++r)
+      for (int c = 0; c < pic->tile_cols; ++c)
+        if (pic->get_tile_counter(c, r) != tile_counters[size_t(r) * pic->tile_cols + c]) return false;
+  for (const screen_tile& t : screen_tiles)
+    if (t.needs_render || t.needs_present) return false;
+  return true;
+}
+
+bool PicView::is_outline_shown() {
+  return pic && pic->has_selection && !is_selection_op(uint16_t(tool_id)) && get_param_bool(param_show_selection);
 }
 
 }  // namespace paint

@@ -289,6 +289,11 @@ void PicView::fit_to_window() {
   set_view(pic->width / 2, pic->height / 2, s, 0);
 }
 
+void PicView::fit_to_control() {
+  if (!pic || !control) return;
+  set_scale(std::min(double(control->Width()) / pic->width, double(control->Height()) / pic->height));
+}
+
 void PicView::fit_to_window_rotated() {
   if (!pic) return;
   const double s = std::min(control_client_width() / rotated_extent_width(pic->width, pic->height, angle),

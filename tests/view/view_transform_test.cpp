@@ -407,8 +407,9 @@ TEST_F(ViewTransform, LifeWithPictureAndClientSize) {
     v.set_pic(b.get());  // the same picture: nothing
     EXPECT_EQ(v.center_x, 1);
 
-    // set_client_size: buffers and a cleared grid of whole tiles, all marked,
-    // notified; again on the same size too.
+    // set_client_size: buffers and a cleared grid of whole tiles, all marked
+    // and painted (the fast pass leaves every tile waiting for its
+    // antialiased render), notified; again on the same size too.
     v.reset_counts();
     v.set_client_size(130, 64);
     ASSERT_NE(v.render_buffer, nullptr);
@@ -416,7 +417,8 @@ TEST_F(ViewTransform, LifeWithPictureAndClientSize) {
     EXPECT_EQ(v.composition_buffer->height, 64);
     EXPECT_EQ(v.tile_columns, 3);
     EXPECT_EQ(v.tile_rows, 1);
-    EXPECT_TRUE(all_tiles_marked(v));
+    EXPECT_EQ(v.screen_tiles.size(), 3u);
+    for (const screen_tile& t : v.screen_tiles) EXPECT_TRUE(t.antialias_pending && !t.needs_render);
     EXPECT_EQ(v.notifies, 1);
     v.set_client_size(130, 64);
     EXPECT_EQ(v.notifies, 2);

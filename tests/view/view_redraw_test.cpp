@@ -1,0 +1,339 @@
+// The progressive redraw without a window: the tile states through fast and
+// antialiased passes under an injected clock, with and without the pool;
+// change detection through the picture's tile counters; the idle scan's
+// budget and resumption; the overlay plotters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "base/param_registry.h"
+#include "base/services.h"
+#include "base/task_mgr.h"
+#include "picture/mode_flags.h"
+#include "picture/pic.h"
+#include "picture/pic_path.h"
+#include "platform/core/test_hooks.h"
+#include "raster/dib_cache.h"
+#include "raster/services.h"
+#include "view/pic_view.h"
+
+namespace paint {
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// Records every render: the screen tile it covered and whether it was
+// antialiased. Renders run on pool workers, hence the lock.
+struct counting_view : PicView {
+  explicit counting_view(CPicture* p) : PicView(nullptr, nullptr, p) {}
+  void render_rect(double x, double y, int w, int h, bool aa) override {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      renders.emplace_back(int(x) / 64, int(y) / 64, aa);
+    }
+    PicView::render_rect(x, y, w, h, aa);
+  }
+  std::vector<std::tuple<int, int, bool>> take() {
+    std::lock_guard<std::mutex> hold(lock);
+    auto r = std::move(renders);
+    renders.clear();
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+  std::set<std::pair<int, int>> rendered_tiles() {
+    std::set<std::pair<int, int>> s;
+    for (auto& [c, r, aa] : take()) s.insert({c, r});
+    return s;
+  }
+  std::mutex lock;
+  std::vector<std::tuple<int, int, bool>> renders;
+};
+
+class ViewRedraw : public ::testing::Test {
+protected:
+  ViewRedraw() {
+    test_hooks().clock = [this] { return now; };
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+    services.add(std::make_unique<c_param_registry>());
+  }
+  ~ViewRedraw() override { delete_task_mgr(); }
+  void make(int w, int h, int cw, int ch) {
+    view.reset();
+    pic = std::make_unique<Pic>(get_tile_mgr(), w, h);
+    view = std::make_unique<counting_view>(pic.get());
+    view->set_client_size(cw, ch);
+    // Start from a composed picture whose counters the view has seen.
+    for (int r = 0; r < pic->tile_rows; ++r)
+      for (int c = 0; c < pic->tile_cols; ++c) pic->recompose_tile(c, r, 0xFF);
+    view->update_changed_tiles();
+    view->take();
+  }
+  int count(uint8_t screen_tile::*field) {
+    int n = 0;
+    for (const screen_tile& t : view->screen_tiles) n += t.*field;
+    return n;
+  }
+  void bump(int c, int r) { ++pic->get_tile_info(c, r)->composite_counter; }
+
+  scoped_test_hooks hooks;
+  uint32_t now = 100000;
+  c_services services;
+  std::unique_ptr<Pic> pic;
+  std::unique_ptr<counting_view> view;
+};
+
+// marked → fast render → presented with antialias pending → antialiased
+// render in an idle pass half a second after the zoom → presented. The same
+// tiles and states on one processor, where everything runs inline.
+TEST_F(ViewRedraw, TileStatesThroughFastAndAntialiasedPasses) {
+  for (int processors : {0, 1}) {
+    SCOPED_TRACE(processors);
+    test_hooks().processor_count = processors;
+    delete_task_mgr();
+    make(300, 200, 256, 192);  // 4 × 3 screen tiles
+    const int tiles = 12;
+
+    view->set_view(150, 100, 0.7, 0.3);  // a zoom step: the fast pass only
+    auto r = view->take();
+    ASSERT_EQ(int(r.size()), tiles);
+    EXPECT_TRUE(std::none_of(r.begin(), r.end(), [](auto& t) { return std::get<2>(t); }));
+    EXPECT_EQ(count(&screen_tile::antialias_pending), tiles);
+    EXPECT_EQ(count(&screen_tile::needs_render) + count(&screen_tile::needs_present) + count(&screen_tile::rendered), 0);
+
+    // Too soon after the zoom: the idle pass antialiases nothing.
+    now += 499;
+    int budget = 50;
+    bool done = true;
+    view->idle(&budget, &done);
+    EXPECT_TRUE(view->take().empty());
+    EXPECT_EQ(count(&screen_tile::antialias_pending), tiles);
+
+    // Paint requests and picture updates use budget 0: never antialiased.
+    now += 1;
+    view->redraw_whole(0);
+    EXPECT_TRUE(view->take().empty());
+    view->mark_rect_dirty(70, 70, 10, 10);
+    view->redraw_whole(0);
+    EXPECT_EQ(view->take(), (std::vector<std::tuple<int, int, bool>>{{1, 1, false}}));
+    EXPECT_EQ(count(&screen_tile::antialias_pending), tiles);
+
+    // Half a second on, with budget left: every tile again, antialiased.
+    budget = 50;
+    view->idle(&budget, &done);
+    r = view->take();
+    ASSERT_EQ(int(r.size()), tiles);
+    EXPECT_TRUE(std::all_of(r.begin(), r.end(), [](auto& t) { return std::get<2>(t); }));
+    EXPECT_EQ(count(&screen_tile::antialias_pending), 0);
+    EXPECT_TRUE(view->is_clean());
+
+    // HQ B off: no antialiased pass at all.
+    view->high_quality_b = false;
+    view->invalidate_all_tiles();
+    budget = 50;
+    view->idle(&budget, &done);
+    EXPECT_EQ(int(view->take().size()), tiles);
+    EXPECT_EQ(count(&screen_tile::antialias_pending), tiles);
+  }
+}
+
+// present_all re-copies the render buffer, redraws the overlays and presents,
+// rendering nothing.
+TEST_F(ViewRedraw, PresentAllCopiesWithoutRendering) {
+  make(200, 200, 128, 128);
+  view->redraw();
+  view->take();
+  view->composition_buffer->fill(1, 2, 3);
+  auto* s = new SubPath;
+  auto* a = new c_path_item;
+  a->anchor = a->out_handle = a->in_handle = {100.5, 100.5};  // window (64.5, 64.5)
+  auto* b = new c_path_item;
+  b->anchor = b->out_handle = b->in_handle = {100.7, 100.6};
+  s->items.push_back(a);
+  s->items.push_back(b);
+  view->add_overlay_sub_path(s);
+  view->present_all();
+  EXPECT_TRUE(view->take().empty());
+  const uint8_t* o = view->composition_buffer->get_ptr(64, 64);
+  EXPECT_EQ(o[2], 227);
+  EXPECT_EQ(o[0], 0);
+  EXPECT_EQ(std::memcmp(view->composition_buffer->get_ptr(0, 10), view->render_buffer->get_ptr(0, 10), 128 * 3), 0);
+  EXPECT_EQ(count(&screen_tile::needs_present), 0);
+}
+
+// A changed canvas tile on a view rotated 30°: every screen tile that shows
+// part of it is rendered again, and nothing beyond the box of those pixels.
+TEST_F(ViewRedraw, ChangedCanvasTileMarksTheScreenTilesUnderIt) {
+  make(640, 640, 300, 250);
+  view->set_view(300, 280, 1.3, 30 * pi / 180);
+  view->update_changed_tiles();
+  view->take();
+  for (auto [c, r] : {std::pair{4, 4}, {3, 5}, {6, 3}, {5, 5}}) {
+    SCOPED_TRACE(testing::Message() << c << "," << r);
+    bump(c, r);
+    view->update_changed_tiles();
+    const auto marked = view->rendered_tiles();
+    std::set<std::pair<int, int>> under;
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    // Over a plane larger than the window: the tile's pixels beyond the
+    // window still bound the box of marked tiles.
+    for (int y = -300; y < 550; ++y)
+      for (int x = -300; x < 600; ++x) {
+        const c_dpoint p = view->view_to_canvas(x + 0.5, y + 0.5);
+        if (int(std::floor(p.x / 64)) != c || int(std::floor(p.y / 64)) != r) continue;
+        if (x >= 0 && y >= 0 && x < 300 && y < 250) under.insert({x / 64, y / 64});
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    ASSERT_FALSE(under.empty());
+    for (auto t : under) EXPECT_TRUE(marked.count(t)) << t.first << "," << t.second;
+    for (auto [tc, tr] : marked) {
+      EXPECT_GE(64 * tc + 63, x0 - 2);
+      EXPECT_LE(64 * tc, x1 + 2);
+      EXPECT_GE(64 * tr + 63, y0 - 2);
+      EXPECT_LE(64 * tr, y1 + 2);
+    }
+  }
+  // A canvas tile partly above the window marks row 0 and below only.
+  view->set_view(100, 200, 1.0, 0);  // window = canvas + (50, −75)
+  view->update_changed_tiles();
+  view->take();
+  bump(1, 1);  // window x 114 … 178, y −11 … 53
+  view->update_changed_tiles();
+  EXPECT_EQ(view->rendered_tiles(), (std::set<std::pair<int, int>>{{1, 0}, {2, 0}}));
+}
+
+// While another view runs an operation on the picture this view keeps its
+// image; when its own operation ends it refreshes what changed at once.
+TEST_F(ViewRedraw, OperationOwnerDecidesWhoPaints) {
+  make(256, 256, 128, 128);
+  view->redraw();
+  view->take();
+  int other = 0;
+  pic->operation_object = &other;
+  bump(1, 1);
+  view->update_changed_tiles();
+  view->invalidate_all_tiles();
+  view->paint();
+  view->picture_invalidated();
+  EXPECT_TRUE(view->take().empty());
+  EXPECT_FALSE(view->is_clean());
+
+  pic->operation_object = view.get();
+  view->picture_invalidated();
+  EXPECT_EQ(int(view->take().size()), 4);  // every tile, marked above
+  EXPECT_TRUE(view->is_clean());
+  pic->operation_object = nullptr;
+}
+
+// The idle scan spends its budget (a clock that moves a millisecond a read),
+// stops one row past it, resumes at the next row and wraps to row 0.
+TEST_F(ViewRedraw, VisibleTileScanKeepsItsBudgetAndResumes) {
+  make(900, 3000, 300, 200);  // 47 canvas tile rows
+  view->set_view(450, 1500, 0.05, 0);  // the whole canvas visible
+  now += 1000;
+  test_hooks().clock = [this] { return now++; };
+  int budget = 5;
+  bool done = true;
+  view->band_row = 0;
+  view->idle(&budget, &done);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(budget, 0);
+  const int first_stop = view->band_row;
+  EXPECT_GE(first_stop, 1);
+  EXPECT_LE(first_stop, 5 + 1);
+
+  // A change in the rows the scan reaches next is found there.
+  bump(3, first_stop);
+  view->take();
+  budget = 5;
+  view->idle(&budget, &done);
+  EXPECT_GT(view->band_row, first_stop);
+  EXPECT_FALSE(view->rendered_tiles().empty());
+
+  // Stopped at the last row, the next scan starts at row 0.
+  view->band_row = 46;
+  budget = 0;
+  view->idle(&budget, &done);
+  EXPECT_EQ(view->band_row, 0);
+  // A budget large enough for every row completes the cycle back where it began.
+  view->band_row = 10;
+  budget = 1000;
+  done = false;
+  view->idle(&budget, &done);
+  EXPECT_EQ(view->band_row, 10);
+  EXPECT_FALSE(done);  // only a stop by the budget says "not done"; the caller's flag stays
+  EXPECT_GT(budget, 900);
+}
+
+// The plotters: a dotted line every step pixels; a Bézier whose end points are
+// under a pixel apart sets its start pixel only; one reaching into the window
+// from outside is drawn; non-finite points draw nothing.
+TEST_F(ViewRedraw, OverlayPlotters) {
+  c_dib24 b;
+  ASSERT_TRUE(b.create(40, 30));
+  auto lit = [&] {
+    std::vector<std::pair<int, int>> v;
+    for (int y = 0; y < b.height; ++y)
+      for (int x = 0; x < b.width; ++x)
+        if (b.get_ptr(x, y)[2] == 200) v.push_back({x, y});
+    return v;
+  };
+  const uint32_t red = 200;
+  b.fill(0, 0, 0);
+  draw_dotted_line(b, 2, 5, 12, 5, red, 2);
+  EXPECT_EQ(lit(), (std::vector<std::pair<int, int>>{{2, 5}, {4, 5}, {6, 5}, {8, 5}, {10, 5}}));
+  b.fill(0, 0, 0);
+  draw_dotted_line(b, 3, 20, 3, 10, red, 2);  // vertical, given bottom-up
+  EXPECT_EQ(lit().size(), 5u);
+  b.fill(0, 0, 0);
+  draw_dotted_line(b, -10, -5, 10, 5, red, 1);  // starts left of the buffer
+  EXPECT_EQ(lit().front(), (std::pair<int, int>{0, 0}));
+  b.fill(0, 0, 0);
+  draw_dotted_line(b, 7, 7, 7, 7, red, 1);
+  draw_dotted_line(b, 0, 0, 30, 20, red, 0);
+  EXPECT_TRUE(lit().empty());
+
+  b.fill(0, 0, 0);
+  plot_bezier(b, {5.2, 6.9}, {50, 80}, {-30, -9}, {5.9, 7.5}, red);
+  EXPECT_EQ(lit(), (std::vector<std::pair<int, int>>{{5, 6}}));
+  b.fill(0, 0, 0);
+  plot_bezier(b, {100, 10}, {90, 12}, {80, 14}, {20, 15}, red);  // control points right of the buffer
+  const auto curve = lit();
+  EXPECT_TRUE(std::any_of(curve.begin(), curve.end(), [](auto p) { return p.first == 39; }));
+  EXPECT_TRUE(std::any_of(curve.begin(), curve.end(), [](auto p) { return p.first == 20; }));
+  b.fill(0, 0, 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  plot_bezier(b, {5, 5}, {nan, 5}, {10, 10}, {20, 20}, red);
+  plot_bezier(b, {5, 5}, {6, 5}, {inf, 10}, {20, 20}, red);
+  EXPECT_TRUE(lit().empty());
+  // Huge but finite points end at the depth cap instead of the stack.
+  plot_bezier(b, {5, 5}, {1e300, -1e300}, {-1e300, 1e300}, {20, 20}, red);
+}
+
+// "ruler_off" clears the guide, tool and overlay paths and presents; other
+// texts do nothing.
+TEST_F(ViewRedraw, RulerOffClearsThreePaths) {
+  make(128, 128, 128, 128);
+  view->add_guide_sub_path(new SubPath);
+  view->add_tool_sub_path(new SubPath);
+  view->add_overlay_sub_path(new SubPath);
+  view->add_edit_sub_path(new SubPath);
+  view->message("ruler");
+  EXPECT_TRUE(view->guide_path && view->tool_path && view->overlay_path);
+  view->present_all();
+  view->message("ruler_off");
+  EXPECT_FALSE(view->guide_path || view->tool_path || view->overlay_path);
+  EXPECT_TRUE(view->edit_path);
+  EXPECT_TRUE(view->take().empty());
+}
+
+}  // namespace
+}  // namespace paint
