@@ -17,4 +17,10 @@ public:
 void add_navi_ui(c_navi_ui* listener);
 void remove_navi_ui(c_navi_ui* listener);
 
+class NaviView;
+// The navigator panel registers its view while it exists, so that transform
+// changes of the view it tracks redraw its frame.
+void add_navi_view(NaviView* view);
+void remove_navi_view(NaviView* view);
+
 }  // namespace paint

@@ -49,6 +49,7 @@
 #include "sgui/win_control2.h"
 #include "tools/tool_cursor.h"
 #include "tools/tool_data.h"
+#include "view/navi_view.h"
 #include "view/pic_view.h"
 #include "view/view_host.h"
 #include "view/view_values.h"
@@ -578,9 +579,22 @@ void remove_navi_ui(c_navi_ui* listener) {
   if (c_paint_app* a = get_app()) std::erase(a->navi_uis, listener);
 }
 
+void add_navi_view(NaviView* view) {
+  if (c_paint_app* a = get_app(); a && view) a->navi_views.push_back(view);
+}
+
+void remove_navi_view(NaviView* view) {
+  if (c_paint_app* a = get_app()) std::erase(a->navi_views, view);
+}
+
 void on_view_transform_changed(PicView* view) {
   c_paint_app* a = get_app();
   if (!a) return;
+  for (NaviView* n : std::vector<NaviView*>(a->navi_views))
+    if (view && n->main_view == view) {
+      n->erase_view_frame();
+      n->update_view_frame();
+    }
   for (c_navi_ui* n : std::vector<c_navi_ui*>(a->navi_uis)) n->view_transform_changed();
   if (view && view->mirror_view) {
     if (is_view_open(view->mirror_view))

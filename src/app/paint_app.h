@@ -47,6 +47,7 @@ class PicView;
 class c_app_message;
 class c_idle_handler;
 class c_navi_ui;
+class NaviView;
 class c_services;
 class c_string_list;
 class c_view;
@@ -125,6 +126,8 @@ public:
   std::vector<sgui::TGraphicControl2*> idle_graphic_controls;
   // Told of view transforms and of the active view changing; not owned.
   std::vector<c_navi_ui*> navi_uis;
+  // The navigator views, whose frames follow the views they track; not owned.
+  std::vector<NaviView*> navi_views;
 };
 
 class c_app0 : public CKVApp {
@@ -317,10 +320,11 @@ void set_select_show(bool on);
 // The application's modal hook.
 void app_on_modal(bool flag);
 
-// Every view's transform change reaches here (through the views' host): every
-// navigator listener is told, and the view's mirrored companion follows it, or
-// is forgotten when it is no longer an open view. (The navigator views and sub
-// views that track the view join with them.)
+// Every view's transform change reaches here (through the views' host): the
+// registered navigator views that track the view erase and redraw their
+// frames, every navigator listener is told, and the view's mirrored companion
+// follows it, or is forgotten when it is no longer an open view. (The sub views
+// that track the view join with them.)
 void on_view_transform_changed(PicView* view);
 
 }  // namespace paint
