@@ -41,6 +41,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "raster/services.h"
 #include "sgui/app_message.h"
+#include "sgui/dialogs/create_custom_form.h"
 #include "sgui/dialogs/save_web_form.h"
 #include "sgui/idle_handler.h"
 #include "sgui/modal_guard.h"
@@ -467,7 +468,12 @@ void c_paint_app::set_cursor(int cursor) {
 }
 
 void c_paint_app::free_transform() {}
-void c_paint_app::create_custom_panel() {}
+void c_paint_app::create_custom_panel() {
+  // The custom panel windows are not built yet: none exists, so the dialog
+  // starts with every box clear and its result has nowhere to go.
+  c_modal_topmost modal;
+  sgui::c_create_custom_form(notebook_edition_flag).run();
+}
 void c_paint_app::new_with_dialog() {
   c_modal_topmost modal;
   if (new_form.run() != 1) return;

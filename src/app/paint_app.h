@@ -258,8 +258,8 @@ public:
   void free_transform();
 
   // The dialogs behind commands, each under a modal guard.
-  // Custom panel dialog: on OK replaces the chosen custom panel window. Does
-  // nothing until the dialog joins.
+  // Custom panel dialog: on OK replaces the chosen custom panel window. Only
+  // runs the dialog until the custom panel windows exist.
   void create_custom_panel();
   // New canvas dialog: on OK a picture of parameters 20001 x 20002 at the
   // edition's resolution, with the name entered.

@@ -20,6 +20,9 @@
 #include "sgui/dialogs/brush_forms.h"
 #include "sgui/dialogs/canvas_forms.h"
 #include "sgui/dialogs/color_config_form.h"
+#include "sgui/dialogs/create_custom_form.h"
+#include "sgui/widgets/check_box.h"
+#include "sgui/widgets/menu_list.h"
 #include "sgui/dialogs/form_objects.h"
 #include "sgui/dialogs/gene_form.h"
 #include "sgui/dialogs/layer_pal_option_form.h"
@@ -640,6 +643,48 @@ TEST_F(NewFormTest, ColourWindowSettingsOfferTheirRangesInEitherLanguage) {
   EXPECT_EQ(paint::get_param_int(30302), 9);
   EXPECT_EQ(paint::get_param_int(30303), 8);
   EXPECT_EQ(paint::get_param_int(30305), 200);
+}
+
+TEST_F(DialogsTest, CustomPanelContentsAreKeywordsBothWays) {
+  // The captions of the ticked boxes, in creation order.
+  auto ticked = [](sgui::c_create_custom_form& d) {
+    std::vector<sgui::TKVCheckBox*> boxes;
+    kvtest::collect_controls(d.builder->form, boxes);
+    std::string out;
+    for (auto* b : boxes)
+      if (b->checked) out += b->Caption() + " ";
+    return out;
+  };
+  sgui::c_create_custom_form d;
+  EXPECT_FALSE(d.builder->page_check->Visible()) << "the page box is the notebook edition's";
+  d.panel_exists[0] = true;
+  d.panel_contents[0] = "layer channel color ";
+  d.panel_exists[1] = true;
+  d.panel_contents[1] = "brush_set texture_bitmap keys text_ ruler ";
+  std::vector<std::string> seen;
+  modal_driver drive([&](TForm* f) {
+    seen.push_back(ticked(d));
+    for (int tag : {2, 3}) {
+      d.builder->panel_list->SelectTag(tag);
+      d.PanelChosen();  // as a choice from the list fires it
+      seen.push_back(ticked(d));
+    }
+    // On custom3, which does not exist: tick two boxes and confirm.
+    d.builder->navi_check->SetChecked(true);
+    d.builder->brush_check->SetChecked(true);
+    f->ModalResult = mrOk;
+  });
+  EXPECT_EQ(d.run(), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"色 ﾚｲﾔｰ ﾁｬﾝﾈﾙ ", "ﾌﾞﾗｼｾｯﾄ ﾃｸｽﾁｬ key 定規 テキスト ", ""}));
+  EXPECT_EQ(d.contents, "brush1 navi ");
+  EXPECT_EQ(d.chosen_panel, "custom3");
+
+  sgui::c_create_custom_form empty(true);
+  EXPECT_TRUE(empty.builder->page_check->Visible());
+  modal_driver none([](TForm* f) { f->ModalResult = mrOk; });
+  EXPECT_EQ(empty.run(), 1);
+  EXPECT_EQ(empty.contents, "") << "nothing ticked: the caller removes the panel";
+  EXPECT_EQ(empty.chosen_panel, "custom1");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
+#include "sgui/widgets/check_box.h"
+#include "sgui/widgets/menu_list.h"
 #include "sgui/widgets/slider.h"
 #include "sgui/widgets/slider2.h"
 
@@ -149,6 +151,26 @@ TColorConfigObjectBase::TColorConfigObjectBase() {
   y_count_slider = make<TKVSlider>(swatch_group, "", 24, 48, 157, 21);
   cell_width_slider = make<TKVSlider>(swatch_group, "", 24, 76, 157, 21);
   cell_height_slider = make<TKVSlider>(swatch_group, "", 24, 100, 157, 21);
+}
+
+TCreateCustomFormObjectBase::TCreateCustomFormObjectBase() {
+  form = make_form("CreateCustomForm", 754, 117, 274, 344);
+  panel_list = make<TMenuList>(form, "", 24, 12, 49, 17);
+  ok_button = make_button(form, "OK", 168, 12, mrOk);
+  cancel_button = make_button(form, "Cancel", 168, 48, mrCancel);
+  color_check = make<TKVCheckBox>(form, "色", 24, 48, 97, 17);
+  brush_check = make<TKVCheckBox>(form, "ﾌﾞﾗｼ", 24, 72, 97, 17);
+  brush_set_check = make<TKVCheckBox>(form, "ﾌﾞﾗｼｾｯﾄ", 24, 96, 97, 17);
+  layer_check = make<TKVCheckBox>(form, "ﾚｲﾔｰ", 24, 120, 97, 17);
+  tool_option_check = make<TKVCheckBox>(form, "ﾂｰﾙｵﾌﾟｼｮﾝ", 24, 144, 97, 17);
+  navi_check = make<TKVCheckBox>(form, "ﾅﾋﾞｹﾞｰﾀｰ", 24, 168, 97, 17);
+  brush_bitmap_check = make<TKVCheckBox>(form, "ﾌﾞﾗｼ画像", 24, 192, 97, 17);
+  texture_check = make<TKVCheckBox>(form, "ﾃｸｽﾁｬ", 24, 216, 97, 17);
+  keys_check = make<TKVCheckBox>(form, "key", 24, 240, 97, 17);
+  ruler_check = make<TKVCheckBox>(form, "定規", 24, 264, 97, 17);
+  text_check = make<TKVCheckBox>(form, "テキスト", 24, 288, 97, 17);
+  page_check = make<TKVCheckBox>(form, "ページ", 144, 96, 97, 17);
+  channel_check = make<TKVCheckBox>(form, "ﾁｬﾝﾈﾙ", 144, 120, 97, 17);
 }
 
 TSaveWebFormObjectBase::TSaveWebFormObjectBase() {

@@ -19,7 +19,9 @@ class TLabel;
 
 namespace sgui {
 
+class TKVCheckBox;
 class TKVSlider;
+class TMenuList;
 class TKVSlider2;
 
 // Owns the form; frees it (and every control on it) when destroyed.
@@ -145,6 +147,28 @@ public:
   TKVSlider* cell_height_slider = nullptr;
 };
 class TColorConfigObject : public TColorConfigObjectBase {};
+
+class TCreateCustomFormObjectBase : public TDialogFormObjectBase {
+public:
+  TCreateCustomFormObjectBase();
+  TMenuList* panel_list = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+  TKVCheckBox* color_check = nullptr;
+  TKVCheckBox* brush_check = nullptr;
+  TKVCheckBox* brush_set_check = nullptr;
+  TKVCheckBox* layer_check = nullptr;
+  TKVCheckBox* tool_option_check = nullptr;
+  TKVCheckBox* navi_check = nullptr;
+  TKVCheckBox* brush_bitmap_check = nullptr;
+  TKVCheckBox* texture_check = nullptr;
+  TKVCheckBox* keys_check = nullptr;
+  TKVCheckBox* ruler_check = nullptr;
+  TKVCheckBox* text_check = nullptr;
+  TKVCheckBox* page_check = nullptr;
+  TKVCheckBox* channel_check = nullptr;
+};
+class TCreateCustomFormObject : public TCreateCustomFormObjectBase {};
 
 class TSaveWebFormObjectBase : public TDialogFormObjectBase {
 public:
