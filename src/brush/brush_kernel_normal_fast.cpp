@@ -154,8 +154,7 @@ void normal_rows_avx2(kernel_row& row) {
 KV_AVX2_END
 
 bool kernel_normal_avx2(kernel_row& row) {
-  static const bool available = __builtin_cpu_supports("avx2");
-  if (!available || (row.color_stride != 0 && row.color_stride != 4)) return false;
+  if (!kv_cpu_has_avx2() || (row.color_stride != 0 && row.color_stride != 4)) return false;
   if (row.count > 0) normal_rows_avx2(row);
   return true;
 }

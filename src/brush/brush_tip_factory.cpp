@@ -354,10 +354,7 @@ template void tip_row_spreader::spread_avx2<2, true>(const tip_row_spreader&, co
 template void tip_row_spreader::spread_avx2<4, true>(const tip_row_spreader&, const uint16_t*, uint16_t*);
 KV_AVX2_END
 
-bool tip_row_spreader::has_vector_form() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
+bool tip_row_spreader::has_vector_form() { return kv_cpu_has_avx2(); }
 #else
 template <int K, bool Split>
 void tip_row_spreader::spread_avx2(const tip_row_spreader&, const uint16_t*, uint16_t*) {}

@@ -13,10 +13,6 @@
 
 #include "base/cpu_targets.h"
 
-// One AVX2 and one baseline copy of each kernel; the arithmetic is the same,
-// only the vector width differs.
-#define KV_KERNEL_CLONES KV_AVX2_CLONES
-
 #define KV_ALWAYS_INLINE inline __attribute__((always_inline))
 
 namespace paint::blend_fast {

@@ -94,21 +94,19 @@ KV_ALWAYS_INLINE void run_family(uint8_t* dst, const uint8_t* src, const uint8_t
   }
 }
 
-}  // namespace
-
 // The SIMD form: d = div255(d (255 − α) + s α), the run formula with B = s,
 // as a plain loop over bytes in 16-bit lanes that the compiler vectorises (SSE2,
 // or AVX2 where the processor has it); x / 255 for x <= 65025 is exactly the
 // ((x × 257 + 256) >> 16) of the four-pixel form. Unaligned runs cost nothing
 // extra here, so both entries run the same loop.
-KV_KERNEL_CLONES void blend_normal_unaligned(uint8_t* dst, const uint8_t* src, const uint8_t* alpha,
-                                             int alpha_stride, int count) {
+KV_ALWAYS_INLINE void normal_unaligned(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
+                                       int count) {
   run_family<blend_fast::normal>(dst, src, alpha, alpha_stride, count);
 }
 
 // d = d + (((s − d) α 257 + 256) >> 16); the alpha byte gets α = 0 and stays.
-KV_KERNEL_CLONES void blend_normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha,
-                                         int alpha_stride, int count) {
+KV_ALWAYS_INLINE void normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
+                                   int count) {
   alignas(64) uint8_t lanes[bpp * block_pixels];
   while (count > 0) {
     const int n = std::min(count, block_pixels);
@@ -124,6 +122,16 @@ KV_KERNEL_CLONES void blend_normal_plain(uint8_t* dst, const uint8_t* src, const
   }
 }
 
+}  // namespace
+
+// One AVX2 and one baseline form of each kernel; the arithmetic is the same,
+// only the vector width differs.
+#define KV_LAYER_RUN_PARAMS (uint8_t * dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count)
+#define KV_LAYER_RUN_ARGS (dst, src, alpha, alpha_stride, count)
+
+KV_AVX2_FORMS(void, blend_normal_unaligned, KV_LAYER_RUN_PARAMS, KV_LAYER_RUN_ARGS, normal_unaligned)
+KV_AVX2_FORMS(void, blend_normal_plain, KV_LAYER_RUN_PARAMS, KV_LAYER_RUN_ARGS, normal_plain)
+
 // The grey edition always runs the plain form, whatever the SIMD level says.
 void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
   if (pixel_format::simd_normal && has_sse2() && simd_level > 3)
@@ -132,12 +140,8 @@ void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int al
     blend_normal_plain(dst, src, alpha, alpha_stride, count);
 }
 
-#define KV_RUN_KERNEL(name, mode)                                                              \
-  KV_KERNEL_CLONES void blend_layer_run_##name(uint8_t* dst, const uint8_t* src,             \
-                                                const uint8_t* alpha, int alpha_stride,       \
-                                                int count) {                                  \
-    run_family<blend_fast::mode>(dst, src, alpha, alpha_stride, count);                       \
-  }
+#define KV_RUN_KERNEL(name, mode) \
+  KV_AVX2_FORMS(void, blend_layer_run_##name, KV_LAYER_RUN_PARAMS, KV_LAYER_RUN_ARGS, run_family<blend_fast::mode>)
 
 KV_RUN_KERNEL(lddg, lddg)
 KV_RUN_KERNEL(sub, sub)
@@ -157,6 +161,8 @@ KV_RUN_KERNEL(diff, diff)
 KV_RUN_KERNEL(smud, smud)
 
 #undef KV_RUN_KERNEL
+#undef KV_LAYER_RUN_PARAMS
+#undef KV_LAYER_RUN_ARGS
 
 // Colour is not separable: B comes per block from blend_mode::colr_planes. The
 // grey edition has no colour mode: the run is left as it was.

@@ -35,8 +35,10 @@ void colr(const uint8_t* d, const uint8_t* s, int out[3]) {
   }
 }
 
-KV_AVX2_CLONES
-void colr_planes(const uint8_t* const d[3], const uint8_t* const s[3], uint8_t* const out[3], int n) {
+namespace {
+
+inline __attribute__((always_inline)) void colr_planes_body(const uint8_t* const d[3], const uint8_t* const s[3],
+                                                            uint8_t* const out[3], int n) {
   const double k = 1.0 / 255.0;
   // Widened to int first: the vectoriser handles byte → int → double, not
   // byte → double in one step.
@@ -76,6 +78,11 @@ void colr_planes(const uint8_t* const d[3], const uint8_t* const s[3], uint8_t* 
       for (int i = 0; i < len; ++i) out[c][start + i] = uint8_t(result[c][i]);
   }
 }
+
+}  // namespace
+
+KV_AVX2_FORMS(void, colr_planes, (const uint8_t* const d[3], const uint8_t* const s[3], uint8_t* const out[3], int n),
+              (d, s, out, n), colr_planes_body)
 
 }  // namespace blend_mode
 

@@ -127,12 +127,13 @@ KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_
 
 }  // namespace
 
-#define KV_COMP_KERNEL(name, mode)                                                                 \
-  KV_KERNEL_CLONES void blend_run_##name(uint8_t* out, const uint8_t* dst, const uint8_t* src,   \
-                                          int count, const uint8_t* dst_table,                    \
-                                          const uint8_t* src_table) {                             \
-    comp_family<blend_fast::mode>(out, dst, src, count, dst_table, src_table);                    \
-  }
+// One AVX2 and one baseline form of each kernel; the arithmetic is the same,
+// only the vector width differs.
+#define KV_COMP_KERNEL(name, mode)                                                                  \
+  KV_AVX2_FORMS(void, blend_run_##name,                                                             \
+                (uint8_t * out, const uint8_t* dst, const uint8_t* src, int count,                  \
+                 const uint8_t* dst_table, const uint8_t* src_table),                               \
+                (out, dst, src, count, dst_table, src_table), comp_family<blend_fast::mode>)
 
 KV_COMP_KERNEL(normal, normal)
 KV_COMP_KERNEL(lddg, lddg)
