@@ -177,9 +177,13 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
 
 void LayerNode::build_clip_tile(Pic* picture, int col, int row, const c_compose_env& env) {
   if (!layer) return;
+  // A parallel pass has made or dropped the grid before its tasks start, so
+  // the tasks only read the pointer here; the one-tile path fixes it itself.
   if (clipped.empty()) {
-    delete layer->clip_tiles;
-    layer->clip_tiles = nullptr;
+    if (layer->clip_tiles) {
+      delete layer->clip_tiles;
+      layer->clip_tiles = nullptr;
+    }
     return;
   }
   if (!layer->clip_tiles)

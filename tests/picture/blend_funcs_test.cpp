@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "../support/test_util.h"
 #include "base/services.h"
+#include "base/task_mgr.h"
 #include "picture/blend_funcs.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
@@ -104,37 +104,51 @@ TEST_F(BlendFuncsTest, ProcessLookupsAndLayerBlendKeys) {
   EXPECT_EQ(layer->pass_through, 0);
 }
 
-// Several threads blend through one record at once, each on its own run; every
-// result must equal the formula the library documents.
-TEST_F(BlendFuncsTest, ConcurrentBlendCalls) {
+// Pool tasks blend through one record at once, as the compositor's run tasks
+// do, each on its own run; every result must equal the formula the library
+// documents.
+TEST_F(BlendFuncsTest, ConcurrentBlendCallsFromPoolTasks) {
   c_blend_funcs funcs;
   funcs.load_blend_dlls(folder);
   const c_blend_func_data* darken = funcs.records[0].get();
   constexpr int count = 4096;
-  std::vector<std::thread> threads;
-  std::vector<int> failures(4, 0);
-  for (int t = 0; t < 4; t++) {
-    threads.emplace_back([&, t] {
-      std::vector<uint8_t> dst(count * 4), src(count * 4), alpha(count * 4);
-      for (int round = 0; round < 20; round++) {
-        for (int i = 0; i < count * 4; i++) {
-          dst[i] = uint8_t(i * 7 + t + round);
-          src[i] = uint8_t(i * 13 + 3 * t);
-          alpha[i] = uint8_t(i * 5 + round);
-        }
-        std::vector<uint8_t> before = dst;
-        darken->blend(dst.data(), src.data(), alpha.data() + 3, 4, 4, 3, count, darken->index);
-        for (int i = 0; i < count; i++)
-          for (int c = 0; c < 3; c++) {
-            int d = before[i * 4 + c], s = src[i * 4 + c], a = alpha[i * 4 + 3];
-            int m = d < s ? d : s;
-            if (dst[i * 4 + c] != uint8_t(d + (m - d) * a / 255)) failures[t]++;
-          }
+
+  struct blend_task : c_task {
+    const c_blend_func_data* func = nullptr;
+    int seed = 0, round = 0, failures = 0;
+    std::vector<uint8_t> dst, src, alpha;
+
+    void run() override {
+      dst.resize(count * 4), src.resize(count * 4), alpha.resize(count * 4);
+      for (int i = 0; i < count * 4; i++) {
+        dst[i] = uint8_t(i * 7 + seed + round);
+        src[i] = uint8_t(i * 13 + 3 * seed);
+        alpha[i] = uint8_t(i * 5 + round);
       }
-    });
+      const std::vector<uint8_t> before = dst;
+      func->blend(dst.data(), src.data(), alpha.data() + 3, 4, 4, 3, count, func->index);
+      for (int i = 0; i < count; i++)
+        for (int c = 0; c < 3; c++) {
+          const int d = before[i * 4 + c], s = src[i * 4 + c], a = alpha[i * 4 + 3];
+          const int m = d < s ? d : s;
+          if (dst[i * 4 + c] != uint8_t(d + (m - d) * a / 255)) failures++;
+        }
+    }
+  };
+
+  c_task_mgr pool(3);
+  std::vector<blend_task> tasks(8);
+  for (int round = 0; round < 20; round++) {
+    for (size_t t = 0; t < tasks.size(); t++) {
+      tasks[t].func = darken;
+      tasks[t].seed = int(t);
+      tasks[t].round = round;
+      tasks[t].keep = 1;
+      pool.add_task(&tasks[t]);
+    }
+    pool.run();
   }
-  for (std::thread& th : threads) th.join();
-  for (int f : failures) EXPECT_EQ(f, 0);
+  for (const blend_task& t : tasks) EXPECT_EQ(t.failures, 0);
 }
 
 }  // namespace
