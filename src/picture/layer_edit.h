@@ -174,10 +174,15 @@ public:
   void merge_down(Layer* layer);
   // Merges the layer into the one below with the upper layer's mode, mask
   // and opacity; the lower layer's mask and (unless the upper one is clipped
-  // to it) its opacity go into its pixels.
-  UndoData* apply_merge_down(Layer* upper);
+  // to it) its opacity go into its pixels, and its opacity becomes 255. The
+  // record of that opacity change (none when it merges with an opacity record
+  // of the lower layer on top) goes to *opacity_record, which merge_down
+  // pushes before the merge record; without opacity_record (a redo) it is
+  // dropped, since a push in the middle of a redo would clear the redo stack.
+  UndoData* apply_merge_down(Layer* upper, UndoData** opacity_record = nullptr);
   // The undo of a merge: the saved tiles, mask, opacity and upper layer come
-  // back; returns the RedoMergeDown.
+  // back; returns the RedoMergeDown. The opacity goes back through the
+  // opacity record on top when there is one, and never pushes a record.
   UndoData* undo_merge_down(class UndoMergeDown& record);
   // Re-insert what a deletion took (kinds 14 and 37).
   UndoData* restore_layer(class UndoDelLayer& record);

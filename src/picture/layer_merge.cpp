@@ -79,10 +79,13 @@ bool c_layer_edit::can_merge_down(Layer* layer) {
 
 void c_layer_edit::merge_down(Layer* layer) {
   if (!can_merge_down(layer)) return;
-  picture->push_undo(apply_merge_down(layer));
+  UndoData* opacity = nullptr;
+  std::unique_ptr<UndoData> merge(apply_merge_down(layer, &opacity));
+  picture->push_undo(opacity);
+  picture->push_undo(merge.release());
 }
 
-UndoData* c_layer_edit::apply_merge_down(Layer* upper) {
+UndoData* c_layer_edit::apply_merge_down(Layer* upper, UndoData** opacity_record) {
   if (!upper || picture->get_layer_count() <= 1) return nullptr;
   const int ui = picture->index_of_layer(upper);
   if (ui <= 0) return nullptr;
@@ -158,7 +161,10 @@ UndoData* c_layer_edit::apply_merge_down(Layer* upper) {
   lower->mask = nullptr;
   // The lower layer's opacity is in its pixels now (not when only the upper
   // layer was clipped onto it).
-  if (!clip) set_opacity(lower, 255);
+  if (!clip && lower->opacity != 255) {
+    std::unique_ptr<UndoData> opacity(apply_opacity(lower, 255));
+    if (opacity_record) *opacity_record = opacity.release();
+  }
   picture->set_current_layer(lower);
   picture->layers->layers.remove(upper);
   if (picture->current_layer == upper) picture->current_layer = lower;
@@ -189,7 +195,9 @@ UndoData* c_layer_edit::undo_merge_down(UndoMergeDown& record) {
   list.insert(std::clamp(int(record.upper_index), 0, list.size()), upper);
   record.upper = nullptr;
   picture->rebuild_layer_tree();
-  set_opacity(lower, record.lower_opacity);
+  if (lower->opacity != record.lower_opacity) {
+    std::unique_ptr<UndoData> merged_or_dropped(apply_opacity(lower, record.lower_opacity));
+  }
   picture->for_each_listener([&](PicListener* l) { l->layer_added(upper); });
   Layer* previous = picture->current_layer;
   Layer* current = list.index_of(record.current) >= 0 ? record.current : previous;

@@ -283,6 +283,39 @@ TEST_F(LayerStructTest, MergeDownEqualsTheReferenceAndUndoIsExact) {
   EXPECT_EQ(snapshot(*pic), before);
 }
 
+// Once the undo limit has trimmed the opacity record under a merge, undoing
+// and redoing the merge must still restore the opacity without a push of its
+// own: a push would empty the redo stack in the middle of the undo.
+TEST_F(LayerStructTest, AMergeWhoseOpacityRecordWasTrimmedUndoesAndRedoesWithoutLosingRedo) {
+  auto pic = build({"low", "up"}, 100, 70);
+  Layer* low = pic->get_layer(0);
+  Layer* up = pic->get_layer(1);
+  put_pixel(low, 5, 5, 200, 100, 50, 255);
+  put_pixel(up, 5, 5, 10, 20, 30, 128);
+  pic->layer_edit.set_opacity(low, 100);
+  pic->clear_undo_history();
+  settings->undo_limit = 3;
+  pic->layer_edit.merge_down(up);
+  const auto merged = snapshot(*pic);
+  for (int i = 0; i < 3; i++) edit(*pic, {0, 30 + i, 30, 4, 4, 9, 9, 9, 255});
+  ASSERT_EQ(pic->undo_stack.size(), 4);  // the merge record is the oldest left
+  ASSERT_EQ(pic->undo_stack[0]->kind, UndoMergeDown::record_kind);
+  const auto last = snapshot(*pic);
+
+  for (int i = 0; i < 4; i++) pic->undo();
+  EXPECT_EQ(pic->undo_stack.size(), 0);
+  EXPECT_EQ(pic->redo_stack.size(), 4);
+  EXPECT_EQ(low->opacity, 100);
+  EXPECT_EQ(order(*pic), "low up");
+
+  EXPECT_EQ(pic->redo(), RedoMergeDown::record_kind);
+  EXPECT_EQ(snapshot(*pic), merged);
+  EXPECT_EQ(pic->undo_stack.size(), 1);
+  EXPECT_EQ(pic->redo_stack.size(), 3);
+  for (int i = 0; i < 3; i++) pic->redo();
+  EXPECT_EQ(snapshot(*pic), last);
+}
+
 TEST_F(LayerStructTest, MergeDownIsRefusedWhereItWouldBreakTheLayers) {
   auto pic = build({"a", "]", "p", "[f", "b", "c"});
   c_layer_edit& edit = pic->layer_edit;
