@@ -130,10 +130,17 @@ public:
   UndoData* set_channel_name(AlphaChannel* channel, const std::string& name);
 
   // --- selection (pic_selection.cpp) ---
+  // Selection edits (operation 35, one UndoSelectData each): everything; a
+  // layer's alpha, replacing the selection or, with add, raising it to the
+  // alpha; the selection less a layer's alpha. Nothing for a null layer.
   void select_all();
   void select_from_layer(Layer* layer, bool add);
   void subtract_layer_from_selection(Layer* layer);
+  // Without an operation: drops a floating selection, pushes one
+  // UndoSelectData of the blocks that held pixels, clears the mask and the
+  // selection-present flag.
   void deselect();
+  // Pushes an UndoSelectReverse; the selection-present flag stays.
   void invert_selection();
   // The inversion without record: every mask byte v becomes 255 − v, every
   // composite counter + 1, then end_stroke.

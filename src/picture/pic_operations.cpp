@@ -233,12 +233,7 @@ void Pic::save_selection_tile(int col, int row) {
   if (!is_selection_op(operation_id)) return;
   auto* record = dynamic_cast<UndoSelectData*>(pending_record);
   if (!record || col < 0 || row < 0 || col >= tile_cols || row >= tile_rows) return;
-  if (!record->saved(col, row)) {
-    t_tile<64, 1>* tile = record->tiles->tile_at(col, row);
-    mask_tile_mgr->alloc_tile(tile);
-    paper->mask->block_to_tile(col, row, tile);
-    record->props->set(col, row, 1);
-  }
+  record->save_block(*paper->mask, col, row);
   tiles_info->at(col, row).composite_counter++;
 }
 

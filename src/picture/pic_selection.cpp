@@ -1,6 +1,7 @@
 // Whole-picture selection edits: select all, from a layer's alpha, subtract a
 // layer, deselect, invert, and the selection's bounds. Each edit saves every
-// selection tile before it changes in one record.
+// selection block before it changes in its one record; the first three run as
+// a selection operation (begin_selection_edit … end_selection_edit).
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -17,50 +18,28 @@ namespace paint {
 
 namespace {
 
-// A selection edit: saves each mask block once before it changes, and at the
-// end pushes the record and marks the selection present.
-class selection_edit {
-public:
-  explicit selection_edit(Pic* picture)
-      : picture(picture),
-        mask(picture->paper->mask),
-        record(std::make_unique<UndoSelectData>(picture->mask_tile_mgr, picture->tile_cols,
-                                                picture->tile_rows, picture->has_selection)) {
-    // A floating selection is dropped into its layer first.
-    if (picture->floating) picture->commit_float();
+// Calls f(mask byte, x, y) → new byte over the block at (col, row), clipped to
+// the mask.
+template <class F>
+void apply_block(c_bitmap_shift<unsigned char>& mask, int col, int row, F f) {
+  const int x0 = col * 64, y0 = row * 64;
+  const int w = std::min(64, mask.width - x0), h = std::min(64, mask.height - y0);
+  for (int y = 0; y < h; y++) {
+    unsigned char* p = mask.row(y0 + y) + x0;
+    for (int x = 0; x < w; x++) p[x] = f(p[x], x, y);
   }
+}
 
-  void save(int col, int row) {
-    if (!record->saved(col, row)) {
-      t_tile<64, 1>* tile = record->tiles->tile_at(col, row);
-      picture->mask_tile_mgr->alloc_tile(tile);
-      mask->block_to_tile(col, row, tile);
-      record->props->set(col, row, 1);
-    }
-    picture->tiles_info->at(col, row).composite_counter++;
+bool block_is_full(const c_bitmap_shift<unsigned char>& mask, int col, int row) {
+  const int x0 = col * 64, y0 = row * 64;
+  const int w = std::min(64, mask.width - x0), h = std::min(64, mask.height - y0);
+  for (int y = 0; y < h; y++) {
+    const unsigned char* p = mask.row(y0 + y) + x0;
+    for (int x = 0; x < w; x++)
+      if (p[x] != 255) return false;
   }
-
-  // Calls f(mask byte, x, y) → new byte over the block, clipped to the mask.
-  template <class F>
-  void apply(int col, int row, F f) {
-    const int x0 = col * 64, y0 = row * 64;
-    const int w = std::min(64, mask->width - x0), h = std::min(64, mask->height - y0);
-    for (int y = 0; y < h; y++) {
-      unsigned char* p = mask->row(y0 + y) + x0;
-      for (int x = 0; x < w; x++) p[x] = f(p[x], x, y);
-    }
-  }
-
-  void finish() {
-    picture->has_selection = 1;
-    picture->push_undo(record.release());
-    picture->end_stroke();
-  }
-
-  Pic* picture;
-  c_bitmap_shift<unsigned char>* mask;
-  std::unique_ptr<UndoSelectData> record;
-};
+  return true;
+}
 
 // The bounds scan over the canvas part of the mask.
 template <class F>
@@ -78,62 +57,74 @@ int scan(Pic* picture, F pick) {
 
 }  // namespace
 
+// Selecting everything is setting a selection of 255 everywhere: only the
+// blocks that are not full yet are saved and filled, without making that
+// bitmap.
 void Pic::select_all() {
-  selection_edit edit(this);
+  c_bitmap_shift<unsigned char>& mask = *paper->mask;
+  begin_selection_edit();
   for (int row = 0; row < tile_rows; row++) {
     for (int col = 0; col < tile_cols; col++) {
-      edit.save(col, row);
-      edit.apply(col, row, [](unsigned char, int, int) { return (unsigned char)255; });
+      if (block_is_full(mask, col, row)) continue;
+      save_selection_tile(col, row);
+      apply_block(mask, col, row, [](unsigned char, int, int) { return (unsigned char)255; });
     }
   }
-  edit.finish();
+  end_selection_edit();
 }
 
 void Pic::select_from_layer(Layer* layer, bool add) {
   if (!layer) return;
-  selection_edit edit(this);
+  c_bitmap_shift<unsigned char>& mask = *paper->mask;
+  begin_selection_edit();
   for (int row = 0; row < tile_rows; row++) {
     for (int col = 0; col < tile_cols; col++) {
       t_tile_r<64, pixel_bytes> view(layer->get_tile(col, row));
       if (view.data) {
-        edit.save(col, row);
+        save_selection_tile(col, row);
         const uint8_t* px = view.data;
-        edit.apply(col, row, [&](unsigned char m, int x, int y) {
+        apply_block(mask, col, row, [&](unsigned char m, int x, int y) {
           const unsigned char a = px[(y * 64 + x) * pixel_bytes + pixel_format::alpha];
           return add ? std::max(m, a) : a;
         });
       } else if (!add && paper->mask_block_has_pixels(col, row)) {
-        edit.save(col, row);
-        edit.apply(col, row, [](unsigned char, int, int) { return (unsigned char)0; });
+        save_selection_tile(col, row);
+        apply_block(mask, col, row, [](unsigned char, int, int) { return (unsigned char)0; });
       }
     }
   }
-  edit.finish();
+  end_selection_edit();
 }
 
 void Pic::subtract_layer_from_selection(Layer* layer) {
   if (!layer) return;
-  selection_edit edit(this);
+  c_bitmap_shift<unsigned char>& mask = *paper->mask;
+  begin_selection_edit();
   for (int row = 0; row < tile_rows; row++) {
     for (int col = 0; col < tile_cols; col++) {
       t_tile_r<64, pixel_bytes> view(layer->get_tile(col, row));
       if (!view.data) continue;
-      edit.save(col, row);
+      save_selection_tile(col, row);
       const uint8_t* px = view.data;
-      edit.apply(col, row, [&](unsigned char m, int x, int y) {
+      apply_block(mask, col, row, [&](unsigned char m, int x, int y) {
         return (unsigned char)std::max(m - px[(y * 64 + x) * pixel_bytes + pixel_format::alpha], 0);
       });
     }
   }
-  edit.finish();
+  end_selection_edit();
 }
 
+// Not a selection operation: it clears the flag that ending one would set.
 void Pic::deselect() {
-  selection_edit edit(this);  // drops a floating selection first
+  if (floating) commit_float();
+  auto record = std::make_unique<UndoSelectData>(mask_tile_mgr, tile_cols, tile_rows, has_selection);
   for (int row = 0; row < tile_rows; row++)
     for (int col = 0; col < tile_cols; col++)
-      if (paper->mask_block_has_pixels(col, row)) edit.save(col, row);
-  push_undo(edit.record.release());
+      if (paper->mask_block_has_pixels(col, row)) {
+        record->save_block(*paper->mask, col, row);
+        tiles_info->at(col, row).composite_counter++;
+      }
+  push_undo(record.release());
   c_bitmap_shift<unsigned char>* mask = paper->mask;
   for (int y = 0; y < mask->height; y++) std::memset(mask->row(y), 0, size_t(mask->width));
   has_selection = 0;

@@ -4,6 +4,7 @@
 
 #include "picture/undo_settings.h"
 #include "picture/deadline.h"
+#include "raster/bitmap_shift.h"
 
 namespace paint {
 
@@ -46,6 +47,14 @@ UndoSelectData::UndoSelectData(ScTileMgr* mgr, int columns, int rows, uint8_t ha
 UndoSelectData::~UndoSelectData() {
   delete tiles;
   delete props;
+}
+
+void UndoSelectData::save_block(const c_bitmap_shift<unsigned char>& selection, int col, int row) {
+  if (saved(col, row)) return;
+  t_tile<64, 1>* tile = tiles->tile_at(col, row);
+  tiles->mgr->alloc_tile(tile);
+  selection.block_to_tile(col, row, tile);
+  props->set(col, row, 1);
 }
 
 }  // namespace paint

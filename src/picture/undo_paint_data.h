@@ -15,6 +15,10 @@
 
 namespace paint {
 
+template <class T>
+class c_bitmap_shift;
+
+
 class Layer;
 class c_pen_points;
 
@@ -35,6 +39,8 @@ public:
   void ensure_mask_grid(ScTileMgr* mgr);
 
   bool saved(int col, int row) const { return props->get(col, row) != 0; }
+  // Keeps the selection block at (col, row) as it is now, the first time only.
+  void save_block(const c_bitmap_shift<unsigned char>& selection, int col, int row);
   bool mask_saved(int col, int row) const {
     return mask_props && mask_props->get(col, row) != 0;
   }
@@ -79,6 +85,8 @@ public:
   ~UndoSelectData() override;
 
   bool saved(int col, int row) const { return props->get(col, row) != 0; }
+  // Keeps the selection block at (col, row) as it is now, the first time only.
+  void save_block(const c_bitmap_shift<unsigned char>& selection, int col, int row);
 
   ScTiles* tiles = nullptr;     // owned
   TileProp* props = nullptr;    // owned

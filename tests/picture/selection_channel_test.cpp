@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/channel_records.h"
+#include "picture/move_records.h"
 #include "picture/pic_listener.h"
 #include "picture/undo_paint_data.h"
 #include "picture_fixture.h"
@@ -105,6 +106,55 @@ TEST_F(SelectionChannelTest, SelectFromLayerAddsReplacesAndSubtracts) {
   EXPECT_FALSE(record->saved(2, 0));
   pic->select_from_layer(nullptr, true);  // nothing for a null layer
   EXPECT_EQ(pic->undo_stack.back(), record);
+}
+
+// Notes the operation running whenever the picture tells it something.
+struct operation_listener : PicListener {
+  explicit operation_listener(Pic* pic) : PicListener("operations"), pic(pic) {}
+  void picture_invalidated() override { seen.push_back(pic->operation_id); }
+  void undo_pushed() override { seen.push_back(pic->operation_id); }
+  Pic* pic;
+  std::vector<int> seen;
+};
+
+// Select all, from a layer and subtracting a layer are selection operations
+// (35) with one record; deselect runs without one. Each first drops the
+// floating selection into its layer, whose lift record stays under the edit's.
+TEST_F(SelectionChannelTest, WholePictureSelectionEditsAreOneOperationAndOneRecord) {
+  struct row {
+    const char* name;
+    void (*edit)(Pic&, Layer*);
+    std::vector<int> seen;  // operation ids the listener sees, in order
+  } rows[] = {
+      {"select all", [](Pic& p, Layer*) { p.select_all(); }, {35, 0}},
+      {"select from layer", [](Pic& p, Layer* l) { p.select_from_layer(l, false); }, {35, 0}},
+      {"add layer to selection", [](Pic& p, Layer* l) { p.select_from_layer(l, true); }, {35, 0}},
+      {"subtract layer", [](Pic& p, Layer* l) { p.subtract_layer_from_selection(l); }, {35, 0}},
+      {"deselect", [](Pic& p, Layer*) { p.deselect(); }, {0}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto pic = new_pic(100, 70);
+    Layer* l = add_layer(*pic, "l");
+    put_pixel(l, 5, 5, 10, 20, 30, 200);
+    pic->rebuild_layer_tree();
+    pic->current_layer = l;
+    set_mask(*pic, 5, 5, 255);
+    pic->has_selection = 1;
+    pic->commit_layer_op();
+    ASSERT_NE(pic->floating, nullptr);
+    const int records = pic->undo_stack.size();
+    operation_listener listener(pic.get());
+    pic->add_listener(&listener);
+    r.edit(*pic, l);
+    pic->remove_listener(&listener);
+    EXPECT_EQ(pic->floating, nullptr);
+    EXPECT_EQ(pic->operation_id, 0);
+    EXPECT_EQ(listener.seen, r.seen);
+    ASSERT_EQ(pic->undo_stack.size(), records + 1);
+    EXPECT_EQ(pic->undo_stack.back()->kind, UndoSelectData::record_kind);
+    EXPECT_EQ(pic->undo_stack[records - 1]->kind, UndoMoveSelect::record_kind);
+  }
 }
 
 TEST_F(SelectionChannelTest, InvertingWithoutSelectionFillsTheMaskAndKeepsTheFlag) {
