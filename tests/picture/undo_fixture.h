@@ -136,10 +136,13 @@ protected:
   // Every layer's pixels (B, G, R, A, canvas rows top down; a pixel of alpha 0
   // as four zeros, as a tile without a block reads) and then its mask values
   // (the fill value where the mask has no block, 255 without a mask); last
-  // the selection and the selection-present flag.
-  static std::vector<uint8_t> snapshot(Pic& pic) {
+  // the selection and the selection-present flag. A folder's pixels are left
+  // out: they are the compositor's cache of its contents.
+  // `extra` bytes are kept free at the end for a caller that appends more.
+  static std::vector<uint8_t> snapshot(Pic& pic, size_t extra = 0) {
     const size_t area = size_t(pic.width) * size_t(pic.height);
     std::vector<uint8_t> out;
+    out.reserve(size_t(pic.get_layer_count()) * (area * 5 + 1) + area + 1 + extra);
     for (int i = 0; i < pic.get_layer_count(); i++) {
       Layer* layer = pic.get_layer(i);
       out.push_back(layer->opacity);
@@ -152,7 +155,7 @@ protected:
         for (int col = 0; col < pic.tile_cols; col++) {
           const int w = std::min(64, pic.width - col * 64), h = std::min(64, pic.height - row * 64);
           t_tile_r<64, pixel_bytes> view(layer->get_tile(col, row));
-          if (view.data)
+          if (view.data && !layer->is_folder() && !layer->is_folder_end())
             for (int y = 0; y < h; y++)
               for (int x = 0; x < w; x++) {
                 uint8_t p[4];
