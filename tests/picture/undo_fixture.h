@@ -138,11 +138,17 @@ protected:
   // (the fill value where the mask has no block, 255 without a mask); last
   // the selection and the selection-present flag. A folder's pixels are left
   // out: they are the compositor's cache of its contents.
-  // `extra` bytes are kept free at the end for a caller that appends more.
-  static std::vector<uint8_t> snapshot(Pic& pic, size_t extra = 0) {
-    const size_t area = size_t(pic.width) * size_t(pic.height);
+  static std::vector<uint8_t> snapshot(Pic& pic) {
     std::vector<uint8_t> out;
-    out.reserve(size_t(pic.get_layer_count()) * (area * 5 + 1) + area + 1 + extra);
+    snapshot_into(pic, out);
+    return out;
+  }
+
+  // The same into a buffer a caller keeps, so that taking many snapshots
+  // allocates nothing once the buffer has grown.
+  static void snapshot_into(Pic& pic, std::vector<uint8_t>& out) {
+    const size_t area = size_t(pic.width) * size_t(pic.height);
+    out.clear();
     for (int i = 0; i < pic.get_layer_count(); i++) {
       Layer* layer = pic.get_layer(i);
       out.push_back(layer->opacity);
@@ -175,7 +181,6 @@ protected:
     for (int y = 0; y < pic.height; y++)
       out.insert(out.end(), selection->row(y), selection->row(y) + pic.width);
     out.push_back(pic.has_selection);
-    return out;
   }
 
   c_undo_settings* settings = nullptr;

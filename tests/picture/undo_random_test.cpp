@@ -158,18 +158,29 @@ protected:
     return pic;
   }
 
-  // The snapshot with the canvas size and the channel.
-  static std::vector<uint8_t> full_snapshot(Pic& pic) {
-    std::vector<uint8_t> out = snapshot(pic, 2 + size_t(pic.width) * size_t(pic.height));
+  // The snapshot with the canvas size and the channel, into a kept buffer.
+  static void full_snapshot(Pic& pic, std::vector<uint8_t>& out) {
+    snapshot_into(pic, out);
     out.push_back(uint8_t(pic.width));
     out.push_back(uint8_t(pic.height));
+    const size_t base = out.size();
+    out.resize(base + size_t(pic.width) * size_t(pic.height), 0);
     const ScTiles& grid = *pic.channels[0]->tiles;
-    for (int y = 0; y < pic.height; y++)
-      for (int x = 0; x < pic.width; x++) {
-        t_tile_r<64, 1> view(grid.tile_at(x / 64, y / 64));
-        out.push_back(view.data ? view.data[(y % 64) * 64 + x % 64] : 0);
+    for (int row = 0; row < pic.tile_rows; row++)
+      for (int col = 0; col < pic.tile_cols; col++) {
+        t_tile_r<64, 1> view(grid.tile_at(col, row));
+        if (!view.data) continue;
+        const int w = std::min(64, pic.width - col * 64), h = std::min(64, pic.height - row * 64);
+        for (int y = 0; y < h; y++)
+          std::memcpy(out.data() + base + size_t(row * 64 + y) * size_t(pic.width) + size_t(col) * 64,
+                      view.data + y * 64, size_t(w));
       }
-    return out;
+  }
+
+  bool same_pictures(Pic& a, Pic& b) {
+    full_snapshot(a, snapshot_a);
+    full_snapshot(b, snapshot_b);
+    return snapshot_a == snapshot_b;
   }
 
   // A paint operation as the brush engine runs it: the rectangle's tiles are
@@ -309,7 +320,8 @@ protected:
       default: {
         // An operation that fails part way leaves no trace.
         action = "failed operation";
-        const auto before = full_snapshot(pic);
+        std::vector<uint8_t> before, after;
+        full_snapshot(pic, before);
         const int records = pic.undo_stack.size();
         try {
           pic.current_layer = pic.get_layer(layer);
@@ -323,7 +335,8 @@ protected:
         EXPECT_EQ(pic.operation_id, 0);
         EXPECT_EQ(pic.undo_stack.size(), records);
         model.redo.clear();  // beginning a paint operation empties the redo stack
-        EXPECT_TRUE(full_snapshot(pic) == before);
+        full_snapshot(pic, after);
+        EXPECT_TRUE(after == before);
         return false;
       }
     }
@@ -480,6 +493,7 @@ protected:
       if (!changes) return;  // nothing happens
       if (top >= 0 && edits[top].kind == a.kind && edits[top].layer == serial) {
         *edits[top].value = value;  // merged into the record on top
+        replay_stale = true;
         return;
       }
       auto shared = std::make_shared<int>(value);
@@ -739,6 +753,9 @@ protected:
     std::vector<int> in_effect;    // numbers of the edits the picture shows, oldest first
     stack_model model;
     settings->undo_limit = 10;
+    std::unique_ptr<Pic> replayed;   // a blank picture with replayed_edits replayed
+    std::vector<int> replayed_edits;
+    replay_stale = false;
 
     for (int step = 0; step < steps; step++) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
@@ -830,9 +847,20 @@ protected:
       ASSERT_EQ(pic->undo_stack.size(), int(model.undo.size()));
       ASSERT_EQ(pic->redo_stack.size(), int(model.redo.size()));
 
-      auto replayed = blank();
-      for (int n : in_effect) edits[n].replay(*replayed);
-      ASSERT_TRUE(full_snapshot(*pic) == full_snapshot(*replayed));
+      // The replay is kept between steps and made again from a blank picture
+      // only when an edit it holds was taken back or changed by a merge.
+      const bool extends = replayed_edits.size() <= in_effect.size() &&
+                           std::equal(replayed_edits.begin(), replayed_edits.end(), in_effect.begin());
+      if (!replayed || !extends || replay_stale) {
+        replayed = blank();
+        replayed_edits.clear();
+        replay_stale = false;
+      }
+      for (size_t k = replayed_edits.size(); k < in_effect.size(); k++) {
+        edits[in_effect[k]].replay(*replayed);
+        replayed_edits.push_back(in_effect[k]);
+      }
+      ASSERT_TRUE(same_pictures(*pic, *replayed));
       ASSERT_EQ(attributes(*pic), attributes(*replayed));
     }
   }
@@ -841,13 +869,15 @@ protected:
   scoped_test_hooks hooks;
   rect_stroke_engine* engine = nullptr;
   int stroke_names = 0;
+  bool replay_stale = false;  // a merge changed an edit the replay holds
+  std::vector<uint8_t> snapshot_a, snapshot_b;
   c_main_config* config = nullptr;
   uint32_t load = 90;
   uint32_t now = 1000;
 };
 
 TEST_F(UndoRandomTest, TheHistoryAlwaysMatchesAReplayOfTheEditsInEffect) {
-  for (uint32_t seed : {1u, 2u, 3u, 4u}) run(seed, 250);
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) run(seed, 250);
 }
 
 }  // namespace
