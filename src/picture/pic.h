@@ -308,12 +308,15 @@ public:
   // (so it holds at most limit + 1 records), attaches the record to paging,
   // appends it and, unless it is the saved marker, clears the redo stack.
   // While undo_suspended is set (a vector-stroke replay, which takes the
-  // record back at once) it neither tells nor trims nor clears.
+  // record back at once) it appends only: no listener hears of the push,
+  // nothing is trimmed (the stack may pass the limit) and redo stays.
   void push_undo(UndoData* record, int value = 0) override;
   void push_saved_marker() override;
   // Applies the newest record and returns its kind; 0 when nothing was
   // applied (an operation runs, only the sentinel is left, or the record's
   // page file cannot be read back). Saved markers on the way move across.
+  // A record whose apply throws is dropped, on neither stack afterwards, and
+  // the exception goes on to the caller.
   int undo();
   // The same from the redo stack; throws "logical_error" while a selection
   // floats.

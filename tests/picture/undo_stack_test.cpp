@@ -370,6 +370,26 @@ TEST_F(UndoTest, ListenersHearOfAPushBeforeTheTrim) {
   pic->remove_listener(&watcher);
 }
 
+TEST_F(UndoTest, APushWhileSuspendedTellsNoListenerAndTrimsNothing) {
+  auto pic = new_pic(64, 64);
+  std::vector<int> sizes;
+  stack_watcher watcher(pic.get(), &sizes);
+  pic->add_listener(&watcher);
+  settings->undo_limit = 3;
+  int deleted = 0;
+  pic->undo_suspended = 1;
+  for (int i = 0; i < 6; i++) pic->push_undo(new counted_record(&deleted));
+  pic->undo_suspended = 0;
+  EXPECT_TRUE(sizes.empty());
+  EXPECT_EQ(deleted, 0);
+  EXPECT_EQ(pic->undo_stack.size(), 7);  // the sentinel and six records
+  pic->push_undo(new counted_record(&deleted));  // the next push trims them
+  EXPECT_EQ(sizes, std::vector<int>{7});
+  EXPECT_EQ(deleted, 3);
+  EXPECT_EQ(pic->undo_stack.size(), 4);
+  pic->remove_listener(&watcher);
+}
+
 // Removes itself, or another listener, when it hears of a push.
 class removing_listener : public logging_listener {
 public:
