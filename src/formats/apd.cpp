@@ -18,6 +18,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/legacy_text.h"
+#include "platform/core/text.h"
 #include "raster/tile_view.h"
 
 namespace paint {
@@ -125,13 +126,7 @@ void apd_thumbnail_size(int width, int height, int& thumb_width, int& thumb_heig
   }
 }
 
-std::string apd_layer_name(const std::string& name) {
-  size_t n = std::min<size_t>(name.size(), name_size - 1);
-  // Back off continuation bytes so no character is cut in two.
-  if (n < name.size())
-    while (n > 0 && (uint8_t(name[n]) & 0xC0) == 0x80) n--;
-  return name.substr(0, n);
-}
+std::string apd_layer_name(const std::string& name) { return cut_bytes(name, name_size - 1); }
 
 int apd_blend_index(Layer* layer) {
   const uint32_t key = layer->blend_key;

@@ -17,6 +17,7 @@
 #include "picture/pic.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
+#include "platform/core/text.h"
 #include "raster/alpha_channel.h"
 #include "raster/blend_func_data.h"
 #include "raster/bitmap.h"
@@ -31,13 +32,6 @@ using layout = t_psd_layout<pixel_bytes>;
 // The first 4 bytes of a blend key held in 32 bits, first character lowest.
 void put_key_bytes(char* out, uint32_t key) {
   for (int i = 0; i < 4; i++) out[i] = char((key >> (8 * i)) & 0xFF);
-}
-
-std::string cut_utf8(const std::string& text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t n = limit;
-  while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) n--;
-  return text.substr(0, n);
 }
 
 // Tile extent of a one-channel grid's tiles with blocks; all -1 when none.
@@ -187,7 +181,7 @@ c_save_len_b::~c_save_len_b() noexcept(false) {
 
 // ---- names ----------------------------------------------------------------------
 
-std::string cut_prefixed_text(const std::string& text) { return cut_utf8(text, 255); }
+std::string cut_prefixed_text(const std::string& text) { return cut_bytes(text, 255); }
 
 std::string psd_layer_name(Layer* layer) {
   std::string text = layer->name;
@@ -202,10 +196,10 @@ std::string psd_layer_name(Layer* layer) {
   if (text.size() <= 255) return text;
   // The reader takes the layer kind from the tag: cut the name before it.
   size_t tag = std::min(text.find("[1bit]"), text.find("[8bit]"));
-  if (tag == std::string::npos) return cut_utf8(text, 255);
+  if (tag == std::string::npos) return cut_bytes(text, 255);
   std::string tail = text.substr(tag);
-  if (tail.size() >= 255) return cut_utf8(tail, 255);
-  return cut_utf8(text.substr(0, tag), 255 - tail.size()) + tail;
+  if (tail.size() >= 255) return cut_bytes(tail, 255);
+  return cut_bytes(text.substr(0, tag), 255 - tail.size()) + tail;
 }
 
 // ---- the saver ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/core/text.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/window.h"
 
@@ -64,7 +65,7 @@ UINT DragQueryFileA(HDROP drop, UINT index, char* buf, UINT size) {
   const std::string& name = files[index];
   if (!buf) return UINT(name.size());
   if (size == 0) return 0;
-  std::string cut = utf8_prefix(name, size - 1);
+  std::string cut = paint::cut_bytes(name, size - 1);
   std::memcpy(buf, cut.data(), cut.size());
   buf[cut.size()] = 0;
   return UINT(cut.size());

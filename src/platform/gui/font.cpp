@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/text.h"
 #include "platform/gui/gdi_internal.h"
 #include "platform/gui/gui_internal.h"
 
@@ -75,7 +76,7 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
   lf.lfQuality = BYTE(quality);
   lf.lfPitchAndFamily = BYTE(pitch_and_family);
   if (face) {
-    std::string f = utf8_prefix(face, LF_FACESIZE - 1);
+    std::string f = paint::cut_bytes(face, LF_FACESIZE - 1);
     std::memcpy(lf.lfFaceName, f.data(), f.size());
   }
   return CreateFontIndirectA(&lf);
@@ -160,7 +161,7 @@ int EnumFontFamiliesA(HDC, const char* family, FONTENUMPROCA proc, LPARAM l) {
     std::string utf8 = name.toStdString();
     if (family && utf8 != family) continue;
     LOGFONTA lf{};
-    std::string cut = utf8_prefix(utf8, LF_FACESIZE - 1);
+    std::string cut = paint::cut_bytes(utf8, LF_FACESIZE - 1);
     std::memcpy(lf.lfFaceName, cut.data(), cut.size());
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfPitchAndFamily = QFontDatabase::isFixedPitch(name) ? FIXED_PITCH : VARIABLE_PITCH;

@@ -44,10 +44,6 @@ struct window_rec {
   std::vector<std::string> ime_pending;  // committed texts whose messages wait in the queue
 };
 
-// The longest prefix of s of at most n bytes that ends on a UTF-8 character
-// boundary.
-std::string utf8_prefix(const std::string& s, std::size_t n);
-
 // Registry (GUI thread; PostMessage asks alive() under a lock).
 window_rec* find_window(HWND h);
 bool alive(HWND h);

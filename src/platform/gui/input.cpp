@@ -17,6 +17,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/test_hooks.h"
+#include "platform/core/text.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/loop.h"
 #include "platform/gui/window.h"
@@ -388,7 +389,7 @@ LONG ImmGetCompositionStringA(HIMC imc, DWORD index, void* buf, DWORD size) {
   window_rec* w = find_window(reinterpret_cast<HWND>(imc));
   if (!w || index != GCS_RESULTSTR) return 0;
   if (!buf || size == 0) return LONG(w->ime_result.size());
-  std::string t = utf8_prefix(w->ime_result, size);
+  std::string t = paint::cut_bytes(w->ime_result, size);
   std::memcpy(buf, t.data(), t.size());
   return LONG(t.size());
 }

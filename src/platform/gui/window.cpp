@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/core/clock.h"
+#include "platform/core/text.h"
 #include "platform/gui/gdi_internal.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/loop.h"
@@ -194,14 +195,6 @@ void destroy_tree(HWND h) {
 }
 
 }  // namespace
-
-std::string utf8_prefix(const std::string& s, std::size_t n) {
-  if (s.size() <= n) return s;
-  std::size_t end = n;
-  // Step back over continuation bytes to the start of the cut character.
-  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-  return s.substr(0, end);
-}
 
 window_rec* find_window(HWND h) {
   if (!h) return nullptr;
@@ -598,7 +591,7 @@ HWND GetAncestor(HWND h, UINT flags) {
 int GetWindowTextA(HWND h, char* buf, int size) {
   window_rec* w = find_window(h);
   if (!buf || size <= 0) return 0;
-  std::string t = w ? utf8_prefix(w->text, std::size_t(size - 1)) : std::string();
+  std::string t = w ? paint::cut_bytes(w->text, std::size_t(size - 1)) : std::string();
   std::memcpy(buf, t.data(), t.size());
   buf[t.size()] = 0;
   return int(t.size());
@@ -620,7 +613,7 @@ BOOL SetWindowTextA(HWND h, const char* text) {
 int GetClassNameA(HWND h, char* buf, int size) {
   window_rec* w = find_window(h);
   if (!w || !buf || size <= 0) return 0;
-  std::string t = utf8_prefix(w->class_name, std::size_t(size - 1));
+  std::string t = paint::cut_bytes(w->class_name, std::size_t(size - 1));
   std::memcpy(buf, t.data(), t.size());
   buf[t.size()] = 0;
   return int(t.size());
