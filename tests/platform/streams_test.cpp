@@ -104,6 +104,32 @@ TEST(StringList, AccessInsertDeleteAndIndexErrors) {
   EXPECT_THROW(l.Delete(5), EListError);
 }
 
+// The owner of a list (a memo, a combo box) hears of each call that changes it.
+TEST(StringList, EveryChangeTellsTheOwnerOnce) {
+  TStringList l;
+  int changes = 0;
+  l.OnChange = [&] { ++changes; };
+  l.Clear();  // nothing to clear
+  l.Add("a");
+  l.Insert(0, "b");
+  l.SetStrings(1, "c");
+  l.SetText("x\r\ny\r\n");
+  l.Assign({"p", "q", "r"});
+  l.Delete(0);
+  EXPECT_EQ(changes, 6);
+  EXPECT_THROW(l.Delete(9), EListError);
+  l.Clear();
+  EXPECT_EQ(changes, 7);
+  // A handler may drop itself while it runs.
+  l.OnChange = [&] {
+    ++changes;
+    l.OnChange = nullptr;
+  };
+  l.Add("z");
+  l.Add("w");
+  EXPECT_EQ(changes, 8);
+}
+
 TEST(StringList, TextSplitsAtEveryLineEnd) {
   struct split_case {
     std::string text;

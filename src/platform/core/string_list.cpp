@@ -26,8 +26,15 @@ void TStringList::check_index(int index) const {
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+void TStringList::Changed() {
+  if (!OnChange) return;
+  std::function<void()> copy = OnChange;
+  copy();
+}
+
 int TStringList::Add(const std::string& s) {
   lines_.push_back(s);
+  Changed();
   return Count() - 1;
 }
 
@@ -35,11 +42,19 @@ void TStringList::Insert(int index, const std::string& s) {
   if (index < 0 || index > Count())
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   lines_.insert(lines_.begin() + index, s);
+  Changed();
 }
 
 void TStringList::Delete(int index) {
   check_index(index);
   lines_.erase(lines_.begin() + index);
+  Changed();
+}
+
+void TStringList::Clear() {
+  if (lines_.empty()) return;
+  lines_.clear();
+  Changed();
 }
 
 const std::string& TStringList::Strings(int index) const {
@@ -50,6 +65,7 @@ const std::string& TStringList::Strings(int index) const {
 void TStringList::SetStrings(int index, const std::string& s) {
   check_index(index);
   lines_[size_t(index)] = s;
+  Changed();
 }
 
 int TStringList::IndexOf(const std::string& s) const {
@@ -68,19 +84,25 @@ std::string TStringList::Text() const {
 }
 
 void TStringList::SetText(const std::string& s) {
-  lines_.clear();
+  std::vector<std::string> lines;
   size_t start = 0, i = 0, n = s.size();
   while (i < n) {
     char c = s[i];
     if (c == '\r' || c == '\n') {
-      lines_.push_back(s.substr(start, i - start));
+      lines.push_back(s.substr(start, i - start));
       i += (c == '\r' && i + 1 < n && s[i + 1] == '\n') ? 2 : 1;
       start = i;
     } else {
       ++i;
     }
   }
-  if (start < n) lines_.push_back(s.substr(start));
+  if (start < n) lines.push_back(s.substr(start));
+  Assign(lines);
+}
+
+void TStringList::Assign(const std::vector<std::string>& lines) {
+  lines_ = lines;
+  Changed();
 }
 
 void TStringList::LoadFromFile(const std::string& file_name) {

@@ -1,7 +1,9 @@
 // A list of text lines, as the settings store, brush manager and file listings
-// use it. Texts are UTF-8 byte strings; comparisons fold ASCII letters only.
+// use it, and as the class library's controls hold their lines and items.
+// Texts are UTF-8 byte strings; comparisons fold ASCII letters only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,8 @@ public:
   int Add(const std::string& s);
   void Insert(int index, const std::string& s);
   void Delete(int index);
-  void Clear() { lines_.clear(); }
+  // Tells of a change only when there were lines.
+  void Clear();
 
   // Line i; an index outside the list raises EListError "List index out of bounds (i)".
   const std::string& Strings(int index) const;
@@ -27,14 +30,26 @@ public:
   // break adds no empty line.
   void SetText(const std::string& s);
 
+  void Assign(const std::vector<std::string>& lines);
+  const std::vector<std::string>& Lines() const { return lines_; }
+
   // Reads the file (legacy text decoded to UTF-8) and splits it like SetText;
   // a file that cannot be opened raises EFOpenError.
   void LoadFromFile(const std::string& file_name);
   // Writes every line followed by CR LF, creating or truncating the file.
   void SaveToFile(const std::string& file_name) const;
 
+  // Called after every change of the lines (once per call that changes
+  // them), through a copy, so a handler may clear or replace it.
+  std::function<void()> OnChange;
+
 private:
   void check_index(int index) const;
+  void Changed();
 
   std::vector<std::string> lines_;
 };
+
+// The class library's name for the list a control holds (a memo's lines, a
+// combo box's items): the same list.
+using TStrings = TStringList;

@@ -12,31 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/string_list.h"
 #include "platform/gui/vcl/controls.h"
-
-// An editable list of lines that tells its owner of changes.
-class TStrings {
-public:
-  int Count() const { return int(lines_.size()); }
-  int Add(const std::string& s);
-  void Insert(int index, const std::string& s);
-  void Delete(int index);
-  void Clear();
-  const std::string& Strings(int index) const;
-  void SetStrings(int index, const std::string& s);
-  const std::string& operator[](int index) const { return Strings(index); }
-  int IndexOf(const std::string& s) const;
-  // Lines joined by CR LF, each line followed by one.
-  std::string Text() const;
-  void SetText(const std::string& s);
-  void Assign(const std::vector<std::string>& lines);
-  const std::vector<std::string>& Lines() const { return lines_; }
-  std::function<void()> OnChange;
-
-private:
-  void Changed();
-  std::vector<std::string> lines_;
-};
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };

@@ -306,6 +306,7 @@ TEST_F(GraphicsTest, MemoLinesShowInItsWidgetAndChangesReport) {
   memo->Lines()->Add("second");
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(memo->Text(), "first\r\nsecond\r\n");
+  EXPECT_EQ(memo->Lines()->IndexOf("SECOND"), 1);  // the core list's rule: ASCII case folded
   EXPECT_EQ(memo->Width(), form->ClientWidth());
   delete form;
 }
