@@ -11,19 +11,20 @@
 // There is no pool on a one-processor machine, for the group "update", or
 // without a services object (base/services.h); callers then work inline.
 //
-// Workers wait on one manual-reset event that run() pulses once per batch; a
-// worker that is not waiting at that moment misses the batch, and the caller
-// does its share. Tasks are taken last-in, first-out. An exception thrown by a
-// task's run is caught where it ran, the task still counts as done, and run()
-// rethrows the first one after the whole batch has finished and been cleared.
-//
 // Batches often come in quick runs (the rows of one dab after another), and
-// a wake through the event costs more than such a batch's work. So a worker
+// a wake through an event costs more than such a batch's work. So a worker
 // watches for the next batch, pausing the processor between looks, until a
 // short, bounded time (watch_time_us) after it last found a task, and only
-// then waits on the event. run() pulses the event only when a worker sleeps
-// there and the workers awake are fewer than half the batch's other tasks (at
-// least one).
+// then sleeps on one manual-reset event. run() pulses that event only when a
+// worker sleeps there and the workers awake are fewer than half the batch's
+// other tasks (at least one); a pulse reaches only the workers already
+// waiting. A worker that neither watches nor is woken misses the batch: the
+// caller takes every task no worker took, so a batch never waits for a
+// sleeping worker, and run() returns once each task has run.
+//
+// Tasks are taken last-in, first-out. An exception thrown by a task's run is
+// caught where it ran, the task still counts as done, and run() rethrows the
+// first one after the whole batch has finished and been cleared.
 #pragma once
 
 #include <chrono>
