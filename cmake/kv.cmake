@@ -58,13 +58,26 @@ function(kv_add_library name)
   endif()
 endfunction()
 
-# kv_add_test(<name> SOURCES file... LIBS target... [SANITIZE] [GREY] [GREY_SANITIZE] [LABELS label...])
-# SANITIZE marks tests that the address-sanitised tree builds and runs too.
-# GREY builds the same sources a second time as <name>_grey against the grey
-# libraries (its tests are named grey/...); GREY_SANITIZE adds that form to the
-# sanitised tree as well.
+# kv_add_test(<name> SOURCES file... LIBS target... [SANITIZE] [THREADS] [LONG] [GREY] [GREY_SANITIZE]
+#             [LABELS label...])
+# SANITIZE marks tests that the address-sanitised tree builds and runs too;
+# THREADS those that the thread-sanitised tree builds and runs (they run work
+# on the pool or on threads of their own). LONG gives the label "long" to tests
+# that take more than a few seconds: `make test` leaves them out, `make
+# test-long` runs them. GREY builds the same sources a second time as
+# <name>_grey against the grey libraries (its tests are named grey/...);
+# GREY_SANITIZE adds that form to the address-sanitised tree as well.
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "SANITIZE;GREY;GREY_SANITIZE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE;THREADS;LONG;GREY;GREY_SANITIZE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(ARG_LONG)
+    list(APPEND ARG_LABELS long)
+  endif()
+  if(KV_SANITIZE MATCHES "thread")
+    if(ARG_THREADS)
+      kv_add_test_target(${name} "" "${ARG_SOURCES}" "${ARG_LIBS}" "${ARG_LABELS}")
+    endif()
+    return()
+  endif()
   if(ARG_GREY_SANITIZE)
     set(ARG_GREY ON)
   endif()
