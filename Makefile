@@ -1,9 +1,13 @@
 # The entry points; everything else is CMake (see README.md).
-.PHONY: run test fuzz peers
+.PHONY: run test test-long check-threads fuzz peers
 run:
 	./scripts/build.sh run
 test:
 	./scripts/build.sh test
+test-long:
+	./scripts/build.sh test-long
+check-threads:
+	./scripts/build.sh check-threads
 fuzz:
 	./scripts/fuzz.sh
 peers:

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The two entry points of the Makefile.
-#   build.sh run   install what is missing, build (Release) and start kv7
-#   build.sh test  install what is missing, build and run every test
+# The entry points of the Makefile.
+#   build.sh run            install what is missing, build (Release) and start kv7
+#   build.sh test           install what is missing, build and run every test but the long ones
+#   build.sh test-long      the same for the tests labelled "long" (CI does not run them)
+#   build.sh check-threads  the thread-checked tree alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +26,15 @@ configure() {  # configure <dir> [cmake args...]
   fi
 }
 
+# The thread-checked tree builds only the tests marked THREADS (the pool, the
+# compositor's parallel passes, dab rows on the pool, blend libraries called
+# from pool tasks); a reported race fails the test.
+thread_tests() {
+  configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=thread
+  cmake --build build-tsan -j "$jobs"
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+}
+
 case "${1:-}" in
   run)
     configure build -DCMAKE_BUILD_TYPE=Release
@@ -34,16 +45,28 @@ case "${1:-}" in
     export QT_QPA_PLATFORM=offscreen
     configure build -DCMAKE_BUILD_TYPE=Release
     cmake --build build -j "$jobs"
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    # Tests labelled "long" run only with test-long.
+    ctest --test-dir build --output-on-failure -j "$jobs" -LE long
     # A second, address- and undefined-behaviour-checked tree builds only the
     # tests marked SANITIZE (file readers, tile codecs, buffer-heavy kernels).
     configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=address,undefined
     cmake --build build-asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    thread_tests
+    ;;
+  test-long)
+    export QT_QPA_PLATFORM=offscreen
+    configure build -DCMAKE_BUILD_TYPE=Release
+    cmake --build build -j "$jobs"
+    ctest --test-dir build --output-on-failure -j "$jobs" -L long
+    ;;
+  check-threads)
+    export QT_QPA_PLATFORM=offscreen
+    thread_tests
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|test-long|check-threads" >&2
     exit 2
     ;;
 esac
