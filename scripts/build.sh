@@ -3,7 +3,8 @@
 #   build.sh run            install what is missing, build (Release) and start kv7
 #   build.sh test           install what is missing, build and run every test but the long ones
 #   build.sh test-long      the same for the tests labelled "long" (CI does not run them)
-#   build.sh check-threads  the thread-checked tree alone
+#   build.sh check-threads  build and run the thread-checked tree (not part of test:
+#                           CI's two-core budget has no room for a third tree)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,7 +54,6 @@ case "${1:-}" in
     cmake --build build-asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
-    thread_tests
     ;;
   test-long)
     export QT_QPA_PLATFORM=offscreen

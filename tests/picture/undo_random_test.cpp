@@ -92,8 +92,8 @@ public:
   c_vec_object* replay_vec_stroke2(CPicture*, void*, c_pen_points*) override { return nullptr; }
 
   static void set_geometry(c_pen_points& stroke, int x, int y, int w, int h) {
-    stroke.points.push_back(new c_pen_point(x, y, 1));
-    stroke.points.push_back(new c_pen_point(w, h, 1));
+    stroke.points.push_back(new c_pen_point(x, y, 1, 0));
+    stroke.points.push_back(new c_pen_point(w, h, 1, 0));
     stroke.update_bounds();
   }
 };
