@@ -50,6 +50,7 @@
 #include "sgui/win_control2.h"
 #include "tools/tool_cursor.h"
 #include "tools/tool_data.h"
+#include "tools/tool_host.h"
 #include "view/navi_view.h"
 #include "view/pic_view.h"
 #include "view/view_host.h"
@@ -111,6 +112,13 @@ public:
 class c_app_view_host : public c_view_host {
 public:
   void view_transform_changed(PicView* view) override { on_view_transform_changed(view); }
+};
+
+// What the tool state asks of the application.
+class c_app_tool_host : public c_tool_host {
+public:
+  Pic* active_pic() override { return get_active_pic(); }
+  void update_tool_cursor() override { paint::update_tool_cursor(); }
 };
 
 // The window framework's way to the application.
@@ -251,7 +259,8 @@ void c_app0::init_folders_and_lists(c_services& services) {
 
 void c_app0::create_services(c_services& services) {
   record("tool state");
-  add_once<c_tool_data>(services);
+  c_tool_data* tools = add_once<c_tool_data>(services);
+  if (tools->key_bindings.empty()) tools->create_option_objects(start.make_tool_option);
   record("colour manager");
   if (!services.find<c_color_mgr>()) services.add<c_color_mgr>(std::make_unique<c_app_color_mgr>());
   record("brush manager");
@@ -454,7 +463,7 @@ void c_paint_app::on_timer(TObject*) {
 }
 
 void c_paint_app::set_tool(int tool_id) {
-  if (c_tool_data* t = get_tool_data()) t->tool_id = int16_t(tool_id);
+  if (c_tool_data* t = get_tool_data()) t->set_tool(int16_t(tool_id));
   set_cursor(tool_cursor_id(tool_id));
   // Selecting any tool drops a floating selection into its layer first.
   if (Pic* picture = get_active_pic()) picture->commit_float();
@@ -530,6 +539,7 @@ c_paint_app* publish_app(c_services& services) {
   add_once<c_mode_flags>(services);
   add_once<c_app_listeners>(services);
   if (!services.find<c_paint_env>()) services.add<c_paint_env>(std::make_unique<c_app_paint_env>());
+  if (!services.find<c_tool_host>()) services.add<c_tool_host>(std::make_unique<c_app_tool_host>());
   c_paint_app* app = services.add(std::make_unique<c_paint_app>());
   if (!services.find<c_sgui_host>()) services.add<c_sgui_host>(std::make_unique<c_app_sgui_host>());
   if (!services.find<c_view_host>()) services.add<c_view_host>(std::make_unique<c_app_view_host>());

@@ -27,6 +27,7 @@
 #include "sgui/dialogs/select_expand_form.h"
 
 #include "platform/core/gdi.h"
+#include "tools/tool_data.h"
 
 class TBitmap;
 class TForm;
@@ -64,6 +65,9 @@ struct c_app_start {
   std::function<void()> delete_plugin_manager;
   // Step 1.7: makes the settings owner, loads it and adds it to the services.
   std::function<void(c_services&)> create_settings;
+  // Makes the tool option objects (the panels library's maker); the tool
+  // state has none without it.
+  tool_option_maker make_tool_option;
   // Step 14 and the second step of shut-down.
   std::function<void()> create_ui_mgr;
   std::function<void()> destroy_ui_mgr;

@@ -7,7 +7,10 @@
 // tool-option panels.
 #pragma once
 
+#include <memory>
+
 #include "platform/gui/vcl/classes.h"
+#include "tools/tool_data.h"
 #include "tools/tool_options.h"
 
 namespace paint {
@@ -42,5 +45,9 @@ class TShapeToolObject : public TToolOptionObject {};
 class TVectorToolObject : public TToolOptionObject {};
 class TSpuitToolObject : public TToolOptionObject {};
 class TGradationToolObject : public TToolOptionObject {};
+
+// The option object of a kind; the empty kind is a bare panel. The application
+// passes this to c_tool_data::create_option_objects.
+std::unique_ptr<c_tool_option_object> make_tool_option_object(tool_option_kind kind);
 
 }  // namespace paint

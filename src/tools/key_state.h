@@ -3,6 +3,8 @@
 // views read it to test an exact modifier combination.
 #pragma once
 
+#include <string_view>
+
 namespace paint {
 
 struct c_key_state {
@@ -17,5 +19,11 @@ struct c_key_state {
 
 // The process-wide record; all false at start.
 extern c_key_state key_state;
+
+// Whether state is exactly the combination the text names: each of the seven
+// flags equals whether its word ("alt", "shift", "ctrl", "space", "muhenkan",
+// "henkan_", "katakana") occurs in the text. "ctrl" is false while Ctrl and
+// Shift are both down.
+bool key_state_matches(const c_key_state& state, std::string_view text);
 
 }  // namespace paint
