@@ -24,6 +24,7 @@
 #include "raster/op_kind.h"
 #include "raster/paper.h"
 #include "tools/tool_data.h"
+#include "tools/tool_ids.h"
 #include "view/pic_view.h"
 #include "view/selection_outline.h"
 
@@ -105,8 +106,6 @@ uint32_t param_rgb(int red, int green, int blue) {
 }
 
 constexpr uint32_t rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
-
-constexpr bool is_brush_tool(int id) { return id == 2 || id == 3 || id == 5 || id == 6; }
 
 // A blit source: the picture's 1/f level (f = 1 the flattened image).
 const c_dib24_base* level_of(CPicture* pic, int f) {
