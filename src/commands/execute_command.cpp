@@ -4,6 +4,7 @@
 #include "app/message_box.h"
 #include "app/paint_app.h"
 #include "commands/config.h"
+#include "picture/layer_edit.h"
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -65,7 +66,21 @@ void run_command(int id) {
   }
 }
 
+// The layer commands of the layer panel and the layer menu.
+constexpr int kLayerFirst = 34049, kLayerLast = 34132;
+constexpr int kDeleteLayer = 34051, kMergeDown = 34052;
+
 }  // namespace
+
+bool is_command_enabled(int id) {
+  if (id < kLayerFirst || id > kLayerLast) return true;
+  Pic* p = get_active_pic();
+  if (!p) return false;
+  c_layer_edit edit(p);
+  if (id == kDeleteLayer) return edit.can_delete(p->get_current_layer());
+  if (id == kMergeDown) return edit.can_merge_down(p->get_current_layer());
+  return true;
+}
 
 void execute_command(int id) {
   try {

@@ -12,4 +12,10 @@ namespace paint {
 
 void execute_command(int id);
 
+// Whether the command can run now (menus, buttons and the plug-in grey out the
+// others). So far only the layer commands depend on anything: they need an
+// active picture, deleting a layer needs a deletable current layer and merging
+// down a layer that can merge. Every other command is enabled.
+bool is_command_enabled(int id);
+
 }  // namespace paint

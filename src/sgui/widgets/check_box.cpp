@@ -30,6 +30,11 @@ void TKVCheckBox::SetChecked(bool value) {
   DrawNow();
 }
 
+void TKVCheckBox::SetCaption(const std::string& text) {
+  TGraphicControl2::SetCaption(text);
+  DrawNow();
+}
+
 void TKVCheckBox::SetCheckedAndNotify(bool value) {
   if (value == checked) return;
   checked = value;

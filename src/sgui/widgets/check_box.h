@@ -29,6 +29,8 @@ public:
   bool GetChecked() const { return checked; }
   // Stores the state and draws at once; no parameter, no event.
   void SetChecked(bool value);
+  // Stores the caption and draws at once.
+  void SetCaption(const std::string& text);
   // When the state differs: stores it, repaints and writes the bound
   // parameter; OnChange does not fire.
   void SetCheckedAndNotify(bool value);

@@ -65,6 +65,7 @@ public:
   bool popup_area = false;
   TPopupMenu* popup_menu = nullptr;  // not owned
 
+  double GetValue() const { return value; }
   // Stores the range, clamps the value into it and repaints.
   void SetRange(double min, double max);
   // The same with steps 1 and display_max = max: the number shown is the value.
