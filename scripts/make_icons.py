@@ -107,15 +107,16 @@ def folder(img, is_open):
 
 
 def write_bmp(path, img):
-    row_bytes = (SIZE * 3 + 3) & ~3
+    height, width = len(img), len(img[0])
+    row_bytes = (width * 3 + 3) & ~3
     pixels = bytearray()
-    for y in reversed(range(SIZE)):  # bottom-up rows
+    for y in reversed(range(height)):  # bottom-up rows
         row = bytearray()
         for r, g, b, _ in img[y]:
             row += bytes((b, g, r))
         pixels += row + bytes(row_bytes - len(row))
     header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     save(path, header + info + bytes(pixels))
 
 
@@ -131,10 +132,125 @@ def write_png(path, img):
         return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", len(img[0]), len(img), 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     png += chunk(b"IEND", b"")
     save(path, png)
+
+
+# The tool and mode icons: 16 x 16 glyphs on the light grey of the panels (the
+# top-left pixel is the key colour the buttons replace by their face). The
+# large tool icons are the same glyphs scaled to 22 x 22.
+INK = (40, 40, 40, 255)
+PINK = (230, 130, 150, 255)
+BRUSH_TIP = (60, 60, 160, 255)
+SELECT = (50, 130, 210, 255)
+
+
+def line(img, x0, y0, x1, y1, colour, width=1):
+    n = max(abs(x1 - x0), abs(y1 - y0), 1)
+    for i in range(n + 1):
+        x = round(x0 + (x1 - x0) * i / n)
+        y = round(y0 + (y1 - y0) * i / n)
+        rect(img, x, y, min(x + width - 1, SIZE - 1), min(y + width - 1, SIZE - 1), colour)
+
+
+def ellipse(img, cx, cy, rx, ry, colour, filled=False):
+    for y in range(SIZE):
+        for x in range(SIZE):
+            d = ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2
+            if (filled and d <= 1.0) or (not filled and 0.7 <= d <= 1.15):
+                img[y][x] = colour
+
+
+def dashed_frame(img, x0, y0, x1, y1, colour):
+    for x in range(x0, x1 + 1):
+        if x % 2 == 0:
+            img[y0][x] = colour
+            img[y1][x] = colour
+    for y in range(y0, y1 + 1):
+        if y % 2 == 0:
+            img[y][x0] = colour
+            img[y][x1] = colour
+
+
+def glyph(draw):
+    img = canvas(BACKGROUND)
+    draw(img)
+    return img
+
+
+def scaled(img, side):
+    return [[img[y * SIZE // side][x * SIZE // side] for x in range(side)] for y in range(side)]
+
+
+def stroke(colour, width=2):
+    return lambda img: line(img, 3, 12, 12, 3, colour, width)
+
+
+def wavy(img):
+    for x in range(2, 14):
+        y = 8 + (2 if (x // 3) % 2 else -2)
+        rect(img, x, y, x, y + 1, INK)
+
+
+def parabola(img):
+    for x in range(2, 15):
+        y = int(2 + 10 * ((x - 8) / 6) ** 2)
+        rect(img, x, y, x, y, INK)
+
+
+def radial(img):
+    for y in range(2, 14):
+        for x in range(2, 14):
+            v = min(255, 30 * int(((x - 8) ** 2 + (y - 8) ** 2) ** 0.5))
+            img[y][x] = (v, v, v, 255)
+
+
+TOOL_GLYPHS = {
+    "lasso.bmp": lambda img: (ellipse(img, 8, 6, 6, 4, INK), line(img, 4, 9, 5, 14, INK)),
+    "rect_sel.bmp": lambda img: dashed_frame(img, 2, 3, 13, 12, INK),
+    "hand.bmp": lambda img: (rect(img, 4, 6, 11, 13, (230, 190, 150, 255)),
+                             [rect(img, x, 2, x, 6, (230, 190, 150, 255)) for x in (4, 6, 8, 10)],
+                             frame(img, 4, 6, 11, 13, INK)),
+    "zoom.bmp": lambda img: (ellipse(img, 6, 6, 4, 4, INK), line(img, 9, 9, 13, 13, INK, 2)),
+    "rotate.bmp": lambda img: (ellipse(img, 8, 8, 5, 5, INK), rect(img, 11, 2, 14, 4, BACKGROUND),
+                               line(img, 10, 2, 12, 4, INK)),
+    "move.bmp": lambda img: (line(img, 8, 1, 8, 14, INK), line(img, 1, 8, 14, 8, INK),
+                             line(img, 6, 3, 8, 1, INK), line(img, 10, 3, 8, 1, INK)),
+    "magic_wand.bmp": lambda img: (line(img, 3, 13, 10, 6, INK, 2), plus(img, 11, 4, (220, 180, 0, 255))),
+    "bucket.bmp": lambda img: (rect(img, 4, 6, 11, 13, (120, 120, 120, 255)), frame(img, 4, 6, 11, 13, INK),
+                               rect(img, 12, 8, 13, 12, BLUE)),
+    "sel_brush.bmp": stroke(SELECT),
+    "sel_erase.bmp": lambda img: (rect(img, 4, 5, 11, 11, SELECT), frame(img, 4, 5, 11, 11, INK)),
+    "brush.bmp": lambda img: (line(img, 5, 10, 12, 3, (150, 100, 50, 255), 2), rect(img, 2, 11, 5, 14, BRUSH_TIP)),
+    "erase.bmp": lambda img: (rect(img, 4, 5, 11, 11, PINK), frame(img, 4, 5, 11, 11, INK)),
+    "spuit.bmp": lambda img: (line(img, 3, 13, 11, 5, INK), rect(img, 10, 2, 13, 5, INK)),
+    "gradation.bmp": lambda img: [rect(img, x, 3, x, 12, (20 * (x - 1), 20 * (x - 1), 20 * (x - 1), 255))
+                                  for x in range(2, 14)],
+}
+
+MODE_GLYPHS = {
+    "freehand.bmp": wavy,
+    "line1.bmp": lambda img: line(img, 2, 13, 13, 2, INK),
+    "circle.bmp": lambda img: ellipse(img, 8, 8, 6, 6, INK),
+    "rect.bmp": lambda img: frame(img, 2, 3, 13, 12, INK),
+    "line2.bmp": lambda img: (line(img, 2, 13, 6, 4, INK), line(img, 6, 4, 10, 11, INK), line(img, 10, 11, 13, 2, INK)),
+    "curve.bmp": parabola,
+    "lasso_fill.bmp": lambda img: ellipse(img, 8, 7, 6, 5, INK, True),
+    "lasso_select.bmp": lambda img: ellipse(img, 8, 7, 6, 5, SELECT),
+    "gradation.bmp": TOOL_GLYPHS["gradation.bmp"],
+    "grad_circle.bmp": radial,
+}
+for kind, colour, filled in (("sel", SELECT, False), ("fill", INK, True)):
+    MODE_GLYPHS["circle_%s.bmp" % kind] = (lambda c, f: lambda img: ellipse(img, 8, 8, 6, 6, c, f))(colour, filled)
+    MODE_GLYPHS["rect_%s.bmp" % kind] = (
+        (lambda c: lambda img: rect(img, 3, 4, 12, 11, c))(colour) if filled
+        else (lambda c: lambda img: dashed_frame(img, 2, 3, 13, 12, c))(colour))
+    MODE_GLYPHS["curve_%s.bmp" % kind] = (lambda c, f: lambda img: ellipse(img, 8, 10, 6, 4, c, f))(colour, filled)
+    MODE_GLYPHS["poly_%s.bmp" % kind] = (lambda c: lambda img: (line(img, 2, 13, 8, 2, c), line(img, 8, 2, 13, 13, c),
+                                                                  line(img, 2, 13, 13, 13, c)))(colour)
+    MODE_GLYPHS["trace_%s.bmp" % kind] = (lambda c: lambda img: (wavy(img), line(img, 2, 12, 13, 12, c)))(colour)
 
 
 def save(path, data):
@@ -171,6 +287,19 @@ def main():
     img = canvas(CLEAR)
     triangle(img, True, BLUE)
     write_png("cmd/layer_move_up.png", img)
+
+    # The layer panel's own buttons are opaque: the top-left pixel is their key.
+    for up, name in ((True, "layer_move_up.png"), (False, "layer_move_down.png")):
+        img = canvas(BACKGROUND)
+        triangle(img, up, BLUE)
+        write_png(name, img)
+
+    for name, draw in TOOL_GLYPHS.items():
+        img = glyph(draw)
+        write_bmp("small/" + name, img)
+        write_bmp("normal/" + name, scaled(img, 22))
+    for name, draw in MODE_GLYPHS.items():
+        write_bmp(name, glyph(draw))
 
     img = canvas(CLEAR)
     triangle(img, False, BLUE)

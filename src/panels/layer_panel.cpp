@@ -1,0 +1,251 @@
+#include "panels/layer_panel.h"
+
+#include "base/services.h"
+#include "commands/execute_command.h"
+#include "picture/blend_funcs.h"
+#include "picture/blend_mode_names.h"
+#include "picture/layer.h"
+#include "picture/layer_edit.h"
+#include "picture/mode_flags.h"
+#include "picture/pic.h"
+#include "picture/pic_set_cmd.h"
+#include "platform/gui/vcl/draw_helpers.h"
+#include "sgui/sgui_host.h"
+
+namespace paint {
+
+namespace {
+
+// The markers an edit runs under (the picture's current command).
+constexpr int kMarkBlend = 34101, kMarkOpacity = 34100, kMarkPreserve = 34099, kMarkClip = 34098;
+
+const char* text(const char* en, const char* ja) { return ui_language_english() ? en : ja; }
+
+}  // namespace
+
+Pic* layer_panel_picture() {
+  c_sgui_host* h = get_sgui_host();
+  return h ? dynamic_cast<Pic*>(h->active_picture()) : nullptr;
+}
+
+Layer* layer_panel_layer() {
+  Pic* p = layer_panel_picture();
+  return p ? p->get_current_layer() : nullptr;
+}
+
+// --- blend-mode list ---
+
+TLayerBlendModeList::TLayerBlendModeList(TComponent* owner) : TMenuList(owner) {
+  selected_caption = text("normal", "通常");
+  const char* names[][2] = {{"pass", "通過"}, {"normal", "通常"},     {"multi", "乗算"},
+                            {"screen", "スクリーン"}, {"add", "加算"}, {"color", "カラー"}};
+  for (auto& n : names) {
+    TMenuItem* item = AddItem(text(n[0], n[1]), 0);
+    if (item->Caption() == "通過" || item->Caption() == "pass") pass_item = item;
+  }
+  // Plug-in modes whose names the built-in entries already show add nothing.
+  c_services* s = get_services();
+  if (c_blend_funcs* funcs = s ? s->find<c_blend_funcs>() : nullptr)
+    for (const auto& f : funcs->records)
+      if (f->name != "通常" && f->name != "乗算" && f->name != "スクリーン" && f->name != "加算")
+        AddItem(f->name, 0);
+  popup_menu->AutoHotkeys = maAutomatic;
+  SetHeight(18);
+  add_idle_control(this);
+}
+
+TLayerBlendModeList::~TLayerBlendModeList() { remove_idle_control(this); }
+
+void TLayerBlendModeList::IdleUpdate() {
+  Layer* layer = layer_panel_layer();
+  set_control_enabled(this, layer != nullptr);
+  if (!layer) return;
+  std::string name;
+  if (layer->pass_through)
+    name = pass_item ? pass_item->Caption() : text("pass", "通過");
+  else
+    name = blend_mode_name(layer->blend_key, layer->blend_func);
+  if (name != selected_caption) SelectText(name);
+}
+
+void TLayerBlendModeList::DropDown() {
+  Layer* layer = layer_panel_layer();
+  if (pass_item) pass_item->SetVisible(layer && layer->is_folder());
+}
+
+void TLayerBlendModeList::Changed() {
+  Pic* p = layer_panel_picture();
+  if (!p) return;
+  {
+    c_pic_set_cmd mark(p, kMarkBlend);
+    const uint32_t key = blend_mode_from_name(selected_caption);
+    // Built-in names take no plug-in record, even one of the same name.
+    c_blend_func_data* func = key == blend_keys::qass ? find_blend_func_by_name(selected_caption) : nullptr;
+    c_layer_edit(p).set_blend_mode(p->get_current_layer(), key, func);
+  }
+  for (TMenuItem* item : items) item->SetChecked(item->Caption() == selected_caption);
+}
+
+// --- opacity slider ---
+
+TLayerOpacitySlider::TLayerOpacitySlider(TComponent* owner) : TKVSlider(owner) {
+  SetCaption(text("opacity", "不透明度"));
+  SetRange(0, 255);
+  SetValue(255);
+  add_idle_graphic_control(this);
+}
+
+TLayerOpacitySlider::~TLayerOpacitySlider() { remove_idle_graphic_control(this); }
+
+void TLayerOpacitySlider::IdleUpdate() {
+  Pic* p = layer_panel_picture();
+  set_control_enabled(this, p != nullptr);
+  Layer* layer = p ? p->get_current_layer() : nullptr;
+  if (layer && layer->opacity != value) SetValue(layer->opacity);
+}
+
+void TLayerOpacitySlider::ValueChanged() {
+  Pic* p = layer_panel_picture();
+  Layer* layer = p ? p->get_current_layer() : nullptr;
+  if (!layer) return;
+  c_pic_set_cmd mark(p, kMarkOpacity);
+  c_layer_edit(p).set_opacity(layer, int(value));
+}
+
+// --- the two check boxes ---
+
+TPreserveTransparencyCheckBox::TPreserveTransparencyCheckBox(TComponent* owner) : TKVCheckBox(owner) {
+  SetCaption(text("lock alpha", "透明保護"));
+  add_idle_graphic_control(this);
+}
+
+TPreserveTransparencyCheckBox::~TPreserveTransparencyCheckBox() { remove_idle_graphic_control(this); }
+
+void TPreserveTransparencyCheckBox::IdleUpdate() {
+  Pic* p = layer_panel_picture();
+  set_control_enabled(this, p != nullptr);
+  Layer* layer = p ? p->get_current_layer() : nullptr;
+  if (layer && bool(layer->preserve_transparency) != checked) SetChecked(layer->preserve_transparency != 0);
+}
+
+void TPreserveTransparencyCheckBox::Changed() {
+  Pic* p = layer_panel_picture();
+  if (!p) return;
+  c_pic_set_cmd mark(p, kMarkPreserve);
+  c_layer_edit(p).set_preserve_transparency(p->get_current_layer(), checked ? 1 : 0);
+}
+
+TGroupPrevCheckBox::TGroupPrevCheckBox(TComponent* owner) : TKVCheckBox(owner) {
+  SetCaption(text("group", "ｸﾞﾙｰﾌﾟ化"));
+  add_idle_graphic_control(this);
+}
+
+TGroupPrevCheckBox::~TGroupPrevCheckBox() { remove_idle_graphic_control(this); }
+
+void TGroupPrevCheckBox::IdleUpdate() {
+  Pic* p = layer_panel_picture();
+  set_control_enabled(this, p != nullptr);
+  Layer* layer = p ? p->get_current_layer() : nullptr;
+  if (layer && bool(layer->group_prev) != checked) SetChecked(layer->group_prev != 0);
+}
+
+void TGroupPrevCheckBox::Changed() {
+  Pic* p = layer_panel_picture();
+  if (!p) return;
+  c_pic_set_cmd mark(p, kMarkClip);
+  c_layer_edit(p).set_group_prev(p->get_current_layer(), checked ? 1 : 0);
+}
+
+// --- popup button ---
+
+TLayerPopupButton::TLayerPopupButton(TComponent* owner) : TPopupButton(owner) {
+  menu = std::make_unique<TPopupMenu>(nullptr);
+  popup_menu = menu.get();
+  struct entry {
+    const char *en, *ja;
+    int command;
+  };
+  const entry entries[7] = {{"new layer", "新規ﾚｲﾔｰ", 34049},
+                            {"new vector layer", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", 34055},
+                            {"duplicate layer", "ﾚｲﾔｰを複製", 34050},
+                            {"duplicate folder", "フォルダを複製", 34071},
+                            {"duplicate folder(visible layer only)", "フォルダを複製(表示ﾚｲﾔｰのみ)", 34072},
+                            {"delete layer", "ﾚｲﾔｰを削除", 34051},
+                            {"merge down", "下のﾚｲﾔｰと結合", 34052}};
+  for (int i = 0; i < 7; ++i) {
+    auto* item = new TMenuItem(popup_menu);
+    item->SetCaption(text(entries[i].en, entries[i].ja));
+    const int command = entries[i].command;
+    item->OnClick = [command](TObject*) { execute_command(command); };
+    popup_menu->Items()->Add(item);
+    items[i] = item;
+  }
+  auto* separator = new TMenuItem(popup_menu);
+  separator->SetCaption("-");
+  popup_menu->Items()->Add(separator);
+  add_idle_control(this);
+}
+
+TLayerPopupButton::~TLayerPopupButton() { remove_idle_control(this); }
+
+void TLayerPopupButton::UpdateItems() {
+  Pic* p = layer_panel_picture();
+  Layer* layer = p ? p->get_current_layer() : nullptr;
+  items[0]->SetEnabled(p != nullptr);
+  items[1]->SetEnabled(p != nullptr);
+  items[5]->SetEnabled(p && c_layer_edit(p).can_delete(layer));
+  items[6]->SetEnabled(p && c_layer_edit(p).can_merge_down(layer));
+}
+
+void TLayerPopupButton::LButtonDown(int x, int y, int keys) {
+  UpdateItems();
+  TPopupButton::LButtonDown(x, y, keys);
+}
+
+void TLayerPopupButton::IdleUpdate() { set_control_enabled(this, layer_panel_picture() != nullptr); }
+
+// --- the rows ---
+
+TLayerPanel1::TLayerPanel1(TComponent* owner) : TWinControl2(owner) {
+  blend = new TLayerBlendModeList(this);
+  popup = new TLayerPopupButton(this);
+  opacity = new TLayerOpacitySlider(this);
+  opacity->SetHeight(20);
+  preserve = new TPreserveTransparencyCheckBox(this);
+  clip = new TGroupPrevCheckBox(this);
+  for (TControl* c : std::initializer_list<TControl*>{blend, popup, opacity, preserve, clip}) c->SetParent(this);
+  SetHeight(20);
+}
+
+void TLayerPanel1::SetLayoutWidth(int W) {
+  const int h1 = blend->Height(), h2 = opacity->Height();
+  set_control_bounds(blend, 2, 3, W - 24, h1);
+  set_control_bounds(popup, W - 20, 4, 16, 16);
+  set_control_bounds(opacity, 2, h1 + 5, W - 4, h2);
+  const int y = h1 + 5 + h2 + 2, half = (W - 4) / 2;
+  set_control_bounds(preserve, 4, y, half, 18);
+  set_control_bounds(clip, half + 2, y, half, 18);
+  SetBounds(Left(), Top(), W, y + 20);
+}
+
+TLayerPanel2::TLayerPanel2(TComponent* owner) : TWinControl2(owner) {
+  const std::pair<const char*, int> specs[5] = {{"new_folder.bmp", 34105},
+                                                {"new_layer.bmp", 34049},
+                                                {"del_layer.bmp", 34051},
+                                                {"layer_move_up.png", 34131},
+                                                {"layer_move_down.png", 34132}};
+  for (int i = 0; i < 5; ++i) {
+    buttons[i] = new TCommandButton(this);
+    buttons[i]->SetParent(this);
+    buttons[i]->command = specs[i].second;
+    buttons[i]->LoadIcon(specs[i].first);
+  }
+}
+
+void TLayerPanel2::SetLayoutWidth(int W) {
+  const int x[5] = {W - 70, W - 42, W - 22, W - 118, W - 98};
+  for (int i = 0; i < 5; ++i) set_control_bounds(buttons[i], x[i], 2, 18, 18);
+  SetBounds(Left(), Top(), W, 22);
+}
+
+}  // namespace paint
