@@ -15,11 +15,24 @@ void update_cursor(c_app0* app) {
 
 }  // namespace
 
-c_app_impl::c_app_impl(c_app0* app) : PicListener("app_impl"), app_(app) {}
+c_app_impl::c_app_impl(c_app0* app) : PicListener("app_impl"), app_(app) {
+  if (ColorMgr* colors = get_app_color_mgr()) colors->add_listener(this);
+}
 
-void c_app_impl::color_changed(const Rgb& color, bool current_slot) {
+// The colour manager normally goes first at shut-down; then there is nothing
+// to leave.
+c_app_impl::~c_app_impl() {
+  if (ColorMgr* colors = get_app_color_mgr()) colors->remove_listener(this);
+}
+
+// The engine takes the colour as the layers hold it (grey in the grey
+// edition), which the free getter answers for the current slot.
+void c_app_impl::color_changed(RgbHsv, int slot) {
+  ColorMgr* colors = get_app_color_mgr();
   BrushEngine* engine = get_brush_engine();
-  if (engine && current_slot) engine->set_color(color.r | color.g << 8 | color.b << 16);
+  if (!engine || !colors || slot != colors->get_color_index()) return;
+  const Rgb c = get_select_color();
+  engine->set_color(c.r | c.g << 8 | c.b << 16);
 }
 
 void c_app_impl::current_layer_changed(Layer*, Layer*) { update_cursor(app_); }

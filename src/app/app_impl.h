@@ -4,20 +4,24 @@
 // makes or opens registers the picture part with its listeners.
 #pragma once
 
-#include "brush/color_mgr.h"
+#include "app/color_mgr.h"
 #include "picture/pic_listener.h"
 
 namespace paint {
 
 class c_app0;
 
-class c_app_impl : public PicListener {
+class c_app_impl : public PicListener, public ColorListener {
 public:
+  // Follows the application's colour manager while it exists.
   explicit c_app_impl(c_app0* app);
+  ~c_app_impl();
+  c_app_impl(const c_app_impl&) = delete;
+  c_app_impl& operator=(const c_app_impl&) = delete;
 
-  // A colour slot changed: the brush engine takes the colour when it is the
-  // current slot's; the other slot leaves it alone.
-  void color_changed(const Rgb& color, bool current_slot);
+  // A colour slot changed or was selected: the brush engine takes the colour
+  // when it is the current slot's; the other slot leaves it alone.
+  void color_changed(RgbHsv color, int slot) override;
   void current_layer_changed(Layer* layer, Layer* previous) override;
   // Only a visibility change (bits exactly 1) updates the cursor.
   void layer_changed(Layer* layer, int bits) override;

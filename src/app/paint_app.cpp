@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/app_access.h"
-#include "app/app_color_mgr.h"
+#include "app/color_mgr.h"
 #include "app/dialog_ops.h"
 #include "app/message_box.h"
 #include "app/app_impl.h"
@@ -262,7 +262,7 @@ void c_app0::create_services(c_services& services) {
   c_tool_data* tools = add_once<c_tool_data>(services);
   if (tools->key_bindings.empty()) tools->create_option_objects(start.make_tool_option);
   record("colour manager");
-  if (!services.find<c_color_mgr>()) services.add<c_color_mgr>(std::make_unique<c_app_color_mgr>());
+  if (!services.find<c_color_mgr>()) services.add<c_color_mgr>(std::make_unique<ColorMgr>());
   record("brush manager");
   if (!services.find<c_brush_mgr>()) services.add(std::make_unique<c_brush_mgr>())->load_all();
   record("tile managers");

@@ -56,8 +56,8 @@ TEST_F(AppSeedTest, BrushAndPictureCodeReadTheApplicationThroughTheServices) {
 
   set_select_color(Rgb(200, 100, 0));
   set_back_color(Rgb(0, 0, 100));
+  set_layer_mask_color(77);  // a new mask grey ends transparent mode, so it goes first
   set_transparent_color(true);
-  set_layer_mask_color(77);
   EXPECT_EQ(get_select_color().r, 200);
   EXPECT_EQ(get_back_color().b, 100);
   EXPECT_TRUE(is_transparent_color());

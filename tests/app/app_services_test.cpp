@@ -11,6 +11,7 @@
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/app_impl.h"
+#include "app/color_mgr.h"
 #include "app/cursors.h"
 #include "app/brush_size_steps.h"
 #include "app/paint_app.h"
@@ -160,9 +161,14 @@ TEST_F(AppServicesTest, TheBrushEnginePaintsWithTheCurrentSlotOnly) {
   ASSERT_NE(engine, nullptr);
   // At start the engine has the current colour, black.
   EXPECT_EQ(engine->engine_color()[2], 0);
-  app->app_impl->color_changed(Rgb(200, 100, 50), false);
+  // The colour manager tells the application's follower; the other slot
+  // leaves the engine alone, the current slot and a slot switch reach it.
+  set_back_color(Rgb(200, 100, 50));
   EXPECT_EQ(engine->engine_color()[2], 0);
-  app->app_impl->color_changed(Rgb(200, 100, 50), true);
+  set_select_color(Rgb(10, 20, 30));
+  EXPECT_EQ(engine->engine_color()[2], 10 << 8);
+  EXPECT_EQ(engine->engine_color()[0], 30 << 8);
+  get_app_color_mgr()->set_color_index(1);
   EXPECT_EQ(engine->engine_color()[2], 200 << 8);
   EXPECT_EQ(engine->engine_color()[0], 50 << 8);
   EXPECT_EQ(app_impl_pic_listener(app->app_impl.get())->name, "app_impl");
