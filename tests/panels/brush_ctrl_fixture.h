@@ -4,6 +4,7 @@
 // typed keys and the brush circles the active view was asked to show.
 #pragma once
 
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,7 +58,8 @@ protected:
   void SetUp() override {
     vcl_fixture::SetUp();
     folder = std::filesystem::temp_directory_path() /
-             ("kv_brush_ctrl_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+             ("kv_brush_ctrl_" + std::to_string(::getpid()) + "_" +
+              std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(folder);
     paint::test_hooks().program_folder = folder.string();
     services = std::make_unique<paint::c_services>();

@@ -5,6 +5,7 @@
 // icons; a shown form with a panel to put controls on.
 #pragma once
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -50,7 +51,8 @@ protected:
   void SetUp() override {
     vcl_fixture::SetUp();
     folder = std::filesystem::temp_directory_path() /
-             ("kv_panels_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+             ("kv_panels_" + std::to_string(::getpid()) + "_" +
+              std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(folder / "icon");
     paint::test_hooks().program_folder = folder.string();
     services = std::make_unique<paint::c_services>();
