@@ -133,7 +133,9 @@ c_config* get_config() { return dynamic_cast<c_config*>(get_param_registry()); }
 c_config* add_config_services(c_services& services) {
   auto config = std::make_unique<c_config>();
   config->load(services);
-  return static_cast<c_config*>(services.add<c_param_registry>(std::move(config)));
+  auto* added = static_cast<c_config*>(services.add<c_param_registry>(std::move(config)));
+  add_command_host(services);
+  return added;
 }
 
 }  // namespace paint

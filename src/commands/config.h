@@ -77,7 +77,10 @@ private:
 
 // The settings owner among the services, or null.
 c_config* get_config();
-// Start-up: a new settings owner, loaded, added to the services; returns it.
+// Start-up: a new settings owner, loaded, added to the services with the
+// application's way to the commands (add_command_host); returns it.
 c_config* add_config_services(c_services& services);
+// The commands' host (app/command_host.h) among the services, once.
+void add_command_host(c_services& services);
 
 }  // namespace paint

@@ -1,21 +1,38 @@
-// Runs a command by its id: every menu item, key binding, tool-box button and
-// script call names one. An exception from the command ends in one message box,
-// "Unknown Error", and goes no further.
+// The one entry through which a command runs, and the two questions menus,
+// buttons, panels and the plug-in ask before they offer one.
 //
-// What runs so far: the tool commands (0x8C01 … 0x8C60 select a tool), the
-// brush shape commands 36001 … 36006, the line-eraser switch 0x9082, the
-// layer-mask painting switch 0x8570, deselect 0x8602 and the free transform
-// 33572. Other ids do nothing until their handlers join.
+// A command id's high byte names its group (0x82 file, 0x83 edit, 0x84 image,
+// 0x85 layer, 0x86 selection, 0x87 path, 0x89 sample brushes, 0x8B view, 0x8C
+// tools, 0x8D window, 0x8E help, 0x90 options, 0x91 menu scripts, 0x9B
+// reserved); a group covers 0xGG00 … 0xGGFE, so an id ending in FF belongs to
+// none. The ids of the command objects (command.h) are decided by their
+// objects alone. Commands that change a picture or the tool are disabled while
+// the left button is held on the active canvas view, so nothing interrupts a
+// stroke or a drag.
 #pragma once
 
 namespace paint {
 
+// Runs the command when it is enabled: a command object when the id has one
+// (its own test, no picture scope); otherwise the sound, the active picture
+// told the command for as long as it runs (0 for view, window and option ids
+// but 0x9060), the group's handler. The free transform 0x8324 commits a
+// floating selection first. Any exception ends in one "Unknown Error" box and
+// goes no further.
 void execute_command(int id);
-
-// Whether the command can run now (menus, buttons and the plug-in grey out the
-// others). So far only the layer commands depend on anything: they need an
-// active picture, deleting a layer needs a deletable current layer and merging
-// down a layer that can merge. Every other command is enabled.
+// Id 0 is enabled (and runs nothing). With a vector layer current only the
+// ids of is_allowed_on_vector_layer can be.
 bool is_command_enabled(int id);
+// The check mark of menu items and plug-in buttons.
+bool is_command_checked(int id);
+
+// Undo, redo, the brush tool and size steps, the file, layer, view (but
+// mirror vertical 0x8B21), window and help groups, vector auto deselect and
+// the freehand and curve brush shapes.
+bool is_allowed_on_vector_layer(int id);
+// Whether the active picture is told the id while it runs.
+bool uses_picture_command_scope(int id);
+// The command's sound, if it has one (sounds.h).
+void play_command_sound(int id);
 
 }  // namespace paint

@@ -1,0 +1,40 @@
+// The handlers of each command group and their enabled tests, which
+// execute_command and is_command_enabled dispatch to by the id's high byte.
+//
+// The handlers of the file, edit, image, layer, selection, path, tool, window,
+// help, option and sample-brush groups are not all here yet: an id whose
+// handler has not joined answers disabled and does nothing. What runs so far:
+// the tool selection commands and the brush shape commands 0x8CA1 … 0x8CA6,
+// the free transform 0x8324, the layer-mask painting switch 0x8570 and the
+// line-eraser switch 0x9082.
+#pragma once
+
+namespace paint {
+
+void execute_file_command(int id);
+bool is_file_command_enabled(int id);
+void execute_edit_command(int id);
+bool is_edit_command_enabled(int id);
+void execute_image_command(int id);
+bool is_image_command_enabled(int id);
+void execute_layer_command(int id);
+bool is_layer_command_enabled(int id);
+void execute_select_command(int id);
+bool is_select_command_enabled(int id);
+void execute_path_command(int id);
+bool is_path_command_enabled(int id);
+// Tool commands are enabled while the canvas button is up.
+void execute_tool_command(int id);
+void execute_window_command(int id);
+bool is_window_command_enabled(int id);
+void execute_help_command(int id);
+bool is_help_command_enabled(int id);
+// Sample brushes are always enabled.
+void execute_sample_brush_command(int id);
+// Options and every id outside the groups; 0xA000 … 0xA0FE are ignored.
+void execute_option_command(int id);
+bool is_option_command_enabled(int id);
+// The menu scripts 0x9100 … 0x91FE; the script host runs them.
+void run_menu_script_command(int id);
+
+}  // namespace paint
