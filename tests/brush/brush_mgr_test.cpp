@@ -13,10 +13,12 @@
 #include "brush/brush_kernel.h"
 #include "brush/brush_mgr.h"
 #include "brush/brush_set.h"
+#include "brush/brush_settings_text.h"
 #include "brush/brush_tip.h"
 #include "brush/texture_bitmap.h"
 #include "brush_test_util.h"
 #include "platform/core/debug.h"
+#include "platform/core/key_state.h"
 
 namespace paint {
 namespace {
@@ -418,4 +420,54 @@ TEST(BrushManager, BrushFileAndBrushTextRoundTrip) {
 }
 
 }  // namespace
+// The current brush as text and back: a text names what it sets, and every
+// setting it leaves out is a new brush's.
+TEST(BrushManager, BrushSettingsTextAppliesToTheCurrentBrush) {
+  temp_program_folder dir("kvbt");
+  test_settings settings;
+  c_brush_mgr mgr;
+  mgr.load_all();
+  c_brush* cur = mgr.current_brush();
+  cur->set_size(77, false);
+  cur->set_blend_mode("加算", false);
+  cur->params[31].value_f64 = 45;
+  cur->params[38].value_i32 = 3;
+  cur->name = "my brush";
+  const std::string text = brush_to_text();
+  c_custom_brush fresh;
+  const std::string fresh_text = make_brush_text(fresh, false);
+  ASSERT_NE(text, fresh_text);
+
+  brush_from_text(text);
+  EXPECT_EQ(brush_to_text(), text);
+  EXPECT_EQ(cur->name, "my brush");
+
+  // Only the opacity: everything else, the name too, is a new brush's.
+  brush_from_text("b.n2=133");
+  EXPECT_EQ(cur->params[2].value_u32, 133u);
+  EXPECT_EQ(cur->size, fresh.size);
+  EXPECT_EQ(cur->blend_mode, fresh.blend_mode);
+  EXPECT_EQ(cur->params[31].value_f64, fresh.params[31].value_f64);
+  EXPECT_EQ(cur->name, fresh.name);
+
+  // "|" and line breaks of every kind separate items alike.
+  brush_from_text("b.n2=133|b.n48=256|b.n1=12");
+  const std::string bars = brush_to_text();
+  for (const char* text2 : {"b.n2=133\r\nb.n48=256\r\nb.n1=12", "b.n2=133\nb.n48=256\rb.n1=12\n"}) {
+    brush_from_text(fresh_text);
+    brush_from_text(text2);
+    EXPECT_EQ(brush_to_text(), bars) << text2;
+  }
+  EXPECT_EQ(cur->size, 12);
+
+  brush_from_text("");
+  EXPECT_EQ(brush_to_text(), fresh_text);
+
+  // Shift held while a key binding saves the brush changes nothing.
+  brush_from_text(text);
+  set_key_down(16, true);
+  EXPECT_EQ(brush_to_text(), text);
+  set_key_down(16, false);
+}
+
 }  // namespace paint

@@ -168,7 +168,9 @@ TEST_F(ExecuteCommandTest, GroupsRunWithTheButtonUpAndMostRefuseWhileItIsHeld) {
       EXPECT_EQ(sounds, want_sounds) << "down " << down;
       EXPECT_EQ(canvas->view_commands, (ran && k.view_command ? std::vector<int>{k.view_command} : std::vector<int>{}));
       EXPECT_EQ(get_tool_data()->tool_id, ran && k.tool ? k.tool : tool_before);
-      if (k.switched) EXPECT_EQ(get_param_bool(k.switched), ran ? !switch_before : switch_before);
+      if (k.switched) {
+        EXPECT_EQ(get_param_bool(k.switched), ran ? !switch_before : switch_before);
+      }
       if (ran && k.tool) execute_command(0x8C30);
     }
   }
