@@ -4,7 +4,7 @@
 
 namespace sgui {
 
-TH2Ctrl::TH2Ctrl(TComponent* owner) : TWinControl2(owner) {}
+TH2Ctrl::TH2Ctrl(TComponent* owner) : TWinControl2(owner) { focus_on_click = false; }
 
 void TH2Ctrl::SetLayoutWidth(int width) {
   const int a = static_cast<int>((width - 4) * split_ratio);

@@ -15,6 +15,7 @@ namespace sgui {
 
 class TH2Ctrl : public TWinControl2 {
 public:
+  // Focus on click off: a press on the row goes nowhere.
   explicit TH2Ctrl(TComponent* owner);
 
   TControl* left = nullptr;   // the row's children, not owned beyond that

@@ -1,0 +1,31 @@
+#include "panels/panel_ctrls.h"
+
+#include <memory>
+
+#include "base/services.h"
+#include "panels/brush/brush_param_control.h"
+#include "panels/brush/brush_param_meta.h"
+#include "panels/layer_panel.h"
+#include "panels/tool_options/tool_option_panel.h"
+#include "panels/tool_panel.h"
+
+namespace paint {
+
+TControl* c_panel_ctrls::create_control(int id) {
+  if (id >= 2048 && id <= 2302) return create_brush_param_control(id - 2048);
+  switch (id) {
+    case 4098: return new TLayerPanel1(nullptr);
+    case 4099: return new TLayerPanel2(nullptr);
+    case 7685: return new TToolPanel(nullptr);
+    case 7686: return new TToolOptionPanel(nullptr);
+    default: return nullptr;
+  }
+}
+
+std::string c_panel_ctrls::brush_param_label(int param) { return get_brush_param_label(param); }
+
+void add_panel_ctrl_maker(c_services& services) {
+  services.add<c_panel_ctrl_maker>(std::make_unique<c_panel_ctrls>());
+}
+
+}  // namespace paint
