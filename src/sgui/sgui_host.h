@@ -51,8 +51,9 @@ public:
   virtual void on_modal(bool /*flag*/) {}
   // The picture of the active view, or null.
   virtual CPicture* active_picture() { return nullptr; }
-  // The program icon of that id (0 "layer_visible0", 1 "layer_visible1"), or
-  // null while it is not loaded.
+  // The program icon of that id (0 "layer_visible0", 1 "layer_visible1",
+  // 3 "tool_panel_visible0", 4 "tool_panel_visible1"), or null while it is not
+  // loaded.
   virtual c_dib24* icon_dib(int /*id*/) { return nullptr; }
   // The open-folder or closed-folder bitmap the layer rows draw, or null.
   virtual TBitmap* folder_bitmap(bool /*open*/) { return nullptr; }
