@@ -19,6 +19,7 @@
 #include "platform/gui/vcl/forms.h"
 #include "sgui/h2_ctrl.h"
 #include "sgui/panel2.h"
+#include "demo_run.h"
 
 namespace {
 
@@ -94,18 +95,7 @@ int main(int argc, char** argv) {
   place(panel, curve, 230, y2, 220);
   curve->Resized();
 
-  form->Show();
-  TTimer ready(nullptr);
-  ready.SetInterval(300);
-  ready.OnTimer = [&](TObject*) {
-    std::puts("ready");
-    std::fflush(stdout);
-    ready.SetEnabled(false);
-  };
-  TTimer quit(nullptr);
-  quit.SetInterval(unsigned(ms));
-  quit.OnTimer = [&](TObject*) { Application->Terminate(); };
-  Application->Run();
+  kvtest::run_demo(form, ms);
   delete form;
   mgr.reset();
   std::filesystem::remove_all(folder);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "../sgui/layer_pic.h"
+#include "demo_run.h"
 #include "base/param_registry.h"
 #include "base/param_table.h"
 #include "base/services.h"
@@ -23,25 +24,7 @@
 #include "sgui/sgui_host.h"
 #include "tools/tool_data.h"
 
-namespace {
-
-class demo_host : public paint::c_sgui_host {
-public:
-  void add_idle_control(sgui::TWinControl2* c) override { controls.push_back(c); }
-  void remove_idle_control(sgui::TWinControl2* c) override { std::erase(controls, c); }
-  void add_idle_graphic_control(sgui::TGraphicControl2* c) override { graphics.push_back(c); }
-  void remove_idle_graphic_control(sgui::TGraphicControl2* c) override { std::erase(graphics, c); }
-  paint::CPicture* active_picture() override { return active; }
-  void idle() {
-    for (auto* c : std::vector(controls)) c->IdleUpdate();
-    for (auto* c : std::vector(graphics)) c->IdleUpdate();
-  }
-  std::vector<sgui::TWinControl2*> controls;
-  std::vector<sgui::TGraphicControl2*> graphics;
-  paint::CPicture* active = nullptr;
-};
-
-}  // namespace
+using kvtest::demo_host;
 
 int main(int argc, char** argv) {
   const int ms = argc > 1 ? std::atoi(argv[1]) : 3000;
@@ -100,19 +83,7 @@ int main(int argc, char** argv) {
   row2->SetLayoutWidth(200);
   host->idle();
 
-  form->Show();
-  TTimer ready(nullptr);
-  ready.SetInterval(300);
-  ready.OnTimer = [&](TObject*) {
-    host->idle();
-    std::puts("ready");
-    std::fflush(stdout);
-    ready.SetEnabled(false);
-  };
-  TTimer quit(nullptr);
-  quit.SetInterval(unsigned(ms));
-  quit.OnTimer = [&](TObject*) { Application->Terminate(); };
-  Application->Run();
+  kvtest::run_demo(form, ms, [&] { host->idle(); });
   delete form;
   host->active = nullptr;
   pic.reset();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../sgui/layer_pic.h"
+#include "demo_run.h"
 #include "base/config_file.h"
 #include "base/param_registry.h"
 #include "base/param_table.h"
@@ -30,28 +31,7 @@
 
 namespace {
 
-class demo_host : public paint::c_sgui_host {
-public:
-  void add_idle_control(sgui::TWinControl2* c) override { controls.push_back(c); }
-  void remove_idle_control(sgui::TWinControl2* c) override { std::erase(controls, c); }
-  void add_idle_graphic_control(sgui::TGraphicControl2* c) override { graphics.push_back(c); }
-  void remove_idle_graphic_control(sgui::TGraphicControl2* c) override { std::erase(graphics, c); }
-  void post_app_message(paint::c_app_message* m) override { messages.emplace_back(m); }
-  paint::CPicture* active_picture() override { return active; }
-  void idle() {
-    while (!messages.empty()) {
-      auto m = std::move(messages.front());
-      messages.erase(messages.begin());
-      m->run();
-    }
-    for (auto* c : std::vector(controls)) c->IdleUpdate();
-    for (auto* c : std::vector(graphics)) c->IdleUpdate();
-  }
-  std::vector<sgui::TWinControl2*> controls;
-  std::vector<sgui::TGraphicControl2*> graphics;
-  std::vector<std::unique_ptr<paint::c_app_message>> messages;
-  paint::CPicture* active = nullptr;
-};
+using kvtest::demo_host;
 
 struct demo_brush_settings : paint::c_brush_settings {
   demo_brush_settings() { paint::set_brush_settings(this); }
@@ -108,19 +88,7 @@ int main(int argc, char** argv) {
   }
   host->idle();
 
-  form->Show();
-  TTimer ready(nullptr);
-  ready.SetInterval(300);
-  ready.OnTimer = [&](TObject*) {
-    host->idle();
-    std::puts("ready");
-    std::fflush(stdout);
-    ready.SetEnabled(false);
-  };
-  TTimer quit(nullptr);
-  quit.SetInterval(unsigned(ms));
-  quit.OnTimer = [&](TObject*) { Application->Terminate(); };
-  Application->Run();
+  kvtest::run_demo(form, ms, [&] { host->idle(); });
   delete form;
   host->idle();
   host->active = nullptr;
