@@ -211,7 +211,7 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
   double theta = 0;
   if (mode == 4) {
     theta = -engine->pen_azimuth() * 2 * pi / 3600 + P[31].value_f64 * pi / 180;
-    if (c_view::get_mirror(get_brush_view())) theta = 2 * pi - theta;
+    if (view_get_mirror(get_brush_view())) theta = 2 * pi - theta;
   } else {
     if (mode != 0) {
       theta = P[31].value_f64 * pi / 180;
@@ -231,7 +231,7 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
     if (mode != 0 && P[27].value_f64 != 0)
       theta += (0.5 - (random31() % 65536) / 65536.0) * P[27].value_f64 * 2 * pi / 360;
   }
-  theta -= c_view::get_angle(get_brush_view());
+  theta -= view_get_angle(get_brush_view());
 
   // 8. The tip.
   BrushBitmap_factory* first = engine->next_tip_factory();

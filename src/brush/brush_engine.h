@@ -72,6 +72,9 @@ public:
   void restore_stroke_state();
   // The airbrush timer's 50 ms tick.
   void timer_tick();
+  // Takes back the running operation after a failure and makes the engine
+  // ready; also for callers whose own code failed while a stroke was open.
+  void abort_paint();
 
   // ---- fills (magic_wand.cpp) ----
   // Inside a selection operation (id 7): the region around (x, y) joins the
@@ -206,8 +209,6 @@ private:
   void begin_vector_record(uint16_t id);
   void end_vector_record();
   void finish_paint();
-  // Takes back the running operation after a failure and makes the engine ready.
-  void abort_paint();
   void sample(int which, double x, double y, double pressure, double time);
 
   // Samples and curve points come from pens, scripts and stroke files, and

@@ -17,8 +17,8 @@ c_view_values& view_values() {
 
 }  // namespace
 
-double c_view::get_angle(PicView* view) { return view_values().angle(view); }
-bool c_view::get_mirror(PicView* view) { return view_values().mirror(view); }
+double view_get_angle(PicView* view) { return view_values().angle(view); }
+bool view_get_mirror(PicView* view) { return view_values().mirror(view); }
 double pic_view_get_scale(PicView* view) { return view_values().scale(view); }
 PicView* get_brush_view() { return static_cast<PicView*>(get_active_pic_view_ptr()); }
 void get_symmetry_center(c_dpoint& out) { out = view_values().symmetry_center(); }

@@ -25,11 +25,10 @@ public:
   virtual double mirror_axis_angle() { return 0.0; }
 };
 
-class c_view {
-public:
-  static double get_angle(PicView* view);
-  static bool get_mirror(PicView* view);
-};
+// The view's rotation in radians and its left-right mirroring, through the
+// service above ("no view" values for null).
+double view_get_angle(PicView* view);
+bool view_get_mirror(PicView* view);
 
 // The view's zoom factor (window pixels per canvas pixel).
 double pic_view_get_scale(PicView* view);

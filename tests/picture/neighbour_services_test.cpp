@@ -49,8 +49,8 @@ TEST_F(NeighbourServicesTest, PluginNotificationsReachTheHostOnlyWhenThereIsOne)
 
 TEST_F(NeighbourServicesTest, ViewValuesWithoutViews) {
   c_dpoint p(3, 4);
-  EXPECT_EQ(c_view::get_angle(nullptr), 0.0);
-  EXPECT_FALSE(c_view::get_mirror(nullptr));
+  EXPECT_EQ(view_get_angle(nullptr), 0.0);
+  EXPECT_FALSE(view_get_mirror(nullptr));
   get_symmetry_center(p);
   EXPECT_EQ(p.x, 0.0);
   EXPECT_EQ(p.y, 0.0);
@@ -70,8 +70,8 @@ TEST_F(NeighbourServicesTest, ViewValuesFromTheViews) {
   };
   services.add<c_view_values>(std::make_unique<Views>());
   c_dpoint p;
-  EXPECT_EQ(c_view::get_angle(nullptr), 0.5);
-  EXPECT_TRUE(c_view::get_mirror(nullptr));
+  EXPECT_EQ(view_get_angle(nullptr), 0.5);
+  EXPECT_TRUE(view_get_mirror(nullptr));
   get_symmetry_center(p);
   EXPECT_EQ(p.y, 20.0);
   get_mirror_axis_point(p);

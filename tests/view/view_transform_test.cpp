@@ -504,13 +504,13 @@ TEST_F(ViewTransform, BrushTypesReadTheActiveView) {
   counting_view v;
   v.set_client_size(100, 100);
   e->view = &v;
-  EXPECT_EQ(c_view::get_angle(get_brush_view()), 0);
+  EXPECT_EQ(view_get_angle(get_brush_view()), 0);
   EXPECT_EQ(pic_view_get_scale(nullptr), 1.0);
 
   v.set_view(0, 0, 3.5, pi / 4);
   v.mirror_h = true;
-  EXPECT_EQ(c_view::get_angle(get_brush_view()), pi / 4);
-  EXPECT_TRUE(c_view::get_mirror(get_brush_view()));
+  EXPECT_EQ(view_get_angle(get_brush_view()), pi / 4);
+  EXPECT_TRUE(view_get_mirror(get_brush_view()));
   EXPECT_EQ(pic_view_get_scale(get_brush_view()), 3.5);
 
   // The spray cone lies along the pen's azimuth turned into canvas terms:

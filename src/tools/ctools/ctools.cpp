@@ -1,0 +1,156 @@
+#include "tools/ctools/ctools.h"
+
+#include "tools/ctools/koma_guide.h"
+#include "tools/ctools/timer.h"
+#include "tools/trace/conv_vec.h"
+#include "view/canvas/canvas_view.h"
+
+namespace paint {
+
+c_ctools::c_ctools(CanvasView* view_)
+    : picture(view_->pic), view(view_), curve_command(view_) {
+  curve_command.owner = this;
+  canvas = view_->canvas;
+  // The order the objects are made in; nothing depends on it but the
+  // allocation pattern.
+  vec_curve_tool = std::make_unique<c_vec_curve_tool>();
+  vec_freehand_tool = std::make_unique<c_vec_freehand_tool>();
+  curve_tool = std::make_unique<c_curve_tool>();
+  circle_tool = std::make_unique<c_circle_tool>();
+  rect_tool = std::make_unique<c_rect_tool>();
+  rect2_tool = std::make_unique<c_rect2_tool>();
+  poly_tool = std::make_unique<c_poly_tool>();
+  vec_brush_move = std::make_unique<c_vec_brush_move>();
+  vec_trace_tool = std::make_unique<c_vec_trace_tool>();
+  freehand_tool = std::make_unique<c_freehand_tool>();
+  tracer = std::make_unique<c_conv_vec>();
+  koma_guides = std::make_unique<c_koma_guide_data>();
+}
+
+c_ctools::~c_ctools() {
+  current_tool = nullptr;
+  traces.clear();
+  points.clear();
+  koma_guides.reset();
+  vec_curve_tool.reset();
+  vec_freehand_tool.reset();
+  curve_tool.reset();
+  circle_tool.reset();
+  rect_tool.reset();
+  rect2_tool.reset();
+  poly_tool.reset();
+  vec_brush_move.reset();
+  vec_trace_tool.reset();
+  freehand_tool.reset();
+  tracer.reset();
+  airbrush_timer.reset();
+}
+
+void c_ctools::set_current_tool(c_ctool* tool) {
+  current_tool = tool;
+  if (!tool) return;
+  tool->canvas = canvas;
+  tool->view = view;
+  tool->owner = this;
+}
+
+void c_ctools::clear_koma_guides() {
+  if (koma_guides) koma_guides->clear();
+}
+
+// The routines below belong to tools that are not built yet: they do nothing.
+void c_ctools::vec_freehand_press(int, int) {}
+void c_ctools::vec_freehand_drag(int, int) {}
+void c_ctools::vec_freehand_release(int, int) {}
+void c_ctools::vec_freehand_collect() {}
+void c_ctools::line_press(int, int, int) {}
+void c_ctools::line_drag(int, int, int) {}
+void c_ctools::line_release(int, int, int) {}
+void c_ctools::polyline_press(int, int, int) {}
+void c_ctools::polyline_drag(int, int, int) {}
+void c_ctools::polyline_release(int, int, int) {}
+void c_ctools::polyline_hover(int, int, int) {}
+void c_ctools::polyline_key(int) {}
+void c_ctools::shape_mode7_press(int, int, int) {}
+void c_ctools::shape_mode7_drag(int, int, int) {}
+void c_ctools::shape_mode7_release(int, int, int) {}
+void c_ctools::shape_mode7_key(int) {}
+void c_ctools::shape_mode8_press(int, int, int) {}
+void c_ctools::shape_mode8_drag(int, int, int) {}
+void c_ctools::shape_mode8_key(int) {}
+void c_ctools::shape_mode9_key(int) {}
+void c_ctools::rect_press(int, int, int) {}
+void c_ctools::rect_drag(int, int, int) {}
+void c_ctools::rect_release(int, int, int) {}
+void c_ctools::ellipse_press(int, int, int) {}
+void c_ctools::ellipse_drag(int, int, int) {}
+void c_ctools::ellipse_release(int, int, int) {}
+void c_ctools::quad_press(int, int, int) {}
+void c_ctools::quad_hover(int, int, int) {}
+void c_ctools::poly_press(int, int, int) {}
+void c_ctools::poly_drag(int, int, int) {}
+void c_ctools::poly_release(int, int, int) {}
+void c_ctools::curve_press(int, int, int) {}
+void c_ctools::curve_drag(int, int, int) {}
+void c_ctools::curve_release(int, int, int) {}
+void c_ctools::curve_hover(int, int, int) {}
+void c_ctools::curve_key(int) {}
+void c_ctools::curve_shift_up() {}
+void c_ctools::vec_curve_press(int, int, int) {}
+void c_ctools::trace_press(int, int, int) {}
+void c_ctools::trace_drag(int, int, int) {}
+void c_ctools::vec_move_press(int, int, int) {}
+void c_ctools::vec_move_drag(int, int, int) {}
+void c_ctools::vec_move_release(int, int, int) {}
+void c_ctools::shift_key_up() {}
+void c_ctools::vector_object_press(int, int, int) {}
+void c_ctools::stroke_delete_press(int, int, int) {}
+void c_ctools::path_press(int, int, int) {}
+void c_ctools::path_drag(int, int, int) {}
+void c_ctools::path_release(int, int, int) {}
+void c_ctools::path_key(int) {}
+void c_ctools::hand_press(int, int, int) {}
+void c_ctools::hand_drag(int, int, int) {}
+void c_ctools::hand_release(int, int, int) {}
+void c_ctools::zoom_press(int, int, int) {}
+void c_ctools::zoom_drag(int, int, int) {}
+void c_ctools::rotate_press(int, int, int) {}
+void c_ctools::rotate_drag(int, int, int) {}
+void c_ctools::rotate_release(int, int, int) {}
+void c_ctools::tool18_press(int, int, int) {}
+void c_ctools::tool18_drag(int, int, int) {}
+void c_ctools::tool18_release(int, int, int) {}
+void c_ctools::center_at_press(int, int, int) {}
+void c_ctools::tool20_press(int, int, int) {}
+void c_ctools::tool20_drag(int, int, int) {}
+void c_ctools::tool20_release(int, int, int) {}
+void c_ctools::pen_zoom_press(int, int, int) {}
+void c_ctools::pen_zoom_drag(int, int, int) {}
+void c_ctools::pen_zoom_release(int, int, int) {}
+void c_ctools::pen_zoom_move_press(int, int, int) {}
+void c_ctools::pen_zoom_move_drag(int, int, int) {}
+void c_ctools::pen_zoom_move_release(int, int, int) {}
+void c_ctools::tool26_press(int, int, int) {}
+void c_ctools::tool26_drag(int, int, int) {}
+void c_ctools::tool26_release(int, int, int) {}
+void c_ctools::tool26_key() {}
+void c_ctools::drag_zoom_press(int, int, int) {}
+void c_ctools::drag_zoom_drag(int, int, int) {}
+void c_ctools::drag_zoom_release(int, int, int) {}
+void c_ctools::zoom_out_press(int, int, int) {}
+void c_ctools::move_press(int, int, int) {}
+void c_ctools::move_drag(int, int, int) {}
+void c_ctools::lasso_press(int, int, int) {}
+void c_ctools::lasso_drag(int, int, int) {}
+void c_ctools::lasso_release(int, int, int) {}
+void c_ctools::lasso_move(int, int) {}
+void c_ctools::lasso_key_up(int) {}
+void c_ctools::lasso_finish() {}
+void c_ctools::gradation_press(int, int, int) {}
+void c_ctools::gradation_drag(int, int, int) {}
+void c_ctools::gradation_release(int, int, int) {}
+void c_ctools::koma_guide_press(int, int, int) {}
+void c_ctools::koma_guide_drag(int, int, int) {}
+void c_ctools::koma_guide_release(int, int, int) {}
+
+}  // namespace paint

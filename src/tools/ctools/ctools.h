@@ -1,0 +1,211 @@
+// The tool set of one canvas view: everything the canvas tools keep between
+// the events of one gesture, the routines of every tool, and the ten tool
+// objects that forward a gesture's events to those routines.
+//
+// The view routes a press by the effective tool and its mode either straight
+// to a routine here or through one of the tool objects, which it then makes
+// current (see CanvasView::tool_press). Routines of tools that are not built
+// yet are members that do nothing. GUI thread only; the airbrush timer ticks
+// on the GUI thread between pointer events.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/point.h"
+#include "tools/ctools/command.h"
+#include "tools/ctools/ctool.h"
+
+class TCanvas;
+
+namespace paint {
+
+class CanvasView;
+class CPicture;
+class c_airbrush_timer;
+class c_conv_vec;
+class c_koma_guide_data;
+
+// A point of the click-built tools, in canvas pixels.
+struct Pos2d {
+  double x = 0, y = 0;
+};
+
+class c_ctools {
+public:
+  // One record of the path tracing tool.
+  class vec_trace_data {
+  public:
+    virtual ~vec_trace_data() = default;
+  };
+
+  // Takes the picture, the window's canvas and the view; makes the ten tool
+  // objects, the tracer and the guide data.
+  explicit c_ctools(CanvasView* view);
+  virtual ~c_ctools();
+  c_ctools(const c_ctools&) = delete;
+  c_ctools& operator=(const c_ctools&) = delete;
+
+  // Makes tool current, bound to this set, its view and canvas (null: none).
+  void set_current_tool(c_ctool* tool);
+
+  // --- freehand brush ---
+  // Opens a stroke on the brush engine (or, with Shift and the line eraser
+  // off, draws one straight line from the end of the previous stroke).
+  void brush_press(int x, int y, int extra);
+  // Queues the pointer (mouse) and draws the tablet's packets.
+  void brush_drag(int x, int y, int extra);
+  // Draws what is left and closes the stroke; value is the final pressure.
+  void brush_release(int x, int y, int value);
+  void vec_freehand_press(int x, int y);
+  void vec_freehand_drag(int x, int y);
+  void vec_freehand_release(int x, int y);
+  void vec_freehand_collect();
+
+  // --- shapes, curves and paths ---
+  void line_press(int x, int y, int extra);
+  void line_drag(int x, int y, int extra);
+  void line_release(int x, int y, int extra);
+  void polyline_press(int x, int y, int extra);
+  void polyline_drag(int x, int y, int extra);
+  void polyline_release(int x, int y, int extra);
+  void polyline_hover(int x, int y, int extra);
+  void polyline_key(int key);
+  void shape_mode7_press(int x, int y, int extra);
+  void shape_mode7_drag(int x, int y, int extra);
+  void shape_mode7_release(int x, int y, int extra);
+  void shape_mode7_key(int key);
+  void shape_mode8_press(int x, int y, int extra);
+  void shape_mode8_drag(int x, int y, int extra);
+  void shape_mode8_key(int key);
+  void shape_mode9_key(int key);
+  void rect_press(int x, int y, int extra);
+  void rect_drag(int x, int y, int extra);
+  void rect_release(int x, int y, int extra);
+  void ellipse_press(int x, int y, int extra);
+  void ellipse_drag(int x, int y, int extra);
+  void ellipse_release(int x, int y, int extra);
+  void quad_press(int x, int y, int extra);
+  void quad_hover(int x, int y, int extra);
+  void poly_press(int x, int y, int extra);
+  void poly_drag(int x, int y, int extra);
+  void poly_release(int x, int y, int extra);
+  void curve_press(int x, int y, int extra);
+  void curve_drag(int x, int y, int extra);
+  void curve_release(int x, int y, int extra);
+  void curve_hover(int x, int y, int extra);
+  void curve_key(int key);
+  void curve_shift_up();
+  void vec_curve_press(int x, int y, int extra);
+  void trace_press(int x, int y, int extra);
+  void trace_drag(int x, int y, int extra);
+  void vec_move_press(int x, int y, int extra);
+  void vec_move_drag(int x, int y, int extra);
+  void vec_move_release(int x, int y, int extra);
+  void shift_key_up();
+  void vector_object_press(int x, int y, int extra);
+  void stroke_delete_press(int x, int y, int extra);
+  void path_press(int x, int y, int extra);
+  void path_drag(int x, int y, int extra);
+  void path_release(int x, int y, int extra);
+  void path_key(int key);
+
+  // --- navigation ---
+  void hand_press(int x, int y, int extra);
+  void hand_drag(int x, int y, int extra);
+  void hand_release(int x, int y, int extra);
+  void zoom_press(int x, int y, int extra);
+  void zoom_drag(int x, int y, int extra);
+  void rotate_press(int x, int y, int extra);
+  void rotate_drag(int x, int y, int extra);
+  void rotate_release(int x, int y, int extra);
+  void tool18_press(int x, int y, int extra);
+  void tool18_drag(int x, int y, int extra);
+  void tool18_release(int x, int y, int extra);
+  void center_at_press(int x, int y, int extra);
+  void tool20_press(int x, int y, int extra);
+  void tool20_drag(int x, int y, int extra);
+  void tool20_release(int x, int y, int extra);
+  void pen_zoom_press(int x, int y, int extra);
+  void pen_zoom_drag(int x, int y, int extra);
+  void pen_zoom_release(int x, int y, int extra);
+  void pen_zoom_move_press(int x, int y, int extra);
+  void pen_zoom_move_drag(int x, int y, int extra);
+  void pen_zoom_move_release(int x, int y, int extra);
+  void tool26_press(int x, int y, int extra);
+  void tool26_drag(int x, int y, int extra);
+  void tool26_release(int x, int y, int extra);
+  // Called on every hover and move; does nothing.
+  void tool26_key();
+  void drag_zoom_press(int x, int y, int extra);
+  void drag_zoom_drag(int x, int y, int extra);
+  void drag_zoom_release(int x, int y, int extra);
+  void zoom_out_press(int x, int y, int extra);
+
+  // --- move, lasso, gradation, comic-panel guides ---
+  void move_press(int x, int y, int extra);
+  void move_drag(int x, int y, int extra);
+  void lasso_press(int x, int y, int extra);
+  void lasso_drag(int x, int y, int extra);
+  void lasso_release(int x, int y, int extra);
+  // Pointer moves with no button held.
+  void lasso_move(int x, int y);
+  void lasso_key_up(int key);
+  // Ends the outline being drawn.
+  void lasso_finish();
+  void gradation_press(int x, int y, int extra);
+  void gradation_drag(int x, int y, int extra);
+  void gradation_release(int x, int y, int extra);
+  void koma_guide_press(int x, int y, int extra);
+  void koma_guide_drag(int x, int y, int extra);
+  void koma_guide_release(int x, int y, int extra);
+  void clear_koma_guides();
+
+  // --- fields (scratch state of the routines; only the lasso's carries
+  // meaning from one gesture to the next) ---
+  int32_t shape_state = -1;
+  std::vector<std::unique_ptr<Pos2d>> points;
+  std::unique_ptr<vec_trace_data> trace;
+  std::vector<std::unique_ptr<vec_trace_data>> traces;
+  bool trace_drag_active = false;
+  // Exists only while an airbrush stroke runs.
+  std::unique_ptr<c_airbrush_timer> airbrush_timer;
+  std::unique_ptr<c_koma_guide_data> koma_guides;
+  // Lasso.
+  int16_t lasso_tool_id = 0;
+  int32_t lasso_press_x = 0, lasso_press_y = 0;
+  bool lasso_moved = false, lasso_in_progress = false, lasso_rubber_band = false, lasso_button_held = false;
+  CPicture* picture = nullptr;  // the view's picture; not owned
+  CanvasView* view = nullptr;   // not owned
+  int32_t message_time_offset = 0;
+  uint32_t press_time = 0;
+  int32_t hand_mode = 0;  // 0 pan, 1 rotate, 2 zoom
+  c_dpoint hand_rotate_anchor, hand_zoom_anchor;
+  bool space_at_press = false, alt_at_press = false;
+  c_dpoint remembered;  // the freehand press point (canvas)
+  double last_pressure = 0;
+  double drag_distance = 0;
+  c_dpoint band_press, band_start, band_end;
+  bool band_drawn = false;
+  TCanvas* canvas = nullptr;  // the view window's canvas; not owned
+  c_dpoint last_tracked;
+  double zoom_press_scale = 0, zoom_press_distance = 0;
+  int32_t move_float_x = 0, move_float_y = 0;
+  c_dpoint move_press_point;
+  c_curve_command curve_command;
+  std::unique_ptr<c_conv_vec> tracer;
+  std::unique_ptr<c_vec_curve_tool> vec_curve_tool;
+  std::unique_ptr<c_vec_freehand_tool> vec_freehand_tool;
+  std::unique_ptr<c_curve_tool> curve_tool;
+  std::unique_ptr<c_circle_tool> circle_tool;
+  std::unique_ptr<c_rect_tool> rect_tool;
+  std::unique_ptr<c_rect2_tool> rect2_tool;
+  std::unique_ptr<c_poly_tool> poly_tool;
+  std::unique_ptr<c_vec_brush_move> vec_brush_move;
+  std::unique_ptr<c_vec_trace_tool> vec_trace_tool;
+  std::unique_ptr<c_freehand_tool> freehand_tool;
+  c_ctool* current_tool = nullptr;  // one of the ten, or null
+};
+
+}  // namespace paint

@@ -1,0 +1,46 @@
+// What the canvas views and their window handles ask of the application shell
+// and the window framework, which sit above this library: where a new view's
+// window goes, the view numbers, the registry scripts address canvases by,
+// the waiting script, the layer menu, the main window's cursor, the key
+// bindings and the active view. The application implements c_canvas_host and
+// adds it to the services; without it (tests, start-up) every call answers
+// "nothing" and a view's window stays without a parent.
+#pragma once
+
+#include <vector>
+
+namespace paint {
+
+class CanvasView;
+class Layer;
+class c_view;
+
+class c_canvas_host {
+public:
+  virtual ~c_canvas_host() = default;
+  // The UI manager's next view number.
+  virtual int next_view_number() { return 0; }
+  // Places the handle's window in a page of a main window.
+  virtual void add_view(c_view* /*view*/) {}
+  // The script-addressable registry of canvases.
+  virtual void register_canvas(CanvasView* /*view*/) {}
+  virtual void unregister_canvas(CanvasView* /*view*/) {}
+  // A script waiting for a click (or for Escape) goes on.
+  virtual void resume_script() {}
+  // The layer menu at a screen point; choosing a name makes it current.
+  virtual void popup_layer_menu(const std::vector<Layer*>& /*layers*/, int /*x*/, int /*y*/) {}
+  // The cursor of the main window showing the view.
+  virtual void set_view_form_cursor(c_view* /*view*/, int /*cursor*/) {}
+  // The command bound to the key with those modifiers; 0 for none.
+  virtual int command_for_key(int /*key*/, bool /*ctrl*/, bool /*shift*/, bool /*alt*/) { return 0; }
+  // The zoom step next above (larger) or below the scale; the scale itself
+  // when there is none.
+  virtual double zoom_step(double scale, bool /*larger*/) { return scale; }
+  // The active canvas view, or null.
+  virtual CanvasView* active_canvas_view() { return nullptr; }
+};
+
+// The application's host among the services, or null.
+c_canvas_host* get_canvas_host();
+
+}  // namespace paint

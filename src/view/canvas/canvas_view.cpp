@@ -1,0 +1,464 @@
+// The canvas view's life, its window entries and the routing of buttons,
+// hover, wheel and keys. The press dispatch by tool is in canvas_press.cpp,
+// the overlays in canvas_overlays.cpp.
+#include "view/canvas/canvas_view.h"
+
+#include <cmath>
+#include <string>
+
+#include "base/config_file.h"
+#include "base/services.h"
+#include "base/tool_params.h"
+#include "brush/brush.h"
+#include "brush/brush_engine.h"
+#include "picture/layer_list.h"
+#include "picture/pic_path.h"
+#include "picture/layer.h"
+#include "picture/pic.h"
+#include "platform/core/clock.h"
+#include "platform/gui/input.h"
+#include "platform/gui/window.h"
+#include "platform/gui/vcl/controls.h"
+#include "tools/ctools/ctools.h"
+#include "tools/ctools/timer.h"
+#include "tools/key_state.h"
+#include "tools/pen/wintab_tablet.h"
+#include "tools/tool_cursor.h"
+#include "tools/tool_data.h"
+#include "tools/tool_host.h"
+#include "view/canvas/canvas_host.h"
+
+namespace paint {
+
+namespace {
+
+// The view switches kept in the main settings, in the order antialias,
+// high quality A, high quality B.
+constexpr int first_switch_param = 30006;
+// The command the size slider pop-up answers to.
+constexpr int brush_tool_command = 35841;
+constexpr int key_escape = 27;
+constexpr int key_shift = 16;
+// Gesture records kept before the oldest is reused.
+constexpr size_t max_gestures = 1000;
+
+bool on_vector_layer(Pic* p) {
+  Layer* layer = p ? p->get_current_layer() : nullptr;
+  return layer && layer->vector_stroke_layer;
+}
+
+}  // namespace
+
+c_canvas_host* get_canvas_host() {
+  c_services* services = get_services();
+  return services ? services->find<c_canvas_host>() : nullptr;
+}
+
+CanvasView::CanvasView(TWinControl* control, TCanvas* canvas_, CPicture* picture)
+    : PicView(control, canvas_, picture), window_(control) {
+  if (c_canvas_host* host = get_canvas_host()) host->register_canvas(this);
+  tools = std::make_unique<c_ctools>(this);
+  c_config_file* config = get_config_file();
+  bool* switches[3] = {&antialias, &high_quality_a, &high_quality_b};
+  for (int i = 0; i < 3; ++i)
+    *switches[i] = config_get_int(config, tool_param_key(first_switch_param + i), 1) != 0;
+  size_slider.view = this;
+  rot_center_mode.view = this;
+  mirror_mode.view = this;
+  mirror_mode.axis_point = c_dpoint(pic ? pic->width / 2 : 0, 0);
+  mirror_mode.axis_angle = 0;
+}
+
+CanvasView::~CanvasView() {
+  tools.reset();
+  if (c_config_file* config = get_config_file()) {
+    const bool switches[3] = {antialias, high_quality_a, high_quality_b};
+    for (int i = 0; i < 3; ++i) config_set_int(config, tool_param_key(first_switch_param + i), switches[i] ? 1 : 0);
+  }
+  if (c_canvas_host* host = get_canvas_host()) host->unregister_canvas(this);
+  if (pending_key_up) pending_key_up->release();
+  pending_key_up = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The window's entries. A tool that throws must not break the window's message
+// handling, nor leave the picture or this view stuck: an operation this view
+// still owns is taken back and the stroke state cleared, so the next press
+// paints, other views of the picture paint, and undo and redo work. The button
+// flags keep what was set before the call.
+
+void CanvasView::recover_from_failure() {
+  Pic* p = static_cast<Pic*>(pic);
+  try {
+    if (p && p->operation_object == this) {
+      BrushEngine* engine = get_brush_engine();
+      if (engine && engine->picture_ == pic)
+        engine->abort_paint();
+      else
+        p->abort_operation();
+    }
+    if (p) p->set_command(0, nullptr);
+  } catch (...) {
+  }
+  stroke_active = false;
+  busy = false;
+  interactive = false;
+  press_tool_id = 0;
+  if (tools) tools->airbrush_timer.reset();
+  if (tablet) {
+    tablet->hold_back = false;
+    tablet->end_stroke();
+  }
+}
+
+void CanvasView::mouse_down(int button, int x, int y) {
+  if (!pic || stroke_active) return;
+  try {
+    if (button == 0) {
+      left_down = true;
+      mouse_down_left(x, y, 0);
+    } else {
+      if (window_ && window_->HandleAllocated()) SetCapture(window_->Handle());
+      right_down = true;
+      mouse_down_right(x, y, 0);
+    }
+  } catch (...) {
+    recover_from_failure();
+  }
+}
+
+void CanvasView::mouse_move(int x, int y) {
+  try {
+    const int tool = get_current_tool_id();
+    if (tool == tool_lasso || tool == tool_lasso_fill) tools->lasso_move(x, y);
+    update_brush_outline(x, y);
+    if (left_down)
+      mouse_move_left(x, y, 0);
+    else if (right_down)
+      mouse_move_right(x, y, 0);
+    else
+      mouse_hover(x, y, 0);
+  } catch (...) {
+    recover_from_failure();
+  }
+}
+
+void CanvasView::mouse_up(int button, int x, int y) {
+  if (!pic) return;
+  try {
+    if (button == 0) {
+      left_down = false;
+      mouse_up_left(x, y, 0);
+    } else {
+      ReleaseCapture();
+      right_down = false;
+      mouse_up_right(x, y, 0);
+    }
+  } catch (...) {
+    recover_from_failure();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Left button: a waiting script, then the active mode, then the rulers, which
+// hand on to the tools.
+
+void CanvasView::mouse_down_left(int x, int y, int pressure) {
+  if (script_wait) {
+    script_point = view_to_canvas(x, y);
+    return;
+  }
+  if (active_mode) {
+    active_mode->press(x, y);
+    return;
+  }
+  ruler_press(x, y, pressure);
+}
+
+void CanvasView::mouse_move_left(int x, int y, int pressure) {
+  if (script_wait) return;
+  if (active_mode) {
+    active_mode->drag(x, y);
+    return;
+  }
+  ruler_drag(x, y, pressure);
+}
+
+void CanvasView::mouse_up_left(int x, int y, int pressure) {
+  if (script_wait) {
+    script_wait = false;
+    script_prompt.clear();
+    if (c_canvas_host* host = get_canvas_host()) host->resume_script();
+    script_status = 1;
+    return;
+  }
+  if (active_mode) {
+    active_mode->release(x, y);
+    return;
+  }
+  ruler_release(x, y, pressure);
+}
+
+// The rulers take nothing until they are built; everything reaches the tools.
+void CanvasView::ruler_press(int x, int y, int pressure) { tool_press(x, y, pressure); }
+void CanvasView::ruler_drag(int x, int y, int pressure) { tool_drag(x, y, pressure); }
+void CanvasView::ruler_release(int x, int y, int pressure) { tool_release(x, y, pressure); }
+void CanvasView::ruler_hover(int, int, int) {}
+void CanvasView::ruler_right_press(int, int) {}
+void CanvasView::ruler_right_drag(int, int) {}
+void CanvasView::change_ruler_axis() {}
+bool CanvasView::curve_ruler_input() const { return false; }
+
+// ---------------------------------------------------------------------------
+// Right button.
+
+void CanvasView::mouse_down_right(int x, int y, int) {
+  if (active_mode) {
+    active_mode->right_press(x, y);
+    return;
+  }
+  const bool rulers_on = pic && pic->rulers_shown;
+  if (key_state_matches(key_state, "alt") || key_state_matches(key_state, "space") ||
+      (key_state.ctrl && rulers_on)) {
+    if (rulers_on) ruler_right_press(x, y);
+    return;
+  }
+  if (!key_state.ctrl) {
+    pick_by_target(x, y);
+    return;
+  }
+  // Ctrl with the rulers off: the layers under the point, as a menu. The menu
+  // takes the mouse, so no right release will come.
+  const c_dpoint c = view_to_canvas(x, y);
+  ptrvector<Layer> found;
+  pic_layers_at_point(pic, int(std::trunc(c.x)), int(std::trunc(c.y)), 1, found);
+  std::vector<Layer*> layers;
+  for (int i = 0; i < found.size(); ++i) layers.push_back(found[i]);
+  right_down = false;
+  POINT screen{x, y};
+  if (window_) screen = window_->ClientToScreen(screen);
+  if (c_canvas_host* host = get_canvas_host()) host->popup_layer_menu(layers, screen.x, screen.y);
+}
+
+void CanvasView::mouse_move_right(int x, int y, int) {
+  if (active_mode) {
+    active_mode->right_drag(x, y);
+    return;
+  }
+  if (press_tool_id == 23 || press_tool_id == 24 || press_tool_id == 25) {
+    ruler_right_drag(x, y);
+    return;
+  }
+  if (!key_state.ctrl) pick_by_target(x, y);
+}
+
+void CanvasView::mouse_up_right(int x, int y, int) {
+  if (active_mode) active_mode->right_release(x, y);
+}
+
+// ---------------------------------------------------------------------------
+// Hover, wheel, gestures.
+
+void CanvasView::mouse_hover(int x, int y, int pressure) {
+  if (pic && pic->rulers_shown) ruler_hover(x, y, pressure);
+  update_tool_state(x, y, pressure);
+}
+
+void CanvasView::mouse_wheel(int, int, int delta) {
+  c_canvas_host* host = get_canvas_host();
+  const double s = host ? host->zoom_step(scale, delta > 0) : scale;
+  set_view(center_x, center_y, s, angle);
+}
+
+void CanvasView::update_tool_state(int x, int y, int pressure) {
+  if (!pic) return;
+  Pic* p = static_cast<Pic*>(pic);
+  bool eraser_end = false;
+  if (tablet) {
+    tablet->begin_stroke();
+    tablet->poll(x, y);
+    if (tablet->packet_count() > 0) eraser_end = (tablet->queue.back()->status & 0x10) != 0;
+    tablet->end_stroke();
+    tablet->inverted = eraser_end;
+  }
+  if (on_vector_layer(p)) vector_hover(x, y, pressure);
+  const int tool = get_current_tool_id();
+  void* hovered = nullptr;
+  if (tool == tool_shape && (shape_mode == 9 || shape_mode == 10)) {
+    if (key_state.shift) {
+      hovered = hovered_object;
+    } else {
+      const c_dpoint c = view_to_canvas(x, y);
+      hovered = p->nearest_vec_point(c.x, c.y);
+    }
+  }
+  if (hovered != hovered_object) {
+    hovered_object = hovered;
+    invalidate_all_tiles();
+  }
+  tools->tool26_key();
+  if (tools->current_tool) tools->current_tool->hover(x, y, pressure);
+  if (tool_uses_curve(tool))
+    tools->curve_hover(x, y, pressure);
+  else if (tool_uses_polyline(tool))
+    tools->polyline_hover(x, y, pressure);
+  if (tablet) {
+    c_tool_data* data = get_tool_data();
+    if (!data) return;
+    const int before = get_current_tool_id();
+    c_brush* brush = get_current_brush();
+    if (brush && brush->params[brush_id_type].value_i32 == 201 &&
+        (data->tool_id == tool_brush || data->tool_id == tool_eraser))
+      data->tool_id = tablet->altitude > 650 ? tool_eraser : tool_brush;
+    int16_t fallback = 0;
+    if (eraser_end) fallback = data->tool_id == tool_select_brush ? tool_select_eraser : tool_eraser;
+    data->update_temp_tool(fallback);
+    if (get_current_tool_id() != before)
+      if (c_tool_host* host = get_tool_host()) host->update_tool_cursor();
+  }
+}
+
+void CanvasView::add_gesture_point(int x, int y) {
+  std::unique_ptr<c_ges_data> g;
+  if (gestures.size() >= max_gestures) {
+    g = std::move(gestures.front());
+    gestures.erase(gestures.begin());
+  } else {
+    g = std::make_unique<c_ges_data>();
+  }
+  g->x = x;
+  g->y = y;
+  g->time = timeGetTime();
+  g->pen_queued = tablet && tablet->packet_count() > tablet->read_pos;
+  gestures.push_back(std::move(g));
+}
+
+// ---------------------------------------------------------------------------
+// Keys: the main and menu windows hand every key here after their own routing.
+
+void CanvasView::key_down(int key) {
+  if (script_wait && key == key_escape) {
+    script_wait = false;
+    script_prompt.clear();
+    if (c_canvas_host* host = get_canvas_host()) host->resume_script();
+    script_status = 0;
+  }
+  tool_key_down(key);
+}
+
+void CanvasView::key_up(int key) {
+  if (key == key_shift && curve_ruler_input()) {
+    tools->curve_shift_up();
+    return;
+  }
+  tool_key_up(key);
+}
+
+void CanvasView::tool_key_down(int key) {
+  if (!pic) return;
+  Pic* p = static_cast<Pic*>(pic);
+  if (on_vector_layer(p)) {
+    vector_key(key);
+    return;
+  }
+  const int tool = get_current_tool_id();
+  if (tool_uses_curve(tool))
+    tools->curve_key(key);
+  else if (is_brush_tool(tool) && get_brush_shape_mode() == 8)
+    tools->shape_mode8_key(key);
+  else if (tool == tool_shape && (shape_mode == 7 || shape_mode == 8))
+    tools->shape_mode7_key(key);
+  else if (tool == tool_shape && (shape_mode == 9 || shape_mode == 10))
+    tools->shape_mode9_key(key);
+  else if (tool_uses_polyline(tool))
+    tools->polyline_key(key);
+  else if (tool == paint::tool_path)
+    tools->path_key(key);
+  c_canvas_host* host = get_canvas_host();
+  if (host && host->command_for_key(key, key_state.ctrl, key_state.shift, key_state.alt) == brush_tool_command) {
+    size_slider.show();
+    pending_key_up = &size_slider;
+  }
+}
+
+void CanvasView::tool_key_up(int key) {
+  if (!pic) return;
+  Pic* p = static_cast<Pic*>(pic);
+  if (on_vector_layer(p)) {
+    vector_key_up(key);
+    return;
+  }
+  if (tools->current_tool == tools->vec_brush_move.get()) tools->shift_key_up();
+  const int tool = get_current_tool_id();
+  if (tool == tool_lasso || tool == tool_lasso_fill) tools->lasso_key_up(key);
+  if (pending_key_up) {
+    pending_key_up->release();
+    pending_key_up = nullptr;
+  }
+}
+
+void canvas_view_key_down(CanvasView* view, int key) {
+  if (view) view->key_down(key);
+}
+
+void canvas_view_key_up(CanvasView* view, int key) {
+  if (view) view->key_up(key);
+}
+
+bool is_canvas_mouse_down() {
+  c_canvas_host* host = get_canvas_host();
+  CanvasView* view = host ? host->active_canvas_view() : nullptr;
+  return view && view->left_down;
+}
+
+// ---------------------------------------------------------------------------
+// Tablet, pending input.
+
+c_tablet* CanvasView::get_tablet() {
+  if (!tablet) tablet = std::make_unique<c_wintab_tablet>(window_ && window_->HandleAllocated() ? window_->Handle() : nullptr);
+  return tablet.get();
+}
+
+std::unique_ptr<c_tablet> CanvasView::take_tablet() { return std::move(tablet); }
+
+void CanvasView::process_pen_packets() {
+  if (!stroke_active || !tablet) return;
+  BrushEngine* engine = get_brush_engine();
+  if (!engine) return;
+  POINT origin{0, 0};
+  if (window_) origin = window_->ClientOrigin();
+  bool drew = false;
+  while (tablet->next_packet()) {
+    if (std::trunc(tablet->pressure) <= 0) continue;
+    engine->pen_azimuth_ = tablet->azimuth;
+    engine->pen_altitude_ = tablet->altitude;
+    const c_dpoint c = view_to_canvas(tablet->x - origin.x, tablet->y - origin.y);
+    engine->stroke_move(c.x, c.y, tablet->pressure, tablet->time);
+    drew = true;
+  }
+  if (drew) engine->invalidate_picture();
+}
+
+void CanvasView::finish_pending_input() {
+  const int tool = get_current_tool_id();
+  if (tool == tool_lasso || tool == tool_lasso_fill) tools->lasso_finish();
+  if (tools->current_tool) tools->current_tool->finish();
+}
+
+// ---------------------------------------------------------------------------
+// Operations other parts of the view fill in; nothing until then.
+
+void CanvasView::move_float_by(int, int) {}
+void CanvasView::pen_press(int, int, int) {}
+void CanvasView::pen_drag(int, int, int) {}
+void CanvasView::pen_release(int, int, int) {}
+void CanvasView::vector_key(int) {}
+void CanvasView::vector_key_up(int) {}
+void CanvasView::vector_hover(int, int, int) {}
+void CanvasView::show_path_bounds() {}
+void CanvasView::draw_stroke_marks(c_pen_points*) {}
+void CanvasView::execute_view_command(int) {}
+void CanvasView::on_paint_request() { redraw(); }
+void CanvasView::pick_by_target(int, int) {}
+
+}  // namespace paint

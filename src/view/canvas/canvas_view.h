@@ -1,0 +1,237 @@
+// The canvas view: the picture view of an editing window, and the one place
+// where the window's mouse, wheel and key events are routed.
+//
+// Who gets a left-button event, in this order: a script waiting for a click,
+// the active view mode, the rulers (which pass everything on while they are
+// off), the current tool. The right button goes to the active view mode, else
+// to the ruler gestures (exactly Alt, exactly Space, or Ctrl with the rulers
+// on), else to the eyedropper (Ctrl not held) or the layer menu (Ctrl held,
+// rulers off). Keys do not come through the window: the main and menu windows
+// hand every key to canvas_view_key_down / _up after their own routing, and the
+// view consumes nothing.
+//
+// Mouse and pen take one road: the window passes pressure 0 and the routing
+// passes it on unchanged; pen samples reach the tools only through the
+// tablet's packets. The tool id of a press drives its drags and its release,
+// even when the effective tool changes meanwhile; a refused press (brush or
+// eraser on a hidden layer or a folder, bucket on a hidden layer, move on a
+// pass-through folder) leaves it 0, so its drags and release do nothing.
+//
+// All coordinates reaching the routing are client pixels of the canvas window.
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/point.h"
+#include "picture/pic_path.h"
+#include "view/canvas/key_down_ctrls.h"
+#include "view/canvas/ui_mode.h"
+#include "view/pic_view.h"
+
+class TCanvas;
+class TControl;
+class TWinControl;
+
+namespace paint {
+
+class Layer;
+class SubPath;
+class c_ctools;
+class c_pen_points;
+class c_tablet;
+class c_vec_object;
+struct c_path_item;
+
+class CanvasView : public PicView {
+public:
+  // One recorded gesture point (window pixels).
+  struct c_ges_data {
+    double x = 0, y = 0;
+    uint32_t time = 0;     // millisecond clock
+    bool pen_queued = false;  // the tablet had queued packets then
+  };
+
+  // The layer pop-up of the layer-pick tools (window pixels).
+  struct layer_popup_record {
+    int32_t thumb_x = 0, thumb_y = 0, thumb_w = 0, thumb_h = 0;
+    int32_t label_x = 0, label_y = 0, label_w = 0, label_h = 0;
+    bool drawn = false;
+    bool held = false;  // a layer-pick press is in progress
+    uint32_t release_time = 0;
+    CanvasView* view = nullptr;
+    Layer* layer = nullptr;  // not owned
+    int32_t x = 0, y = 0;    // the pointer
+  };
+
+  // The brush-size circle.
+  struct brush_circle_record {
+    c_dpoint press;         // canvas
+    c_dpoint center;        // window
+    c_dpoint radius_point;  // window
+    double left = 0, right = 0, top = 0, bottom = 0;
+    double last_radius = 0;
+    bool shown = false;
+    CanvasView* view = nullptr;
+    uint32_t flash_time = 0;  // 0: not flashing
+  };
+
+  // What a vector press picked.
+  struct vec_pick {
+    c_pen_points* stroke = nullptr;
+    void* path = nullptr;
+    c_path_item* item = nullptr;
+    bool in_control = false, out_control = false, anchor = false;
+  };
+
+  // Builds the picture view on the window and its canvas; enters the view in
+  // the application's canvas registry; makes the tool set; reads the
+  // antialias and high-quality switches from "n30006" … "n30008" (default 1);
+  // binds the size slider and the view modes; puts the mirror axis at
+  // (picture width / 2, 0) with angle 0.
+  CanvasView(TWinControl* control, TCanvas* canvas, CPicture* picture);
+  // Deletes the tool set, writes the three switches back, leaves the registry.
+  // The tablet is handed to the view handle, which deletes it after the view.
+  ~CanvasView() override;
+
+  // --- the window's entries (exceptions below them are dropped; see the
+  // .cpp for what is taken back) ---
+  // button 0 left, 1 right.
+  void mouse_down(int button, int x, int y);
+  void mouse_move(int x, int y);
+  void mouse_up(int button, int x, int y);
+
+  // --- virtual operations after PicView's ---
+  void on_paint_request() override;
+  void on_overlay(c_dib24* composition) override;  // draw_tool_overlay
+  virtual void draw_tool_overlay(c_dib24* target);
+  virtual void move_float_by(int dx, int dy);
+  virtual void change_ruler_axis();
+  // Press, drag and release on a vector layer.
+  virtual void pen_press(int x, int y, int pressure);
+  virtual void pen_drag(int x, int y, int pressure);
+  virtual void pen_release(int x, int y, int pressure);
+  virtual void vector_key(int key);
+  virtual void vector_key_up(int key);
+  virtual void vector_hover(int x, int y, int pressure);
+  virtual void show_path_bounds();
+  virtual void draw_stroke_marks(c_pen_points* stroke);
+  virtual void tool_press(int x, int y, int pressure);
+  virtual void tool_drag(int x, int y, int pressure);
+  virtual void tool_release(int x, int y, int pressure);
+  virtual void mouse_down_left(int x, int y, int pressure);
+  virtual void mouse_move_left(int x, int y, int pressure);
+  virtual void mouse_up_left(int x, int y, int pressure);
+  virtual void mouse_hover(int x, int y, int pressure);
+  virtual void key_down(int key);
+  virtual void key_up(int key);
+  virtual void mouse_down_right(int x, int y, int pressure);
+  virtual void mouse_move_right(int x, int y, int pressure);
+  virtual void mouse_up_right(int x, int y, int pressure);
+  // Delta ≤ 0 zooms one step out, > 0 one step in, about the view centre.
+  virtual void mouse_wheel(int x, int y, int delta);
+  // On every hover: the pen's eraser end, the hovered vector object, the
+  // current tool object's hover, the temporary tool and the cursor.
+  virtual void update_tool_state(int x, int y, int pressure);
+  virtual void execute_view_command(int command_id);
+  virtual void tool_key_down(int key);
+  virtual void tool_key_up(int key);
+  virtual void add_gesture_point(int x, int y);
+
+  // --- rulers (the rulers' own routines pass everything on while off) ---
+  void ruler_press(int x, int y, int pressure);
+  void ruler_drag(int x, int y, int pressure);
+  void ruler_release(int x, int y, int pressure);
+  void ruler_hover(int x, int y, int pressure);
+  // The right-button ruler gestures (press tool ids 23, 24, 25).
+  void ruler_right_press(int x, int y);
+  void ruler_right_drag(int x, int y);
+  // The rulers are on with the curve kind and a curve is being input (Shift
+  // released then ends it).
+  bool curve_ruler_input() const;
+
+  // --- tablet and idle ---
+  // Created on first use on the canvas window.
+  c_tablet* get_tablet();
+  // Gives up the tablet (the view handle deletes it after the view).
+  std::unique_ptr<c_tablet> take_tablet();
+  // During a stroke: hands the tablet's packets to the brush engine.
+  void process_pen_packets();
+  // Ends a lasso being drawn and finishes the current tool object.
+  void finish_pending_input();
+  // The eyedropper at a window point, by the eyedropper target.
+  void pick_by_target(int x, int y);
+
+  // --- overlays ---
+  void update_brush_outline(int x, int y);
+  void show_brush_circle(double size, bool show) override;
+  void flash_brush_circle(double size);
+  void brush_circle_draw();
+  void brush_circle_hide();
+  void layer_popup_show(Layer* layer, int x, int y);
+  void layer_popup_hide();
+  POINT layer_popup_position(Layer* layer, int x, int y);
+
+  // The window control the view was made on.
+  TWinControl* window() const { return window_; }
+
+  // --- fields ---
+  bool script_wait = false;  // a script waits for a click
+  c_dpoint script_point;     // canvas point of the click
+  std::string script_prompt;
+  int32_t script_status = 0;  // 1 after a click, 0 after Escape
+  std::unique_ptr<c_tablet> tablet;
+  bool stroke_active = false;
+  std::unique_ptr<c_ctools> tools;
+  std::unique_ptr<SubPath> saved_ruler_path;
+  int32_t continuation_count = 0;
+  c_pen_points* continued_stroke = nullptr;  // not owned
+  c_pen_points* reference_stroke = nullptr;  // not owned
+  int32_t pressure_drag_x = 0, pressure_drag_y = 0;
+  double picked_pressure = 0;
+  double right_drag_rotation = 0;
+  c_dpoint right_press_point;
+  int32_t stale_event_offset = 0;
+  vec_pick picked;
+  uint8_t vector_edit_mode = 1;  // 1 drawing, 2 point editing
+  uint8_t picked_kind = 0;       // 0 none, 3 point move, 4 pressure drag
+  void* hovered_object = nullptr;
+  std::vector<c_pen_points*> selected_strokes;  // not owned
+  bool pressure_edit = false;
+  std::vector<std::unique_ptr<c_ges_data>> gestures;
+  uint16_t press_tool_id = 0;
+  uint8_t press_shape_mode = 0;
+  bool left_down = false, right_down = false;
+  int32_t grid_point_count = 0;
+  bool pen_in_proximity = false;
+  c_dpoint ruler_a, ruler_b, ruler_c, ruler_d;
+  bool ruler_defining = false;
+  int32_t last_right_x = 0, last_right_y = 0;
+  layer_popup_record popup;
+  brush_circle_record circle;
+  int32_t outline_x = 0, outline_y = 0, outline_w = 0, outline_h = 0;
+  c_key_down_ctrls* pending_key_up = nullptr;  // null or &size_slider
+  c_key_down_ctrls size_slider;
+  c_ui_mode* active_mode = nullptr;  // null or one of the two below
+  c_ui_mode_set_rot_center rot_center_mode;
+  c_ui_mode_set_mirror mirror_mode;
+
+private:
+  // Takes back what a throwing tool left behind.
+  void recover_from_failure();
+  // Layer pick of tools 36 and 1100 at a window point.
+  void pick_layer_at(int x, int y, bool press);
+
+  TWinControl* window_ = nullptr;
+};
+
+// Key events of the main and menu windows, after the application's routing.
+void canvas_view_key_down(CanvasView* view, int key);
+void canvas_view_key_up(CanvasView* view, int key);
+// The left button is down on the active canvas view.
+bool is_canvas_mouse_down();
+
+}  // namespace paint
