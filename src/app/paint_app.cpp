@@ -5,6 +5,8 @@
 #include "app/app_access.h"
 #include "app/color_mgr.h"
 #include "app/dialog_ops.h"
+#include "app/file_dialog_filters.h"
+#include "app/size_text.h"
 #include "app/message_box.h"
 #include "app/app_impl.h"
 #include "app/brush_size_steps.h"
@@ -283,6 +285,14 @@ void c_app0::create_app_impl() {
 
 void c_app0::open_file(const std::string&) {}
 
+void c_app0::add_recent_file(const std::string& path) {
+  if (notebook_edition_flag) return;
+  if (!recent_files) recent_files = std::make_unique<c_string_list>();
+  const int old = recent_files->index_of(path);
+  if (old >= 0) recent_files->list()->Delete(old);
+  recent_files->add(path);
+}
+
 void c_app0::set_cursor(int) {}
 
 void c_app0::on_modal(bool) {}
@@ -353,6 +363,8 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
   init_folders_and_lists(services);
   record("blend libraries");
   add_once<c_blend_funcs>(services)->load_blend_dlls(get_kv_dir() + "/plugin/blend");
+  record("file dialog filters");
+  build_file_dialog_filters(this);
   create_services(services);
 
   if (c_config_file* main = get_config_file()) {
@@ -519,13 +531,10 @@ bool c_paint_app::save_for_web(Pic* picture) {
   c_modal_topmost modal;
   sgui::c_save_web_form dialog;
   if (dialog.run(picture) != 1) return false;
-  TSaveDialog save(nullptr);
-  save.Filter = "jpgﾌｧｲﾙ|*.jpg|pngﾌｧｲﾙ|*.png";
-  save.DefaultExt = "jpg";
-  const std::string& name = picture->name;
-  save.FileName = name.substr(0, name.size() - ExtractFileExt(name).size());
-  if (!save.Execute()) return false;
-  return save_picture_image(save.FileName, picture, dialog.width, dialog.height, 90) != 0;
+  save_dialog2.set_filter("jpgﾌｧｲﾙ|*.jpg|pngﾌｧｲﾙ|*.png");
+  save_dialog2.set_default_ext("jpg");
+  if (!save_dialog2.execute(remove_file_ext(picture->name))) return false;
+  return save_picture_image(save_dialog2.get_file_name(), picture, dialog.width, dialog.height, 90) != 0;
 }
 
 // --- access -----------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 #include "app/edition.h"
 #include "sgui/dialogs/canvas_forms.h"
+#include "sgui/dialogs/file_dialogs.h"
 #include "sgui/dialogs/name_forms.h"
 #include "sgui/dialogs/select_expand_form.h"
 
@@ -43,6 +44,7 @@ class TKVSlider;
 namespace paint {
 
 class CPicture;
+class Layer;
 class Pic;
 class PicView;
 class c_app_message;
@@ -154,6 +156,9 @@ public:
   // Opens a document by its extension in a new view. Does nothing until the
   // document readers are joined to the application.
   virtual void open_file(const std::string& path);
+  // Moves the path to the end of the recent files (an entry equal to it
+  // ignoring case goes first); nothing in the notebook edition.
+  void add_recent_file(const std::string& path);
   // Sets the screen cursor (a number of the cursor table) on every view; empty
   // until there are views.
   virtual void set_cursor(int cursor);
@@ -183,6 +188,9 @@ public:
   TForm* plus_forms[3] = {};
   // A window-menu slot no code fills.
   TForm* unused_form = nullptr;
+  // The brush files' dialogs ("file_dialog3", filter "kvb|*.kvb").
+  c_kv_open_dialog brush_open_dialog{"file_dialog3"};
+  c_kv_save_dialog brush_save_dialog{"file_dialog3"};
   // The picture listener and colour follower of the application (app_impl.h).
   std::unique_ptr<c_app_impl> app_impl;
   // The screen cursor number last given to the views.
@@ -216,6 +224,33 @@ public:
   void canvas_size_dialog(Pic* picture);
 
   sgui::c_canvas_size_form canvas_size_form;
+
+  // Documents (document_ops.cpp).
+  // Saves to the picture's folder and name, or through save_as when it has
+  // none; a failure shows "ファイルの保存に失敗しました". False without a picture.
+  bool save(Pic* picture);
+  bool save_picture(Pic* picture) { return save(picture); }
+  // The save dialog "file_dialog" with the picture's name offered; on OK the
+  // save, after which the picture takes the chosen folder and name (also for
+  // a flat image, which does not mark it saved). False on cancel (no
+  // message) or failure (the message).
+  bool save_as(Pic* picture);
+  // The vector pair of "file_dialog3" with the .kw filter: the layer's strokes
+  // saved to a file, or a file's strokes loaded into a new vector layer above
+  // the current layer.
+  bool save_vector_layer_as(Pic* picture, Layer* layer);
+  void load_vector_layer_from(Pic* picture);
+  // The save dialog "file_dialog2" with the PNG filter: the layer's own pixels.
+  bool export_layer_png(Pic* picture, Layer* layer);
+
+  // The application's file dialogs; build_file_dialog_filters gives the
+  // document pair its filters. The "file_dialog3" pair here is the vector
+  // layer files' (filters set at each use); the brush pair is c_app0's.
+  c_kv_save_dialog save_dialog{"file_dialog"};
+  c_kv_open_dialog open_dialog{"file_dialog"};
+  c_kv_save_dialog save_dialog2{"file_dialog2"};
+  c_kv_save_dialog save_dialog3{"file_dialog3"};
+  c_kv_open_dialog open_dialog3{"file_dialog3"};
 
   // Owned from posting until run.
   std::deque<std::unique_ptr<c_app_message>> app_messages;

@@ -42,12 +42,13 @@ void c_atomic_file::discard() noexcept {
   DeleteFile(temp_path_);
 }
 
-void c_atomic_file::commit() {
+void c_atomic_file::commit(const std::function<void()>& before_replace) {
   if (committed_ || !stream_) throw_error();
   try {
     stream_->flush();
     if (!file_->Sync() || !file_->Close()) throw_error();
     stream_.reset();
+    if (before_replace) before_replace();
     if (!replace_file(temp_path_, target_)) throw_error();
   } catch (...) {
     discard();

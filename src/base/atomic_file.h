@@ -8,6 +8,7 @@
 // never holds part of a file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,8 +33,10 @@ public:
   const std::string& temp_path() const { return temp_path_; }
 
   // Puts the written file in place of the target; throws "error" (after
-  // removing the temporary file) when any step fails.
-  void commit();
+  // removing the temporary file) when any step fails. before_replace, when
+  // given, runs once the data is on the disk and before the rename; an
+  // exception from it fails the commit the same way.
+  void commit(const std::function<void()>& before_replace = {});
 
 private:
   void discard() noexcept;

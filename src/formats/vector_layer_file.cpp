@@ -5,9 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "base/atomic_file.h"
 #include "base/debug_log.h"
+#include "base/save_options.h"
 #include "base/stream.h"
+#include "base/write_stream_temp.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/brush_tip.h"
@@ -362,10 +363,9 @@ void load_vector_layer(CPicture* picture, Layer* layer, c_read_stream* stream) {
 }
 
 int save_vector_layer_file(const std::string& file_name, CPicture* picture, Layer* layer) {
-  c_atomic_file file(file_name);
-  save_vector_layer(picture, layer, &file.stream());
-  file.commit();
-  return 1;
+  c_write_stream_temp file(file_name, is_create_bak_file(), get_bak_file_folder());
+  save_vector_layer(picture, layer, file.stream());
+  return file.commit() ? 1 : 0;
 }
 
 void load_vector_layer_file(const std::string& file_name, CPicture* picture, Layer* layer) {

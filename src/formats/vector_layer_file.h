@@ -43,8 +43,10 @@ int save_vector_layer(CPicture* picture, Layer* layer, c_write_stream* stream);
 void load_vector_layer(CPicture* picture, Layer* layer, c_read_stream* stream);
 
 // The file forms: the save writes a temporary file that replaces the target
-// only once it is complete, and returns 1; the load reads the named file. A
-// file that cannot be created or opened throws from the file stream.
+// only once it is complete, keeping the previous file as the save options
+// say (write_stream_temp.h), and returns 1, or 0 when the file could not be
+// put in place; the load reads the named file. A file that cannot be created
+// or opened throws from the file stream.
 int save_vector_layer_file(const std::string& file_name, CPicture* picture, Layer* layer);
 void load_vector_layer_file(const std::string& file_name, CPicture* picture, Layer* layer);
 

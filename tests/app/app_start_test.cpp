@@ -79,7 +79,7 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
                          "plug-in manager", "application",
                          // the application's start-up
                          "folder bitmaps", "config folder", "zoom list", "brush sizes", "recent files", "book list",
-                         "settings", "start sound", "blend libraries", "tool state", "colour manager",
+                         "settings", "start sound", "blend libraries", "file dialog filters", "tool state", "colour manager",
                          "brush manager", "tile managers", "temp files", "brush engine", "folder settings", "timer",
                          "start tool", "app impl", "ui manager", "(make windows)", "script host",
                          "(run start-up script)",

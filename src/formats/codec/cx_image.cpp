@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_names.h"
 #include "formats/codec/codecs.h"
 #include "formats/codec/image_data.h"
 #include "formats/codec/resample.h"
@@ -96,16 +97,21 @@ bool cx_image::load(const std::string& file_name) {
 
 namespace {
 
-// Opens the file, runs the encoder and closes it; a failure anywhere removes
-// the file so no half-written one is left behind.
+// Runs the encoder into the target's temporary name and renames the finished,
+// synced file over the target, so a failed write never truncates an image
+// that was there; a failure anywhere removes the temporary file.
 template <class Encode>
 int write_file(const std::string& file_name, Encode encode) {
-  std::string path = resolve_path(file_name);
-  file_ptr f(std::fopen(path.c_str(), "wb"));
+  const std::string path = resolve_path(file_name);
+  const std::string temp = temp_file_name(path);
+  file_ptr f(std::fopen(temp.c_str(), "wb"));
   if (!f) return 0;
   bool ok = encode(f.get());
+  if (ok && std::fflush(f.get()) != 0) ok = false;
+  if (ok && !sync_file(fileno(f.get()), temp)) ok = false;
   if (std::fclose(f.release()) != 0) ok = false;
-  if (!ok) std::remove(path.c_str());
+  if (ok && !replace_file(temp, path)) ok = false;
+  if (!ok) std::remove(temp.c_str());
   return ok ? 1 : 0;
 }
 

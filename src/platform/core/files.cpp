@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/paths.h"
+#include "platform/core/test_hooks.h"
 #include "platform/core/text.h"
 
 using paint::resolve_path;
@@ -152,9 +153,60 @@ BOOL FindClose(HANDLE search) {
 namespace paint {
 
 bool replace_file(std::string_view from, std::string_view to) {
+  if (file_step_fails(file_step::rename, from)) return false;
   std::string a = resolve_path(from);
   std::string b = resolve_path(to);
   return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool sync_file(int fd, std::string_view path) {
+  if (fd < 0 || file_step_fails(file_step::sync, path)) return false;
+  while (::fsync(fd) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+bool link_file(std::string_view from, std::string_view to) {
+  if (file_step_fails(file_step::link, to)) return false;
+  std::string a = resolve_path(from);
+  std::string b = resolve_path(to);
+  return !a.empty() && !b.empty() && ::link(a.c_str(), b.c_str()) == 0;
+}
+
+bool copy_file(std::string_view from, std::string_view to) {
+  std::string a = resolve_path(from);
+  std::string b = resolve_path(to);
+  if (a.empty() || b.empty() || file_step_fails(file_step::copy, to)) return false;
+  int in = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = ::open(b.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  ::close(in);
+  if (ok) ok = sync_file(out, to);
+  if (::close(out) != 0) ok = false;
+  if (!ok) ::unlink(b.c_str());
+  return ok;
 }
 
 bool sync_folder(std::string_view path) {

@@ -58,6 +58,15 @@ bool replace_file(std::string_view from, std::string_view to);
 // Writes the folder's entries through to the disk, so that a rename or a
 // new file in it survives a crash; false when it cannot.
 bool sync_folder(std::string_view path);
+// Writes an open file's data through to the disk; false when the system
+// reports that it could not. path names the file for the test hooks.
+bool sync_file(int fd, std::string_view path);
+// Gives the file a second name (a hard link); false when the new name exists
+// or the file system cannot link there (another device, no links).
+bool link_file(std::string_view from, std::string_view to);
+// Copies the file's bytes to a new file (replacing one of that name) and
+// syncs it; on any failure the new file is removed and false returned.
+bool copy_file(std::string_view from, std::string_view to);
 
 // Whether name matches the wildcard pattern as FindFirstFile matches.
 bool wildcard_match(std::string_view pattern, std::string_view name);

@@ -10,6 +10,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/paths.h"
+#include "platform/core/test_hooks.h"
 
 int64_t TStream::Size() {
   int64_t pos = Seek(0, soFromCurrent);
@@ -71,6 +72,10 @@ int TFileStream::Read(void* buffer, int count) {
 
 int TFileStream::Write(const void* buffer, int count) {
   if (count <= 0) return 0;
+  if (paint::file_step_fails(paint::file_step::write, file_name_)) {
+    errno = EIO;
+    return 0;
+  }
   auto* p = static_cast<const char*>(buffer);
   int done = 0;
   while (done < count) {
@@ -90,6 +95,7 @@ int64_t TFileStream::Seek(int64_t offset, int origin) {
 
 bool TFileStream::Sync() {
   if (fd_ < 0) return false;
+  if (paint::file_step_fails(paint::file_step::sync, file_name_)) return false;
   while (::fsync(fd_) != 0)
     if (errno != EINTR) return false;
   return true;

@@ -20,6 +20,10 @@ namespace paint {
 
 class sound_output;
 
+// The steps of writing a file that a test can make fail: a write into an open
+// file, its sync to the disk, a hard link, a copy, and a rename over a target.
+enum class file_step { write, sync, link, copy, rename };
+
 // A message box as it was asked for.
 struct message_box_call {
   std::string text;
@@ -59,6 +63,11 @@ struct test_hooks_t {
   // Most bytes kv_alloc keeps live at once before it throws kv_bad_alloc;
   // 0 means no cap.
   std::size_t alloc_cap = 0;
+  // Asked before each file step with the path it works on (the file written
+  // or synced, the link's or copy's new name, the rename's source); true makes
+  // the step fail as the system would (a short write, a failed sync, no link,
+  // no copy, no rename).
+  std::function<bool(file_step step, std::string_view path)> fail_file_step;
 
   // --- devices ---------------------------------------------------------------
   // Receives every PlaySound call (the path, "" for a stop; whether it was
@@ -99,6 +108,9 @@ struct test_hooks_t {
 
 // The process-wide registry (one copy, in the shared core library).
 test_hooks_t& test_hooks();
+
+// Whether the test hooks make this file step fail.
+bool file_step_fails(file_step step, std::string_view path);
 
 // Saves the whole registry and restores it on destruction.
 class scoped_test_hooks {
