@@ -6,6 +6,7 @@
 #include "app/color_mgr.h"
 #include "app/dialog_ops.h"
 #include "app/file_dialog_filters.h"
+#include "app/key_presets.h"
 #include "app/size_text.h"
 #include "app/message_box.h"
 #include "app/app_impl.h"
@@ -160,13 +161,13 @@ public:
     c_paint_app* a = get_app();
     return a ? a->key_input_slider : nullptr;
   }
-  void set_key_input_s_slider(s_slider* s) override {
+  void set_key_input_s_slider(c_key_input_receiver* s) override {
     if (c_paint_app* a = get_app()) {
       a->key_input_s_slider = s;
       a->key_input_slider = nullptr;
     }
   }
-  s_slider* key_input_s_slider() override {
+  c_key_input_receiver* key_input_s_slider() override {
     c_paint_app* a = get_app();
     return a ? a->key_input_s_slider : nullptr;
   }
@@ -273,6 +274,8 @@ void c_app0::create_services(c_services& services) {
   if (!services.find<c_temp_files>()) add_undo_services(services);
   record("brush engine");
   add_once<BrushEngine>(services);
+  record("key presets");
+  load_key_presets(services);
 }
 
 void c_app0::create_app_impl() {
@@ -426,6 +429,7 @@ c_paint_app::~c_paint_app() {
   active_view = nullptr;
 
   record("release services");
+  save_key_presets(*services);
   services->remove<c_temp_files>();
   services->remove<BrushEngine>();
   services->remove<c_brush_mgr>();

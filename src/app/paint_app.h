@@ -55,7 +55,7 @@ class c_services;
 class c_string_list;
 class c_view;
 class c_app_impl;
-class s_slider;
+class c_key_input_receiver;
 
 // What start-up takes from the layers above the application (the plug-in
 // manager, the settings owner, the window manager, the script host) and an
@@ -256,7 +256,15 @@ public:
   std::deque<std::unique_ptr<c_app_message>> app_messages;
   // The one receiver of typed keys, if any; setting one clears the other.
   sgui::TKVSlider* key_input_slider = nullptr;
-  s_slider* key_input_s_slider = nullptr;
+  c_key_input_receiver* key_input_s_slider = nullptr;
+
+  // The application's key handling (key_routing.h).
+  void key_down(WORD key, unsigned shift);
+  void key_up(WORD key, unsigned shift);
+  // The tool before a tool shortcut switched tools, while that key is held,
+  // and when it was pressed (ms); 0 when no tool key is held.
+  int held_tool = 0;
+  uint32_t held_since = 0;
 };
 
 class c_paint_app : public c_app1 {

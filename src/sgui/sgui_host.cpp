@@ -47,7 +47,7 @@ void set_key_input_slider(sgui::TKVSlider* slider) {
   if (c_sgui_host* h = get_sgui_host()) h->set_key_input_slider(slider);
 }
 
-void set_key_input_s_slider(s_slider* slider) {
+void set_key_input_s_slider(c_key_input_receiver* slider) {
   if (c_sgui_host* h = get_sgui_host()) h->set_key_input_s_slider(slider);
 }
 

@@ -24,7 +24,7 @@ class Layer;
 class c_dib24;
 class c_idle_handler;
 class c_app_message;
-class s_slider;
+class c_key_input_receiver;
 
 class c_sgui_host {
 public:
@@ -45,8 +45,8 @@ public:
   // kind clears the other.
   virtual void set_key_input_slider(sgui::TKVSlider* /*slider*/) {}
   virtual sgui::TKVSlider* key_input_slider() { return nullptr; }
-  virtual void set_key_input_s_slider(s_slider* /*slider*/) {}
-  virtual s_slider* key_input_s_slider() { return nullptr; }
+  virtual void set_key_input_s_slider(c_key_input_receiver* /*slider*/) {}
+  virtual c_key_input_receiver* key_input_s_slider() { return nullptr; }
   // The modal hook: false when a modal dialog starts, true when it ends.
   virtual void on_modal(bool /*flag*/) {}
   // The picture of the active view, or null.
@@ -76,6 +76,6 @@ void add_idle_handler(c_idle_handler* handler);
 void remove_idle_handler(c_idle_handler* handler);
 void post_app_message(c_app_message* message);
 void set_key_input_slider(sgui::TKVSlider* slider);
-void set_key_input_s_slider(s_slider* slider);
+void set_key_input_s_slider(c_key_input_receiver* slider);
 
 }  // namespace paint

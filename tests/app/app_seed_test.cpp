@@ -171,7 +171,7 @@ TEST_F(AppSeedTest, NavigatorListenersHearTransformsAndActiveViewChanges) {
 
 TEST_F(AppSeedTest, HostKeepsOneReceiverOfTypedKeys) {
   auto* slider = reinterpret_cast<sgui::TKVSlider*>(0x10);
-  auto* s_slider_ = reinterpret_cast<s_slider*>(0x20);
+  auto* s_slider_ = reinterpret_cast<c_key_input_receiver*>(0x20);
   set_key_input_slider(slider);
   EXPECT_EQ(app->key_input_slider, slider);
   set_key_input_s_slider(s_slider_);

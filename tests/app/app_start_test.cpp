@@ -79,9 +79,10 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
                          "plug-in manager", "application",
                          // the application's start-up
                          "folder bitmaps", "config folder", "zoom list", "brush sizes", "recent files", "book list",
-                         "settings", "start sound", "blend libraries", "file dialog filters", "tool state", "colour manager",
-                         "brush manager", "tile managers", "temp files", "brush engine", "folder settings", "timer",
-                         "start tool", "app impl", "ui manager", "(make windows)", "script host",
+                         "settings", "start sound", "blend libraries", "file dialog filters", "tool state",
+                         "colour manager", "brush manager", "tile managers", "temp files", "brush engine",
+                         "key presets", "folder settings", "timer", "start tool", "app impl", "ui manager",
+                         "(make windows)", "script host",
                          "(run start-up script)",
                          // back in the main form
                          "cursors", "application hooks"}));
@@ -170,7 +171,8 @@ TEST_F(AppStartTest, AnExceptionReachingTheEntryIsShownAndTheEntryReturnsZero) {
 TEST_F(AppStartTest, TheProgramStartsAndEndsOnItsOwnWithoutWindows) {
   EXPECT_EQ(run_program(program_start_hooks()), 0);
   EXPECT_TRUE(test_hooks().message_box_log.empty());
-  for (const char* name : {"config/kv.cfg", "config/layout.cfg", "config/config2.cfg", "config/recent_files.txt"})
+  for (const char* name :
+       {"config/kv.cfg", "config/layout.cfg", "config/config2.cfg", "config/recent_files.txt", "config/key2.dat"})
     EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
   EXPECT_EQ(get_services(), nullptr);
 }
@@ -178,6 +180,7 @@ TEST_F(AppStartTest, TheProgramStartsAndEndsOnItsOwnWithoutWindows) {
 TEST_F(AppStartTest, AltAndAltSpaceAreRoutedWithTheAltStateAndEaten) {
   c_services services;
   TMainForm form(nullptr, services);
+  form.AfterConstruction();  // the application, which handles the keys
   struct key_case {
     UINT message;
     WPARAM key;

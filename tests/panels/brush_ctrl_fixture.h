@@ -38,11 +38,11 @@ public:
 
 class brush_test_host : public paint::c_sgui_host {
 public:
-  void set_key_input_s_slider(paint::s_slider* s) override { receiver = s; }
-  paint::s_slider* key_input_s_slider() override { return receiver; }
+  void set_key_input_s_slider(paint::c_key_input_receiver* s) override { receiver = s; }
+  paint::c_key_input_receiver* key_input_s_slider() override { return receiver; }
   paint::CCanvasUI* active_canvas() override { return canvas; }
 
-  paint::s_slider* receiver = nullptr;
+  paint::c_key_input_receiver* receiver = nullptr;
   paint::CCanvasUI* canvas = nullptr;
 };
 

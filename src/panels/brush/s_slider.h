@@ -18,6 +18,7 @@
 
 #include "base/color.h"
 #include "sgui/graphic_control2.h"
+#include "sgui/key_input_receiver.h"
 
 namespace paint {
 
@@ -26,7 +27,7 @@ namespace paint {
 // 3.0 → "3", 50.19 → "50.1").
 std::string format_slider_value(double x, bool decimals);
 
-class s_slider : public sgui::TGraphicControl2 {
+class s_slider : public sgui::TGraphicControl2, public c_key_input_receiver {
 public:
   enum { mode_idle = 0, mode_dragging = 1, mode_typing = 2 };
 
@@ -63,7 +64,7 @@ public:
   // A virtual-key code routed here while the slider receives typed keys:
   // 48..57 and 96..105 digits, 110 and 190 a point, 13 commits, 27 cancels;
   // any key but Shift (16) first starts typed entry.
-  void KeyInput(int key);
+  void KeyInput(int key) override;
 
 private:
   void StartTyping();

@@ -1,0 +1,13 @@
+#include "tools/rotation_pivot.h"
+
+namespace paint {
+
+c_dpoint rotation_pivot{1000000.0, 1000000.0};
+bool pivot_active = false;
+bool pivot_was_reset = false;
+
+void reset_pivot_on_key_release() {
+  if (!pivot_active) rotation_pivot = {100000.0, 100000.0};
+}
+
+}  // namespace paint
