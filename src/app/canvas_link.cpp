@@ -1,14 +1,29 @@
 #include "app/canvas_link.h"
 
 #include "base/services.h"
+#include "view/canvas/canvas_host.h"
+#include "view/canvas/canvas_view.h"
 
 namespace paint {
 
+bool c_canvas_link::mouse_down() { return is_canvas_mouse_down(); }
+
+void c_canvas_link::execute_view_command(PicView* view, int id) {
+  if (auto* canvas = dynamic_cast<CanvasView*>(view)) canvas->execute_view_command(id);
+}
+
+bool c_canvas_link::is_view_command_enabled(PicView*, int) { return false; }
+
+void c_canvas_link::finish_pending_input() {
+  c_canvas_host* host = get_canvas_host();
+  if (CanvasView* view = host ? host->active_canvas_view() : nullptr) view->finish_pending_input();
+}
+
 c_canvas_link& canvas_link() {
-  static c_canvas_link none;
+  static c_canvas_link canvas;
   c_services* s = get_services();
   c_canvas_link* link = s ? s->find<c_canvas_link>() : nullptr;
-  return link ? *link : none;
+  return link ? *link : canvas;
 }
 
 }  // namespace paint
