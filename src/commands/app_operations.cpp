@@ -1,13 +1,20 @@
 #include "commands/app_operations.h"
 
+#include "app/paint_app.h"
 #include "platform/gui/vcl/clipboard.h"
 
 namespace paint::app_operations {
 
 void new_with_last_size() {}
 void open_with_dialog() {}
-void save(Pic*) {}
-void save_as(Pic*) {}
+void save(Pic* picture) {
+  if (c_paint_app* app = get_app()) app->save(picture);
+}
+
+void save_as(Pic* picture) {
+  if (c_paint_app* app = get_app()) app->save_as(picture);
+}
+
 void copy(Pic*) {}
 void copy_with_alpha(Pic*) {}
 void cut(Pic*) {}

@@ -1,7 +1,7 @@
-// The application's operations behind the command objects whose owners (the
-// documents and clipboard, pictures and views, the layer commands) have not
-// joined yet. Each does nothing until its owner comes; this file is the one
-// place that changes then.
+// The application's operations behind the command objects. Those whose owners
+// (opening documents, the clipboard, pictures and views, the layer commands)
+// have not joined yet do nothing; this file is the one place that changes
+// when they come.
 #pragma once
 
 namespace paint {
