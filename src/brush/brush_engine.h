@@ -39,6 +39,7 @@
 namespace paint {
 
 class Pic;
+class c_fill_wait;
 
 // The grey edition's drawing colour is the blue word; it is kept in all three
 // colour words, so every per-component step works on the grey alike and stroke
@@ -201,6 +202,9 @@ public:
   bool layer_mask_paint = false;
   bool shift_held = false;
   bool alt_held = false;
+  // What the wand and the bucket tick during long fills (the canvas view lends
+  // one that shows the wait cursor); null: nothing.
+  c_fill_wait* fill_wait = nullptr;
 
 private:
   void prepare_stroke(CPicture* picture, void* object, uint16_t id);

@@ -61,7 +61,8 @@ void BrushEngine::erase_bitmap(c_bitmap<unsigned char>& mask) {
 void BrushEngine::bucket_fill(int x, int y) {
   Pic* p = dynamic_cast<Pic*>(picture_);
   if (!p || !p->get_paper() || x < 0 || x >= p->width || y < 0 || y >= p->height) return;
-  c_fill_wait wait;
+  c_fill_wait no_wait;
+  c_fill_wait& wait = fill_wait ? *fill_wait : no_wait;
   c_seed_fill_options o = read_bucket_options();
   c_bitmap<unsigned char> first(p->width, p->height), second(p->width, p->height);
   c_bitmap<unsigned char>* region = seed_fill_region(wait, p, x, y, first, second, o, shift_held);

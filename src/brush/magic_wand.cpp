@@ -102,7 +102,8 @@ void magic_wand_simple(c_fill_wait& wait, Pic* p, int x, int y, bool alt) {
 void BrushEngine::magic_wand(int x, int y) {
   Pic* p = dynamic_cast<Pic*>(picture_);
   if (!p || !p->get_paper() || x < 0 || x >= p->width || y < 0 || y >= p->height) return;
-  c_fill_wait wait;
+  c_fill_wait no_wait;
+  c_fill_wait& wait = fill_wait ? *fill_wait : no_wait;
   c_seed_fill_options o = read_wand_options();
   if (wand_is_simple(o)) return magic_wand_simple(wait, p, x, y, alt_held);
   c_bitmap<unsigned char> first(p->width, p->height), second(p->width, p->height);

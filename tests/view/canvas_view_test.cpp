@@ -164,8 +164,16 @@ TEST_F(CanvasView_, LeftButtonPrecedence) {
   EXPECT_EQ(alpha_at(12, 20), 0);
   cv()->active_mode = nullptr;
 
-  // With the rulers off the tools get everything.
-  drag(30, 60, 90, 60);
+  // With the rulers off the tools get everything. The left button counts as
+  // held on the active view from the press to the release.
+  host->active = cv();
+  EXPECT_FALSE(is_canvas_mouse_down());
+  press(30, 60);
+  EXPECT_TRUE(is_canvas_mouse_down());
+  move(60, 60);
+  move(90, 60);
+  release(90, 60);
+  EXPECT_FALSE(is_canvas_mouse_down());
   EXPECT_GT(alpha_at(60, 60), 0);
 }
 
@@ -313,6 +321,15 @@ TEST_F(CanvasView_, AToolThatThrowsMidStrokeLeavesNothingStuck) {
   EXPECT_EQ(alpha_at(100, 60), 0);
   pic->redo();
   EXPECT_GT(alpha_at(100, 60), 0);
+}
+
+TEST_F(CanvasView_, GesturePointsKeepTheLatestThousand) {
+  open_view();
+  for (int i = 0; i < 1003; ++i) cv()->add_gesture_point(i, -i);
+  ASSERT_EQ(cv()->gestures.size(), 1000u);
+  EXPECT_EQ(cv()->gestures.front()->x, 3);
+  EXPECT_EQ(cv()->gestures.back()->y, -1002);
+  EXPECT_FALSE(cv()->gestures.back()->pen_queued);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
+#include "brush/seed_fill.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/pic_set_cmd.h"
 #include "platform/core/clock.h"
+#include "platform/gui/vcl/draw_helpers.h"
 #include "tools/ctools/ctools.h"
 #include "tools/key_state.h"
 #include "tools/tool_data.h"
@@ -30,6 +32,24 @@ bool on_vector_layer(CPicture* picture) {
 }
 
 int trunc_int(double v) { return int(std::trunc(v)); }
+
+// The wait cursor of a long fill: shown once the fill has taken half a
+// second, the previous cursor back when the fill ends.
+class cursor_fill_wait : public c_fill_wait {
+public:
+  void tick() override { cursor_.tick(); }
+
+private:
+  c_set_cursor cursor_{500};
+};
+
+// Lends the wait to the engine for one fill.
+struct lend_fill_wait {
+  BrushEngine* engine;
+  cursor_fill_wait wait;
+  explicit lend_fill_wait(BrushEngine* e) : engine(e) { engine->fill_wait = &wait; }
+  ~lend_fill_wait() { engine->fill_wait = nullptr; }
+};
 
 }  // namespace
 
@@ -126,6 +146,7 @@ void CanvasView::tool_press(int x, int y, int pressure) {
       if (!engine) break;
       const c_dpoint c = view_to_canvas(x, y);
       c_pic_set_cmd command(p, id == tool_bucket ? bucket_command : wand_command);
+      lend_fill_wait wait(engine);
       engine->begin_paint(pic, this, uint16_t(id));
       if (id == tool_bucket)
         engine->bucket_fill(trunc_int(c.x), trunc_int(c.y));

@@ -171,6 +171,8 @@ public:
   void flash_brush_circle(double size);
   void brush_circle_draw();
   void brush_circle_hide();
+  // The anchors and handles of a selected stroke's path, into the buffer.
+  void draw_path_points(c_dib24_base& target, c_pen_points* stroke);
   void layer_popup_show(Layer* layer, int x, int y);
   void layer_popup_hide();
   POINT layer_popup_position(Layer* layer, int x, int y);
@@ -227,6 +229,10 @@ private:
 
   TWinControl* window_ = nullptr;
 };
+
+// The outline of the rectangle from (left, top) to (right, bottom), both
+// included, in a colour 0x00BBGGRR; pixels outside the buffer are skipped.
+void draw_rect_outline(c_dib24_base& buffer, int left, int top, int right, int bottom, uint32_t colour);
 
 // Key events of the main and menu windows, after the application's routing.
 void canvas_view_key_down(CanvasView* view, int key);

@@ -1,0 +1,140 @@
+// A canvas window painted by the mouse, for a look under a real X server:
+// strokes on two layers drawn through the window's own mouse entries, then the
+// brush outline at the pointer and the layer pop-up of the layer-pick tool.
+// Prints "ready" once all is on screen and closes after the given milliseconds
+// (KV_DEMO=canvas_demo KV_SHOT_SIZE=420x330 scripts/screenshot.sh).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "../brush/brush_test_util.h"
+#include "base/param_registry.h"
+#include "base/param_table.h"
+#include "base/services.h"
+#include "brush/brush_engine.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/mode_flags.h"
+#include "picture/pic.h"
+#include "platform/gui/vcl/forms.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "raster/services.h"
+#include "tools/tool_data.h"
+#include "view/canvas/canvas_host.h"
+#include "view/canvas/canvas_view.h"
+#include "view/canvas/canvas_window.h"
+#include "view/canvas/view_handle.h"
+
+namespace {
+
+using namespace paint;
+
+// Puts the view's window on the demo's form.
+struct demo_host : c_canvas_host {
+  TForm* form = nullptr;
+  void add_view(c_view* view) override {
+    view->window->SetParent(form);
+    view->window->SetBounds(0, 0, 400, 300);
+    view->window->HandleNeeded();
+  }
+};
+
+// A stroke through the view's mouse entries, as the window delivers them.
+void stroke(CanvasView* v, double x0, double y0, double x1, double y1, double bend) {
+  const int n = 40;
+  for (int i = 0; i <= n; ++i) {
+    const double t = double(i) / n;
+    const int x = int(x0 + (x1 - x0) * t + bend * std::sin(t * 3.14159));
+    const int y = int(y0 + (y1 - y0) * t - bend * std::sin(t * 3.14159) * 0.5);
+    if (i == 0)
+      v->mouse_down(0, x, y);
+    else
+      v->mouse_move(x, y);
+  }
+  v->mouse_up(0, int(x1), int(y1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int ms = argc > 1 ? std::atoi(argv[1]) : 4000;
+  Application->Initialize();
+  c_services services;
+  add_raster_services(services);
+  services.add(std::make_unique<c_mode_flags>());
+  services.add(std::make_unique<c_param_registry>())->register_table({});
+  auto* colors = static_cast<test::test_colors*>(services.add<c_color_mgr>(std::make_unique<test::test_colors>()));
+  c_brush brush;
+  auto mgr = std::make_unique<c_brush_mgr>();
+  mgr->set_current_brush(&brush, false);
+  services.add(std::make_unique<BrushEngine>());
+  c_tool_data* tools = services.add(std::make_unique<c_tool_data>());
+  auto* host = static_cast<demo_host*>(services.add<c_canvas_host>(std::make_unique<demo_host>()));
+
+  auto* form = new TForm(Application);
+  form->SetBounds(0, 0, 420, 330);
+  form->SetCaption("canvas");
+  host->form = form;
+  form->Show();
+
+  auto pic = std::make_unique<Pic>(get_tile_mgr(), 600, 400);
+  Layer* sketch = pic->layers->new_layer(0);
+  sketch->name = "Sketch";
+  Layer* ink = pic->layers->new_layer(1);
+  ink->name = "Ink";
+  pic->rebuild_layer_tree();
+  pic->current_layer = sketch;
+
+  auto view = std::make_unique<c_view>(pic.get(), false);
+  CanvasView* cv = view->get_canvas_view();
+  cv->set_view(300, 200, 1.0, 0);
+
+  tools->tool_id = tool_brush;
+  colors->current = Rgb(120, 160, 230);
+  brush.set_size(14, false);
+  for (int i = 0; i < 5; ++i) stroke(cv, 30, 60 + i * 40, 370, 40 + i * 45, 30 - i * 12);
+  pic->set_current_layer(ink);
+  colors->current = Rgb(30, 30, 40);
+  brush.set_size(4, false);
+  stroke(cv, 60, 250, 330, 70, 60);
+  stroke(cv, 80, 90, 300, 260, -50);
+  int budget = 1000;
+  bool done = true;
+  sketch->update_preview(budget, done, 1);
+  ink->update_preview(budget, done, 1);
+  brush.set_size(40, false);
+
+  TTimer ready(nullptr);
+  ready.SetInterval(700);
+  ready.OnTimer = [&](TObject*) {
+    ready.SetEnabled(false);
+    int b = 1000;
+    bool d = true;
+    cv->idle(&b, &d);
+    cv->redraw();
+    // The brush outline where the pointer hovers, then a layer pick on a
+    // stroke of the sketch layer (the pop-up stays while the button is held).
+    cv->mouse_move(300, 200);
+    tools->tool_id = tool_pick_layer;
+    cv->mouse_down(0, 30, 140);
+    std::puts("ready");
+    std::fflush(stdout);
+  };
+  // While the pick is held the pop-up is drawn again after every repaint, as
+  // the view's idle step does.
+  TTimer held(nullptr);
+  held.SetInterval(100);
+  held.OnTimer = [&](TObject*) {
+    if (cv->popup.held && cv->popup.layer) cv->layer_popup_show(cv->popup.layer, cv->popup.x, cv->popup.y);
+  };
+  TTimer quit(nullptr);
+  quit.SetInterval(unsigned(ms));
+  quit.OnTimer = [&](TObject*) { Application->Terminate(); };
+  Application->Run();
+  view.reset();
+  pic.reset();
+  delete form;
+  services.remove<BrushEngine>();
+  return 0;
+}
