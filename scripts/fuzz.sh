@@ -21,10 +21,11 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
     -DKV_BUILD_BENCH=OFF
 fi
 cmake --build build-fuzz -j "$(nproc)" --target psd_reader_fuzz kvi_fuzz side_file_fuzz apd_fuzz image_import_fuzz \
-  vector_layer_fuzz kv_fuzz
+  vector_layer_fuzz kv_fuzz packed_dib_fuzz
 
 mkdir -p build-fuzz/corpus/psd build-fuzz/corpus/kvi build-fuzz/corpus/side_file build-fuzz/findings \
-  build-fuzz/corpus/apd build-fuzz/corpus/image_import build-fuzz/corpus/vector_layer build-fuzz/corpus/kv
+  build-fuzz/corpus/apd build-fuzz/corpus/image_import build-fuzz/corpus/vector_layer build-fuzz/corpus/kv \
+  build-fuzz/corpus/packed_dib
 cp tests/data/psd/*.psd build-fuzz/corpus/psd/
 find tests/data/psd/found -type f -exec cp {} build-fuzz/corpus/psd/ \; 2>/dev/null || true
 cp tests/data/kvi/*.kvi build-fuzz/corpus/kvi/
@@ -33,7 +34,8 @@ cp tests/data/apd/*.apd build-fuzz/corpus/apd/
 cp tests/data/image_import/*.seed build-fuzz/corpus/image_import/
 cp tests/data/kw/*.kw build-fuzz/corpus/vector_layer/
 cp tests/data/kv/*.kv build-fuzz/corpus/kv/
-for target in psd_reader kvi side_file apd image_import vector_layer kv; do
+cp tests/data/packed_dib/* build-fuzz/corpus/packed_dib/
+for target in psd_reader kvi side_file apd image_import vector_layer kv packed_dib; do
   corpus=${target%_reader}
   ./build-fuzz/tests/${target}_fuzz build-fuzz/corpus/$corpus -max_total_time="$seconds" \
     -rss_limit_mb=3072 -max_len=262144 -artifact_prefix=build-fuzz/findings/

@@ -1,4 +1,5 @@
-// Saving the reader benchmark's picture; then opening and saving a realistic
+// Saving the reader benchmark's picture, to memory and to a file (plainly and
+// through the document commit with its backup); then opening and saving a realistic
 // layered picture as PSD and .kvi: 2480 × 3508
 // (A4 at 300 dpi) with a paper layer painted all over, a line-art layer of
 // strokes over most of the page, a one-bit tone layer, two smaller colour
@@ -10,10 +11,12 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <unistd.h>
 #include <string>
 
 #include "base/services.h"
 #include "base/stream.h"
+#include "base/write_stream_temp.h"
 #include "formats/kvi.h"
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
@@ -165,24 +168,79 @@ void BM_open_psd(benchmark::State& state) {
   state.counters["bytes"] = double(bytes.size());
 }
 
-// The reader benchmark's picture (psd_load_bench writes it on its first run):
-// opened once, then saved. Counters: the size of the file read and of ours.
-void BM_save_reader_picture(benchmark::State& state) {
+std::string reader_picture_path() {
+  return (std::filesystem::temp_directory_path() / "kv_psd_load_bench.psd").string();
+}
+
+// The reader benchmark's picture (psd_load_bench writes it on its first run),
+// or null after telling the state to skip.
+std::unique_ptr<Pic> reader_picture(benchmark::State& state) {
   shared();
-  std::string path = (std::filesystem::temp_directory_path() / "kv_psd_load_bench.psd").string();
+  const std::string path = reader_picture_path();
   if (!std::filesystem::exists(path)) {
     state.SkipWithError("run psd_load_bench first: it writes the picture");
-    return;
+    return nullptr;
   }
   c_read_stream in(new TFileStream(path, fmOpenRead));
-  std::unique_ptr<Pic> pic(load_psd_picture(get_tile_mgr(), &in));
+  return std::unique_ptr<Pic>(load_psd_picture(get_tile_mgr(), &in));
+}
+
+// That picture opened once, then saved. Counters: the size of the file read
+// and of ours.
+void BM_save_reader_picture(benchmark::State& state) {
+  std::unique_ptr<Pic> pic = reader_picture(state);
+  if (!pic) return;
   size_t size = 0;
   for (auto _ : state) size = save_to_memory(pic.get(), save_psd).size();
-  state.counters["read_bytes"] = double(std::filesystem::file_size(path));
+  state.counters["read_bytes"] = double(std::filesystem::file_size(reader_picture_path()));
   state.counters["bytes"] = double(size);
 }
 
+// A file of this run in the temporary folder.
+std::string bench_file(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + name)).string();
+}
+
+// The same picture saved to a file: plainly through a file stream, and as the
+// application saves a document over an earlier one (the temporary file synced
+// to the disk, the earlier file kept as the backup, the rename). Target: the
+// committed save at most 1.2 × the plain one.
+
+void BM_save_reader_picture_file_plain(benchmark::State& state) {
+  std::unique_ptr<Pic> pic = reader_picture(state);
+  if (!pic) return;
+  const std::string path = bench_file("_plain.psd");
+  for (auto _ : state) {
+    c_write_stream s(new TFileStream(path, fmCreate));
+    save_psd(pic.get(), &s);
+    s.flush();
+  }
+  state.counters["bytes"] = double(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+}
+
+void BM_save_reader_picture_file_committed(benchmark::State& state) {
+  std::unique_ptr<Pic> pic = reader_picture(state);
+  if (!pic) return;
+  const std::string path = bench_file("_committed.psd");
+  {
+    c_write_stream_temp first(path, true, "");
+    save_psd(pic.get(), first.stream());
+    first.commit();
+  }
+  for (auto _ : state) {
+    c_write_stream_temp file(path, true, "");
+    save_psd(pic.get(), file.stream());
+    if (!file.commit()) state.SkipWithError("commit failed");
+  }
+  state.counters["bytes"] = double(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+  std::filesystem::remove(path + ".bak");
+}
+
 BENCHMARK(BM_save_reader_picture)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_save_reader_picture_file_plain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_save_reader_picture_file_committed)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_save_psd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_save_kvi)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_open_psd)->Unit(benchmark::kMillisecond)->Iterations(3);

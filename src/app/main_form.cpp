@@ -43,6 +43,8 @@ TMainForm::TMainForm(TComponent* owner, c_services& services, c_app_start hooks)
 
 TMainForm::~TMainForm() {
   FormDestroy(this);
+  // The form's own destructor would call it again after this part is gone.
+  OnDestroy = nullptr;
   delete layer_menu;
   if (the_main_form == this) the_main_form = nullptr;
 }

@@ -42,6 +42,7 @@
 #include "platform/gui/vcl/graphics.h"
 #include "platform/gui/vcl/resources.h"
 #include "platform/gui/vcl/stdctrls.h"
+#include "raster/image_object.h"
 #include "raster/services.h"
 #include "sgui/app_message.h"
 #include "sgui/dialogs/create_custom_form.h"
@@ -430,6 +431,7 @@ c_paint_app::~c_paint_app() {
 
   record("release services");
   save_key_presets(*services);
+  clip_object.reset();  // its tiles come from the tile manager
   services->remove<c_temp_files>();
   services->remove<BrushEngine>();
   services->remove<c_brush_mgr>();

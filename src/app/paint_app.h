@@ -44,6 +44,7 @@ class TKVSlider;
 namespace paint {
 
 class CPicture;
+class ClipObject;
 class Layer;
 class Pic;
 class PicView;
@@ -188,6 +189,9 @@ public:
   TForm* plus_forms[3] = {};
   // A window-menu slot no code fills.
   TForm* unused_form = nullptr;
+  // The image last copied or cut (clipboard.cpp); a paste takes it while the
+  // clipboard still holds what the program put there.
+  std::unique_ptr<ClipObject> clip_object;
   // The brush files' dialogs ("file_dialog3", filter "kvb|*.kvb").
   c_kv_open_dialog brush_open_dialog{"file_dialog3"};
   c_kv_save_dialog brush_save_dialog{"file_dialog3"};
@@ -242,6 +246,25 @@ public:
   void load_vector_layer_from(Pic* picture);
   // The save dialog "file_dialog2" with the PNG filter: the layer's own pixels.
   bool export_layer_png(Pic* picture, Layer* layer);
+
+  // The clipboard (clipboard.cpp), opened for the main form's window. Copy
+  // and cut replace the clip object with the selected pixels of the current
+  // layer (cut clears them with undo) and put them on the clipboard at once
+  // as a 24-bit image over white, or 32-bit with alpha; an empty selection
+  // puts nothing there after emptying it. Nothing without a picture.
+  void copy(Pic* picture);
+  void copy_with_alpha(Pic* picture);
+  void cut(Pic* picture);
+  // A new layer above the current one, made current: the clip object while
+  // the clipboard is still the program's, else the clipboard's image (alpha
+  // from a 32-bit image when with_alpha is set). Null without a picture, a
+  // current layer or an image the paste can read.
+  Layer* paste(Pic* picture, bool with_alpha);
+  // The clip object's pixels as the clipboard's image: false without a clip,
+  // for an empty one, or when memory runs out; "error" for a clip whose
+  // bounds disagree. The clipboard must be open.
+  bool render_clip_dib24();
+  bool render_clip_dib32();
 
   // The application's file dialogs; build_file_dialog_filters gives the
   // document pair its filters. The "file_dialog3" pair here is the vector
@@ -353,6 +376,11 @@ c_paint_app* start_app(c_services& services, c_app_start start_hooks = {});
 // but no start-up: publish_app, then create_services. The settings owner, when
 // wanted, is added first.
 c_paint_app* add_app_services(c_services& services);
+
+// Whether the clipboard holds an image; its width and height, (0, 0) unless
+// it holds an image of 8, 24 or 32 bits the paste can read.
+bool clipboard_has_image();
+void get_clipboard_image_size(int& width, int& height);
 
 // The global ruler switch (0 none, else the ruler kind); the application
 // listeners are told.

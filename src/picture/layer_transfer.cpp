@@ -24,6 +24,12 @@ void paste_dib8_into_layer(TileMgr* mgr, CLayer* layer, int x, int y, int width,
     dib8_to_tiles(mgr, *l->image->tiles, x, y, width, height, dib, sx, sy);
 }
 
+void paste_dib32_into_layer(TileMgr* mgr, CLayer* layer, int x, int y, int width, int height,
+                            const c_dib32b_base& dib, int sx, int sy, bool use_alpha) {
+  if (Layer* l = dynamic_cast<Layer*>(layer))
+    dib32_to_tiles(mgr, *l->image->tiles, x, y, width, height, dib, sx, sy, use_alpha);
+}
+
 void layer_to_dib32(TileMgr*, CLayer* layer, c_dib32b_base& dib, int x, int y, int width,
                     int height, int sx, int sy) {
   if (Layer* l = dynamic_cast<Layer*>(layer))

@@ -17,6 +17,9 @@ void paste_dib24_into_layer(TileMgr* mgr, CLayer* layer, int x, int y, int width
                             const c_dib24_base& dib, int sx, int sy);
 void paste_dib8_into_layer(TileMgr* mgr, CLayer* layer, int x, int y, int width, int height,
                            const c_dib8b_base& dib, int sx, int sy);
+// Alpha from the DIB when use_alpha is set, else 255.
+void paste_dib32_into_layer(TileMgr* mgr, CLayer* layer, int x, int y, int width, int height,
+                            const c_dib32b_base& dib, int sx, int sy, bool use_alpha);
 void layer_to_dib32(TileMgr* mgr, CLayer* layer, c_dib32b_base& dib, int x, int y, int width,
                     int height, int sx, int sy);
 
