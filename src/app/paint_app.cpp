@@ -50,6 +50,7 @@
 #include "sgui/idle_handler.h"
 #include "sgui/modal_guard.h"
 #include "sgui/sgui_host.h"
+#include "sgui/ui_mgr.h"
 #include "sgui/graphic_control2.h"
 #include "sgui/win_control2.h"
 #include "tools/tool_cursor.h"
@@ -181,6 +182,28 @@ public:
     return a ? (open ? a->folder_open_bitmap : a->folder_close_bitmap) : nullptr;
   }
   void show_layer_option_dialog(Layer* layer) override { paint::show_layer_option_dialog(layer); }
+  c_view* current_view() override {
+    c_paint_app* a = get_app();
+    return a ? a->active_view : nullptr;
+  }
+  void set_active_view(c_view* view) override {
+    if (c_paint_app* a = get_app()) a->set_active_view(view);
+  }
+  void open_file(const std::string& path) override {
+    if (c_paint_app* a = get_app()) a->open_file(path);
+  }
+  void execute_command(int id) override {
+    if (c_paint_app* a = get_app(); a && a->start.execute_command) a->start.execute_command(id);
+  }
+  bool side_panels_hidden() override {
+    c_paint_app* a = get_app();
+    return a && a->side_panels_hidden;
+  }
+  void show_panels() override {
+    if (c_paint_app* a = get_app()) a->show_panels();
+  }
+  bool notebook_edition() override { return notebook_edition_flag; }
+  bool grey_edition() override { return grey_edition_flag; }
 };
 
 // Runs fn on the entries of a list that may change while it runs, while the
@@ -346,6 +369,11 @@ void c_app1::run_app_messages() {
   }
 }
 
+void c_app1::new_with_last_size() {
+  const int resolution_param = grey_edition_flag ? 20004 : 20003;
+  new_canvas(get_param_int(20001), get_param_int(20002), get_param_double(resolution_param), "");
+}
+
 void c_app1::canvas_size_dialog(Pic* picture) {
   if (!picture) return;
   c_modal_topmost modal;
@@ -473,6 +501,8 @@ void c_paint_app::idle(bool& done) {
   in_time = in_time &&
             run_while_time_allows(idle_graphic_controls, start, [](sgui::TGraphicControl2* c) { c->IdleUpdate(); });
   if (!in_time) done = false;
+  // Closed windows and detached controls go last, outside every event.
+  ui_mgr_idle();
 }
 
 void c_paint_app::on_timer(TObject*) {
@@ -495,6 +525,23 @@ void c_paint_app::set_cursor(int cursor) {
 }
 
 void c_paint_app::free_transform() {}
+
+void c_paint_app::toggle_panels() {
+  if (side_panels_hidden)
+    show_panels();
+  else
+    hide_panels();
+}
+
+void c_paint_app::show_panels() {
+  side_panels_hidden = false;
+  if (c_ui_mgr* m = get_ui_mgr()) m->show_panels();
+}
+
+void c_paint_app::hide_panels() {
+  side_panels_hidden = true;
+  if (c_ui_mgr* m = get_ui_mgr()) m->hide_panels();
+}
 void c_paint_app::create_custom_panel() {
   // The custom panel windows are not built yet: none exists, so the dialog
   // starts with every box clear and its result has nowhere to go.

@@ -74,6 +74,9 @@ struct c_app_start {
   // Step 14 and the second step of shut-down.
   std::function<void()> create_ui_mgr;
   std::function<void()> destroy_ui_mgr;
+  // Runs a numbered command (the command library sits above the application);
+  // the window framework's buttons reach it through the host.
+  std::function<void(int id)> execute_command;
   // Step 16 (the script host runs its start-up script) and the first step of
   // shut-down.
   std::function<void()> create_script_host;
@@ -222,6 +225,11 @@ public:
   // messages they post run in the same call, after them.
   void run_app_messages();
 
+  // Command 0x8205: a new picture of the size and resolution the new-canvas
+  // dialog used last (parameters 20001, 20002 and the edition's resolution),
+  // with no name. The start page's buttons store their size there first.
+  void new_with_last_size();
+
   // Canvas size dialog; on OK with any count not 0 adds the margins
   // ("キャンバスサイズ変更失敗" when the picture refuses). Nothing without a
   // picture.
@@ -326,6 +334,13 @@ public:
   // Command 33572: the free transform of the current layer. Does nothing until
   // the free transform joins.
   void free_transform();
+
+  // The Tab key: hides the side panels of every main window, or shows them
+  // again. (The panel windows join with their subsystem.)
+  void toggle_panels();
+  void show_panels();
+  void hide_panels();
+  bool side_panels_hidden = false;
 
   // The dialogs behind commands, each under a modal guard.
   // Custom panel dialog: on OK replaces the chosen custom panel window. Only

@@ -29,4 +29,11 @@ char last_char(std::string_view text);
 // text with c appended unless its last byte already is c.
 std::string add_trailing_char(std::string_view text, char c);
 
+// Reads the first three runs of decimal digits as width, height and
+// resolution ("1920 x 1080 x 350dpi"). True, with width and height stored and
+// the resolution only when a third run exists, when the first two runs exist;
+// false and nothing stored otherwise ("A4"). A run too long for a 32-bit
+// number raises the conversion error.
+bool parse_size_text(const std::string& text, int& width, int& height, int& resolution);
+
 }  // namespace paint

@@ -3,7 +3,12 @@
 #include <string>
 
 #include "base/layout_config.h"
+#include "base/param_registry.h"
+#include "picture/pic.h"
+#include "sgui/pages/kv_pages.h"
 #include "sgui/placement.h"
+#include "sgui/sgui_host.h"
+#include "sgui/ui_mgr.h"
 
 namespace sgui {
 
@@ -12,17 +17,36 @@ namespace {
 std::string kvform_prefix(int n) { return "kvform[" + std::to_string(n) + "]"; }
 std::string main_form_prefix(int n) { return "main_form[" + std::to_string(n) + "]"; }
 
+// The single-window option: window 0 holds the canvas and stands for the
+// program.
+constexpr int kSingleWindowParam = 30580;
+
+
 }  // namespace
 
 TKorvelPaintForm::TKorvelPaintForm(TComponent* owner) : TForm(owner) {
   SetCaption("KorvelPaintForm");
   SetClientWidth(648);
   SetClientHeight(428);
+  pages = new TKVPages(this);
+  pages->SetParent(this);
+  pages->SetAlign(alClient);
+  OnActivate = [this](TObject*) {
+    if (paint::c_ui_mgr* m = paint::get_ui_mgr()) m->set_active_main_form(this);
+  };
+  OnCloseQuery = [this](TObject*, bool& can_close) { QueryClose(can_close); };
+  OnClose = [this](TObject*, TCloseAction&) { Closed(); };
 }
 
+void TKorvelPaintForm::CreateMenu() {}
+
+void TKorvelPaintForm::RegisterHandler() {}
+
 void TKorvelPaintForm::LoadLayout() {
-  if (paint::c_config_file* layout = paint::get_layout_config_file())
-    load_placement(*layout, this, kvform_prefix(window_index), ".left", ".top", ".width", ".height");
+  paint::c_config_file* layout = paint::get_layout_config_file();
+  if (!layout) return;
+  load_placement(*layout, this, kvform_prefix(window_index), ".left", ".top", ".width", ".height");
+  pages->LoadConfig(layout, window_index);
 }
 
 void TKorvelPaintForm::SaveLayout() {
@@ -32,15 +56,50 @@ void TKorvelPaintForm::SaveLayout() {
 }
 
 void TKorvelPaintForm::SavePlacement(paint::c_config_file* settings) {
-  if (placement_enabled && settings)
-    save_placement(*settings, this, main_form_prefix(window_index), ".form_left", ".form_top", ".form_width",
-                   ".form_height");
+  if (!placement_enabled || !settings) return;
+  save_placement(*settings, this, main_form_prefix(window_index), ".form_left", ".form_top", ".form_width",
+                 ".form_height");
+  pages->SaveConfig(settings, window_index);
 }
 
 void TKorvelPaintForm::LoadConfig(paint::c_config_file* settings) {
-  if (settings)
-    load_placement(*settings, this, main_form_prefix(window_index), ".form_left", ".form_top", ".form_width",
-                   ".form_height");
+  if (!settings) return;
+  load_placement(*settings, this, main_form_prefix(window_index), ".form_left", ".form_top", ".form_width",
+                 ".form_height");
+  pages->LoadConfig(settings, window_index);
+}
+
+void TKorvelPaintForm::ShowPanels() { pages->ShowPanels(); }
+
+void TKorvelPaintForm::HidePanels() { pages->HidePanels(); }
+
+TKVTab* TKorvelPaintForm::FindViewTab(paint::c_view* view) const { return pages->FindViewTab(view); }
+
+TKVTab* TKorvelPaintForm::FindPictureTab(paint::CPicture* picture) const {
+  paint::c_sgui_host* host = paint::get_sgui_host();
+  if (!picture || !host) return nullptr;
+  for (TKVTab* t : pages->tabs)
+    if (t->view && host->view_picture(t->view) == picture) return t;
+  return nullptr;
+}
+
+void TKorvelPaintForm::QueryClose(bool& can_close) {
+  paint::c_ui_mgr* m = paint::get_ui_mgr();
+  if (!m) return;
+  m->save_config(paint::get_layout_config_file());
+  if (paint::get_param_bool(kSingleWindowParam) && window_index == 0)
+    m->query_save_all(can_close);
+  else
+    m->query_save_form(this, can_close);
+}
+
+void TKorvelPaintForm::Closed() {
+  paint::c_ui_mgr* m = paint::get_ui_mgr();
+  if (!m) return;
+  if (paint::get_param_bool(kSingleWindowParam) && window_index == 0)
+    m->close_all_forms();
+  else
+    m->close_form(this);
 }
 
 }  // namespace sgui

@@ -1,6 +1,11 @@
 // The main document window, as far as the window framework needs it: its
-// window number, its page area, whether it is open, and its placement keys in
-// the layout settings.
+// window number, its page area (filling the client area), whether it is open,
+// and its placement keys in the layout settings.
+//
+// Its activation makes it the UI manager's active window. Its close query saves
+// every window's layout and asks to save the pictures shown only here (in
+// single-window mode window 0 asks about every picture); its close hands it to
+// the UI manager (window 0 in single-window mode closes the program).
 //
 // Two key families, both in the layout settings, the number in decimal:
 //  - "kvform[N]" + ".left" / ".top" / ".width" / ".height": read when the window
@@ -18,12 +23,15 @@
 #include "platform/gui/vcl/forms.h"
 
 namespace paint {
+class CPicture;
 class c_config_file;
-}
+class c_view;
+}  // namespace paint
 
 namespace sgui {
 
 class TKVPages;
+class TKVTab;
 
 class TKorvelPaintForm : public TForm {
 public:
@@ -35,14 +43,30 @@ public:
   // Placement is read and written once the window is set up.
   bool placement_enabled = true;
 
-  // The "kvform[N]" keys from the layout settings; nothing without them.
+  // The menu bar and the message handler come with the application shell.
+  void CreateMenu();
+  void RegisterHandler();
+
+  // The "kvform[N]" keys, then the pages' state, from the layout settings;
+  // nothing without them.
   void LoadLayout();
   // The "kvform[N]" keys into the layout settings, while placement is enabled.
   void SaveLayout();
-  // The "main_form[N]" keys into the store, while placement is enabled.
+  // The "main_form[N]" keys and the pages' state into the store, while
+  // placement is enabled.
   void SavePlacement(paint::c_config_file* settings);
-  // The "main_form[N]" keys from the store.
+  // The "main_form[N]" keys and the pages' state from the store.
   void LoadConfig(paint::c_config_file* settings);
+
+  void ShowPanels();
+  void HidePanels();
+  // The window's tab for the view, or for a view of the picture; null when none.
+  TKVTab* FindViewTab(paint::c_view* view) const;
+  TKVTab* FindPictureTab(paint::CPicture* picture) const;
+
+private:
+  void QueryClose(bool& can_close);
+  void Closed();
 };
 
 }  // namespace sgui

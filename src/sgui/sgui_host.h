@@ -8,6 +8,9 @@
 // the calls do nothing, and a posted message is deleted unrun.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace sgui {
 class TWinControl2;
 class TGraphicControl2;
@@ -15,12 +18,15 @@ class TKVSlider;
 }  // namespace sgui
 
 class TBitmap;
+class TControl;
 
 namespace paint {
 
 class CCanvasUI;
 class CPicture;
 class Layer;
+class Pic;
+class c_view;
 class c_dib24;
 class c_idle_handler;
 class c_app_message;
@@ -61,6 +67,37 @@ public:
   virtual void show_layer_option_dialog(Layer* /*layer*/) {}
   // The canvas of the active view (feedback such as the brush circle), or null.
   virtual CCanvasUI* active_canvas() { return nullptr; }
+
+  // --- what the pages and the UI manager ask about views and pictures ---
+  // The view's canvas window (the page of its tab) and its picture; null for a
+  // view without them.
+  virtual TControl* view_window(c_view* /*view*/) { return nullptr; }
+  virtual Pic* view_picture(c_view* /*view*/) { return nullptr; }
+  // The application's current view, and making a view (or none) current.
+  virtual c_view* current_view() { return nullptr; }
+  virtual void set_active_view(c_view* /*view*/) {}
+  // Hands the view to the application for deletion; the picture goes too when
+  // no other view shows it.
+  virtual void close_view(c_view* /*view*/) {}
+  // How many open views show the picture.
+  virtual int count_views_of_picture(Pic* /*picture*/) { return 0; }
+  // Saves the picture to its file, asking for a name when it has none; false
+  // when it was not saved.
+  virtual bool save_picture(Pic* /*picture*/) { return false; }
+  // Every open picture, in the application's order.
+  virtual std::vector<Pic*> open_pictures() { return {}; }
+  // Opens a document in a new view.
+  virtual void open_file(const std::string& /*path*/) {}
+  // Runs a numbered command (menus, buttons, the start page).
+  virtual void execute_command(int /*id*/) {}
+  // The Tab key's state: whether the panel windows and side panels are
+  // hidden, and showing them all again (which clears it).
+  virtual bool side_panels_hidden() { return false; }
+  virtual void show_panels() {}
+  // The edition constants of the build: the notebook edition opens no main
+  // windows 1 and 2 at start; the titles differ.
+  virtual bool notebook_edition() { return false; }
+  virtual bool grey_edition() { return false; }
 };
 
 // The application's host among the services, or null.

@@ -13,6 +13,7 @@
 #include "app/main_form.h"
 #include "app/entry/program.h"
 #include "app/paint_app.h"
+#include "base/config_file.h"
 #include "base/services.h"
 #include "base/tool_params.h"
 #include "commands/config.h"
@@ -28,6 +29,11 @@
 #include "platform/gui/vcl/menus.h"
 #include "plugin_host/plugin_manager.h"
 #include "raster/services.h"
+#include "sgui/app_message.h"
+#include "sgui/sgui_host.h"
+#include "sgui/korvel_paint_form.h"
+#include "sgui/pages/kv_pages.h"
+#include "sgui/ui_mgr.h"
 #include "tools/key_state.h"
 #include "tools/tool_data.h"
 
@@ -168,13 +174,41 @@ TEST_F(AppStartTest, AnExceptionReachingTheEntryIsShownAndTheEntryReturnsZero) {
   }
 }
 
-TEST_F(AppStartTest, TheProgramStartsAndEndsOnItsOwnWithoutWindows) {
-  EXPECT_EQ(run_program(program_start_hooks()), 0);
+// Closes the active main window once the loop runs, as the user would, after
+// noting what it showed.
+class c_close_window0 : public c_app_message {
+public:
+  explicit c_close_window0(std::vector<std::string>& seen) : seen_(seen) {}
+  void run() override {
+    sgui::TKorvelPaintForm* w = get_active_main_form();
+    if (!w) return;
+    seen_.push_back("window " + std::to_string(w->window_index) + (w->Visible() ? " shown" : " hidden"));
+    if (w->pages->FindPageTab(sgui::kStartPageId) >= 0) seen_.push_back("start page");
+    w->Close();
+  }
+
+private:
+  std::vector<std::string>& seen_;
+};
+
+TEST_F(AppStartTest, TheProgramShowsWindowZeroAndEndsWhenItCloses) {
+  c_app_start h = program_start_hooks();
+  h.create_ui_mgr = [make = h.create_ui_mgr, this] {
+    make();
+    post_app_message(new c_close_window0(steps));
+  };
+  EXPECT_EQ(run_program(h), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"window 0 shown", "start page"}));
   EXPECT_TRUE(test_hooks().message_box_log.empty());
   for (const char* name :
        {"config/kv.cfg", "config/layout.cfg", "config/config2.cfg", "config/recent_files.txt", "config/key2.dat"})
     EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+  // The window's close stored its layout: the start page is its first tab.
+  c_config_file layout;
+  layout.load_text(dir.file("config/layout.cfg"));
+  EXPECT_EQ(layout.get_string("main_form[0].start", ""), "0");
   EXPECT_EQ(get_services(), nullptr);
+  EXPECT_EQ(get_ui_mgr(), nullptr);
 }
 
 TEST_F(AppStartTest, AltAndAltSpaceAreRoutedWithTheAltStateAndEaten) {

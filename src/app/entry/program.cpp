@@ -6,26 +6,16 @@
 #include "app/main_form.h"
 #include "base/services.h"
 #include "commands/config.h"
+#include "commands/execute_command.h"
 #include "plugin_host/plugin_manager.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
 #include "platform/gui/vcl/forms.h"
-#include "sgui/app_message.h"
-#include "sgui/sgui_host.h"
+#include "sgui/ui_mgr.h"
 
 namespace paint {
 
 namespace {
-
-// Until the window manager opens the main windows there is nothing for the
-// user to close, so the program ends once it has started: the first idle step
-// closes the hidden main form.
-class c_close_main_form : public c_app_message {
-public:
-  void run() override {
-    if (TMainForm* form = get_main_form()) form->Close();
-  }
-};
 
 // The program's plug-in manager, from the main form's creation to its
 // destruction.
@@ -42,7 +32,9 @@ c_app_start program_start_hooks() {
   };
   hooks.delete_plugin_manager = [] { plugin_manager.reset(); };
   hooks.create_settings = [](c_services& services) { add_config_services(services); };
-  hooks.create_ui_mgr = [] { post_app_message(new c_close_main_form); };
+  hooks.create_ui_mgr = [] { create_ui_mgr(); };
+  hooks.destroy_ui_mgr = [] { destroy_ui_mgr(); };
+  hooks.execute_command = [](int id) { execute_command(id); };
   return hooks;
 }
 

@@ -11,9 +11,8 @@ namespace paint {
 // exception box (a foreign one with an empty text). Always 0.
 int run_program(c_app_start hooks = {});
 
-// The hooks of the full program: the plug-in manager, the settings owner, and
-// the stand-in of the window manager (which closes the main form at the first
-// idle step, since there is no window for the user to close yet).
+// The hooks of the full program: the plug-in manager, the settings owner, the
+// UI manager (which opens the main windows) and the command dispatch.
 c_app_start program_start_hooks();
 
 }  // namespace paint
