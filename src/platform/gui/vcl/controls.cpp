@@ -322,6 +322,9 @@ void TControlCanvas::CreateHandle() {
     h = static_cast<TWinControl*>(control_)->Handle();
   }
   if (!h) return;
+  // Making the window may lay the control out, and a layout that measures text
+  // has given this canvas its device context already.
+  if (own_dc_) return;
   HDC dc = GetDC(h);
   if (!dc) return;
   if (graphic) {
