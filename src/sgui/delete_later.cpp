@@ -3,6 +3,7 @@
 #include "platform/gui/vcl/controls.h"
 #include "sgui/app_message.h"
 #include "sgui/sgui_host.h"
+#include "sgui/ui_mgr.h"
 
 namespace paint {
 
@@ -27,6 +28,10 @@ private:
 
 void delete_control_later(TControl* control) {
   if (!control) return;
+  if (c_ui_mgr* m = get_ui_mgr()) {
+    m->defer_delete(control);
+    return;
+  }
   post_app_message(new c_am_delete_control(control));
 }
 

@@ -8,8 +8,9 @@ class TControl;
 
 namespace paint {
 
-// Hands the control to the UI manager's deletion list. Without an application
-// to run the deletion (tests, shut-down) the control is deleted at once.
+// Hands the control to the UI manager's deletion list. Without a UI manager it
+// goes in a posted message that deletes it when it runs (or at once, without
+// an application to post to).
 void delete_control_later(TControl* control);
 
 }  // namespace paint

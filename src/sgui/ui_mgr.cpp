@@ -414,11 +414,4 @@ void activate_picture_tab(CPicture* picture) {
   if (TKVTab* t = ui_mgr->find_picture_tab(picture)) t->pages->SelectTab(t, false);
 }
 
-void ui_defer_delete(TControl* control) {
-  if (ui_mgr)
-    ui_mgr->defer_delete(control);
-  else
-    delete control;
-}
-
 }  // namespace paint

@@ -102,7 +102,8 @@ public:
   // Deletes, last first, the handed-over controls, then the closed windows.
   void idle();
 
-  // Hands a detached control over for deletion at the next idle step.
+  // Takes a detached control for deletion at the next idle step
+  // (delete_control_later, delete_later.h, hands controls over).
   void defer_delete(TControl* control);
 
 private:
@@ -151,8 +152,5 @@ bool is_tab_bar_visible(sgui::TKorvelPaintForm* form);
 c_view* get_main_form_view(sgui::TKorvelPaintForm* form);
 // Selects the first tab, in window order, showing a view of the picture.
 void activate_picture_tab(CPicture* picture);
-// Hands a detached control to the manager's deletion list; deletes it at once
-// when there is no manager (start-up, shut-down, tests without one).
-void ui_defer_delete(TControl* control);
 
 }  // namespace paint

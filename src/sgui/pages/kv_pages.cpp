@@ -6,6 +6,7 @@
 #include "picture/mode_flags.h"
 #include "platform/core/debug.h"
 #include "platform/gui/window.h"
+#include "sgui/delete_later.h"
 #include "sgui/pages/start_ctrl.h"
 #include "sgui/sgui_host.h"
 #include "sgui/ui_mgr.h"
@@ -166,7 +167,7 @@ void TKVPages::RemoveTab(TKVTab* tab) {
     page->SetParent(nullptr);
     if (!tab->view) {
       tab->page_control = nullptr;
-      paint::ui_defer_delete(page);
+      paint::delete_control_later(page);
     }
   }
   closed_tabs.push_back(tab);
