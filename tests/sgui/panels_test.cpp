@@ -187,6 +187,14 @@ TEST_F(PanelsTest, StoredValuesBeatTheKindsDefaults) {
   EXPECT_EQ(control(p, 30, 4354), nullptr);  // a hidden entry gets no control
   EXPECT_NE(control(p, 30, 4353), nullptr);
   EXPECT_TRUE(p->show_always);
+  // Loaded again with another state: what it hides loses its control.
+  paint::c_config_file preset;
+  preset.set_int("panel[2,0][40].visible", 0);
+  preset.set_int("panel[2,0][30].ctrl[4353].visible", 0);
+  p->LoadConfig(&preset, 2);
+  EXPECT_EQ(control(p, 30, 4353), nullptr);
+  EXPECT_EQ(control(p, 40, 3841), nullptr);
+  EXPECT_NE(control(p, 30, 4355), nullptr);
   // Another window's keys are not this panel's.
   sgui::TKVPanel other(nullptr);
   other.LoadConfig(&store, 1);

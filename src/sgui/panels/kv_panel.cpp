@@ -178,13 +178,17 @@ void TKVPanel::LoadConfig(paint::c_config_file* store, int form) {
   show_always = read_bool(store, p + ".show_always", show_always);
   SetVisible(visible);
   ShowDefaultGroups();
-  // Flags only: the controls of the final state are made once, below.
+  // Flags first; the controls of the final state are made once, below. A
+  // second load (a layout preset) takes away what the new state hides.
   for (paint::c_ctrl_list* g : group_list) {
     const std::string gk = p + "[" + std::to_string(g->number) + "]";
     g->visible = read_bool(store, gk + ".visible", g->visible);
     g->folded = read_bool(store, gk + ".fold", g->folded);
-    for (paint::c_ctrl_info* e : g->entries)
+    for (paint::c_ctrl_info* e : g->entries) {
       e->visible = read_bool(store, gk + ".ctrl[" + std::to_string(e->id) + "].visible", e->visible);
+      if (!e->visible) e->DestroyControl();
+    }
+    if (!g->visible) g->UpdateControls(3);
   }
   if (Visible()) RebuildControls();
 }
