@@ -5,6 +5,7 @@
 #include "picture/mode_flags.h"
 #include "sgui/pages/picture_caption.h"
 #include "sgui/pages/start_ctrl.h"
+#include "sgui/panels/kv_panel.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -140,15 +141,58 @@ TEST_F(PagesTest, StripAndPagePlacement) {
     const int top = c.strip ? 18 : 0;
     EXPECT_EQ(page->Top(), top);
     EXPECT_EQ(page->Height(), 400 - top);
-    EXPECT_EQ(page->Left(), 0);
-    EXPECT_EQ(page->Width(), 600);
+    // Shown: panel 0 (150) on the left, panels 1 and 3 on the right.
+    EXPECT_EQ(page->Left(), c.panels_shown ? 150 : 0);
+    EXPECT_EQ(page->Width(), c.panels_shown ? 600 - 3 * 150 : 600);
   }
+}
+
+TEST_F(PagesTest, SidePanelsAndTheirButtons) {
+  add_views(1);
+  TControl* page = pages->tabs[0]->page_control;
+  ASSERT_EQ(pages->side_panels.size(), 4u);
+  struct expect {
+    int kind, side;
+    bool shown;
+  };
+  const expect order[] = {{0, 1, true}, {1, 3, true}, {2, 1, false}, {3, 3, true}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    sgui::TKVPanel2* p = pages->side_panels[i];
+    EXPECT_EQ(p->kind, order[i].kind);
+    EXPECT_EQ(p->side, order[i].side);
+    EXPECT_EQ(p->Visible(), order[i].shown);
+    EXPECT_EQ(p->Width(), 150);
+    EXPECT_EQ(p->button->Parent(), pages->tab_strip);
+  }
+  // Left buttons from the strip's left edge, right ones from its right edge.
+  EXPECT_EQ(pages->side_panels[0]->button->Left(), 0);
+  EXPECT_EQ(pages->side_panels[2]->button->Left(), 18);
+  EXPECT_EQ(pages->side_panels[1]->button->Left(), 600 - 18);
+  EXPECT_EQ(pages->side_panels[3]->button->Left(), 600 - 36);
+  EXPECT_EQ(pages->tabs[0]->Left(), 36);
+  EXPECT_EQ(pages->side_panels[1]->Left(), 600 - 150);
+  EXPECT_EQ(pages->side_panels[3]->Left(), 600 - 300);
+
+  // A panel that is shown always stays while the Tab key hides the others.
+  pages->side_panels[3]->show_always = true;
+  pages->HidePanels();
+  EXPECT_FALSE(pages->side_panels[0]->Visible());
+  EXPECT_TRUE(pages->side_panels[3]->Visible());
+  EXPECT_EQ(page->Width(), 600 - 150);
+  pages->ShowPanels();
+
+  // The panel button hides its panel and the page takes the room.
+  pages->side_panels[0]->button->LButtonDown(1, 1, 0);
+  EXPECT_FALSE(pages->side_panels[0]->visible);
+  EXPECT_EQ(page->Left(), 0);
+  pages->side_panels[0]->button->LButtonDown(1, 1, 0);
+  EXPECT_EQ(page->Left(), 150);
 }
 
 TEST_F(PagesTest, TabsSitSideBySideWithTheirCaptionWidths) {
   add_views(2);
   pages->OpenPage(sgui::kStartPageId);
-  int x = 0;
+  int x = 2 * 18;  // after the buttons of the two left panels
   for (TKVTab* t : pages->tabs) {
     EXPECT_EQ(t->Left(), x);
     EXPECT_EQ(t->Width(), pages->Canvas()->TextWidth(t->caption) + 10 + 18);

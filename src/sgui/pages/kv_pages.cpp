@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "base/config_file.h"
+#include "base/ui_config.h"
 #include "picture/mode_flags.h"
 #include "platform/core/debug.h"
 #include "platform/gui/window.h"
 #include "sgui/delete_later.h"
 #include "sgui/pages/start_ctrl.h"
+#include "sgui/panels/kv_panel.h"
 #include "sgui/sgui_host.h"
 #include "sgui/ui_mgr.h"
 
@@ -286,19 +288,68 @@ void TKVPages::Resized() {
 }
 
 // --- side panels ---------------------------------------------------------------
-// The side panels join with their own library; until then the page takes the
-// whole width and the strip holds only tabs.
 
-void TKVPages::CreateSidePanels() {}
+void TKVPages::CreateSidePanels() {
+  struct spec {
+    int kind, side;
+    bool shown;
+  };
+  // Kind 0 left and shown, 1 right shown, 2 left hidden, 3 right shown.
+  for (const spec& s : {spec{0, 1, true}, spec{1, 3, true}, spec{2, 1, false}, spec{3, 3, true}}) {
+    auto* p = new TKVPanel2(this);
+    p->kind = s.kind;
+    p->side = s.side;
+    p->pages = this;
+    p->visible = s.shown;
+    p->SetParent(this);
+    p->SetVisible(s.shown);
+    p->SetWidth(paint::get_ui_config_int("panel" + std::to_string(s.kind) + "_width", 150));
+    p->button->SetParent(tab_strip);
+    p->button->SetBounds(0, 0, kStripHeight, kStripHeight);
+    side_panels.push_back(p);
+  }
+}
 
-void TKVPages::PlacePanelButtons(int&) {}
+void TKVPages::PlacePanelButtons(int& x) {
+  int right = tab_strip->Width();
+  for (TKVPanel2* p : side_panels) {
+    const int size = p->button->Width();
+    if (p->side == 1) {
+      p->button->SetBounds(x, 0, size, size);
+      x += size;
+    } else {
+      right -= size;
+      p->button->SetBounds(right, 0, size, size);
+    }
+  }
+}
 
-void TKVPages::PlaceSidePanels(int, int, int&, int&) {}
+void TKVPages::PlaceSidePanels(int top, int height, int& left, int& right) {
+  for (TKVPanel2* p : side_panels) {
+    const bool shown = (panels_shown || p->show_always) && p->visible;
+    p->SetVisible(shown);
+    if (!shown) continue;
+    const int w = p->Width();
+    if (p->side == 1) {
+      p->SetBounds(left, top, w, height);
+      left += w;
+    } else {
+      p->SetBounds(right - w, top, w, height);
+      right -= w;
+    }
+  }
+}
 
-void TKVPages::UpdatePanelLayouts() {}
+void TKVPages::UpdatePanelLayouts() {
+  for (TKVPanel2* p : side_panels) p->UpdateLayout();
+}
 
-void TKVPages::SavePanelConfig(paint::c_config_file*, int) {}
+void TKVPages::SavePanelConfig(paint::c_config_file* store, int number) {
+  for (TKVPanel2* p : side_panels) p->SaveConfig(store, number);
+}
 
-void TKVPages::LoadPanelConfig(paint::c_config_file*, int) {}
+void TKVPages::LoadPanelConfig(paint::c_config_file* store, int number) {
+  for (TKVPanel2* p : side_panels) p->LoadConfig(store, number);
+}
 
 }  // namespace sgui
