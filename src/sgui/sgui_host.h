@@ -14,6 +14,7 @@
 namespace sgui {
 class TWinControl2;
 class TGraphicControl2;
+class TKVPanel;
 class TKVSlider;
 }  // namespace sgui
 
@@ -55,6 +56,9 @@ public:
   virtual c_key_input_receiver* key_input_s_slider() { return nullptr; }
   // The modal hook: false when a modal dialog starts, true when it ends.
   virtual void on_modal(bool /*flag*/) {}
+  // The panels of the application's floating panel windows (the layout page
+  // maps the shown ones).
+  virtual std::vector<sgui::TKVPanel*> floating_panels() { return {}; }
   // The picture of the active view, or null.
   virtual CPicture* active_picture() { return nullptr; }
   // The program icon of that id (0 "layer_visible0", 1 "layer_visible1",

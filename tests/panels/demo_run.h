@@ -13,6 +13,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/app_message.h"
 #include "sgui/graphic_control2.h"
+#include "sgui/idle_handler.h"
 #include "sgui/sgui_host.h"
 #include "sgui/win_control2.h"
 
@@ -24,15 +25,23 @@ public:
   void remove_idle_control(sgui::TWinControl2* c) override { std::erase(controls, c); }
   void add_idle_graphic_control(sgui::TGraphicControl2* c) override { graphics.push_back(c); }
   void remove_idle_graphic_control(sgui::TGraphicControl2* c) override { std::erase(graphics, c); }
+  void add_idle_handler(paint::c_idle_handler* h) override { handlers.push_back(h); }
+  void remove_idle_handler(paint::c_idle_handler* h) override { std::erase(handlers, h); }
   void post_app_message(paint::c_app_message* m) override { messages.emplace_back(m); }
   paint::CPicture* active_picture() override { return active; }
 
-  // One idle step: the queued messages, then the controls' updates.
+  // One idle step: the queued messages, the idle handlers, then the controls'
+  // updates.
   void idle() {
     while (!messages.empty()) {
       auto m = std::move(messages.front());
       messages.erase(messages.begin());
       m->run();
+    }
+    for (auto* h : std::vector(handlers)) {
+      int budget = 10;
+      bool done = true;
+      h->run(budget, done);
     }
     for (auto* c : std::vector(controls)) c->IdleUpdate();
     for (auto* c : std::vector(graphics)) c->IdleUpdate();
@@ -40,6 +49,7 @@ public:
 
   std::vector<sgui::TWinControl2*> controls;
   std::vector<sgui::TGraphicControl2*> graphics;
+  std::vector<paint::c_idle_handler*> handlers;
   std::vector<std::unique_ptr<paint::c_app_message>> messages;
   paint::CPicture* active = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "platform/core/debug.h"
 #include "platform/gui/window.h"
 #include "sgui/delete_later.h"
+#include "sgui/layout_page/layout_ctrl.h"
 #include "sgui/pages/start_ctrl.h"
 #include "sgui/panels/kv_panel.h"
 #include "sgui/sgui_host.h"
@@ -114,10 +115,13 @@ void TKVPages::AddPageTab(const std::string& caption, TControl* control, int pag
 }
 
 void TKVPages::OpenPage(int page_id) {
-  if (page_id != kStartPageId) return;
+  if (page_id != kStartPageId && page_id != kLayoutPageId) return;
   if (FindPageTab(page_id) >= 0) return;
-  auto* page = new TStartCtrl(nullptr);
-  AddPageTab(paint::ui_language_english() ? "start" : "スタート", page, page_id);
+  const bool english = paint::ui_language_english();
+  if (page_id == kStartPageId)
+    AddPageTab(english ? "start" : "スタート", new TStartCtrl(nullptr), page_id);
+  else
+    AddPageTab(english ? "layout" : "レイアウト", new TLayoutCtrl(nullptr), page_id);
 }
 
 int TKVPages::FindPageTab(int page_id) const {
