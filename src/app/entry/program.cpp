@@ -7,6 +7,7 @@
 #include "base/services.h"
 #include "commands/config.h"
 #include "commands/execute_command.h"
+#include "panels/panel_ctrls.h"
 #include "plugin_host/plugin_manager.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
@@ -31,7 +32,11 @@ c_app_start program_start_hooks() {
     plugin_manager = std::make_unique<NPluginManager>(options);
   };
   hooks.delete_plugin_manager = [] { plugin_manager.reset(); };
-  hooks.create_settings = [](c_services& services) { add_config_services(services); };
+  hooks.create_settings = [](c_services& services) {
+    add_config_services(services);
+    // The side panels' factory makes the panel contents through it.
+    add_panel_ctrl_maker(services);
+  };
   hooks.create_ui_mgr = [] { create_ui_mgr(); };
   hooks.destroy_ui_mgr = [] { destroy_ui_mgr(); };
   hooks.execute_command = [](int id) { execute_command(id); };
