@@ -2,7 +2,8 @@
 // picture with a selection, a 1920 × 1080 view at 0.33 and 30°. The fast pass
 // (the one after every change) and the antialiased pass (4 × 4 supersampled,
 // half a second after the last transform change), on one thread (no pool)
-// and on the pool with every processor. Counter: Mpix/s of window pixels.
+// and on the pool with 2, 4 and every processor. Counters: Mpix/s of window
+// pixels, and the threads that worked (the pool's workers and the caller).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,12 +28,13 @@ using namespace paint;
 constexpr int side = 4000, win_w = 1920, win_h = 1080;
 
 struct scene {
+  int processors;
   c_services services;
   std::unique_ptr<Pic> pic;
   std::unique_ptr<PicView> view;
   uint32_t now = 100000;
 
-  scene() {
+  explicit scene(int n) : processors(n) {
     test_hooks().clock = [this] { return now; };
     add_raster_services(services);
     services.add(std::make_unique<c_mode_flags>());
@@ -68,16 +70,23 @@ struct scene {
   }
 };
 
-scene& the_scene() {
-  static scene s;
-  return s;
+// The pool reads the processor count once per services object, so a row
+// with another count builds the scene again on new services.
+scene& the_scene(int processors) {
+  static std::unique_ptr<scene> s;
+  if (!s || s->processors != processors) {
+    s.reset();
+    test_hooks().processor_count = processors;
+    s = std::make_unique<scene>(processors);
+  }
+  return *s;
 }
 
-// range(0): 1 one thread (no pool), 0 every processor.
+// range(0): the processor count, 1 for one thread (no pool), 0 for every
+// processor.
 void pass(benchmark::State& state, bool antialiased) {
-  scene& s = the_scene();
-  test_hooks().processor_count = int(state.range(0));
-  delete_task_mgr();
+  scene& s = the_scene(int(state.range(0)));
+  c_task_mgr* pool = get_task_mgr("view_update2");
   s.now += 1000;  // the last transform change is old: antialiasing allowed
   for (auto _ : state) {
     s.view->invalidate_all_tiles();
@@ -85,14 +94,20 @@ void pass(benchmark::State& state, bool antialiased) {
   }
   state.counters["Mpix/s"] =
       benchmark::Counter(double(win_w) * win_h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
-  test_hooks().processor_count = 0;
-  delete_task_mgr();
+  state.counters["threads"] = pool ? pool->worker_count + 1 : 1;
 }
 
 void fast_pass(benchmark::State& s) { pass(s, false); }
 void antialiased_pass(benchmark::State& s) { pass(s, true); }
 
-BENCHMARK(fast_pass)->Arg(1)->Arg(0)->ArgName("one_thread")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(antialiased_pass)->Arg(1)->Arg(0)->ArgName("one_thread")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fast_pass)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->ArgName("processors")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(antialiased_pass)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->ArgName("processors")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct counting_view : PicView {
     {
       std::lock_guard<std::mutex> hold(lock);
       renders.emplace_back(int(x) / 64, int(y) / 64, aa);
+      threads.insert(std::this_thread::get_id());
     }
     PicView::render_rect(x, y, w, h, aa);
   }
@@ -55,17 +57,27 @@ struct counting_view : PicView {
   }
   std::mutex lock;
   std::vector<std::tuple<int, int, bool>> renders;
+  std::set<std::thread::id> threads;  // every thread that rendered
 };
 
 class ViewRedraw : public ::testing::Test {
 protected:
   ViewRedraw() {
     test_hooks().clock = [this] { return now; };
-    add_raster_services(services);
-    services.add(std::make_unique<c_mode_flags>());
-    services.add(std::make_unique<c_param_registry>());
+    start_services();
   }
-  ~ViewRedraw() override { delete_task_mgr(); }
+  // The pool reads the processor count once per services object, so a test
+  // that changes the count starts the services again (the picture and view,
+  // which use them, go first).
+  void start_services() {
+    view.reset();
+    pic.reset();
+    services.reset();
+    services = std::make_unique<c_services>();
+    add_raster_services(*services);
+    services->add(std::make_unique<c_mode_flags>());
+    services->add(std::make_unique<c_param_registry>());
+  }
   void make(int w, int h, int cw, int ch) {
     view.reset();
     pic = std::make_unique<Pic>(get_tile_mgr(), w, h);
@@ -86,7 +98,7 @@ protected:
 
   scoped_test_hooks hooks;
   uint32_t now = 100000;
-  c_services services;
+  std::unique_ptr<c_services> services;
   std::unique_ptr<Pic> pic;
   std::unique_ptr<counting_view> view;
 };
@@ -95,10 +107,11 @@ protected:
 // render in an idle pass half a second after the zoom → presented. The same
 // tiles and states on one processor, where everything runs inline.
 TEST_F(ViewRedraw, TileStatesThroughFastAndAntialiasedPasses) {
-  for (int processors : {0, 1}) {
+  for (int processors : {4, 1}) {
     SCOPED_TRACE(processors);
     test_hooks().processor_count = processors;
-    delete_task_mgr();
+    start_services();
+    ASSERT_EQ(get_task_mgr("view_update2") != nullptr, processors > 1);
     make(300, 200, 256, 192);  // 4 × 3 screen tiles
     const int tiles = 12;
 
@@ -142,6 +155,11 @@ TEST_F(ViewRedraw, TileStatesThroughFastAndAntialiasedPasses) {
     view->idle(&budget, &done);
     EXPECT_EQ(int(view->take().size()), tiles);
     EXPECT_EQ(count(&screen_tile::antialias_pending), tiles);
+
+    // Without a pool every render ran inline, on this thread.
+    if (processors == 1) {
+      EXPECT_EQ(view->threads, (std::set<std::thread::id>{std::this_thread::get_id()}));
+    }
   }
 }
 
