@@ -97,12 +97,12 @@ TEST_F(BrushCtrls, WritesWithoutACurrentBrushAreSkipped) {
 TEST_F(BrushCtrls, SpacingRangeAndAngleFormatComeFromTheMetadata) {
   s_brush_slider spacing(nullptr), rot(nullptr);
   spacing.SetParam(3);
-  EXPECT_EQ(spacing.min, 0.7);
+  EXPECT_EQ(spacing.min, 2);
   mgr->set_param(&brush, 3, 512);
   EXPECT_EQ(format_slider_value(spacing.display_max * spacing.value / spacing.max, true), "200");
   // Values beyond the range are clamped before they reach the brush.
   spacing.SetValue(0.1);
-  EXPECT_EQ(mgr->get_param(&brush, 3, -1), 0.7);
+  EXPECT_EQ(mgr->get_param(&brush, 3, -1), 2);
 
   rot.SetParam(31);
   EXPECT_FALSE(rot.decimals);

@@ -41,7 +41,7 @@ TEST(BrushParamMeta, TableRows) {
   const row rows[] = {
       {1, "size", "ｻｲｽﾞ", 0.5, 600, 600, true, def},  // follows the setting
       {2, "opacity", "濃度", 0, 256, 100, true, Rgb(220, 180, 180)},
-      {3, "spacing", "間隔", 0.7, 512, 200, true, Rgb(180, 220, 180)},
+      {3, "spacing", "間隔", 2, 512, 200, true, Rgb(180, 220, 180)},
       {4, "mix", "混色", 0, 256, 100, true, Rgb(120, 230, 230)},
       {12, "曲線補間", "曲線補間", 0, 256, 256, true, def},
       {16, "correct", "補正", 1, 15, 15, true, def},

@@ -42,7 +42,9 @@ const Rgb kAngle(240, 180, 120);
 const meta_row kRows[] = {
     {1, "size", "ｻｲｽﾞ", 0.5, 0, 0, true, Rgb(180, 180, 255), when::always},
     {2, "opacity", "濃度", 0, 256, 100, true, Rgb(220, 180, 180), when::always},
-    {3, "spacing", "間隔", 0.7, 512, 512.0 * 100 / 256, true, Rgb(180, 220, 180), when::always},
+    // Spacing starts at the brush's own floor of 2: the engine paints a smaller
+    // spacing as 2, and below 1 its walk would place no dab at all.
+    {3, "spacing", "間隔", 2, 512, 512.0 * 100 / 256, true, Rgb(180, 220, 180), when::always},
     {4, "mix", "混色", 0, 256, 100, true, Rgb(120, 230, 230), when::always},
     {5, "supplement", "補充", 0, 256, 100, true, Rgb(120, 230, 120), when::always},
     {6, "texture", "ﾃｸｽﾁｬ", 0, 256, 100, true, kBar, when::has_texture},
