@@ -7,7 +7,7 @@
 #include "formats/codec/cx_image.h"
 #include "panel_fixture.h"
 #include "panels/controls/page_ctrl.h"
-#include "panels/controls/param_binding.h"
+#include "sgui/widgets/param_binding.h"
 #include "panels/controls/separator.h"
 #include "panels/controls/speed_button.h"
 #include "sgui/widgets/check_box.h"

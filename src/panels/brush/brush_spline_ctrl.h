@@ -10,7 +10,7 @@
 #include <string>
 
 #include "panels/brush/brush_ctrl_ui.h"
-#include "panels/spline_ctrl.h"
+#include "sgui/widgets/spline_ctrl.h"
 
 namespace paint {
 

@@ -1,7 +1,7 @@
 #include "panels/tool_options/option_ctrls.h"
 
 #include "base/ui_config.h"
-#include "panels/controls/param_binding.h"
+#include "sgui/widgets/param_binding.h"
 #include "platform/gui/vcl/draw_helpers.h"
 
 namespace paint {

@@ -1,4 +1,4 @@
-#include "panels/controls/param_binding.h"
+#include "sgui/widgets/param_binding.h"
 
 #include "base/param_registry.h"
 #include "sgui/widgets/check_box.h"

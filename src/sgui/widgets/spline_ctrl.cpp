@@ -1,4 +1,4 @@
-#include "panels/spline_ctrl.h"
+#include "sgui/widgets/spline_ctrl.h"
 
 #include <algorithm>
 
