@@ -1,7 +1,6 @@
 // Shows one dialog modally for a look under a real X server: KV_DIALOG names
 // it ("new", "canvas_size", "layer_name", "expand", "thumbnail", "color",
-// "save_web"; default
-// "new"). Prints "ready" once painted and cancels after the given milliseconds
+// "save_web", "custom_grid"; default "new"). Prints "ready" once painted and cancels after the given milliseconds
 // (KV_DEMO=sgui_dialogs_demo KV_DIALOG=new KV_SHOT_SIZE=640x400
 // scripts/screenshot.sh).
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/canvas_forms.h"
 #include "sgui/dialogs/color_config_form.h"
+#include "sgui/dialogs/custom_grid_form.h"
 #include "sgui/dialogs/layer_pal_option_form.h"
 #include "sgui/dialogs/name_forms.h"
 #include "sgui/dialogs/save_web_form.h"
@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     sgui::c_color_config_form().run();
   } else if (which == "save_web") {
     sgui::c_save_web_form().run(pic.get());
+  } else if (which == "custom_grid") {
+    sgui::c_custom_grid_form().run();
   } else if (which == "thumbnail") {
     sgui::c_layer_pal_option_form().run("");
   } else {

@@ -21,6 +21,7 @@
 #include "sgui/dialogs/canvas_forms.h"
 #include "sgui/dialogs/color_config_form.h"
 #include "sgui/dialogs/create_custom_form.h"
+#include "sgui/dialogs/custom_grid_form.h"
 #include "sgui/widgets/check_box.h"
 #include "sgui/widgets/menu_list.h"
 #include "sgui/dialogs/form_objects.h"
@@ -31,6 +32,7 @@
 #include "sgui/dialogs/select_expand_form.h"
 #include "sgui/widgets/slider.h"
 #include "sgui_fixture.h"
+#include "tools/grid.h"
 
 namespace {
 
@@ -481,6 +483,38 @@ TEST_F(DialogsTest, BrushSetTakesNameAndToolOnOkOnly) {
   EXPECT_EQ(set.tool, "消しゴム");
   modal_driver never([](TForm*) { ADD_FAILURE() << "shown without a set"; });
   EXPECT_EQ(sgui::c_brush_set_form().run(nullptr), 2);
+}
+
+// The two division patterns as the fields show them, stored as typed on OK
+// only (the grid skips what it cannot divide by); the memos end their last
+// line with a break the user never typed, which is not stored.
+TEST_F(DialogsTest, CustomGridShowsThePatternsAndStoresThemOnOk) {
+  struct restore {
+    std::string a = paint::division_pattern_1, b = paint::division_pattern_2;
+    ~restore() { paint::division_pattern_1 = a, paint::division_pattern_2 = b; }
+  } keep;
+  std::vector<std::string> shown;
+  auto run = [&](const char* first, const char* second, int result) {
+    modal_driver drive([&](TForm* f) {
+      EXPECT_EQ(f->Caption(), "CustomGridForm");
+      shown = {nth_control<TMemo>(f, 0)->Text(), nth_control<TMemo>(f, 1)->Text()};
+      nth_control<TMemo>(f, 0)->SetText(first);
+      nth_control<TMemo>(f, 1)->SetText(second);
+      press(f, result == mrOk ? "OK" : "Cancel");
+    });
+    EXPECT_EQ(sgui::c_custom_grid_form().run(), result);
+  };
+  run("1 1", "9", mrCancel);
+  EXPECT_EQ(shown, (std::vector<std::string>{"2 3 2\r\n", "4 4 4 4\r\n"}));
+  EXPECT_EQ(paint::division_pattern_1, "2 3 2");
+  EXPECT_EQ(paint::division_pattern_2, "4 4 4 4");
+  run("1 2 1", "no numbers", mrOk);
+  EXPECT_EQ(paint::division_pattern_1, "1 2 1");
+  EXPECT_EQ(paint::division_pattern_2, "no numbers");
+  run("3\r\n4", "", mrOk);  // two lines typed: both kept
+  EXPECT_EQ(shown[0], "1 2 1\r\n");
+  EXPECT_EQ(paint::division_pattern_1, "3\r\n4");
+  EXPECT_EQ(paint::division_pattern_2, "");
 }
 
 TEST_F(DialogsTest, CustomBrushOffersTheDefaultNameLayersAndTheCurrentColour) {

@@ -173,6 +173,16 @@ TCreateCustomFormObjectBase::TCreateCustomFormObjectBase() {
   channel_check = make<TKVCheckBox>(form, "ﾁｬﾝﾈﾙ", 144, 120, 97, 17);
 }
 
+TCustomGridFormObjectBase::TCustomGridFormObjectBase() {
+  form = make_form("CustomGridForm", 190, 366, 526, 272);
+  pattern1_label = make<TLabel>(form, "分割1", 28, 8, 30, 12);
+  pattern2_label = make<TLabel>(form, "分割2", 28, 112, 30, 12);
+  pattern1_memo = make<TMemo>(form, "", 24, 24, 365, 81);
+  pattern2_memo = make<TMemo>(form, "", 24, 124, 365, 89);
+  ok_button = make_button(form, "OK", 420, 28, mrOk);
+  cancel_button = make_button(form, "Cancel", 420, 64, mrCancel);
+}
+
 TSaveWebFormObjectBase::TSaveWebFormObjectBase() {
   form = make_form("SaveWebForm", 363, 501, 356, 158);
   scale_slider = make<TKVSlider2>(form, "", 260, 80, 73, 21);

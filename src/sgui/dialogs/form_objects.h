@@ -16,6 +16,7 @@ class TEdit;
 class TForm;
 class TGroupBox;
 class TLabel;
+class TMemo;
 
 namespace sgui {
 
@@ -169,6 +170,18 @@ public:
   TKVCheckBox* channel_check = nullptr;
 };
 class TCreateCustomFormObject : public TCreateCustomFormObjectBase {};
+
+class TCustomGridFormObjectBase : public TDialogFormObjectBase {
+public:
+  TCustomGridFormObjectBase();
+  TLabel* pattern1_label = nullptr;
+  TLabel* pattern2_label = nullptr;
+  TMemo* pattern1_memo = nullptr;
+  TMemo* pattern2_memo = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+};
+class TCustomGridFormObject : public TCustomGridFormObjectBase {};
 
 class TSaveWebFormObjectBase : public TDialogFormObjectBase {
 public:
