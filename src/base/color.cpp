@@ -43,7 +43,8 @@ Rgb hsv_to_rgb_exact(Hsv c) {
     case 2: return Rgb(u8(p), u8(v), u8(t));
     case 3: return Rgb(u8(p), u8(q), u8(v));
     case 4: return Rgb(u8(t), u8(p), u8(v));
-    default: return Rgb(u8(v), u8(p), u8(q));
+    case 5: return Rgb(u8(v), u8(p), u8(q));
+    default: return Rgb(0, 0, 0);  // no sector: the hue scales draw 360 as black
   }
 }
 

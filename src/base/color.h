@@ -38,7 +38,8 @@ struct c_rgb {
 c_rgb color_to_rgb16(std::uint32_t color);
 
 // Integer conversions, divisions truncating toward zero. hsv_to_rgb_exact
-// expects h in 0 … 359, which every producer of an Hsv keeps.
+// expects h in 0 … 359, which every producer of an Hsv keeps; a hue of 360 or
+// more (or below 0) with saturation above 0 gives black.
 Hsv rgb_to_hsv(Rgb c);
 Rgb hsv_to_rgb_exact(Hsv c);
 
