@@ -10,6 +10,7 @@
 namespace paint {
 
 class AlphaChannel;
+class Filter;
 class Layer;
 class Pic;
 class c_brush;
@@ -26,6 +27,16 @@ void show_channel_option_dialog(Pic* picture, AlphaChannel* channel);
 int show_brush_set_dialog(c_brush_set* set);
 // Custom brush dialog with a default name: 1 on OK, else 2.
 int show_custom_brush_dialog(c_brush* brush, const std::string& default_name);
+// Makes the filter the application's active filter (the one the idle step
+// previews) while it lives; nothing without an application.
+class c_set_active_filter {
+public:
+  explicit c_set_active_filter(Filter* filter);
+  virtual ~c_set_active_filter();
+  c_set_active_filter(const c_set_active_filter&) = delete;
+  c_set_active_filter& operator=(const c_set_active_filter&) = delete;
+};
+
 // (The application's own dialog operations, create_custom_panel,
 // new_with_dialog, canvas_size_dialog, tone_curve, tone_curve_hsv,
 // select_expand, select_contract and save_for_web, are members of the

@@ -27,6 +27,7 @@
 #include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
 #include "picture/blend_funcs.h"
+#include "picture/filter.h"
 #include "picture/mode_flags.h"
 #include "picture/paint_env.h"
 #include "picture/pic.h"
@@ -554,8 +555,41 @@ void c_paint_app::new_with_dialog() {
   new_canvas(get_param_int(20001), get_param_int(20002), get_param_double(new_form.resolution_param()),
              new_form.name);
 }
-void c_paint_app::tone_curve(Pic*) {}
-void c_paint_app::tone_curve_hsv(Pic*) {}
+
+c_set_active_filter::c_set_active_filter(Filter* filter) {
+  if (c_paint_app* app = get_app()) app->active_filter = filter;
+}
+
+c_set_active_filter::~c_set_active_filter() {
+  if (c_paint_app* app = get_app()) app->active_filter = nullptr;
+}
+
+namespace {
+
+// The filter is previewed while the dialog runs; OK keeps the result as one
+// undo step, anything else puts the layer back as it was.
+template <class filter_kind, class run_dialog>
+void run_filter_dialog(Pic* picture, run_dialog run) {
+  Layer* layer = picture ? picture->current_layer : nullptr;
+  if (!layer) return;
+  filter_kind filter(layer);
+  c_set_active_filter active(&filter);
+  c_modal_topmost modal;
+  if (run(&filter) == 1)
+    filter.commit();
+  else
+    filter.revert();
+}
+
+}  // namespace
+
+void c_paint_app::tone_curve(Pic* picture) {
+  run_filter_dialog<Filter>(picture, [this](Filter* f) { return tone_curve_form.run(f); });
+}
+
+void c_paint_app::tone_curve_hsv(Pic* picture) {
+  run_filter_dialog<c_filter_hsv>(picture, [this](c_filter_hsv* f) { return tone_curve_form.run_hsv(f); });
+}
 namespace {
 
 // Grows the selection by n pixels (shrinks it for negative n), at most 50 at

@@ -26,6 +26,7 @@
 #include "sgui/dialogs/file_dialogs.h"
 #include "sgui/dialogs/name_forms.h"
 #include "sgui/dialogs/select_expand_form.h"
+#include "sgui/dialogs/tone_curve_form.h"
 
 #include "platform/core/gdi.h"
 #include "tools/tool_data.h"
@@ -45,6 +46,7 @@ namespace paint {
 
 class CPicture;
 class ClipObject;
+class Filter;
 class Layer;
 class Pic;
 class PicView;
@@ -207,6 +209,9 @@ public:
   c_view* active_view = nullptr;
   // The running free transform, or null.
   c_running_transform* running_transform = nullptr;
+  // The filter a tone curve dialog edits, which the idle step previews; null
+  // while no such dialog runs (c_set_active_filter sets it).
+  Filter* active_filter = nullptr;
   // Advanced by the timer; the active view's band redraw takes it.
   int redraw_stamp = 0;
 };
@@ -349,8 +354,9 @@ public:
   // New canvas dialog: on OK a picture of parameters 20001 x 20002 at the
   // edition's resolution, with the name entered.
   void new_with_dialog();
-  // Tone curve dialogs on the current layer: commit on OK, revert otherwise.
-  // Do nothing until the dialog joins.
+  // Tone curve dialogs on the picture's current layer, its filter active
+  // while the dialog runs: commit on OK (one undo record), revert otherwise.
+  // Nothing without a picture or a current layer.
   void tone_curve(Pic* picture);
   void tone_curve_hsv(Pic* picture);
   // Selection grow and shrink dialogs on the active picture: the amount
@@ -371,6 +377,7 @@ public:
   sgui::c_select_expand_form select_expand_form;
   sgui::c_layer_option_form layer_option_form;
   sgui::c_channel_option_form channel_option_form;
+  sgui::c_tone_curve_form tone_curve_form{grey_edition_flag};
 
   TTimer* timer = nullptr;  // owned
 

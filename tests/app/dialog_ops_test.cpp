@@ -11,6 +11,7 @@
 #include "app/dialog_ops.h"
 #include "app/paint_app.h"
 #include "base/services.h"
+#include "picture/filter.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
@@ -20,6 +21,10 @@
 #include "raster/bitmap.h"
 #include "raster/paper.h"
 #include "raster/services.h"
+#include "raster/tile_mgr.h"
+#include "raster/tile_view.h"
+#include "sgui/dialogs/tone_curve_form.h"
+#include "sgui/widgets/spline_ctrl.h"
 
 namespace {
 
@@ -136,6 +141,69 @@ TEST_F(DialogOpsTest, LayerNameIsSetWithUndo) {
 
   modal_driver never([](TForm*) { ADD_FAILURE() << "shown without a layer"; });
   show_layer_option_dialog(nullptr);
+}
+
+// The tone curve's filter is the active one while its dialog runs (the idle
+// step previews it): Cancel after a previewed edit puts every byte back and
+// leaves no record, OK keeps the edit as one record that undo takes back.
+TEST_F(DialogOpsTest, ToneCurveCommitsOnOkAndRevertsOtherwise) {
+  Layer* layer = pic->current_layer;
+  t_tile<64, 4>* tile = layer->get_tile(1, 1);
+  get_tile_mgr()->alloc_tile(tile);
+  {
+    t_tile_w<64, 4> w(tile);
+    for (int i = 0; i < 64 * 64 * 4; ++i) w.data[i] = uint8_t(i * 7 + 40);
+  }
+  auto bytes = [tile] {
+    t_tile_r<64, 4> r(tile);
+    return std::vector<uint8_t>(r.data, r.data + 64 * 64 * 4);
+  };
+  const std::vector<uint8_t> before = bytes();
+  const int depth = pic->undo_stack.size();
+  // Red and blue inverted, previewed as the idle step would.
+  auto invert = [this](int result) {
+    return [this, result](TForm* f) {
+      EXPECT_NE(app->active_filter, nullptr);
+      auto* editor = nth_control<TSplineCtrl>(f, 0);
+      editor->SelectCurve(1);
+      editor->SetCurveText("0 4096 4096 0");
+      editor->Changed();
+      int budget = 1000;
+      bool finished = true;
+      app->active_filter->preview_step(budget, finished);
+      f->ModalResult = result;
+    };
+  };
+  {
+    modal_driver drive(invert(mrCancel));
+    app->tone_curve(pic.get());
+    EXPECT_EQ(drive.shows, 1);
+  }
+  EXPECT_EQ(app->active_filter, nullptr);
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(pic->undo_stack.size(), depth);
+  {
+    modal_driver drive(invert(mrOk));
+    app->tone_curve(pic.get());
+  }
+  const std::vector<uint8_t> after = bytes();
+  ASSERT_EQ(pic->undo_stack.size(), depth + 1);
+  // B, G, R, A: only red goes through the inverted curve (whose values are
+  // truncated, so 255 − R or one below).
+  c_tone_curve inverted;
+  delete inverted.spline;
+  inverted.spline = spline_from_text("0 4096 4096 0");
+  int wrong = 0;
+  for (size_t p = 0; p < after.size(); p += 4)
+    wrong += after[p] != before[p] || after[p + 1] != before[p + 1] ||
+             after[p + 2] != sgui::tone_curve_value(inverted, before[p + 2]) || after[p + 3] != before[p + 3];
+  EXPECT_EQ(wrong, 0);
+  pic->undo();
+  EXPECT_EQ(bytes(), before);
+
+  modal_driver never([](TForm*) { ADD_FAILURE() << "shown without a picture"; });
+  app->tone_curve(nullptr);
+  app->tone_curve_hsv(nullptr);
 }
 
 TEST_F(DialogOpsTest, SaveForWebAsksForAJpegOrPngNameAndWritesTheScaledImage) {

@@ -1,6 +1,6 @@
 // Shows one dialog modally for a look under a real X server: KV_DIALOG names
 // it ("new", "canvas_size", "layer_name", "expand", "thumbnail", "color",
-// "save_web", "custom_grid"; default "new"). Prints "ready" once painted and cancels after the given milliseconds
+// "save_web", "custom_grid", "tone_curve", "tone_curve_hsv"; default "new"). Prints "ready" once painted and cancels after the given milliseconds
 // (KV_DEMO=sgui_dialogs_demo KV_DIALOG=new KV_SHOT_SIZE=640x400
 // scripts/screenshot.sh).
 #include <cstdio>
@@ -24,6 +24,8 @@
 #include "sgui/dialogs/name_forms.h"
 #include "sgui/dialogs/save_web_form.h"
 #include "sgui/dialogs/select_expand_form.h"
+#include "sgui/dialogs/tone_curve_form.h"
+#include "picture/filter.h"
 
 int main(int argc, char** argv) {
   const int ms = argc > 1 ? std::atoi(argv[1]) : 6000;
@@ -72,6 +74,14 @@ int main(int argc, char** argv) {
     sgui::c_color_config_form().run();
   } else if (which == "save_web") {
     sgui::c_save_web_form().run(pic.get());
+  } else if (which == "tone_curve") {
+    paint::Filter filter(pic->current_layer);
+    sgui::c_tone_curve_form().run(&filter);
+    filter.revert();
+  } else if (which == "tone_curve_hsv") {
+    paint::c_filter_hsv filter(pic->current_layer);
+    sgui::c_tone_curve_form().run_hsv(&filter);
+    filter.revert();
   } else if (which == "custom_grid") {
     sgui::c_custom_grid_form().run();
   } else if (which == "thumbnail") {

@@ -8,6 +8,7 @@
 #include "sgui/widgets/menu_list.h"
 #include "sgui/widgets/slider.h"
 #include "sgui/widgets/slider2.h"
+#include "sgui/widgets/spline_ctrl.h"
 
 namespace sgui {
 
@@ -171,6 +172,15 @@ TCreateCustomFormObjectBase::TCreateCustomFormObjectBase() {
   text_check = make<TKVCheckBox>(form, "テキスト", 24, 288, 97, 17);
   page_check = make<TKVCheckBox>(form, "ページ", 144, 96, 97, 17);
   channel_check = make<TKVCheckBox>(form, "ﾁｬﾝﾈﾙ", 144, 120, 97, 17);
+}
+
+TToneCurveFormObjectBase::TToneCurveFormObjectBase() {
+  form = make_form("ToneCurveForm", 751, 124, 383, 305);
+  curve_ctrl = make<paint::TSplineCtrl>(form, "", 24, 44, 220, 220);
+  channel_label = make<TLabel>(form, "チャンネル", 40, 20, 54, 12);
+  ok_button = make_button(form, "OK", 284, 16, mrOk);
+  cancel_button = make_button(form, "Cancel", 284, 52, mrCancel);
+  channel_combo = make<TComboBox>(form, "", 100, 16, 121, 20);
 }
 
 TCustomGridFormObjectBase::TCustomGridFormObjectBase() {

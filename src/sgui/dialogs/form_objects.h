@@ -10,6 +10,11 @@
 
 #include "sgui/dialogs/ui_object.h"
 
+namespace paint {
+class Filter;
+class TSplineCtrl;
+}  // namespace paint
+
 class TButton;
 class TComboBox;
 class TEdit;
@@ -170,6 +175,20 @@ public:
   TKVCheckBox* channel_check = nullptr;
 };
 class TCreateCustomFormObject : public TCreateCustomFormObjectBase {};
+
+class TToneCurveFormObjectBase : public TDialogFormObjectBase {
+public:
+  TToneCurveFormObjectBase();
+  paint::TSplineCtrl* curve_ctrl = nullptr;
+  TLabel* channel_label = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+  TComboBox* channel_combo = nullptr;
+};
+class TToneCurveFormObject : public TToneCurveFormObjectBase {
+public:
+  paint::Filter* filter = nullptr;  // the tables edited, set by the run
+};
 
 class TCustomGridFormObjectBase : public TDialogFormObjectBase {
 public:

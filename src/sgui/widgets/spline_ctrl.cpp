@@ -12,9 +12,16 @@ TColor grey(int v) { return TColor(v | v << 8 | v << 16); }
 
 }  // namespace
 
-c_tone_curve::c_tone_curve() : spline(spline_from_text("")) {}
+c_tone_curve::c_tone_curve() : spline(spline_from_text("")) { reset_table(256, -1); }
 
 c_tone_curve::~c_tone_curve() { delete spline; }
+
+void c_tone_curve::reset_table(int n, int r) {
+  count = std::max(n, 0);
+  table.resize(size_t(count));
+  for (int i = 0; i < count; ++i) table[size_t(i)] = i;
+  range = r == -1 ? count : r;
+}
 
 TSplineCtrl::TSplineCtrl(TComponent* owner) : sgui::TGraphicControl2(owner) {
   font_size = get_ui_config_int("curve_control_font_size", 9);
@@ -56,7 +63,16 @@ void TSplineCtrl::Draw() {
   c->Brush()->SetColor(Enabled() ? clWhite : grey(230));
   c->Pen()->SetColor(Enabled() ? grey(60) : grey(150));
   c->Rectangle(left, top, left + w + 1, top + h + 1);
-  if (current_curve && current_curve->spline && w > 0 && h > 0) {
+  if (current_curve && current_curve->table_mode && w > 0 && h > 0 && current_curve->count > 0) {
+    // One pixel a plot column: the table entry under it.
+    const c_tone_curve& t = *current_curve;
+    const int last = std::max(t.range - 1, 1);
+    for (int i = 0; i < w; ++i) {
+      const int index = std::clamp(i * (t.count - 1) / w, 0, t.count - 1);
+      const int y = Height() - bottom - h * t.table[size_t(index)] / last;
+      c->Pixels[left + i][y] = Enabled() ? clBlack : grey(150);
+    }
+  } else if (current_curve && current_curve->spline && w > 0 && h > 0) {
     c->Pen()->SetColor(Enabled() ? clBlack : grey(150));
     for (int x = 0; x <= w; ++x) {
       const double y = current_curve->spline->eval(double(x) / w);

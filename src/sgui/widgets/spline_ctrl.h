@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/ptrvector.h"
 #include "base/spline.h"
@@ -19,15 +20,25 @@
 
 namespace paint {
 
-// A curve on the unit square: its control points and their natural spline.
+// A curve on the unit square: its control points and their natural spline,
+// and a look-up table of count entries holding values 0 … range − 1, which a
+// curve in table mode is edited as instead of its spline.
 class c_tone_curve {
 public:
-  // The identity (0, 0)–(1, 1), prepared.
+  // The identity (0, 0)–(1, 1), prepared; an identity table of 256 entries.
   c_tone_curve();
   virtual ~c_tone_curve();
   c_tone_curve(const c_tone_curve&) = delete;
   c_tone_curve& operator=(const c_tone_curve&) = delete;
 
+  // A new identity table 0, 1, …, count − 1 (none for a count below 1) and the
+  // range, count itself for range −1.
+  void reset_table(int count, int range);
+
+  int range = 0;
+  int count = 0;
+  std::vector<int> table;
+  bool table_mode = false;
   c_spline* spline = nullptr;  // owned
 };
 
