@@ -5,6 +5,7 @@
 #include "picture/pic.h"
 #include "picture/pic_set_cmd.h"
 #include "sgui/dialogs/brush_forms.h"
+#include "sgui/dialogs/option_form.h"
 #include "sgui/modal_guard.h"
 
 namespace paint {
@@ -15,7 +16,13 @@ constexpr int kCancelled = 2;
 
 }  // namespace
 
-void show_option_dialog() {}
+void show_option_dialog() {
+  c_modal_topmost modal;
+  sgui::c_option_form dialog;
+  dialog.load_settings();
+  dialog.run();
+}
+
 void show_layer_option_dialog(Layer* layer) {
   c_paint_app* app = get_app();
   if (!app || !layer || !layer->picture) return;

@@ -33,6 +33,11 @@ class c_idle_handler;
 class c_app_message;
 class c_key_input_receiver;
 
+// The application's panel windows that have an auto-fold flag.
+enum class panel_window {
+  layer, color, brush, brush_set, navi, tool_option, panel1, panel2, custom1, custom2, custom3, custom4
+};
+
 class c_sgui_host {
 public:
   virtual ~c_sgui_host() = default;
@@ -102,6 +107,12 @@ public:
   // windows 1 and 2 at start; the titles differ.
   virtual bool notebook_edition() { return false; }
   virtual bool grey_edition() { return false; }
+
+  // The auto-fold flag of a panel window (it folds to a strip at the top
+  // screen edge when the pointer leaves it), or null while the window does
+  // not exist. With create the layer, colour, brush, navigator and panel 1 and
+  // 2 windows are made first.
+  virtual bool* panel_auto_fold(panel_window /*window*/, bool /*create*/) { return nullptr; }
 };
 
 // The application's host among the services, or null.

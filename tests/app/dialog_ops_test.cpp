@@ -15,6 +15,7 @@
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
+#include "picture/undo_settings.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/stdctrls.h"
@@ -24,6 +25,7 @@
 #include "raster/tile_mgr.h"
 #include "raster/tile_view.h"
 #include "sgui/dialogs/tone_curve_form.h"
+#include "sgui/widgets/slider.h"
 #include "sgui/widgets/spline_ctrl.h"
 
 namespace {
@@ -204,6 +206,23 @@ TEST_F(DialogOpsTest, ToneCurveCommitsOnOkAndRevertsOtherwise) {
   modal_driver never([](TForm*) { ADD_FAILURE() << "shown without a picture"; });
   app->tone_curve(nullptr);
   app->tone_curve_hsv(nullptr);
+}
+
+// The preferences open filled from the settings and write back on OK.
+TEST_F(DialogOpsTest, PreferencesShowTheUndoLimitAndSetIt) {
+  ASSERT_NE(get_undo_settings(), nullptr);
+  get_undo_settings()->undo_limit = 12;
+  double shown = 0;
+  modal_driver drive([&](TForm* f) {
+    auto* undo = nth_control<sgui::TKVSlider>(f, 0);
+    shown = undo->value;
+    undo->SetValue(64);
+    f->ModalResult = mrOk;
+  });
+  show_option_dialog();
+  EXPECT_EQ(drive.shows, 1);
+  EXPECT_EQ(shown, 12);
+  EXPECT_EQ(get_undo_settings()->undo_limit, 64);
 }
 
 TEST_F(DialogOpsTest, SaveForWebAsksForAJpegOrPngNameAndWritesTheScaledImage) {

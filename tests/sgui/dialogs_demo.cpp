@@ -1,6 +1,7 @@
 // Shows one dialog modally for a look under a real X server: KV_DIALOG names
 // it ("new", "canvas_size", "layer_name", "expand", "thumbnail", "color",
-// "save_web", "custom_grid", "tone_curve", "tone_curve_hsv"; default "new"). Prints "ready" once painted and cancels after the given milliseconds
+// "save_web", "custom_grid", "tone_curve", "tone_curve_hsv", "preferences";
+// default "new"). Prints "ready" once painted and cancels after the given milliseconds
 // (KV_DEMO=sgui_dialogs_demo KV_DIALOG=new KV_SHOT_SIZE=640x400
 // scripts/screenshot.sh).
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "sgui/dialogs/custom_grid_form.h"
 #include "sgui/dialogs/layer_pal_option_form.h"
 #include "sgui/dialogs/name_forms.h"
+#include "sgui/dialogs/option_form.h"
 #include "sgui/dialogs/save_web_form.h"
 #include "sgui/dialogs/select_expand_form.h"
 #include "sgui/dialogs/tone_curve_form.h"
@@ -74,6 +76,10 @@ int main(int argc, char** argv) {
     sgui::c_color_config_form().run();
   } else if (which == "save_web") {
     sgui::c_save_web_form().run(pic.get());
+  } else if (which == "preferences") {
+    sgui::c_option_form d;
+    d.load_settings();
+    d.run();
   } else if (which == "tone_curve") {
     paint::Filter filter(pic->current_layer);
     sgui::c_tone_curve_form().run(&filter);

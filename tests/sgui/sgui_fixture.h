@@ -29,6 +29,12 @@ public:
   paint::c_dib24* icon_dib(int id) override { return id == 0 || id == 1 ? icons[id] : nullptr; }
   TBitmap* folder_bitmap(bool open) override { return open ? open_folder : closed_folder; }
   void show_layer_option_dialog(paint::Layer* layer) override { dialogs.push_back(layer); }
+  // Windows that may be made on demand are made when asked with create.
+  bool* panel_auto_fold(paint::panel_window w, bool create) override {
+    const int i = int(w);
+    if (create) window_exists[i] = true;
+    return window_exists[i] ? &auto_fold[i] : nullptr;
+  }
 
   std::vector<sgui::TWinControl2*> idle_controls;
   sgui::TKVSlider* receiver = nullptr;
@@ -37,6 +43,8 @@ public:
   TBitmap* open_folder = nullptr;
   TBitmap* closed_folder = nullptr;
   std::vector<paint::Layer*> dialogs;
+  bool auto_fold[12] = {};
+  bool window_exists[12] = {};
 };
 
 class sgui_fixture : public vcl_fixture {

@@ -49,6 +49,34 @@ TDialogFormObjectBase::~TDialogFormObjectBase() {
   form = nullptr;
 }
 
+TOptionFormObjectBase::TOptionFormObjectBase() {
+  form = make_form("環境設定", 328, 168, 623, 455);
+  undo_slider = make<TKVSlider>(form, "", 24, 8, 125, 21);
+  history_slider = make<TKVSlider>(form, "", 24, 40, 125, 21);
+  brush_count_slider = make<TKVSlider>(form, "", 164, 8, 173, 21);
+  max_size_slider = make<TKVSlider>(form, "", 164, 40, 173, 21);
+  ok_button = make_button(form, "OK", 440, 384, mrOk);
+  cancel_button = make_button(form, "Cancel", 528, 384, mrCancel);
+  tablet_check = make<TKVCheckBox>(form, "タブレットの座標を使用する", 20, 76, 169, 17);
+  cache_check = make<TKVCheckBox>(form, "キャッシュを使用する", 20, 100, 129, 17);
+  pack_layers_check = make<TKVCheckBox>(form, "メモリ圧縮(アクティブレイヤー以外)", 20, 132, 205, 17);
+  pack_current_check = make<TKVCheckBox>(form, "メモリ圧縮(アクティブレイヤー)", 20, 156, 213, 17);
+  pack_undo_check = make<TKVCheckBox>(form, "メモリ圧縮(undo)", 20, 180, 113, 17);
+  fold_group = make<TGroupBox>(form, "", 352, 8, 245, 157);
+  fold_brush_check = make<TKVCheckBox>(fold_group, "ブラシ", 24, 20, 97, 17);
+  fold_brush_set_check = make<TKVCheckBox>(fold_group, "ブラシセット", 24, 44, 97, 17);
+  fold_color_check = make<TKVCheckBox>(fold_group, "色", 24, 68, 97, 17);
+  fold_layer_check = make<TKVCheckBox>(fold_group, "レイヤー", 24, 92, 97, 17);
+  fold_navi_check = make<TKVCheckBox>(fold_group, "ナビゲータ", 24, 116, 97, 17);
+  fold_tool_option_check = make<TKVCheckBox>(fold_group, "ツールオプション", 124, 20, 113, 17);
+  for (int i = 0; i < 4; ++i)
+    fold_custom_checks[i] =
+        make<TKVCheckBox>(fold_group, "カスタム" + std::to_string(i + 1), 124, 44 + 24 * i, 97, 17);
+  canvas_in_main_check = make<TKVCheckBox>(form, "ｷｬﾝﾊﾞｽをﾒｲﾝｳｨﾝﾄﾞｳに格納(要再起動)", 376, 180, 225, 17);
+  navi_rotate_check = make<TKVCheckBox>(form, "ナビゲータ　回転", 376, 220, 137, 17);
+  navi_zoom_check = make<TKVCheckBox>(form, "ナビゲータ 拡大縮小", 376, 244, 137, 17);
+}
+
 TSelectExpandFormObjectBase::TSelectExpandFormObjectBase() {
   form = make_form("選択範囲を拡張", 441, 290, 292, 113);
   amount_label = make<TLabel>(form, "拡張量", 16, 20, 36, 12);

@@ -37,6 +37,34 @@ public:
   TForm* form = nullptr;
 };
 
+class TOptionFormObjectBase : public TDialogFormObjectBase {
+public:
+  TOptionFormObjectBase();
+  TKVSlider* undo_slider = nullptr;
+  TKVSlider* history_slider = nullptr;
+  TKVSlider* brush_count_slider = nullptr;
+  TKVSlider* max_size_slider = nullptr;
+  TButton* ok_button = nullptr;
+  TButton* cancel_button = nullptr;
+  TKVCheckBox* tablet_check = nullptr;
+  TKVCheckBox* cache_check = nullptr;
+  TKVCheckBox* pack_layers_check = nullptr;
+  TKVCheckBox* pack_current_check = nullptr;
+  TKVCheckBox* pack_undo_check = nullptr;
+  TGroupBox* fold_group = nullptr;
+  TKVCheckBox* fold_brush_check = nullptr;
+  TKVCheckBox* fold_brush_set_check = nullptr;
+  TKVCheckBox* fold_color_check = nullptr;
+  TKVCheckBox* fold_layer_check = nullptr;
+  TKVCheckBox* fold_navi_check = nullptr;
+  TKVCheckBox* fold_tool_option_check = nullptr;
+  TKVCheckBox* fold_custom_checks[4] = {};
+  TKVCheckBox* canvas_in_main_check = nullptr;
+  TKVCheckBox* navi_rotate_check = nullptr;
+  TKVCheckBox* navi_zoom_check = nullptr;
+};
+class TOptionFormObject : public TOptionFormObjectBase {};
+
 class TSelectExpandFormObjectBase : public TDialogFormObjectBase {
 public:
   TSelectExpandFormObjectBase();
