@@ -39,16 +39,13 @@ namespace {
 using kvtest::modal_driver;
 using kvtest::nth_control;
 
-constexpr RECT kScreen{0, 0, 1280, 1024};
+constexpr RECT kScreen = kvtest::kDialogScreen;
 
 class DialogsTest : public kvtest::sgui_fixture {
 protected:
   void SetUp() override {
     sgui_fixture::SetUp();
-    paint::test_hooks().primary_screen = [] { return kScreen; };
-    paint::test_hooks().virtual_screen = [] { return kScreen; };
-    paint::test_hooks().program_folder = dir.path();
-    std::filesystem::create_directories(dir.path() + "/config");
+    kvtest::use_dialog_screen(dir.path());
   }
 
   static TForm* plain_form() {

@@ -24,17 +24,13 @@ namespace {
 using kvtest::modal_driver;
 using paint::panel_window;
 
-constexpr RECT kScreen{0, 0, 1280, 1024};
 constexpr int kWindows = 12;
 
 class OptionForm : public kvtest::sgui_fixture {
 protected:
   void SetUp() override {
     sgui_fixture::SetUp();
-    paint::test_hooks().primary_screen = [] { return kScreen; };
-    paint::test_hooks().virtual_screen = [] { return kScreen; };
-    paint::test_hooks().program_folder = dir.path();
-    std::filesystem::create_directories(dir.path() + "/config");
+    kvtest::use_dialog_screen(dir.path());
     config = services->add(std::make_unique<paint::c_main_config>());
     undo = services->add(std::make_unique<paint::c_undo_settings>());
   }

@@ -4,7 +4,9 @@
 // it; a form with a panel to put controls on.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
@@ -13,6 +15,7 @@
 #include "base/services.h"
 #include "layer_pic.h"
 #include "platform/core/key_state.h"
+#include "platform/core/test_hooks.h"
 #include "sgui/panel2.h"
 #include "sgui/sgui_host.h"
 #include "tools/key_state.h"
@@ -46,6 +49,16 @@ public:
   bool auto_fold[12] = {};
   bool window_exists[12] = {};
 };
+
+// The screen dialogs are centred on, and a program folder with its config
+// folder, where the layout settings keep their places.
+inline constexpr RECT kDialogScreen{0, 0, 1280, 1024};
+inline void use_dialog_screen(const std::string& program_folder) {
+  paint::test_hooks().primary_screen = [] { return kDialogScreen; };
+  paint::test_hooks().virtual_screen = [] { return kDialogScreen; };
+  paint::test_hooks().program_folder = program_folder;
+  std::filesystem::create_directories(program_folder + "/config");
+}
 
 class sgui_fixture : public vcl_fixture {
 protected:

@@ -24,16 +24,12 @@ using kvtest::modal_driver;
 using kvtest::nth_control;
 using paint::TSplineCtrl;
 
-constexpr RECT kScreen{0, 0, 1280, 1024};
 
 class ToneCurveForm : public kvtest::sgui_fixture {
 protected:
   void SetUp() override {
     sgui_fixture::SetUp();
-    paint::test_hooks().primary_screen = [] { return kScreen; };
-    paint::test_hooks().virtual_screen = [] { return kScreen; };
-    paint::test_hooks().program_folder = dir.path();
-    std::filesystem::create_directories(dir.path() + "/config");
+    kvtest::use_dialog_screen(dir.path());
     pic = kvtest::build_pic(64, 64, {"背景"});
   }
   void TearDown() override {
