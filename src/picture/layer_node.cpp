@@ -53,20 +53,6 @@ const t_tile<64, pixel_bytes>* prepare_source(Pic* picture, Layer* layer, t_tile
   return masked_tile(tile, mask_tile, fill, &scratch.masked, scratch.mgr);
 }
 
-// The alpha run of a layer over a source run: the source's own alpha bytes at
-// the pixel stride, or, below full opacity, those bytes through the opacity
-// table, packed.
-const uint8_t* alpha_run(const Layer* layer, const uint8_t* src, uint8_t* table_out,
-                         int* stride) {
-  if (layer->effective_opacity == 255) {
-    *stride = pixel_bytes;
-    return src + pixel_format::alpha;
-  }
-  lookup_run(layer->opacity_table, table_out, src + pixel_format::alpha, pixel_bytes, 64 * 64);
-  *stride = 1;
-  return table_out;
-}
-
 t_tile<64, pixel_bytes>* render_tile(Layer* layer, int col, int row, const c_compose_env& env) {
   return env.rendered ? rendered_tile(layer, col, row) : layer->get_render_tile(col, row);
 }
@@ -162,8 +148,8 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
         if (!t_tile<64, pixel_bytes>::has_data(src)) continue;
         t_tile_r<64, pixel_bytes> in(src);
         if (!in.data) continue;
-        blend_tile_by_layer(out.data, in.data, child->layer->blend_key,
-                            child->layer->opacity_table, child->layer->blend_func);
+        blend_tile_by_layer_faded(out.data, in.data, child->layer->blend_key,
+                                  child->layer->effective_opacity, child->layer->blend_func);
       }
     } else {
       env.mgr->release_tile(own);
@@ -198,7 +184,6 @@ void LayerNode::build_clip_tile(Pic* picture, int col, int row, const c_compose_
   env.mgr->alloc_tile(clip);
   copy_tile(clip, base);
   t_tile_w<64, pixel_bytes> out(clip);
-  alignas(16) uint8_t table_alpha[64 * 64];
   for (int i = 0; i < clipped.size(); i++) {
     Layer* over = clipped[i]->layer;
     if (!over->effective_visible) continue;
@@ -207,16 +192,14 @@ void LayerNode::build_clip_tile(Pic* picture, int col, int row, const c_compose_
         prepare_source(picture, over, render_tile(over, col, row, env), col, row, scratch);
     t_tile_r<64, pixel_bytes> in(src);
     if (!in.data) continue;
-    int stride;
-    const uint8_t* alpha = alpha_run(over, in.data, table_alpha, &stride);
-    blend_layer_run(out.data, in.data, alpha, stride, 64 * 64, over->blend_key, over->blend_func);
+    blend_layer_run_faded(out.data, in.data, in.data + pixel_format::alpha, pixel_bytes, 64 * 64,
+                          over->effective_opacity, over->blend_key, over->blend_func);
   }
 }
 
 void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row,
                                const c_compose_env& env) {
   for (int i = 0; i < level.size(); i++) level[i]->update_tile(picture, col, row, env);
-  alignas(16) uint8_t table_alpha[64 * 64];
   for (int i = 0; i < level.size(); i++) {
     LayerNode* node = level[i];
     if (!node->layer->effective_visible) continue;
@@ -227,15 +210,14 @@ void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int c
     if (!in.data) continue;
     t_tile_w<64, pixel_bytes> out(dst);
     if (!out.data) return;
-    int stride;
-    const uint8_t* alpha = alpha_run(node->layer, in.data, table_alpha, &stride);
     // Layers are painted strictly one after another: the pool is drained
     // before the next layer's run starts.
     if (env.pool)
-      queue_blend_tasks(env.pool, out.data, in.data, alpha, stride, 64 * 64, node->layer);
+      queue_blend_tasks(env.pool, out.data, in.data, in.data + pixel_format::alpha, pixel_bytes, 64 * 64,
+                        node->layer);
     else
-      blend_layer_run(out.data, in.data, alpha, stride, 64 * 64, node->layer->blend_key,
-                      node->layer->blend_func);
+      blend_layer_run_faded(out.data, in.data, in.data + pixel_format::alpha, pixel_bytes, 64 * 64,
+                            node->layer->effective_opacity, node->layer->blend_key, node->layer->blend_func);
   }
 }
 
@@ -253,7 +235,8 @@ void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int c
 }
 
 void c_blend_tile::run() {
-  blend_layer_run(dst, src, alpha, alpha_stride, count, layer->blend_key, layer->blend_func);
+  blend_layer_run_faded(dst, src, alpha, alpha_stride, count, layer->effective_opacity, layer->blend_key,
+                        layer->blend_func);
 }
 
 void queue_blend_tasks(c_task_mgr* pool, uint8_t* dst, const uint8_t* src, const uint8_t* alpha,

@@ -81,7 +81,8 @@ public:
   ptrvector<LayerNode> owned;    // children, top first; deleted with the node
 };
 
-// One layer run painted on the pool: blend_layer_run with the layer's key.
+// One layer run painted on the pool: blend_layer_run_faded with the layer's
+// opacity and key.
 class c_blend_tile : public c_task {
 public:
   c_blend_tile(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,

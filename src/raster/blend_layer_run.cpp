@@ -62,19 +62,21 @@ KV_ALWAYS_INLINE void spread_block(uint8_t* lanes, const uint8_t* alpha, int str
     spread_colour_alpha<0>(lanes, alpha, stride, n);
 }
 
-// d = div255(α B(d, s) + d (255 − α)) over every byte of a block.
-template <class Mode>
-KV_ALWAYS_INLINE void run_lanes(uint8_t* dst, const uint8_t* src, const uint8_t* lanes, int n) {
+// d = div255(α B(d, s) + d (255 − α)) over every byte of a block; faded, α is
+// first ⌊α o / 255⌋, the layer's opacity table entry, as a multiply.
+template <class Mode, bool Faded>
+KV_ALWAYS_INLINE void run_lanes(uint8_t* dst, const uint8_t* src, const uint8_t* lanes, int n, u16 opacity) {
   for (int j = 0; j < n; ++j) {
     u16 d = dst[j], s = src[j], a = lanes[j];
+    if constexpr (Faded) a = blend_fast::d255(u16(a * opacity));
     u16 b = Mode::f(d, s);
     dst[j] = uint8_t(blend_fast::d255(u16(a * b + d * (255 - a))));
   }
 }
 
-template <class Mode>
-KV_ALWAYS_INLINE void run_family(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int stride,
-                                 int count) {
+template <class Mode, bool Faded>
+KV_ALWAYS_INLINE void run_blocks(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int stride, int count,
+                                 int opacity) {
   alignas(64) uint8_t lanes[bpp * block_pixels];
   while (count > 0) {
     const int n = std::min(count, block_pixels);
@@ -86,12 +88,22 @@ KV_ALWAYS_INLINE void run_family(uint8_t* dst, const uint8_t* src, const uint8_t
       __builtin_prefetch(dst + 2 * bpp * block_pixels + i, 1);
     }
     spread_block(lanes, alpha, stride, n);
-    run_lanes<Mode>(dst, src, lanes, bpp * n);
+    run_lanes<Mode, Faded>(dst, src, lanes, bpp * n, u16(opacity));
     dst += bpp * n;
     src += bpp * n;
     alpha += n * stride;
     count -= n;
   }
+}
+
+// The run family at an opacity: 255 (or more) paints the alphas as they are.
+template <class Mode>
+KV_ALWAYS_INLINE void run_family(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int stride, int count,
+                                 int opacity) {
+  if (opacity >= 255)
+    run_blocks<Mode, false>(dst, src, alpha, stride, count, 255);
+  else
+    run_blocks<Mode, true>(dst, src, alpha, stride, count, std::max(opacity, 0));
 }
 
 // The SIMD form: d = div255(d (255 − α) + s α), the run formula with B = s,
@@ -100,20 +112,23 @@ KV_ALWAYS_INLINE void run_family(uint8_t* dst, const uint8_t* src, const uint8_t
 // ((x × 257 + 256) >> 16) of the four-pixel form. Unaligned runs cost nothing
 // extra here, so both entries run the same loop.
 KV_ALWAYS_INLINE void normal_unaligned(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
-                                       int count) {
-  run_family<blend_fast::normal>(dst, src, alpha, alpha_stride, count);
+                                       int count, int opacity) {
+  run_family<blend_fast::normal>(dst, src, alpha, alpha_stride, count, opacity);
 }
 
 // d = d + (((s − d) α 257 + 256) >> 16); the alpha byte gets α = 0 and stays.
-KV_ALWAYS_INLINE void normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
-                                   int count) {
+template <bool Faded>
+KV_ALWAYS_INLINE void normal_plain_blocks(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
+                                          int count, int opacity) {
   alignas(64) uint8_t lanes[bpp * block_pixels];
   while (count > 0) {
     const int n = std::min(count, block_pixels);
     spread_block(lanes, alpha, alpha_stride, n);
     for (int j = 0; j < bpp * n; ++j) {
       const int d = dst[j];
-      dst[j] = uint8_t(d + (((src[j] - d) * lanes[j] * 257 + 256) >> 16));
+      int a = lanes[j];
+      if constexpr (Faded) a = div255(a * opacity);
+      dst[j] = uint8_t(d + (((src[j] - d) * a * 257 + 256) >> 16));
     }
     dst += bpp * n;
     src += bpp * n;
@@ -122,26 +137,57 @@ KV_ALWAYS_INLINE void normal_plain(uint8_t* dst, const uint8_t* src, const uint8
   }
 }
 
+KV_ALWAYS_INLINE void normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
+                                   int count, int opacity) {
+  if (opacity >= 255)
+    normal_plain_blocks<false>(dst, src, alpha, alpha_stride, count, 255);
+  else
+    normal_plain_blocks<true>(dst, src, alpha, alpha_stride, count, std::max(opacity, 0));
+}
+
 }  // namespace
 
 // One AVX2 and one baseline form of each kernel; the arithmetic is the same,
-// only the vector width differs.
-#define KV_LAYER_RUN_PARAMS (uint8_t * dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count)
-#define KV_LAYER_RUN_ARGS (dst, src, alpha, alpha_stride, count)
+// only the vector width differs. Each kernel takes the layer opacity (faded
+// forms); the exported names paint at 255.
+using faded_kernel = void (*)(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count,
+                              int opacity);
 
-KV_AVX2_FORMS(void, blend_normal_unaligned, KV_LAYER_RUN_PARAMS, KV_LAYER_RUN_ARGS, normal_unaligned)
-KV_AVX2_FORMS(void, blend_normal_plain, KV_LAYER_RUN_PARAMS, KV_LAYER_RUN_ARGS, normal_plain)
+#define KV_FADED_PARAMS \
+  (uint8_t * dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count, int opacity)
+#define KV_FADED_ARGS (dst, src, alpha, alpha_stride, count, opacity)
+
+namespace {
+KV_AVX2_FORMS(void, faded_normal_unaligned, KV_FADED_PARAMS, KV_FADED_ARGS, normal_unaligned)
+KV_AVX2_FORMS(void, faded_normal_plain, KV_FADED_PARAMS, KV_FADED_ARGS, normal_plain)
 
 // The grey edition always runs the plain form, whatever the SIMD level says.
-void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
+void faded_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count, int opacity) {
   if (pixel_format::simd_normal && has_sse2() && simd_level > 3)
-    blend_normal_unaligned(dst, src, alpha, alpha_stride, count);
+    faded_normal_unaligned(dst, src, alpha, alpha_stride, count, opacity);
   else
-    blend_normal_plain(dst, src, alpha, alpha_stride, count);
+    faded_normal_plain(dst, src, alpha, alpha_stride, count, opacity);
+}
+}  // namespace
+
+void blend_normal_unaligned(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
+  faded_normal_unaligned(dst, src, alpha, alpha_stride, count, 255);
+}
+void blend_normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
+  faded_normal_plain(dst, src, alpha, alpha_stride, count, 255);
+}
+void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
+  faded_normal(dst, src, alpha, alpha_stride, count, 255);
 }
 
-#define KV_RUN_KERNEL(name, mode) \
-  KV_AVX2_FORMS(void, blend_layer_run_##name, KV_LAYER_RUN_PARAMS, KV_LAYER_RUN_ARGS, run_family<blend_fast::mode>)
+#define KV_RUN_KERNEL(name, mode)                                                                           \
+  namespace {                                                                                               \
+  KV_AVX2_FORMS(void, faded_##name, KV_FADED_PARAMS, KV_FADED_ARGS, run_family<blend_fast::mode>)            \
+  }                                                                                                         \
+  void blend_layer_run_##name(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,      \
+                              int count) {                                                                  \
+    faded_##name(dst, src, alpha, alpha_stride, count, 255);                                                 \
+  }
 
 KV_RUN_KERNEL(lddg, lddg)
 KV_RUN_KERNEL(sub, sub)
@@ -161,13 +207,16 @@ KV_RUN_KERNEL(diff, diff)
 KV_RUN_KERNEL(smud, smud)
 
 #undef KV_RUN_KERNEL
-#undef KV_LAYER_RUN_PARAMS
-#undef KV_LAYER_RUN_ARGS
+#undef KV_FADED_PARAMS
+#undef KV_FADED_ARGS
+
+namespace {
 
 // Colour is not separable: B comes per block from blend_mode::colr_planes. The
 // grey edition has no colour mode: the run is left as it was.
-void blend_layer_run_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
+void faded_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count, int opacity) {
   if constexpr (!pixel_format::has_colour_mode) return;
+  opacity = std::clamp(opacity, 0, 255);
   alignas(64) uint8_t d[3][block_pixels], s[3][block_pixels], m[3][block_pixels];
   const uint8_t* const dp[3] = {d[0], d[1], d[2]};
   const uint8_t* const sp[3] = {s[0], s[1], s[2]};
@@ -178,7 +227,7 @@ void blend_layer_run_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha
       for (int c = 0; c < 3; ++c) d[c][i] = dst[4 * i + c], s[c][i] = src[4 * i + c];
     blend_mode::colr_planes(dp, sp, mp, n);
     for (int i = 0; i < n; ++i) {
-      const int a = alpha[i * alpha_stride];
+      const int a = div255(alpha[i * alpha_stride] * opacity);
       for (int c = 0; c < 3; ++c) dst[4 * i + c] = uint8_t(div255(a * m[c][i] + d[c][i] * (255 - a)));
     }
     dst += 4 * n;
@@ -186,6 +235,38 @@ void blend_layer_run_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha
     alpha += n * alpha_stride;
     count -= n;
   }
+}
+
+faded_kernel faded_kernel_by_key(uint32_t key) {
+  using namespace blend_keys;
+  switch (key) {
+    case norm:
+    case qass: return faded_normal;
+    case lddg: return faded_lddg;
+    case sub: return faded_sub;
+    case mul: return faded_mul;
+    case scrn: return faded_scrn;
+    case over: return faded_over;
+    case hlit: return faded_hlit;
+    case vlit: return faded_vlit;
+    case llit: return faded_llit;
+    case plit: return faded_plit;
+    case div: return faded_div;
+    case idiv: return faded_idiv;
+    case lbrn: return faded_lbrn;
+    case dark: return faded_dark;
+    case lite: return faded_lite;
+    case diff: return faded_diff;
+    case smud: return faded_smud;
+    case colr: return pixel_format::has_colour_mode ? faded_colr : nullptr;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void blend_layer_run_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
+  faded_colr(dst, src, alpha, alpha_stride, count, 255);
 }
 
 blend_layer_kernel blend_layer_kernel_by_key(uint32_t key) {
@@ -216,11 +297,28 @@ blend_layer_kernel blend_layer_kernel_by_key(uint32_t key) {
 
 void blend_layer_run(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count,
                      uint32_t key, const c_blend_func_data* func) {
+  blend_layer_run_faded(dst, src, alpha, alpha_stride, count, 255, key, func);
+}
+
+void blend_layer_run_faded(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count,
+                           int opacity, uint32_t key, const c_blend_func_data* func) {
   if (func) {
+    if (opacity < 255) {
+      // A plug-in reads alphas only, so they are faded into a packed run first.
+      constexpr int chunk = 4096;
+      alignas(16) uint8_t faded[chunk];
+      opacity = std::max(opacity, 0);
+      for (int done = 0; done < count; done += chunk) {
+        const int n = std::min(chunk, count - done);
+        for (int i = 0; i < n; ++i) faded[i] = uint8_t(div255(alpha[(done + i) * alpha_stride] * opacity));
+        func->blend(dst + bpp * done, src + bpp * done, faded, bpp, 1, pixel_format::colours, n, func->index);
+      }
+      return;
+    }
     func->blend(dst, src, alpha, bpp, alpha_stride, pixel_format::colours, count, func->index);
     return;
   }
-  if (blend_layer_kernel kernel = blend_layer_kernel_by_key(key)) kernel(dst, src, alpha, alpha_stride, count);
+  if (faded_kernel kernel = faded_kernel_by_key(key)) kernel(dst, src, alpha, alpha_stride, count, opacity);
 }
 
 void lookup_run(const uint8_t* table, uint8_t* out, const uint8_t* alpha, int alpha_stride, int count) {

@@ -28,6 +28,13 @@ using blend_layer_kernel = void (*)(uint8_t* dst, const uint8_t* src, const uint
 void blend_layer_run(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
                      int count, uint32_t key, const c_blend_func_data* func);
 
+// blend_layer_run at a layer opacity o (0 … 255): every α is first taken to
+// ⌊α o / 255⌋, the entry of the layer's opacity table, inside the kernel (a
+// multiply, no lookup pass); o = 255 is blend_layer_run. A plug-in function is
+// given those alphas as a packed run.
+void blend_layer_run_faded(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
+                           int count, int opacity, uint32_t key, const c_blend_func_data* func);
+
 // The kernel of a key; "norm" and "qass" give blend_normal; null for a key
 // outside the table.
 blend_layer_kernel blend_layer_kernel_by_key(uint32_t key);

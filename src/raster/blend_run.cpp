@@ -57,6 +57,13 @@ KV_ALWAYS_INLINE void map_alpha(uint8_t* alpha, const uint8_t* table, int n) {
   for (int i = 0; i < n; ++i) alpha[i] = table[alpha[i]];
 }
 
+// ⌊α o / 255⌋: an opacity table's entry, as a multiply.
+KV_ALWAYS_INLINE void fade_alpha(uint8_t* alpha, int opacity, int n) {
+  if (opacity >= 255) return;
+  const u16 o = u16(std::max(opacity, 0));
+  for (int i = 0; i < n; ++i) alpha[i] = uint8_t(blend_fast::d255(u16(alpha[i] * o)));
+}
+
 // The weights; both alphas 0 (l = 0) keep the destination colour (weight R
 // alone) with alpha 0.
 KV_ALWAYS_INLINE void weights(comp_block& k, int n) {
@@ -106,15 +113,17 @@ KV_ALWAYS_INLINE void join_block(uint8_t* out, const comp_block& k, int n) {
   }
 }
 
+// The source alpha goes through its table, then is faded by the opacity.
 template <class Mode>
 KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
-                                  const uint8_t* dst_table, const uint8_t* src_table) {
+                                  const uint8_t* dst_table, const uint8_t* src_table, int opacity) {
   comp_block k;
   while (count > 0) {
     const int n = std::min(count, block_pixels);
     split_block(k, dst, src, n);
     map_alpha(k.a, dst_table, n);
     map_alpha(k.b, src_table, n);
+    fade_alpha(k.b, opacity, n);
     weights(k, n);
     for (int c = 0; c < colours; ++c) comp_plane<Mode>(k.o[c], k.d[c], k.s[c], k, n);
     join_block(out, k, n);
@@ -129,11 +138,22 @@ KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_
 
 // One AVX2 and one baseline form of each kernel; the arithmetic is the same,
 // only the vector width differs.
+// Each kernel takes a source opacity besides the tables (faded forms); the
+// exported names run at 255.
+using faded_comp_kernel = void (*)(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+                                   const uint8_t* dst_table, const uint8_t* src_table, int opacity);
+
 #define KV_COMP_KERNEL(name, mode)                                                                  \
-  KV_AVX2_FORMS(void, blend_run_##name,                                                             \
+  namespace {                                                                                       \
+  KV_AVX2_FORMS(void, faded_##name,                                                                 \
                 (uint8_t * out, const uint8_t* dst, const uint8_t* src, int count,                  \
-                 const uint8_t* dst_table, const uint8_t* src_table),                               \
-                (out, dst, src, count, dst_table, src_table), comp_family<blend_fast::mode>)
+                 const uint8_t* dst_table, const uint8_t* src_table, int opacity),                  \
+                (out, dst, src, count, dst_table, src_table, opacity), comp_family<blend_fast::mode>) \
+  }                                                                                                 \
+  void blend_run_##name(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,            \
+                        const uint8_t* dst_table, const uint8_t* src_table) {                       \
+    faded_##name(out, dst, src, count, dst_table, src_table, 255);                                  \
+  }
 
 KV_COMP_KERNEL(normal, normal)
 KV_COMP_KERNEL(lddg, lddg)
@@ -157,10 +177,11 @@ KV_COMP_KERNEL(smud, smud)
 
 // Colour is not separable: B comes per block from blend_mode::colr_planes. The
 // grey edition has no colour mode and composites such a layer as normal.
-void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
-                    const uint8_t* src_table) {
+namespace {
+void faded_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
+                const uint8_t* src_table, int opacity) {
   if constexpr (!pixel_format::has_colour_mode) {
-    blend_run_normal(out, dst, src, count, dst_table, src_table);
+    faded_normal(out, dst, src, count, dst_table, src_table, opacity);
     return;
   }
   comp_block k;
@@ -170,6 +191,7 @@ void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int co
     split_block(k, dst, src, n);
     map_alpha(k.a, dst_table, n);
     map_alpha(k.b, src_table, n);
+    fade_alpha(k.b, opacity, n);
     weights(k, n);
     // Reached in colour only, where there are three planes.
     const uint8_t* const d[3] = {k.d[0], k.d[colours / 3], k.d[2 * colours / 3]};
@@ -183,6 +205,36 @@ void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int co
     src += bpp * n;
     count -= n;
   }
+}
+
+faded_comp_kernel faded_comp_kernel_by_key(uint32_t key) {
+  using namespace blend_keys;
+  switch (key) {
+    case lddg: return faded_lddg;
+    case sub: return faded_sub;
+    case mul: return faded_mul;
+    case scrn: return faded_scrn;
+    case over: return faded_over;
+    case hlit: return faded_hlit;
+    case vlit: return faded_vlit;
+    case llit: return faded_llit;
+    case plit: return faded_plit;
+    case div: return faded_div;
+    case idiv: return faded_idiv;
+    case lbrn: return faded_lbrn;
+    case dark: return faded_dark;
+    case lite: return faded_lite;
+    case diff: return faded_diff;
+    case smud: return faded_smud;
+    case colr: return faded_colr;
+    default: return faded_normal;
+  }
+}
+}  // namespace
+
+void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
+                    const uint8_t* src_table) {
+  faded_colr(out, dst, src, count, dst_table, src_table, 255);
 }
 
 blend_run_kernel blend_run_kernel_by_key(uint32_t key) {
@@ -233,6 +285,19 @@ void blend_tile_by_layer(uint8_t* dst, const uint8_t* src, uint32_t key, const u
     return;
   }
   blend_run_by_key(dst, dst, src, n, identity_table, opacity_table, key);
+}
+
+void blend_tile_by_layer_faded(uint8_t* dst, const uint8_t* src, uint32_t key, int opacity,
+                               const c_blend_func_data* func) {
+  constexpr int n = 4096;
+  opacity = std::clamp(opacity, 0, 255);
+  if (func && func->merge) {
+    alignas(16) uint8_t src_alpha[bpp * n];
+    for (int i = 0; i < n; ++i) src_alpha[bpp * i] = uint8_t(div255(src[bpp * i + colours] * opacity));
+    func->merge(dst, src, dst, src_alpha, dst + colours, bpp, bpp, bpp, colours, n, func->index);
+    return;
+  }
+  faded_comp_kernel_by_key(key)(dst, dst, src, n, identity_table, identity_table, opacity);
 }
 
 }  // namespace paint

@@ -61,5 +61,9 @@ void blend_over_run_in_place(uint8_t* under, const uint8_t* over, int count);
 // source.
 void blend_tile_by_layer(uint8_t* dst, const uint8_t* src, uint32_t key, const uint8_t* opacity_table,
                          const c_blend_func_data* func);
+// The same for a layer's opacity table given by its opacity o (entries
+// ⌊α o / 255⌋): the kernel multiplies instead of looking alphas up.
+void blend_tile_by_layer_faded(uint8_t* dst, const uint8_t* src, uint32_t key, int opacity,
+                               const c_blend_func_data* func);
 
 }  // namespace paint

@@ -128,6 +128,47 @@ TEST(BlendKernels, FastKernelsMatchPlainFormsOnRandomRuns) {
   EXPECT_EQ(comp_sum, 10805940033797550451ull);
 }
 
+// A layer's opacity folded into the kernels (a multiply) gives the bytes of
+// the opacity table looked up first, for every key, in both families and at
+// both alpha strides; the plain normal form too, and a plug-in sees the table's
+// alphas.
+TEST(BlendKernels, FadedKernelsEqualTheOpacityTableLookedUpFirst) {
+  simd_level = default_simd_level();
+  std::mt19937 rng(7211);
+  const int n = 4096;
+  for (int opacity : {0, 1, 77, 128, 200, 254, 255}) {
+    std::vector<uint8_t> table(256);
+    for (int i = 0; i < 256; ++i) table[i] = uint8_t(i * opacity / 255);
+    for (const char* k : all_keys) {
+      const uint32_t key = key_of(k);
+      for (int stride : {1, 4}) {
+        auto dst = random_bytes(rng, 4 * n), src = random_bytes(rng, 4 * n),
+             alpha = random_bytes(rng, size_t(n) * stride);
+        std::vector<uint8_t> looked(n);
+        lookup_run(table.data(), looked.data(), alpha.data(), stride, n);
+        auto faded = dst, want = dst;
+        blend_layer_run_faded(faded.data(), src.data(), alpha.data(), stride, n, opacity, key, nullptr);
+        blend_layer_run(want.data(), src.data(), looked.data(), 1, n, key, nullptr);
+        ASSERT_EQ(faded, want) << k << " run family, opacity " << opacity << ", stride " << stride;
+      }
+      auto dst = random_bytes(rng, 4 * n), src = random_bytes(rng, 4 * n);
+      auto faded = dst, want = dst;
+      blend_tile_by_layer_faded(faded.data(), src.data(), key, opacity, nullptr);
+      blend_tile_by_layer(want.data(), src.data(), key, table.data(), nullptr);
+      ASSERT_EQ(faded, want) << k << " compositing family, opacity " << opacity;
+    }
+    auto dst = random_bytes(rng, 4 * n), src = random_bytes(rng, 4 * n);
+    std::vector<uint8_t> looked(n);
+    lookup_run(table.data(), looked.data(), src.data() + 3, 4, n);
+    simd_level = 0;  // the plain normal form
+    auto faded = dst, want = dst;
+    blend_layer_run_faded(faded.data(), src.data(), src.data() + 3, 4, n, opacity, blend_keys::norm, nullptr);
+    blend_normal_plain(want.data(), src.data(), looked.data(), 1, n);
+    simd_level = default_simd_level();
+    ASSERT_EQ(faded, want) << "plain normal, opacity " << opacity;
+  }
+}
+
 // The colour mode's plane form against its per-pixel form, over many random
 // pairs and over the greys and pure colours where its corrections meet.
 TEST(BlendKernels, ColourPlanesMatchThePlainForm) {
@@ -283,11 +324,13 @@ struct plugin_calls {
   const uint8_t* merge_out = nullptr;
   const uint8_t* merge_dst = nullptr;
   uint8_t src_alpha_0 = 0, src_alpha_1 = 0;
+  uint8_t blend_alpha_0 = 0;
 } calls;
 
-int plugin_blend(unsigned char* dst, const unsigned char*, const unsigned char*, int bpp, int stride, int channels,
-                  int count, int index) {
+int plugin_blend(unsigned char* dst, const unsigned char*, const unsigned char* alpha, int bpp, int stride,
+                 int channels, int count, int index) {
   ++calls.blend_calls;
+  calls.blend_alpha_0 = alpha[0];
   calls.blend_args = {bpp, stride, channels, count, index};
   dst[0] = 42;
   return 0;
@@ -313,12 +356,19 @@ TEST(BlendKernels, PluginModeTakesPrecedence) {
   func.index = 3;
   calls = {};
 
-  std::vector<uint8_t> dst(16, 10), src(16, 200), alpha(4, 255);
+  std::vector<uint8_t> dst(16, 10), src(16, 200), alpha(4, 230);
   blend_layer_run(dst.data(), src.data(), alpha.data(), 1, 4, blend_keys::mul, &func);
   EXPECT_EQ(calls.blend_calls, 1);
   EXPECT_EQ(calls.blend_args, (std::vector<int>{4, 1, 3, 4, 3}));
+  EXPECT_EQ(calls.blend_alpha_0, 230);
   EXPECT_EQ(dst[0], 42);
   EXPECT_EQ(dst[1], 10);  // nothing else painted
+  // Faded, the plug-in gets the opacity table's alphas, packed.
+  std::vector<uint8_t> faded_dst(16, 10);
+  blend_layer_run_faded(faded_dst.data(), src.data(), alpha.data(), 1, 4, 100, blend_keys::mul, &func);
+  EXPECT_EQ(calls.blend_calls, 2);
+  EXPECT_EQ(calls.blend_args, (std::vector<int>{4, 1, 3, 4, 3}));
+  EXPECT_EQ(calls.blend_alpha_0, 230 * 100 / 255);
 
   // A whole tile: the merge function gets the opacity-mapped source alpha at stride 4.
   std::vector<uint8_t> tile(4 * 4096, 50), over(4 * 4096, 60), opacity(256);
