@@ -4,13 +4,27 @@
 // every picture tile is composed (folder tiles, clip groups and the final
 // composite) and written into the flattened image.
 //
-// Counters: Mpix/s of the picture; layer-Mpix/s, the same times the 30
-// layers, to set beside the raw rate of the normal kernel (norm_kernel), which
-// paints 4096-pixel runs the way the compositor does. compose_bench_grey runs
-// the same on the grey edition's pixels.
+// One composition runs before the timing starts (the first one gives every
+// folder and clip tile its block). Counters:
+//   Mpix/s        picture pixels composed per second;
+//   layer-Mpix/s  pixels of layer tiles that hold pixels (what the layers
+//                 cover, tile by tile), per second;
+//   layer-GB/s    the bytes of those tiles read per second;
+//   of-stream     that rate over the rate of a loop that only reads the same
+//                 tiles (measured by the benchmark itself on its thread): the
+//                 share of the memory bandwidth the composition reaches;
+//   x-kernels     composition time over the time the bare kernels need for
+//                 the same tiles (each layer's kernel, family, key and
+//                 opacity into one cached tile, no tree, no scratch).
+// norm_kernel is the normal kernel alone over 4096-pixel runs of a
+// 4000 × 3000 surface. compose_bench_grey runs the same on the grey edition's
+// pixels. Pin one-thread runs to a core (taskset -c N).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -19,11 +33,13 @@
 #include "base/task_mgr.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
+#include "picture/layer_node.h"
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
 #include "picture/pic_compose.h"
 #include "raster/blend_key.h"
 #include "raster/blend_layer_run.h"
+#include "raster/blend_run.h"
 #include "raster/services.h"
 #include "raster/tile_mgr.h"
 
@@ -53,6 +69,7 @@ struct document {
   c_services services;
   std::unique_ptr<Pic> pic;
   std::vector<int> tiles;
+  double layer_pixels = 0;  // pixels of the layer tiles that hold a block
 
   document() {
     add_raster_services(services);
@@ -92,6 +109,25 @@ struct document {
     }
     pic->rebuild_layer_tree();
     for (int i = 0; i < pic->tile_cols * pic->tile_rows; i++) tiles.push_back(i);
+    for_each_layer_tile([&](Layer*, bool, const uint8_t*) { layer_pixels += 64 * 64; });
+    compose_picture_tiles(pic.get(), tiles, nullptr);  // every folder and clip tile gets its block
+  }
+
+  // Every painted layer tile with data, picture tile by picture tile, bottom
+  // layer first; inside says whether the layer sits in an ordinary folder
+  // (composited by the compositing family there).
+  template <class F>
+  void for_each_layer_tile(F f) {
+    for (int row = 0; row < pic->tile_rows; row++)
+      for (int col = 0; col < pic->tile_cols; col++)
+        for (int i = 0; i < pic->get_layer_count(); i++) {
+          Layer* l = pic->layers->layers[i];
+          if (l->is_folder() || l->is_folder_end()) continue;
+          t_tile<64, pixel_bytes>* t = l->get_tile(col, row);
+          if (!t->data) continue;
+          LayerNode* into = l->node ? l->node->target : nullptr;
+          f(l, into && into->layer && into->layer->is_folder(), t->data);
+        }
   }
 };
 
@@ -100,9 +136,55 @@ document& doc() {
   return d;
 }
 
+double seconds_of(const std::function<void()>& f) {
+  std::vector<double> times;
+  for (int i = 0; i < 5; i++) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Reads every byte of the painted layer tiles.
+double stream_seconds(document& d) {
+  uint64_t sum = 0;
+  const double t = seconds_of([&] {
+    d.for_each_layer_tile([&](Layer*, bool, const uint8_t* data) {
+      uint64_t s = 0;
+      for (int i = 0; i < 64 * 64 * pixel_bytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, data + i, 8);
+        s += w;
+      }
+      sum += s;
+    });
+  });
+  benchmark::DoNotOptimize(sum);
+  return t;
+}
+
+// Each painted tile through its layer's kernel into one cached tile.
+double kernel_seconds(document& d) {
+  alignas(64) static uint8_t out[64 * 64 * pixel_bytes];
+  std::memset(out, 128, sizeof out);
+  return seconds_of([&] {
+    d.for_each_layer_tile([&](Layer* l, bool inside, const uint8_t* data) {
+      if (inside)
+        blend_tile_by_layer_faded(out, data, l->blend_key, l->effective_opacity, nullptr);
+      else
+        blend_layer_run_faded(out, data, data + pixel_format::alpha, pixel_bytes, 64 * 64, l->effective_opacity,
+                              l->blend_key, nullptr);
+    });
+    benchmark::DoNotOptimize(out);
+  });
+}
+
 void recompose(benchmark::State& state) {
   document& d = doc();
   const int threads = int(state.range(0));
+  const double stream = stream_seconds(d), kernels = kernel_seconds(d);
   std::unique_ptr<c_task_mgr> pool;
   if (threads > 1) pool = std::make_unique<c_task_mgr>(threads - 1);
   for (auto _ : state) {
@@ -112,12 +194,16 @@ void recompose(benchmark::State& state) {
     state.ResumeTiming();
     compose_picture_tiles(d.pic.get(), d.tiles, pool.get());
   }
-  const double pixels = double(width) * height * double(state.iterations());
-  state.counters["Mpix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
-  state.counters["layer-Mpix/s"] =
-      benchmark::Counter(pixels * painted_layers / 1e6, benchmark::Counter::kIsRate);
+  const double n = double(state.iterations());
+  state.counters["Mpix/s"] = benchmark::Counter(double(width) * height * n / 1e6, benchmark::Counter::kIsRate);
+  state.counters["layer-Mpix/s"] = benchmark::Counter(d.layer_pixels * n / 1e6, benchmark::Counter::kIsRate);
+  state.counters["layer-GB/s"] =
+      benchmark::Counter(d.layer_pixels * pixel_bytes * n / 1e9, benchmark::Counter::kIsRate);
+  state.counters["of-stream"] = benchmark::Counter(stream * n, benchmark::Counter::kIsRate);
+  state.counters["x-kernels"] =
+      benchmark::Counter(kernels * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(recompose)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(recompose)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // The normal kernel alone over 4096-pixel runs of a 4000 × 3000 surface.
 void norm_kernel(benchmark::State& state) {
