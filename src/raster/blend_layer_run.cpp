@@ -214,21 +214,34 @@ namespace {
 
 // Colour is not separable: B comes per block from blend_mode::colr_planes. The
 // grey edition has no colour mode: the run is left as it was.
-void faded_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count, int opacity) {
+KV_ALWAYS_INLINE void colr_run(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count,
+                               int opacity) {
   if constexpr (!pixel_format::has_colour_mode) return;
   opacity = std::clamp(opacity, 0, 255);
-  alignas(64) uint8_t d[3][block_pixels], s[3][block_pixels], m[3][block_pixels];
+  alignas(64) uint8_t d[3][block_pixels], s[3][block_pixels], m[3][block_pixels], a[block_pixels];
   const uint8_t* const dp[3] = {d[0], d[1], d[2]};
   const uint8_t* const sp[3] = {s[0], s[1], s[2]};
   uint8_t* const mp[3] = {m[0], m[1], m[2]};
   while (count > 0) {
     const int n = std::min(count, block_pixels);
-    for (int i = 0; i < n; ++i)
-      for (int c = 0; c < 3; ++c) d[c][i] = dst[4 * i + c], s[c][i] = src[4 * i + c];
+    // Whole 32-bit pixels in and out, so that the loops vectorise.
+    for (int i = 0; i < n; ++i) {
+      uint32_t dw, sw;
+      std::memcpy(&dw, dst + 4 * i, 4);
+      std::memcpy(&sw, src + 4 * i, 4);
+      d[0][i] = uint8_t(dw), d[1][i] = uint8_t(dw >> 8), d[2][i] = uint8_t(dw >> 16);
+      s[0][i] = uint8_t(sw), s[1][i] = uint8_t(sw >> 8), s[2][i] = uint8_t(sw >> 16);
+    }
+    for (int i = 0; i < n; ++i) a[i] = alpha[i * alpha_stride];
     blend_mode::colr_planes(dp, sp, mp, n);
     for (int i = 0; i < n; ++i) {
-      const int a = div255(alpha[i * alpha_stride] * opacity);
-      for (int c = 0; c < 3; ++c) dst[4 * i + c] = uint8_t(div255(a * m[c][i] + d[c][i] * (255 - a)));
+      const uint32_t f = div255(a[i] * opacity);
+      uint32_t w;
+      std::memcpy(&w, dst + 4 * i, 4);
+      const uint32_t b = div255(f * m[0][i] + d[0][i] * (255 - f)), g = div255(f * m[1][i] + d[1][i] * (255 - f)),
+                     r = div255(f * m[2][i] + d[2][i] * (255 - f));
+      w = (w & 0xff000000u) | b | g << 8 | r << 16;
+      std::memcpy(dst + 4 * i, &w, 4);
     }
     dst += 4 * n;
     src += 4 * n;
@@ -236,6 +249,10 @@ void faded_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alph
     count -= n;
   }
 }
+
+KV_AVX2_FORMS(void, faded_colr,
+              (uint8_t * dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count, int opacity),
+              (dst, src, alpha, alpha_stride, count, opacity), colr_run)
 
 faded_kernel faded_kernel_by_key(uint32_t key) {
   using namespace blend_keys;

@@ -113,6 +113,41 @@ KV_ALWAYS_INLINE void join_block(uint8_t* out, const comp_block& k, int n) {
   }
 }
 
+// Blocks whose alphas make the formula simpler, with the same results:
+//   every b = 0:    colour d, alpha a (the weights are R alone);
+//   every a = 0:    colour s where b > 0 (P = R = 0, so Q s / Q), else d;
+//                   alpha b;
+//   every a = 255:  l = 65025, colour ⌊(b B + (255 − b) d) / 255⌋, the run
+//                   family's formula with α = b; alpha 255.
+// Returns false for a block that needs the whole formula.
+template <class Mode>
+KV_ALWAYS_INLINE bool comp_simple_block(comp_block& k, int n) {
+  int all_a = 255, any_a = 0, any_b = 0;
+  for (int i = 0; i < n; ++i) all_a &= k.a[i], any_a |= k.a[i], any_b |= k.b[i];
+  if (any_b == 0) {
+    for (int c = 0; c < colours; ++c)
+      for (int i = 0; i < n; ++i) k.o[c][i] = k.d[c][i];
+    for (int i = 0; i < n; ++i) k.alpha_out[i] = k.a[i];
+    return true;
+  }
+  if (any_a == 0) {
+    for (int c = 0; c < colours; ++c)
+      for (int i = 0; i < n; ++i) k.o[c][i] = k.b[i] ? k.s[c][i] : k.d[c][i];
+    for (int i = 0; i < n; ++i) k.alpha_out[i] = k.b[i];
+    return true;
+  }
+  if (all_a == 255) {
+    for (int c = 0; c < colours; ++c)
+      for (int i = 0; i < n; ++i) {
+        const u16 d = k.d[c][i], b = k.b[i];
+        k.o[c][i] = uint8_t(blend_fast::d255(u16(b * Mode::f(d, k.s[c][i]) + d * (255 - b))));
+      }
+    for (int i = 0; i < n; ++i) k.alpha_out[i] = 255;
+    return true;
+  }
+  return false;
+}
+
 // The source alpha goes through its table, then is faded by the opacity.
 template <class Mode>
 KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
@@ -124,8 +159,10 @@ KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_
     map_alpha(k.a, dst_table, n);
     map_alpha(k.b, src_table, n);
     fade_alpha(k.b, opacity, n);
-    weights(k, n);
-    for (int c = 0; c < colours; ++c) comp_plane<Mode>(k.o[c], k.d[c], k.s[c], k, n);
+    if (!comp_simple_block<Mode>(k, n)) {
+      weights(k, n);
+      for (int c = 0; c < colours; ++c) comp_plane<Mode>(k.o[c], k.d[c], k.s[c], k, n);
+    }
     join_block(out, k, n);
     out += bpp * n;
     dst += bpp * n;
@@ -178,8 +215,11 @@ KV_COMP_KERNEL(smud, smud)
 // Colour is not separable: B comes per block from blend_mode::colr_planes. The
 // grey edition has no colour mode and composites such a layer as normal.
 namespace {
-void faded_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
-                const uint8_t* src_table, int opacity) {
+void faded_normal(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
+                  const uint8_t* src_table, int opacity);
+
+KV_ALWAYS_INLINE void colr_comp(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+                                const uint8_t* dst_table, const uint8_t* src_table, int opacity) {
   if constexpr (!pixel_format::has_colour_mode) {
     faded_normal(out, dst, src, count, dst_table, src_table, opacity);
     return;
@@ -206,6 +246,11 @@ void faded_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
     count -= n;
   }
 }
+
+KV_AVX2_FORMS(void, faded_colr,
+              (uint8_t * out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
+               const uint8_t* src_table, int opacity),
+              (out, dst, src, count, dst_table, src_table, opacity), colr_comp)
 
 faded_comp_kernel faded_comp_kernel_by_key(uint32_t key) {
   using namespace blend_keys;

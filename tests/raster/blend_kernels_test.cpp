@@ -128,6 +128,34 @@ TEST(BlendKernels, FastKernelsMatchPlainFormsOnRandomRuns) {
   EXPECT_EQ(comp_sum, 10805940033797550451ull);
 }
 
+// Blocks whose alphas are all 0 or all 255 (empty or opaque regions, which
+// take shorter paths) against the plain form, for every key: each 256-pixel
+// block gets its own mix of destination and source alphas.
+TEST(BlendKernels, CompositingBlocksOfUniformAlphaMatchThePlainForm) {
+  std::mt19937 rng(5150);
+  const int blocks = 16, n = 256 * blocks;  // one tile
+  for (const char* k : all_keys) {
+    const uint32_t key = key_of(k);
+    auto dst = random_bytes(rng, 4 * n), src = random_bytes(rng, 4 * n);
+    for (int b = 0; b < blocks; ++b)
+      for (int i = 256 * b; i < 256 * (b + 1); ++i) {
+        const int da = b % 4, sa = b / 4;  // 0: 0, 1: 255, else random (3: mostly 0)
+        if (da == 0) dst[4 * i + 3] = 0;
+        if (da == 1) dst[4 * i + 3] = 255;
+        if (da == 3 && i % 7) dst[4 * i + 3] = 0;
+        if (sa == 0) src[4 * i + 3] = 0;
+        if (sa == 1) src[4 * i + 3] = 255;
+      }
+    std::vector<uint8_t> out(4 * n), want(4 * n);
+    blend_run_by_key(out.data(), dst.data(), src.data(), n, identity_table, identity_table, key);
+    blend_run_reference(key, want.data(), dst.data(), src.data(), n, identity_table, identity_table);
+    ASSERT_EQ(out, want) << k;
+    auto faded = dst;
+    blend_tile_by_layer_faded(faded.data(), src.data(), key, 255, nullptr);
+    ASSERT_EQ(faded, want) << k << " in place";
+  }
+}
+
 // A layer's opacity folded into the kernels (a multiply) gives the bytes of
 // the opacity table looked up first, for every key, in both families and at
 // both alpha strides; the plain normal form too, and a plug-in sees the table's
@@ -194,6 +222,28 @@ TEST(BlendKernels, ColourPlanesMatchThePlainForm) {
   }
   EXPECT_EQ(bad, 0);
   EXPECT_EQ(fnv1a(out[2], fnv1a(out[1], fnv1a(out[0]))), 5075237382325846883ull);
+
+  // Where the plane form hands pixels back to the doubles: grey sources (the
+  // corrections divide by a rounding residue), a source equal to the
+  // destination (every channel an exact integer), grey destinations, and
+  // pixels pushed over the top (the largest channel exactly 255).
+  for (int i = 0; i < n; ++i) {
+    switch (i % 5) {
+      case 0: planes[4][i] = planes[5][i] = planes[3][i]; break;
+      case 1: for (int c = 0; c < 3; ++c) planes[c][i] = planes[c + 3][i]; break;
+      case 2: planes[1][i] = planes[2][i] = planes[0][i]; break;
+      case 3: for (int c = 0; c < 3; ++c) planes[c][i] = uint8_t(200 + planes[c][i] % 56); break;
+      default: break;
+    }
+  }
+  blend_mode::colr_planes(d, s, o, n);
+  for (int i = 0; i < n; ++i) {
+    const uint8_t dp[3] = {d[0][i], d[1][i], d[2][i]}, sp[3] = {s[0][i], s[1][i], s[2][i]};
+    int want[3];
+    blend_mode::colr(dp, sp, want);
+    for (int c = 0; c < 3; ++c) bad += o[c][i] != want[c];
+  }
+  EXPECT_EQ(bad, 0) << "structured pixels";
 }
 
 // Opaque source over every (d, s) pair: the run family then yields B(d, s)
