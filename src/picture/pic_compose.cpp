@@ -115,6 +115,16 @@ public:
     mgr.release_tile(&scratch);
   }
 
+  // Raw blocks for the scratch tiles of a tile's composition, taken from the
+  // picture's free list before the batch (on the calling thread), so that
+  // workers do not go to the heap once the picture has composed before.
+  void stock_from(TileMgr* from) {
+    for (int k = 0; k < scratch_stock && !from->free_raw.empty(); k++) {
+      mgr.free_raw.push_back(from->free_raw.back());
+      from->free_raw.pop_back();
+    }
+  }
+
   // The free blocks move to the picture's manager.
   void hand_back(TileMgr* to) {
     for (auto* list : {&mgr.free_raw, &mgr.free_bits, &mgr.free_alpha}) {
@@ -126,6 +136,8 @@ public:
     }
   }
 
+  // The composite, a layer's floating and masked views, and one more level.
+  static constexpr int scratch_stock = 4;
   TileMgr mgr;
   Pic* picture;
   const std::vector<int>* tiles;
@@ -179,8 +191,10 @@ void compose_picture_tiles(Pic* picture, const std::vector<int>& tiles, c_task_m
   std::atomic<int> next{0};
   const int count = pool ? std::max(1, std::min<int>(pool->worker_count + 1, int(tiles.size()))) : 1;
   std::vector<std::unique_ptr<c_compose_tiles>> tasks;
-  for (int i = 0; i < count; i++)
+  for (int i = 0; i < count; i++) {
     tasks.push_back(std::make_unique<c_compose_tiles>(picture, &tiles, &next, write));
+    tasks.back()->stock_from(picture->tile_mgr);
+  }
   struct hand_back_guard {
     std::vector<std::unique_ptr<c_compose_tiles>>& tasks;
     TileMgr* to;
