@@ -21,11 +21,11 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
     -DKV_BUILD_BENCH=OFF
 fi
 cmake --build build-fuzz -j "$(nproc)" --target psd_reader_fuzz kvi_fuzz side_file_fuzz apd_fuzz image_import_fuzz \
-  vector_layer_fuzz kv_fuzz packed_dib_fuzz
+  vector_layer_fuzz kv_fuzz packed_dib_fuzz key2_fuzz key_txt_fuzz
 
 mkdir -p build-fuzz/corpus/psd build-fuzz/corpus/kvi build-fuzz/corpus/side_file build-fuzz/findings \
   build-fuzz/corpus/apd build-fuzz/corpus/image_import build-fuzz/corpus/vector_layer build-fuzz/corpus/kv \
-  build-fuzz/corpus/packed_dib
+  build-fuzz/corpus/packed_dib build-fuzz/corpus/key2 build-fuzz/corpus/key_txt
 cp tests/data/psd/*.psd build-fuzz/corpus/psd/
 find tests/data/psd/found -type f -exec cp {} build-fuzz/corpus/psd/ \; 2>/dev/null || true
 cp tests/data/kvi/*.kvi build-fuzz/corpus/kvi/
@@ -35,7 +35,9 @@ cp tests/data/image_import/*.seed build-fuzz/corpus/image_import/
 cp tests/data/kw/*.kw build-fuzz/corpus/vector_layer/
 cp tests/data/kv/*.kv build-fuzz/corpus/kv/
 cp tests/data/packed_dib/* build-fuzz/corpus/packed_dib/
-for target in psd_reader kvi side_file apd image_import vector_layer kv packed_dib; do
+cp tests/data/key/*.dat build-fuzz/corpus/key2/
+cp tests/data/key/*.txt build-fuzz/corpus/key_txt/
+for target in psd_reader kvi side_file apd image_import vector_layer kv packed_dib key2 key_txt; do
   corpus=${target%_reader}
   ./build-fuzz/tests/${target}_fuzz build-fuzz/corpus/$corpus -max_total_time="$seconds" \
     -rss_limit_mb=3072 -max_len=262144 -artifact_prefix=build-fuzz/findings/

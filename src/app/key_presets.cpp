@@ -84,15 +84,19 @@ c_key_presets::c_key_presets() {
   for (int key : kClearedTenth) tables[key_table_plain][key].tenth_flag = 0;
 }
 
+void c_key_presets::read(c_read_stream& s) {
+  const int version = s.read_int();
+  // Each read checks what is left (a text's length included), so a short or
+  // hostile file ends in an error, never in a read past its end.
+  for (auto& table : tables)
+    for (c_key_cmd2& preset : table) read_key_preset(version, s, preset);
+}
+
 bool c_key_presets::load(const std::string& path) {
   if (!FileExists(path)) return true;
   try {
     c_read_stream s(new TFileStream(path, fmOpenRead));
-    const int version = s.read_int();
-    // Each read checks what is left (a text's length included), so a short or
-    // hostile file ends in an error, never in a read past its end.
-    for (auto& table : tables)
-      for (c_key_cmd2& preset : table) read_key_preset(version, s, preset);
+    read(s);
     return true;
   } catch (...) {
     return false;

@@ -70,6 +70,9 @@ public:
 
   c_key_cmd2& at(key_table table, int key) { return tables[table][key]; }
 
+  // The version, then every record; throws "error" at the first that cannot
+  // be read whole, the records before it read.
+  void read(c_read_stream& stream);
   // Reads the file into the tables; false when it is there but cannot be read
   // whole (the presets then keep what was read). A missing file is no error.
   bool load(const std::string& path);

@@ -51,9 +51,21 @@ public:
   c_cmd_info* find_by_shortcut(int mods_word, int key) const;
 
   // The user shortcut file: read at the end of construction, written first at
-  // destruction. Each line names a command and its shortcuts.
+  // destruction (UTF-8, CR LF, through a temporary file; older files in
+  // Shift-JIS read too). A line is the id minus 0x8000 in decimal, a blank,
+  // the name, then " {" + shortcut_to_text + "} " for each slot that holds a
+  // key or a modifier: "516 名前を付けて保存... {Ctrl + Shift + S} ". Entries
+  // without a name are not written.
   void load_user_shortcuts();
   void save_user_shortcuts() const;
+  // One line of the file: the first decimal number (+ 0x8000) is the id, the
+  // text up to the first "{" the name (trimmed), then up to three braced
+  // shortcuts; the id takes the name and exactly these shortcuts (a line
+  // without braces removes them all), or is appended. A line without a
+  // number, or with one too large for an id, is skipped.
+  void parse_user_line(const std::string& line);
+  // The line save_user_shortcuts writes for the entry.
+  static std::string user_line(const c_cmd_info& info);
 
   // Presets used while building the table.
   c_key_mods alt_mods, ctrl_mods, shift_mods;
@@ -67,6 +79,10 @@ public:
 private:
   void add_default_commands();
 };
+
+// At "{" in the line: the shortcut named up to the next "}" (or the end),
+// the cursor left behind it; elsewhere an empty shortcut, the cursor unmoved.
+c_shortcut parse_braced_key(const std::string& line, size_t& at);
 
 // The catalogue's entry with the id; null without a settings owner, before its
 // catalogue is built, or when no entry has the id.

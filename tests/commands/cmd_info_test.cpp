@@ -2,6 +2,7 @@
 // key names in both directions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <tuple>
@@ -161,6 +162,57 @@ TEST(Shortcut, ParsingKeyTexts) {
   EXPECT_EQ(c_shortcut('B').key, 0x42);
   const c_key_mods both = c_key_mods::combine({1, 0, 0}, {0, 0, 7});
   EXPECT_EQ(both.word(), ALT | CTRL);
+}
+
+// The user shortcut file: read when the catalogue is built, written when it
+// goes.
+TEST_F(CmdInfoTest, TheUserShortcutFileRenamesRebindsAndAppends) {
+  std::filesystem::create_directories(dir.file("config"));
+  // Shift-JIS, as older programs wrote it: "513 開く {Ctrl + Q}".
+  kvtest::write_file(dir.file("config/key.txt"), std::string("513 \x8a\x4a\x82\xad {Ctrl + Q}\r\n") +
+                                                     "514 Open2\r\n"              // no braces: no shortcuts
+                                                     "9999 extra {shift} {F2}\r\n"  // appended; {shift} binds nothing
+                                                     "\r\n"                         // no number
+                                                     "99999999999 huge {F3}\r\n"    // no such id
+                                                     "790 {Ctrl + Alt + Y}\r\n"     // 0x8316 has no name
+                                                     "  x 517 Save as {Alt + F5} {Ctrl + F6} {Ctrl+Alt+U}\r\n");  // 0x8205 is new too
+  {
+    c_services services;
+    c_config* config = add_config_services(services);
+    c_cmd_info_list& list = *config->cmd_info_list;
+    EXPECT_EQ(list.find_by_id(0x8201)->name, "開く");
+    EXPECT_EQ(config->get_command_for_key('Q', true, false, false), 0x8201);
+    EXPECT_EQ(config->get_command_for_key('N', true, false, false), 0x8000);
+    EXPECT_EQ(list.find_by_id(0x8202)->name, "Open2");
+    EXPECT_EQ(config->get_command_for_key('O', true, false, false), 0x8000);
+    const c_cmd_info* extra = list.find_by_id(0x8000 + 9999);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(list.entries[list.entries.size() - 2].get(), extra);  // appended in file order
+    EXPECT_EQ(list.entries.back()->id, 0x8205);
+    EXPECT_EQ(extra->shortcuts[0].shift, 1);
+    EXPECT_EQ(extra->shortcuts[0].key, 0);
+    EXPECT_EQ(config->get_command_for_key(0x71, false, false, false), 0x8000 + 9999);
+    EXPECT_EQ(config->get_command_for_key(0x72, false, false, false), 0x8000);
+    EXPECT_EQ(config->get_command_for_key('Y', true, false, true), 0x8316);
+    EXPECT_EQ(list.find_by_id(0x8205)->name, "Save as");
+    EXPECT_EQ(config->get_command_for_key(0x74, false, false, true), 0x8205);
+    EXPECT_EQ(config->get_command_for_key(0x75, true, false, false), 0x8205);
+    EXPECT_EQ(config->get_command_for_key('U', true, false, true), 0x8205);
+  }
+  // Written back in UTF-8 with CR LF, catalogue order, unnamed entries left out.
+  const std::string written = kvtest::read_file(dir.file("config/key.txt"));
+  EXPECT_EQ(written.substr(0, written.find("\r\n") + 2), "513 開く {Ctrl + Q} \r\n");
+  EXPECT_NE(written.find("\r\n514 Open2\r\n"), std::string::npos);
+  EXPECT_NE(written.find("\r\n516 名前を付けて保存... {Ctrl + Shift + S} \r\n"), std::string::npos);
+  EXPECT_NE(written.find("\r\n9999 extra {Shift + }  {F2} \r\n517 Save as {Alt + F5}  {Ctrl + F6}  {Ctrl + Alt + U} \r\n"),
+            std::string::npos);
+  EXPECT_EQ(written.size(), written.find("{Ctrl + Alt + U} \r\n") + 19);
+  EXPECT_EQ(written.find("\r\n790 "), std::string::npos);
+  EXPECT_EQ(written.find("huge"), std::string::npos);
+
+  // What was written reads back to the same file.
+  { c_services services; add_config_services(services); }
+  EXPECT_EQ(kvtest::read_file(dir.file("config/key.txt")), written);
 }
 
 }  // namespace
