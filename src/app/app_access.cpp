@@ -10,17 +10,9 @@
 
 namespace paint {
 
-PicView* get_active_pic_view() { return nullptr; }
-
-CPicture* get_active_picture() { return nullptr; }
-
-Pic* get_active_pic() { return nullptr; }
-
 CPicture* active_view_picture() { return get_active_picture(); }
 
 Pic* active_pic() { return get_active_pic(); }
-
-bool is_view_open(PicView*) { return false; }
 
 Layer* get_pic_current_layer(Pic* picture) { return picture ? picture->get_current_layer() : nullptr; }
 

@@ -1,9 +1,5 @@
 // How the rest of the program reaches the application's current state. Each
 // accessor answers null while the thing does not exist.
-//
-// The active view's picture and canvas view come from the view handle (c_view),
-// which the canvas issue builds; until then there is no active view to ask and
-// these answer null.
 #pragma once
 
 #include <string>
@@ -27,7 +23,7 @@ Pic* get_active_pic();
 // The same two under their other names.
 CPicture* active_view_picture();
 Pic* active_pic();
-// The view belongs to an open view handle (false until there are handles).
+// The view is the canvas view of one of the application's open views.
 bool is_view_open(PicView* view);
 // The picture's current layer; null for a null picture.
 Layer* get_pic_current_layer(Pic* picture);

@@ -52,6 +52,5 @@ int show_custom_brush_dialog(c_brush* brush, const std::string& default_name) {
   c_modal_topmost modal;
   return sgui::c_custom_brush_form().run(brush, default_name) == 1 ? 1 : kCancelled;
 }
-Pic* new_canvas(int, int, double, const std::string&) { return nullptr; }
 
 }  // namespace paint

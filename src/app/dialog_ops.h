@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "app/pictures.h"
+
 namespace paint {
 
 class AlphaChannel;
@@ -42,9 +44,6 @@ public:
 // select_expand, select_contract and save_for_web, are members of the
 // application object: paint_app.h.)
 
-// A new picture with one layer, shown in a new view; width and height 1 to
-// 30000. Null while pictures cannot be opened yet.
-Pic* new_canvas(int width, int height, double resolution, const std::string& name);
-
+// (new_canvas is in pictures.h.)
 
 }  // namespace paint

@@ -1,6 +1,7 @@
 #include "app/paint_app.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/app_access.h"
 #include "app/color_mgr.h"
@@ -14,6 +15,8 @@
 #include "app/navi_ui.h"
 #include "app/sounds.h"
 #include "app/zoom_steps.h"
+#include "app/pictures.h"
+#include "app/ui_link.h"
 #include "base/atomic_file.h"
 #include "base/stream.h"
 #include "base/config_file.h"
@@ -31,9 +34,15 @@
 #include "picture/mode_flags.h"
 #include "picture/paint_env.h"
 #include "picture/pic.h"
+#include "picture/filter.h"
+#include "picture/layer.h"
+#include "picture/plugin_notify.h"
+#include "formats/psd_saver.h"
+#include "tools/tool_ids.h"
 #include "platform/core/clock.h"
 #include "platform/core/paths.h"
 #include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/forms.h"
 #include "picture/temp_files.h"
 #include "picture/undo_settings.h"
 #include "platform/core/debug.h"
@@ -60,6 +69,8 @@
 #include "view/navi_view.h"
 #include "view/pic_view.h"
 #include "view/view_host.h"
+#include "view/canvas/canvas_view.h"
+#include "view/canvas/view_handle.h"
 #include "view/view_values.h"
 
 namespace paint {
@@ -72,6 +83,8 @@ constexpr int kIdleBudgetMs = 45;
 constexpr int kMoveToolIdleBudgetMs = 300;
 constexpr int kMoveTool = 4;
 constexpr unsigned kTimerMs = 200;
+// Minutes between autosaves; 0 is off.
+constexpr int kAutoSaveParam = 30610;
 // The tool selected at start when the main settings hold none: the brush.
 constexpr int kStartToolParam = 10001;
 constexpr int kStartToolDefault = 2;
@@ -207,6 +220,16 @@ public:
   bool grey_edition() override { return grey_edition_flag; }
 };
 
+// The autosave's file name: "auto_save.psd" for an unnamed picture, else
+// "auto_save_" + the name, with ".psd" added unless the name ends so in any
+// case, so that the program can open what it wrote.
+std::string auto_save_name(const std::string& name) {
+  if (name.empty()) return "auto_save.psd";
+  std::string ext = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+  for (char& c : ext) c = char(std::tolower((unsigned char)c));
+  return "auto_save_" + name + (ext == ".psd" ? "" : ".psd");
+}
+
 // Runs fn on the entries of a list that may change while it runs, while the
 // shared time allows; false when it stopped for time.
 template <class T, class F>
@@ -325,11 +348,6 @@ void c_app0::set_cursor(int) {}
 
 void c_app0::on_modal(bool) {}
 
-void c_app0::set_active_view(c_view* view) {
-  active_view = view;
-  for (c_navi_ui* n : std::vector<c_navi_ui*>(navi_uis)) n->active_view_changed();
-}
-
 void c_app0::notify_tool_mode_changed(int tool_id, int kind) {
   if (c_app_listeners* l = get_app_listeners()) l->tool_mode_changed(tool_id, kind);
 }
@@ -368,11 +386,6 @@ void c_app1::run_app_messages() {
     app_messages.pop_front();
     m->run();
   }
-}
-
-void c_app1::new_with_last_size() {
-  const int resolution_param = grey_edition_flag ? 20004 : 20003;
-  new_canvas(get_param_int(20001), get_param_int(20002), get_param_double(resolution_param), "");
 }
 
 void c_app1::canvas_size_dialog(Pic* picture) {
@@ -453,10 +466,13 @@ c_paint_app::~c_paint_app() {
   if (!services) return;
   record("delete tool state");
   services->remove<c_tool_data>();
-  // Views and pictures go with their subsystems' lists; the views here are
-  // not owned yet.
-  views.clear();
+  if (!views.empty() || !pictures.empty()) record("delete views and pictures");
   active_view = nullptr;
+  for (c_view* v : views) views_to_delete.push_back(v);
+  views.clear();
+  for (Pic* p : pictures) pictures_to_delete.push_back(p);
+  pictures.clear();
+  delete_closed_views();
 
   record("release services");
   save_key_presets(*services);
@@ -485,30 +501,101 @@ void c_paint_app::on_activate() {}
 void c_paint_app::on_deactivate() {}
 
 void c_paint_app::idle(bool& done) {
+  Pic* picture = get_active_pic();
+  auto_save(picture);
   run_app_messages();
   if (running_transform) {
     running_transform->idle_update(done);
     return;
   }
 
-  int budget = get_current_tool_id() == kMoveTool ? kMoveToolIdleBudgetMs : kIdleBudgetMs;
-  budget += 10;
+  const std::uint32_t t0 = timeGetTime();
+  // While an operation runs on the active picture, closed views and pictures
+  // stay: the operation may still hold them.
+  if (picture && pic_operation_running(picture)) return;
+  if (c_tool_data* tools = get_tool_data()) tools->idle();
+  delete_closed_views();
 
-  const std::uint32_t start = timeGetTime();
-  bool in_time = run_while_time_allows(idle_handlers, start, [&](c_idle_handler* h) {
+  int budget = get_current_tool_id() == kMoveTool ? kMoveToolIdleBudgetMs : kIdleBudgetMs;
+  if (active_filter) active_filter->preview_step(budget, done);
+  budget += 10;
+  const std::uint32_t deadline = timeGetTime() + std::uint32_t(budget);
+
+  if (get_brush_engine()) brush_engine_idle_update();
+  // The active view first, then every view of its picture (the active one a
+  // second time).
+  if (active_view) {
+    active_view->idle(&budget, &done);
+    CPicture* shown = active_view->get_pic();
+    for (c_view* v : std::vector<c_view*>(views))
+      if (budget > 0 && active_view && v->get_pic() == shown) v->idle(&budget, &done);
+  }
+  notify_plugins_idle(int32_t(deadline));
+  if (c_temp_files* temp = get_temp_files()) temp->idle_page_out(budget, done);
+  for (c_view_ctrl* c : std::vector<c_view_ctrl*>(sub_view_ctrls))
+    if (int32_t(timeGetTime() - deadline) < 0 && c->has_window()) c->Idle(budget, done);
+  for (c_view_ctrl* c : std::vector<c_view_ctrl*>(navi_ctrls))
+    if (budget > 0 && c->has_window()) c->Idle(budget, done);
+
+  picture = get_active_pic();
+  if (picture) {
+    pic_compress_idle(picture, t0 + 100);
+    if (budget > 0) pic_update_layer_previews(picture, budget, done, 2);
+  }
+  // The selection outline's next band, while the program is in front.
+  if (PicView* canvas = get_active_pic_view(); canvas && Application && Application->Active()) {
+    if (canvas->outline_band_row < canvas->client_height) canvas->redraw_next_band(redraw_stamp);
+    if (canvas->outline_band_row < canvas->client_height) done = false;
+  }
+
+  const std::uint32_t t3 = timeGetTime();
+  bool in_time = run_while_time_allows(idle_handlers, t3, [&](c_idle_handler* h) {
     if (h->kind == 3) h->run(budget, done);
   });
-  in_time = in_time && run_while_time_allows(idle_controls, start, [](sgui::TWinControl2* c) { c->IdleUpdate(); });
+  in_time = in_time && run_while_time_allows(idle_controls, t3, [](sgui::TWinControl2* c) { c->IdleUpdate(); });
   in_time = in_time &&
-            run_while_time_allows(idle_graphic_controls, start, [](sgui::TGraphicControl2* c) { c->IdleUpdate(); });
+            run_while_time_allows(idle_graphic_controls, t3, [](sgui::TGraphicControl2* c) { c->IdleUpdate(); });
   if (!in_time) done = false;
+
+  if (c_ui_link* ui = get_ui_link()) ui->idle(budget, done);
   // Closed windows and detached controls go last, outside every event.
   ui_mgr_idle();
 }
 
+void c_paint_app::auto_save(Pic* picture) {
+  if (!picture || pic_operation_running(picture)) return;
+  const int interval = get_param_int(kAutoSaveParam);
+  if (interval <= 0) return;
+  const std::uint32_t now = timeGetTime();
+  // The interval counts from the last moment the picture was seen saved.
+  std::uint32_t& last = last_auto_save[picture];
+  if (pic_is_saved(picture)) {
+    last = now;
+    return;
+  }
+  if (CanvasView* canvas = get_canvas_view(active_view); canvas && canvas->pen_in_proximity) return;
+  if (now - last <= std::uint32_t(interval) * 60000u) return;
+  last = now;
+
+  const std::string folder = get_kv_dir() + "/auto_save";
+  if (!DirectoryExists(folder)) ForceDirectories(folder);
+  c_atomic_file file(folder + "/" + auto_save_name(picture->name));
+  if (!save_psd(picture, &file.stream())) {
+    dputs("auto save failed");
+    return;  // the older autosave stays
+  }
+  file.commit();
+  dputs("saved");
+}
+
 void c_paint_app::on_timer(TObject*) {
-  // Needs the active view's canvas view and its band redraw; nothing to do
-  // while there are no views.
+  Pic* picture = c_view_picture(active_view);
+  PicView* canvas = active_view ? active_view->get_canvas_view() : nullptr;
+  if (!picture || !canvas || pic_operation_running(picture) || !picture->has_selection ||
+      is_selection_op(uint16_t(canvas->tool_id)))
+    return;
+  if (canvas->outline_band_row >= canvas->client_height) canvas->outline_band_row = 0;
+  ++redraw_stamp;
 }
 
 void c_paint_app::set_tool(int tool_id) {
@@ -518,11 +605,6 @@ void c_paint_app::set_tool(int tool_id) {
   if (Pic* picture = get_active_pic()) picture->commit_float();
   if (PicView* view = get_active_pic_view()) view->set_tool_id(tool_id);
   if (c_app_listeners* l = get_app_listeners()) l->tool_changed(tool_id);
-}
-
-void c_paint_app::set_cursor(int cursor) {
-  // Every view takes the cursor once the views exist.
-  current_cursor = cursor;
 }
 
 void c_paint_app::free_transform() {}
@@ -691,29 +773,28 @@ void remove_navi_ui(c_navi_ui* listener) {
   if (c_paint_app* a = get_app()) std::erase(a->navi_uis, listener);
 }
 
+void add_navi_ctrl(c_view_ctrl* control) {
+  if (c_paint_app* a = get_app(); a && control) a->navi_ctrls.push_back(control);
+}
+
+void remove_navi_ctrl(c_view_ctrl* control) {
+  if (c_paint_app* a = get_app()) std::erase(a->navi_ctrls, control);
+}
+
+void add_sub_view_ctrl(c_view_ctrl* control) {
+  if (c_paint_app* a = get_app(); a && control) a->sub_view_ctrls.push_back(control);
+}
+
+void remove_sub_view_ctrl(c_view_ctrl* control) {
+  if (c_paint_app* a = get_app()) std::erase(a->sub_view_ctrls, control);
+}
+
 void add_navi_view(NaviView* view) {
   if (c_paint_app* a = get_app(); a && view) a->navi_views.push_back(view);
 }
 
 void remove_navi_view(NaviView* view) {
   if (c_paint_app* a = get_app()) std::erase(a->navi_views, view);
-}
-
-void on_view_transform_changed(PicView* view) {
-  c_paint_app* a = get_app();
-  if (!a) return;
-  for (NaviView* n : std::vector<NaviView*>(a->navi_views))
-    if (view && n->main_view == view) {
-      n->erase_view_frame();
-      n->update_view_frame();
-    }
-  for (c_navi_ui* n : std::vector<c_navi_ui*>(a->navi_uis)) n->view_transform_changed();
-  if (view && view->mirror_view) {
-    if (is_view_open(view->mirror_view))
-      sync_linked_view(view, view->mirror_view);
-    else
-      view->mirror_view = nullptr;
-  }
 }
 
 }  // namespace paint

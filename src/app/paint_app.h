@@ -15,10 +15,12 @@
 // named in them.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/edition.h"
@@ -53,6 +55,7 @@ class PicView;
 class c_app_message;
 class c_idle_handler;
 class c_navi_ui;
+class c_view_ctrl;
 class NaviView;
 class c_services;
 class c_string_list;
@@ -140,6 +143,9 @@ public:
   std::vector<c_navi_ui*> navi_uis;
   // The navigator views, whose frames follow the views they track; not owned.
   std::vector<NaviView*> navi_views;
+  // The navigator controls and the sub-view controls (navi_ui.h); not owned.
+  std::vector<c_view_ctrl*> navi_ctrls;
+  std::vector<c_view_ctrl*> sub_view_ctrls;
 };
 
 class c_app0 : public CKVApp {
@@ -171,8 +177,33 @@ public:
   // The modal hook (c_modal_topmost): false when a modal dialog starts, true
   // when it ends. Empty.
   virtual void on_modal(bool flag);
-  // Makes the view the current one and tells the navigator listeners.
+  // Opens a view on the picture and makes it active (nothing for null): a
+  // main window for it first when the window manager is there, then the view,
+  // appended to the views. no_window makes a view without a canvas window.
+  virtual void open_view(Pic* picture, bool no_window = false) = 0;
+  // Takes an open picture into the application: appended to the pictures
+  // (the application owns it from here) and followed by the application's
+  // picture listener. The new-canvas and file-opening operations call it
+  // before they open a view on the picture.
+  void add_picture(Pic* picture);
+  // Makes the view (or null) the active one. The navigators, sub views,
+  // navigator listeners, application listeners and plug-ins are told every
+  // time, even when the view already is the active one; only a change of view
+  // runs the paper passes of the two pictures, moves the view to the end of
+  // the views and hands its canvas view the current tool (the old one gets
+  // tool 0).
   virtual void set_active_view(c_view* view);
+  // The navigators, sub views and navigator listeners that follow the view
+  // hear that its transform changed.
+  void notify_view_transform(PicView* view);
+  // Fills the current layer of the picture with the current colour as one
+  // stroke, when the active canvas view shows the picture and the layer is
+  // visible.
+  virtual void fill(Pic* picture);
+  // Crops the picture to the box of its selection; nothing without a
+  // selection or with an empty one. "キャンバスサイズ変更失敗" when the
+  // picture refuses the size.
+  virtual void trim_canvas_to_selection(Pic* picture);
 
   // Tell every application listener, in registration order.
   void notify_tool_mode_changed(int tool_id, int kind);
@@ -204,9 +235,21 @@ public:
   std::unique_ptr<c_app_impl> app_impl;
   // The screen cursor number last given to the views.
   int current_cursor = 0;
-  // Every open view (not owned yet) and the active one.
+  // The open pictures in opening order, and those whose last view closed,
+  // waiting for the idle step to delete them; owned.
+  std::vector<Pic*> pictures;
+  std::vector<Pic*> pictures_to_delete;
+  // Every open view, ordered by last activation (the active view last), and
+  // the closed ones waiting for the idle step; owned.
   std::vector<c_view*> views;
+  std::vector<c_view*> views_to_delete;
+  // The active view: a member of views, or null.
   c_view* active_view = nullptr;
+  // Numbers the pictures the new-canvas operations make: 1, 2, 3 …
+  int picture_counter = 0;
+  // Per open picture, the millisecond clock when it was last autosaved or
+  // seen saved (0 until then).
+  std::unordered_map<const Pic*, std::uint32_t> last_auto_save;
   // The running free transform, or null.
   c_running_transform* running_transform = nullptr;
   // The filter a tone curve dialog edits, which the idle step previews; null
@@ -230,10 +273,13 @@ public:
   // messages they post run in the same call, after them.
   void run_app_messages();
 
-  // Command 0x8205: a new picture of the size and resolution the new-canvas
-  // dialog used last (parameters 20001, 20002 and the edition's resolution),
-  // with no name. The start page's buttons store their size there first.
-  void new_with_last_size();
+  // Moves the view from the views to the views to delete, and its picture to
+  // the pictures to delete when no other view shows it; views linked to the
+  // closed one forget it. The active view is the caller's to change. Nothing
+  // for null.
+  void close_view(c_view* view);
+  // Deletes the closed views, then the closed pictures.
+  void delete_closed_views();
 
   // Canvas size dialog; on OK with any count not 0 adds the margins
   // ("キャンバスサイズ変更失敗" when the picture refuses). Nothing without a
@@ -318,24 +364,45 @@ public:
   void on_activate();
   void on_deactivate();
 
-  // One idle step, in this order: the queued application messages; while a
-  // free transform runs, its update and nothing more; then the idle handlers,
-  // the idle updates of the registered windowed controls and those of the
-  // graphic controls, which share 10 ms: each entry runs only while no more than
-  // 10 ms have passed since the first began, and the step clears done when it
-  // leaves entries for the next one. (The views, the brush engine and the
-  // panels join the step with their subsystems.)
+  // One idle step. In this order: the autosave check of the active picture;
+  // the queued application messages; while a free transform runs, its update
+  // and nothing more; nothing more either while an operation runs on the
+  // active picture; the tool state's key polling; the closed views and
+  // pictures deleted; then, within a budget of 45 ms (300 ms with the move
+  // tool) plus 10: the filter preview, the brush engine, the views of the
+  // active picture (the active one first), the plug-ins (told the deadline),
+  // the temp-file paging, the sub-view and navigator controls, the active
+  // picture's tile packing and layer previews, the selection outline's next
+  // band; last the idle handlers and the idle updates of the registered
+  // windowed and graphic controls, which share 10 ms (each entry runs only
+  // while no more than 10 ms have passed since the first began), and the
+  // window manager. Work left clears done, so the step is called again at
+  // once. An exception leaves the step (the caller shows it); the next step
+  // starts from the beginning.
   void idle(bool& done);
-  // The 200 ms timer: restarts the active view's selection-outline band once it
-  // reached the bottom and advances the redraw stamp, while the view's picture
-  // has a selection. There are no views yet, so it has nothing to do.
+  // Writes an unsaved active picture to the autosave folder (program folder
+  // /auto_save) every 30610 minutes, counted from the moment it was last seen
+  // saved, and never while the pen hovers over the active view. The file is
+  // "auto_save_" + the file name + ".psd" ("auto_save.psd" unnamed), PSD,
+  // replaced only once the new one is complete. Nothing for null, while an
+  // operation runs, or with the interval 0.
+  void auto_save(Pic* picture);
+  // The 200 ms timer: while the active view's picture has a selection (no
+  // operation running, no selection tool in the view), restarts the view's selection-outline band once it reached the
+  // bottom and advances the redraw stamp, which moves the outline's pattern.
   void on_timer(TObject* sender);
   // Selects a tool: the tool state takes it, the views take its cursor, the
   // active picture's floating selection is committed, the active canvas view
   // takes the tool, and every application listener is told. (The tool box and
   // the option window follow with their subsystems.)
   virtual void set_tool(int tool_id);
+  // The cursor for every view: "not allowed" (-18) on a view whose picture's
+  // current layer is hidden while the current tool changes layer pixels,
+  // unless parameter 30004 allows drawing on hidden layers.
   void set_cursor(int cursor) override;
+  // The same test for one view, with the current tool's cursor.
+  void update_view_cursor(c_view* view);
+  void open_view(Pic* picture, bool no_window = false) override;
   // Command 33572: the free transform of the current layer. Does nothing until
   // the free transform joins.
   void free_transform();
@@ -354,6 +421,9 @@ public:
   // New canvas dialog: on OK a picture of parameters 20001 x 20002 at the
   // edition's resolution, with the name entered.
   void new_with_dialog();
+  // new_canvas with the new-canvas dialog's last width, height and resolution
+  // and no name.
+  void new_with_last_size();
   // Tone curve dialogs on the picture's current layer, its filter active
   // while the dialog runs: commit on OK (one undo record), revert otherwise.
   // Nothing without a picture or a current layer.

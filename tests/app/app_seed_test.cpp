@@ -199,7 +199,6 @@ TEST_F(AppSeedTest, PictureCommandIsSetForTheScopeOnly) {
 TEST_F(AppSeedTest, StandInsReportCancelledOrNothingDone) {
   EXPECT_EQ(show_brush_set_dialog(nullptr), 2);
   EXPECT_EQ(show_custom_brush_dialog(nullptr, "x"), 2);
-  EXPECT_EQ(new_canvas(100, 100, 72, "x"), nullptr);
 }
 
 TEST_F(AppSeedTest, CursorsLoadFromFilesWithTheLassoResourcesAsFallback) {

@@ -8,7 +8,18 @@
 #include <vector>
 
 #include "../support/test_util.h"
+#include "app/navi_ui.h"
 #include "app/paint_app.h"
+#include "app/pictures.h"
+#include "app/ui_link.h"
+#include "picture/layer_list.h"
+#include "picture/pic.h"
+#include "picture/plugin_notify.h"
+#include "platform/gui/vcl/forms.h"
+#include "raster/services.h"
+#include "view/pic_view.h"
+#include "view/canvas/canvas_view.h"
+#include "view/canvas/view_handle.h"
 #include "base/services.h"
 #include "platform/core/test_hooks.h"
 #include "sgui/app_message.h"
@@ -187,6 +198,164 @@ TEST_F(IdleStepTest, AThrowingMessageLeavesTheStepAndIsDeleted) {
   // The next step starts from the beginning and runs what is left.
   EXPECT_TRUE(step());
   EXPECT_EQ(g_log, (std::vector<std::string>{"next"}));
+}
+
+// --- the whole step, with recording participants ---------------------------------
+
+// A canvas view whose idle scan is logged and takes cost of the budget.
+struct logged_view : CanvasView {
+  std::string name;
+  int cost = 0;
+  logged_view(std::string n, Pic* p) : CanvasView(nullptr, nullptr, p), name(std::move(n)) {}
+  void idle(int* budget, bool* done) override {
+    g_log.push_back(name + " " + std::to_string(*budget));
+    *budget -= cost;
+    if (cost) *done = false;
+  }
+};
+
+struct logged_ctrl : c_view_ctrl {
+  std::string name;
+  bool window = true;
+  explicit logged_ctrl(std::string n) : name(std::move(n)) {}
+  void SetView(c_view*) override {}
+  void Idle(int& budget, bool&) override { g_log.push_back(name + " " + std::to_string(budget)); }
+  bool has_window() override { return window; }
+  void view_transform_changed(PicView*) override {}
+};
+
+struct logged_plugins : c_plugin_events {
+  void idle(int32_t deadline) override { g_log.push_back("plug-ins until " + std::to_string(deadline)); }
+};
+
+struct logged_ui : c_ui_link {
+  bool has_main_form() override { return true; }
+  void create_main_form() override {}
+  bool is_tab_bar_visible() override { return true; }
+  bool main_form_has_view() override { return false; }
+  void idle(int& budget, bool&) override { g_log.push_back("ui " + std::to_string(budget)); }
+};
+
+class IdleOrderTest : public IdleStepTest {
+protected:
+  void SetUp() override {
+    IdleStepTest::SetUp();
+    services.add<c_plugin_events>(std::make_unique<logged_plugins>());
+    services.add<c_ui_link>(std::make_unique<logged_ui>());
+    add_idle_handler(&handler);
+    add_idle_control(&control);
+    add_navi_ctrl(&navi);
+    add_sub_view_ctrl(&sub);
+    add_sub_view_ctrl(&windowless);
+    windowless.window = false;
+  }
+  void TearDown() override {
+    remove_idle_handler(&handler);
+    remove_idle_control(&control);
+    remove_navi_ctrl(&navi);
+    remove_sub_view_ctrl(&sub);
+    remove_sub_view_ctrl(&windowless);
+    services.remove<c_paint_app>();
+  }
+  // A view of the picture (a new one for null) whose canvas view logs as name.
+  logged_view* open(const std::string& name, Pic* p = nullptr) {
+    if (!p) {
+      p = new Pic(get_tile_mgr(), 16, 16);
+      p->set_current_layer(p->layers->new_layer(0));
+      app->add_picture(p);
+    }
+    app->open_view(p, true);
+    auto* v = new logged_view(name, p);
+    app->active_view->canvas_view = v;  // the handle owns it
+    return v;
+  }
+  timed_handler handler{"handler", 0};
+  timed_control control{"control", 0};
+  logged_ctrl navi{"navigator"}, sub{"sub view"}, windowless{"windowless"};
+};
+
+TEST_F(IdleOrderTest, TheViewsOfTheActivePictureThenPluginsControlsHandlersAndWindowsShareOneBudget) {
+  struct row {
+    const char* name;
+    int active_cost;  // budget the active view's first scan takes
+    std::vector<std::string> log;
+  };
+  const std::vector<row> rows = {
+      {"nothing spent",
+       0,
+       {"b 55", "a 55", "b 55", "plug-ins until 1055", "sub view 55", "navigator 55", "handler", "control", "ui 55"}},
+      // Once the budget is gone the other views and the navigator wait; the
+      // sub views go by the deadline, the handlers by their own 10 ms.
+      {"budget spent by the active view",
+       60,
+       {"b 55", "plug-ins until 1055", "sub view -5", "handler", "control", "ui -5"}},
+  };
+  logged_view* a = open("a");
+  Pic* p = c_view_picture(app->active_view);
+  open("other");
+  logged_view* b = open("b", p);
+  for (const row& r : rows) {
+    g_log.clear();
+    a->cost = 0;
+    b->cost = r.active_cost;
+    const bool done = step();
+    EXPECT_EQ(g_log, r.log) << r.name;
+    EXPECT_EQ(done, r.active_cost == 0) << r.name;
+  }
+}
+
+TEST_F(IdleOrderTest, ClosedViewsAndPicturesWaitForARunningOperationToEnd) {
+  open("a");
+  Pic* p = c_view_picture(app->active_view);
+  open("b");
+  Pic* q = c_view_picture(app->active_view);
+  app->close_view(app->views[0]);
+  q->operation_object = this;  // the active picture is busy
+  g_log.clear();
+  step();
+  EXPECT_EQ(app->views_to_delete.size(), 1u);
+  EXPECT_EQ(app->pictures_to_delete, (std::vector<Pic*>{p}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{}));  // nothing past the check runs
+  q->operation_object = nullptr;
+  step();
+  EXPECT_TRUE(app->views_to_delete.empty());
+  EXPECT_TRUE(app->pictures_to_delete.empty());
+  EXPECT_EQ(app->pictures, (std::vector<Pic*>{q}));
+}
+
+TEST_F(IdleOrderTest, AnExceptionIsShownOnceAndTheNextStepStartsFromTheBeginning) {
+  struct throwing_handler : c_idle_handler {
+    int throws = 1;
+    void run(int&, bool&) override {
+      g_log.push_back("throwing");
+      if (throws-- > 0) throw std::runtime_error("boom");
+    }
+  } thrower;
+  remove_idle_handler(&handler);
+  add_idle_handler(&thrower);
+  add_idle_handler(&handler);
+  std::vector<std::string> shown;
+  test_hooks().message_box = [&](const message_box_call& c) {
+    shown.push_back(c.text);
+    return 1;
+  };
+  Application->OnIdle = [this](TObject*, bool& done) { app->idle(done); };
+  bool done = true;
+  Application->Idle(done);
+  EXPECT_EQ(shown.size(), 1u);
+  const std::vector<std::string> before = {"plug-ins until 1055", "sub view 55", "navigator 55"};
+  auto then = [&](std::vector<std::string> rest) {
+    std::vector<std::string> all = before;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  EXPECT_EQ(g_log, then({"throwing"}));
+  g_log.clear();
+  Application->Idle(done);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(g_log, then({"throwing", "handler", "control", "ui 55"}));
+  Application->OnIdle = nullptr;
+  remove_idle_handler(&thrower);
 }
 
 }  // namespace
