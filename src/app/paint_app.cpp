@@ -17,6 +17,8 @@
 #include "app/zoom_steps.h"
 #include "app/pictures.h"
 #include "app/ui_link.h"
+#include "view/canvas/canvas_window.h"
+#include "view/canvas/view_handle.h"
 #include "base/atomic_file.h"
 #include "base/stream.h"
 #include "base/config_file.h"
@@ -215,6 +217,25 @@ public:
   }
   void show_panels() override {
     if (c_paint_app* a = get_app()) a->show_panels();
+  }
+  TControl* view_window(c_view* view) override { return view ? view->get_window() : nullptr; }
+  Pic* view_picture(c_view* view) override { return c_view_picture(view); }
+  void close_view(c_view* view) override {
+    c_paint_app* a = get_app();
+    if (!a || !view) return;
+    // The view is deleted at the next idle step; nothing may still hold it as
+    // the current one then.
+    if (a->active_view == view) a->set_active_view(nullptr);
+    a->close_view(view);
+  }
+  int count_views_of_picture(Pic* picture) override { return paint::count_views_of_picture(picture); }
+  bool save_picture(Pic* picture) override {
+    c_paint_app* a = get_app();
+    return a && picture && a->save(picture);
+  }
+  std::vector<Pic*> open_pictures() override {
+    c_paint_app* a = get_app();
+    return a ? a->pictures : std::vector<Pic*>{};
   }
   bool notebook_edition() override { return notebook_edition_flag; }
   bool grey_edition() override { return grey_edition_flag; }

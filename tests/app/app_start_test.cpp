@@ -17,6 +17,7 @@
 #include "base/services.h"
 #include "base/tool_params.h"
 #include "commands/config.h"
+#include "commands/execute_command.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/pic_listener.h"
@@ -36,6 +37,8 @@
 #include "sgui/ui_mgr.h"
 #include "tools/key_state.h"
 #include "tools/tool_data.h"
+#include "view/canvas/canvas_window.h"
+#include "view/canvas/view_handle.h"
 
 namespace {
 
@@ -209,6 +212,42 @@ TEST_F(AppStartTest, TheProgramShowsWindowZeroAndEndsWhenItCloses) {
   EXPECT_EQ(layout.get_string("main_form[0].start", ""), "0");
   EXPECT_EQ(get_services(), nullptr);
   EXPECT_EQ(get_ui_mgr(), nullptr);
+}
+
+// The start page's "new picture" command, once the loop runs: the picture's
+// view opens in a tab of window 0 with its canvas window placed in the page;
+// closing the view (nothing to save) takes the tab away; then window 0 closes.
+class c_new_picture_in_window0 : public c_app_message {
+public:
+  explicit c_new_picture_in_window0(std::vector<std::string>& seen) : seen_(seen) {}
+  void run() override {
+    execute_command(0x8205);
+    c_paint_app* app = get_app();
+    c_view* view = app->active_view;
+    seen_.push_back("views " + std::to_string(app->views.size()));
+    TCUI* window = view ? view->get_window() : nullptr;
+    seen_.push_back(window && window->Parent() ? "canvas placed" : "canvas not placed");
+    sgui::TKorvelPaintForm* w = get_active_main_form();
+    seen_.push_back(w && get_main_form_view(w) == view ? "tab shows it" : "no tab shows it");
+    close_active_view();
+    seen_.push_back("views " + std::to_string(app->views.size()));
+    if (w) w->Close();
+  }
+
+private:
+  std::vector<std::string>& seen_;
+};
+
+TEST_F(AppStartTest, TheStartPagesNewPictureOpensInATabOfWindowZero) {
+  c_app_start h = program_start_hooks();
+  h.create_ui_mgr = [make = h.create_ui_mgr, this] {
+    make();
+    post_app_message(new c_new_picture_in_window0(steps));
+  };
+  EXPECT_EQ(run_program(h), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"views 1", "canvas placed", "tab shows it", "views 0"}));
+  EXPECT_TRUE(test_hooks().message_box_log.empty());
+  EXPECT_EQ(get_services(), nullptr);
 }
 
 TEST_F(AppStartTest, AltAndAltSpaceAreRoutedWithTheAltStateAndEaten) {

@@ -62,7 +62,12 @@ protected:
     services.add<c_canvas_link>(std::move(fake));
     add_app_listener(&listener);
   }
-  void TearDown() override { remove_app_listener(&listener); }
+  void TearDown() override {
+    remove_app_listener(&listener);
+    // The pictures the commands made go with the application, while the tile
+    // managers it added after itself still exist.
+    services.remove<c_paint_app>();
+  }
 
   void set_sound_folder(const std::string& folder) { *config->find_s_param(30440)->target = folder; }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/entry/ui_links.h"
 #include "app/main_form.h"
 #include "base/services.h"
 #include "commands/config.h"
@@ -36,6 +37,8 @@ c_app_start program_start_hooks() {
     add_config_services(services);
     // The side panels' factory makes the panel contents through it.
     add_panel_ctrl_maker(services);
+    // New views find their tab and the application its windows through these.
+    add_ui_links(services);
   };
   hooks.create_ui_mgr = [] { create_ui_mgr(); };
   hooks.destroy_ui_mgr = [] { destroy_ui_mgr(); };

@@ -1,0 +1,60 @@
+#include "app/entry/ui_links.h"
+
+#include <memory>
+
+#include "app/app_access.h"
+#include "app/paint_app.h"
+#include "app/ui_link.h"
+#include "base/services.h"
+#include "sgui/korvel_paint_form.h"
+#include "sgui/ui_mgr.h"
+#include "view/canvas/canvas_host.h"
+#include "view/canvas/view_handle.h"
+
+namespace paint {
+
+namespace {
+
+class c_ui_mgr_link : public c_ui_link {
+public:
+  bool has_main_form() override {
+    c_ui_mgr* m = get_ui_mgr();
+    return m && !m->open_forms.empty();
+  }
+  void create_main_form() override {
+    if (c_ui_mgr* m = get_ui_mgr()) m->create_main_form(-1);
+  }
+  bool is_tab_bar_visible() override {
+    sgui::TKorvelPaintForm* form = get_active_main_form();
+    return form && paint::is_tab_bar_visible(form);
+  }
+  bool main_form_has_view() override {
+    sgui::TKorvelPaintForm* form = get_active_main_form();
+    return form && get_main_form_view(form) != nullptr;
+  }
+  // The application's idle step ends with the manager's own (ui_mgr_idle).
+  void idle(int& /*budget*/, bool& /*done*/) override {}
+};
+
+class c_ui_mgr_canvas_host : public c_canvas_host {
+public:
+  int next_view_number() override {
+    c_ui_mgr* m = get_ui_mgr();
+    return m ? m->next_view_number() : 0;
+  }
+  void add_view(c_view* view) override { ui_add_view(view); }
+  void set_view_form_cursor(c_view* view, int cursor) override { paint::set_view_form_cursor(view, cursor); }
+  CanvasView* active_canvas_view() override {
+    c_paint_app* app = get_app();
+    return app && app->active_view ? app->active_view->get_canvas_view() : nullptr;
+  }
+};
+
+}  // namespace
+
+void add_ui_links(c_services& services) {
+  if (!services.find<c_ui_link>()) services.add<c_ui_link>(std::make_unique<c_ui_mgr_link>());
+  if (!services.find<c_canvas_host>()) services.add<c_canvas_host>(std::make_unique<c_ui_mgr_canvas_host>());
+}
+
+}  // namespace paint
