@@ -5,6 +5,7 @@
 #include "app/app_access.h"
 #include "app/paint_app.h"
 #include "app/ui_link.h"
+#include "app/zoom_steps.h"
 #include "base/services.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/ui_mgr.h"
@@ -44,6 +45,9 @@ public:
   }
   void add_view(c_view* view) override { ui_add_view(view); }
   void set_view_form_cursor(c_view* view, int cursor) override { paint::set_view_form_cursor(view, cursor); }
+  double zoom_step(double scale, bool larger) override {
+    return larger ? get_larger_zoom(scale) : get_smaller_zoom(scale);
+  }
   CanvasView* active_canvas_view() override {
     c_paint_app* app = get_app();
     return app && app->active_view ? app->active_view->get_canvas_view() : nullptr;

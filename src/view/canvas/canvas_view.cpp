@@ -270,6 +270,16 @@ void CanvasView::mouse_wheel(int, int, int delta) {
   set_view(center_x, center_y, s, angle);
 }
 
+void CanvasView::zoom_in_at(double x, double y) {
+  c_canvas_host* host = get_canvas_host();
+  if (host) zoom_at(host->zoom_step(scale, true), x, y);
+}
+
+void CanvasView::zoom_out_at(double x, double y) {
+  c_canvas_host* host = get_canvas_host();
+  if (host) zoom_at(host->zoom_step(scale, false), x, y);
+}
+
 void CanvasView::update_tool_state(int x, int y, int pressure) {
   if (!pic) return;
   Pic* p = static_cast<Pic*>(pic);

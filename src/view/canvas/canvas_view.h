@@ -133,6 +133,10 @@ public:
   virtual void mouse_up_right(int x, int y, int pressure);
   // Delta ≤ 0 zooms one step out, > 0 one step in, about the view centre.
   virtual void mouse_wheel(int x, int y, int delta);
+  // One zoom step in or out (the application's zoom list) keeping the canvas
+  // point under window point (x, y) in place; nothing at the last step.
+  void zoom_in_at(double x, double y);
+  void zoom_out_at(double x, double y);
   // On every hover: the pen's eraser end, the hovered vector object, the
   // current tool object's hover, the temporary tool and the cursor.
   virtual void update_tool_state(int x, int y, int pressure);
