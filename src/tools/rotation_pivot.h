@@ -1,6 +1,9 @@
-// The point the rotation tool and the hand's rotation turn the view about,
-// shared by all views, in window coordinates. Any x above 10000 means unset:
-// the next rotation then starts from the view's centre.
+// The pivot that the pivot rotation tool and the multi-touch style hand turn
+// and scale the view about: one window point shared by all views. Any x above
+// 10000 means unset, and the next pivot gesture then starts from the view's
+// centre. Each pivot gesture leaves the pivot at its release point, so a
+// second gesture turns about where the first one ended; the next key release
+// outside a gesture forgets it. GUI thread only.
 #pragma once
 
 #include "base/point.h"
@@ -14,6 +17,8 @@ extern bool pivot_active;
 extern bool pivot_was_reset;
 
 inline bool is_pivot_unset() { return rotation_pivot.x > 10000; }
+// Forgets the pivot: (100000, 100000).
+void unset_pivot();
 // Every key release calls this: the pivot is forgotten unless a gesture
 // holds it.
 void reset_pivot_on_key_release();

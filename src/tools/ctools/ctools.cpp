@@ -109,35 +109,7 @@ void c_ctools::path_press(int, int, int) {}
 void c_ctools::path_drag(int, int, int) {}
 void c_ctools::path_release(int, int, int) {}
 void c_ctools::path_key(int) {}
-void c_ctools::hand_press(int, int, int) {}
-void c_ctools::hand_drag(int, int, int) {}
-void c_ctools::hand_release(int, int, int) {}
-void c_ctools::zoom_press(int, int, int) {}
-void c_ctools::zoom_drag(int, int, int) {}
-void c_ctools::rotate_press(int, int, int) {}
-void c_ctools::rotate_drag(int, int, int) {}
-void c_ctools::rotate_release(int, int, int) {}
-void c_ctools::tool18_press(int, int, int) {}
-void c_ctools::tool18_drag(int, int, int) {}
-void c_ctools::tool18_release(int, int, int) {}
-void c_ctools::center_at_press(int, int, int) {}
-void c_ctools::tool20_press(int, int, int) {}
-void c_ctools::tool20_drag(int, int, int) {}
-void c_ctools::tool20_release(int, int, int) {}
-void c_ctools::pen_zoom_press(int, int, int) {}
-void c_ctools::pen_zoom_drag(int, int, int) {}
-void c_ctools::pen_zoom_release(int, int, int) {}
-void c_ctools::pen_zoom_move_press(int, int, int) {}
-void c_ctools::pen_zoom_move_drag(int, int, int) {}
-void c_ctools::pen_zoom_move_release(int, int, int) {}
-void c_ctools::tool26_press(int, int, int) {}
-void c_ctools::tool26_drag(int, int, int) {}
-void c_ctools::tool26_release(int, int, int) {}
 void c_ctools::tool26_key() {}
-void c_ctools::drag_zoom_press(int, int, int) {}
-void c_ctools::drag_zoom_drag(int, int, int) {}
-void c_ctools::drag_zoom_release(int, int, int) {}
-void c_ctools::zoom_out_press(int, int, int) {}
 void c_ctools::move_press(int, int, int) {}
 void c_ctools::move_drag(int, int, int) {}
 void c_ctools::lasso_press(int, int, int) {}

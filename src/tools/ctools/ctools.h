@@ -111,7 +111,23 @@ public:
   void path_release(int x, int y, int extra);
   void path_key(int key);
 
-  // --- navigation ---
+  // --- navigation (the view's centre, scale and angle; never pixels) ---
+  // An event is stale when its message waited in the queue: the lag is the
+  // message time plus the offset taken at the press, minus the clock now.
+  // The hand and the zoom tools drop a lag over 99 ms, the rotate tool one of
+  // 100 ms or more; a dropped event changes nothing.
+  void take_message_time_offset();
+  int32_t message_lag() const;
+  // The steps every drag-like navigation gesture shares: the press point and
+  // time, the pointer path length (read from the pen's own packets while the
+  // pen is near), "was it a click", and the full redraw at the end.
+  void begin_view_drag(double x, double y);
+  void track_view_drag(double x, double y);
+  // No movement at all, or under 430 ms and under 5 pixels.
+  bool is_click() const;
+  void end_view_drag();
+  // The hand follows plain Space drags (pan, Alt rotates, Muhenkan zooms), or,
+  // with the multi-touch style switch on, pans and pinches about the pivot.
   void hand_press(int x, int y, int extra);
   void hand_drag(int x, int y, int extra);
   void hand_release(int x, int y, int extra);
@@ -133,15 +149,26 @@ public:
   void pen_zoom_move_press(int x, int y, int extra);
   void pen_zoom_move_drag(int x, int y, int extra);
   void pen_zoom_move_release(int x, int y, int extra);
+  // Turn and scale about the process-wide pivot while Alt is held (tool 26)
+  // or Space (the multi-touch hand); pan otherwise, the pivot travelling
+  // with the picture. The release leaves the pivot at the release point.
   void tool26_press(int x, int y, int extra);
   void tool26_drag(int x, int y, int extra);
   void tool26_release(int x, int y, int extra);
+  void hand_pivot_press(int x, int y, int extra);
+  void hand_pivot_drag(int x, int y, int extra);
+  void hand_pivot_release(int x, int y, int extra);
+  void pivot_transform(double x, double y);
+  void hand_pivot_transform(double x, double y);
   // Called on every hover and move; does nothing.
   void tool26_key();
   void drag_zoom_press(int x, int y, int extra);
   void drag_zoom_drag(int x, int y, int extra);
   void drag_zoom_release(int x, int y, int extra);
   void zoom_out_press(int x, int y, int extra);
+  // Removes the inverted frame between the window positions of the band's
+  // start and end points, when one is shown.
+  void erase_rect_feedback();
 
   // --- move, lasso, gradation, comic-panel guides ---
   void move_press(int x, int y, int extra);
@@ -172,6 +199,19 @@ public:
   // Exists only while an airbrush stroke runs.
   std::unique_ptr<c_airbrush_timer> airbrush_timer;
   std::unique_ptr<c_koma_guide_data> koma_guides;
+  // Pivot gestures: the canvas point under the pivot, the view's angle and
+  // scale, the angle of the press point about the pivot and its distance,
+  // all at the press; the angle of the pointer now; window points.
+  c_dpoint pivot_canvas_point;
+  double pivot_press_view_angle = 0, pivot_press_angle = 0, pivot_current_angle = 0;
+  double pivot_press_scale = 1, pivot_press_distance = 0;
+  c_dpoint pivot_press_point, pivot_last_point;
+  // Pen-tilt tools: the first drag only re-reads the azimuth; the azimuth of
+  // the last step; the scale and altitude the pen zoom counts from.
+  bool pen_first_drag = false;
+  int32_t pen_azimuth_base = 0;
+  double pen_scale_anchor = 1;
+  int32_t pen_altitude_anchor = 0;
   // Lasso.
   int16_t lasso_tool_id = 0;
   int32_t lasso_press_x = 0, lasso_press_y = 0;
@@ -183,7 +223,9 @@ public:
   int32_t hand_mode = 0;  // 0 pan, 1 rotate, 2 zoom
   c_dpoint hand_rotate_anchor, hand_zoom_anchor;
   bool space_at_press = false, alt_at_press = false;
-  c_dpoint remembered;  // the freehand press point (canvas)
+  // The freehand press point (canvas); the last pointer point of the rotate
+  // and pen-tilt tools (window).
+  c_dpoint remembered;
   double last_pressure = 0;
   double drag_distance = 0;
   c_dpoint band_press, band_start, band_end;
@@ -207,5 +249,10 @@ public:
   std::unique_ptr<c_freehand_tool> freehand_tool;
   c_ctool* current_tool = nullptr;  // one of the ten, or null
 };
+
+// The pen zoom's scale: anchor_scale multiplied |n| times by k = 1 + f / 100
+// (by 1 / k when n < 0), n = anchor_altitude − altitude in tenths of a
+// degree: tilting the pen lower zooms in, raising it zooms out.
+double pen_zoom_scale(double anchor_scale, int32_t anchor_altitude, int32_t altitude, double f);
 
 }  // namespace paint
