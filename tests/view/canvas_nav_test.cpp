@@ -24,9 +24,12 @@ struct test_tablet : c_tablet {
     pressure = next_pressure;
     azimuth = next_azimuth;
     altitude = next_altitude;
+    if (report_position) add_point(next_screen.x, next_screen.y, next_pressure);
   }
   double next_pressure = 300;
   int32_t next_azimuth = 0, next_altitude = 600;
+  bool report_position = false;  // queue a packet at next_screen on each poll
+  POINT next_screen{0, 0};
 };
 
 // The view's angle as the nearest value in (−π, π].
@@ -268,6 +271,27 @@ TEST_F(CanvasNav, RotateClickStraightensTheView) {
     EXPECT_EQ(cv()->angle == 0, r.straightened) << r.held << " ms, " << r.moved << " px";
     EXPECT_FALSE(cv()->interactive);
   }
+}
+
+// While the pen is near, the rotate tool measures the gesture by the pen's
+// own packets: a pen that travelled 20 pixels makes no click, whatever the
+// mouse messages said.
+TEST_F(CanvasNav, ThePensPathDecidesTheClickWhileItIsNear) {
+  test_tablet* pen = use_test_tablet();
+  pen->report_position = true;
+  use_tool(tool_rotate);
+  for (bool near : {false, true}) {
+    start(120, 90, 1, 0.5);
+    cv()->pen_in_proximity = near;
+    down(200, 150);
+    POINT p{200, 170};
+    ClientToScreen(hwnd(), &p);
+    pen->next_screen = p;
+    to(200, 151);
+    up(200, 151, 100);
+    EXPECT_EQ(cv()->angle == 0, !near) << "pen near " << near;
+  }
+  cv()->pen_in_proximity = false;
 }
 
 // The rotate tool follows the pointer's turn about the window centre; with
