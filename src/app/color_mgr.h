@@ -16,6 +16,8 @@
 
 namespace paint {
 
+class THSVControl;
+
 // Told of colour changes; registered listeners must unregister before they
 // are destroyed.
 class ColorListener {
@@ -91,6 +93,11 @@ public:
   int link_dh() const { return link_dh_; }
   int link_ds() const { return link_ds_; }
   int link_dv() const { return link_dv_; }
+
+  // The HSV colour pickers alive now: each appends itself when it is made and
+  // removes itself when it is destroyed, so a style switch can rebuild them
+  // all. Not owned.
+  std::vector<THSVControl*> hsv_controls;
 
   // Rebuilds the gradient, tells the listeners and plug-ins of the slot's
   // change and ends transparent-colour mode.

@@ -5,6 +5,7 @@
 #include "base/services.h"
 #include "panels/brush/brush_param_control.h"
 #include "panels/brush/brush_param_meta.h"
+#include "panels/color/color_sliders.h"
 #include "panels/layer_panel.h"
 #include "panels/tool_options/tool_option_panel.h"
 #include "panels/tool_panel.h"
@@ -14,6 +15,8 @@ namespace paint {
 TControl* c_panel_ctrls::create_control(int id) {
   if (id >= 2048 && id <= 2302) return create_brush_param_control(id - 2048);
   switch (id) {
+    case 3843: return new THSVSliders(nullptr);
+    case 3844: return new TRGBControl(nullptr);
     case 4098: return new TLayerPanel1(nullptr);
     case 4099: return new TLayerPanel2(nullptr);
     case 7685: return new TToolPanel(nullptr);

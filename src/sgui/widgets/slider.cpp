@@ -196,6 +196,13 @@ void TKVSlider::CommitKeyInput() {
   Invalidate();  // the typed number gives way to the stored value
 }
 
+std::string TKVSlider::ShownText(double v) const {
+  double n = v;
+  if (display_max != max && max != 0) n = v / max * display_max;
+  if (display_factor > 0) n = std::trunc(n * display_factor) / display_factor;
+  return paint::double_to_text(n) + suffix;
+}
+
 void TKVSlider::Draw() {
   TCanvas* cv = Canvas();
   const int w = TrackWidth(), h = Height(), c = h / 4;
@@ -221,10 +228,7 @@ void TKVSlider::Draw() {
   cv->Rectangle(p - 3, h - 2 * c, p + 3, h);
   paint::draw_raised_frame(cv, p - 3, h - 2 * c, p + 3, h);
 
-  double n = v;
-  if (display_max != max && max != 0) n = v / max * display_max;
-  if (display_factor > 0) n = std::trunc(n * display_factor) / display_factor;
-  const std::string text = paint::double_to_text(n) + suffix;
+  const std::string text = ShownText(v);
   cv->Brush()->SetStyle(bsClear);
   cv->TextOut(w - c - cv->TextWidth(text), 0, text);
 }

@@ -79,6 +79,10 @@ public:
   void KeyInput(int key);
   void CommitKeyInput();
 
+  // The number shown for a value, with the suffix (see the mapping above).
+  std::string ShownText(double v) const;
+  std::string ShownText() const { return ShownText(value); }
+
   // Width of the track area (W').
   int TrackWidth() const { return popup_area ? Width() - Height() : Width(); }
 
