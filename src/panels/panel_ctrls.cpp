@@ -6,6 +6,7 @@
 #include "panels/brush/brush_param_control.h"
 #include "panels/brush/brush_param_meta.h"
 #include "panels/color/color_sliders.h"
+#include "panels/color/swatch.h"
 #include "panels/layer_panel.h"
 #include "panels/tool_options/tool_option_panel.h"
 #include "panels/tool_panel.h"
@@ -17,6 +18,11 @@ TControl* c_panel_ctrls::create_control(int id) {
   switch (id) {
     case 3843: return new THSVSliders(nullptr);
     case 3844: return new TRGBControl(nullptr);
+    case 3845: {
+      auto* swatch = new TSwatchControl(nullptr);
+      swatch->Arrange();
+      return swatch;
+    }
     case 4098: return new TLayerPanel1(nullptr);
     case 4099: return new TLayerPanel2(nullptr);
     case 7685: return new TToolPanel(nullptr);

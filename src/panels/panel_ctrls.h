@@ -1,5 +1,5 @@
 // The panel contents the side panels' control factory asks for: brush
-// parameter controls (2048 + parameter id), the colour sliders (3843, 3844),
+// parameter controls (2048 + parameter id), the colour sliders and swatches (3843 to 3845),
 // the layer controls above and
 // below the layer list (4098, 4099), the tool palette (7685) and the tool
 // option panel (7686). Other ids make nothing yet.
