@@ -355,8 +355,6 @@ void c_app0::create_app_impl() {
   }
 }
 
-void c_app0::open_file(const std::string&) {}
-
 void c_app0::add_recent_file(const std::string& path) {
   if (notebook_edition_flag) return;
   if (!recent_files) recent_files = std::make_unique<c_string_list>();

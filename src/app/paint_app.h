@@ -165,9 +165,16 @@ public:
   // brush engine takes the current colour.
   void create_app_impl();
 
-  // Opens a document by its extension in a new view. Does nothing until the
-  // document readers are joined to the application.
-  virtual void open_file(const std::string& path);
+  // Opens a document by its extension (ignoring case: .psd, .kvi, .apd, .kv,
+  // .bmp, .jpg, .jpeg, .png) in a new active view and adds it to the recent
+  // files; the picture takes the folder and name of the full path. An already
+  // open file returns its picture as it is: no second view, no recent entry,
+  // not made active. Null for a missing file, another extension, or a file
+  // the reader refuses (a reader's exception shows "読み込みエラー").
+  virtual Pic* open_file(const std::string& path);
+  // The open picture whose folder and name make the full path of the path,
+  // compared exactly (case matters); null when none.
+  Pic* find_picture_by_path(const std::string& path) const;
   // Moves the path to the end of the recent files (an entry equal to it
   // ignoring case goes first); nothing in the notebook edition.
   void add_recent_file(const std::string& path);
@@ -305,6 +312,14 @@ public:
   void load_vector_layer_from(Pic* picture);
   // The save dialog "file_dialog2" with the PNG filter: the layer's own pixels.
   bool export_layer_png(Pic* picture, Layer* layer);
+  // The open dialog "file_dialog", then open_file with the chosen name; null
+  // on cancel.
+  Pic* open_with_dialog();
+  // A new picture of width × height in a new active view, each layer's pixels
+  // resampled from the source's layer at the same index, named
+  // "<name>のコピー<ext>" in the source's folder and not saved. Nothing
+  // without a picture or for a side outside 1 … 30000.
+  void duplicate_picture(Pic* picture, int width, int height);
 
   // The clipboard (clipboard.cpp), opened for the main form's window. Copy
   // and cut replace the clip object with the selected pixels of the current
@@ -457,6 +472,8 @@ private:
 
 // The application, or null before start-up and after exit.
 c_paint_app* get_app();
+// The application's open_file; null without the application.
+Pic* open_file(const std::string& path);
 
 // Adds the application to the services with what it is reached through (mode
 // flags, drawing environment, application listeners, the window framework's

@@ -8,7 +8,9 @@ namespace paint::app_operations {
 void new_with_last_size() {
   if (c_paint_app* app = get_app()) app->new_with_last_size();
 }
-void open_with_dialog() {}
+void open_with_dialog() {
+  if (c_paint_app* app = get_app()) app->open_with_dialog();
+}
 void save(Pic* picture) {
   if (c_paint_app* app = get_app()) app->save(picture);
 }

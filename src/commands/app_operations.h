@@ -1,5 +1,5 @@
 // The application's operations behind the command objects. Those whose owners
-// (opening documents, the clipboard, pictures and views, the layer commands)
+// (the clipboard, pictures and views, the layer commands)
 // have not joined yet do nothing; this file is the one place that changes
 // when they come.
 #pragma once
