@@ -7,6 +7,7 @@
 
 #include "../support/test_util.h"
 #include "app/key_presets.h"
+#include "app/document_save.h"
 #include "app/key_routing.h"
 #include "app/paint_app.h"
 #include "base/services.h"
@@ -14,7 +15,11 @@
 #include "brush/color_mgr.h"
 #include "commands/config.h"
 #include "platform/core/test_hooks.h"
+#include "picture/layer_list.h"
+#include "picture/pic.h"
 #include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/forms.h"
+#include "raster/services.h"
 #include "sgui/key_input_receiver.h"
 #include "sgui/sgui_host.h"
 #include "tools/key_state.h"
@@ -224,6 +229,38 @@ TEST_F(KeyRoutingTest, TheLassoKeyAndThePivotFollowKeys) {
   EXPECT_EQ(rotation_pivot.x, 100000);
   EXPECT_EQ(rotation_pivot.y, 100000);
   EXPECT_TRUE(is_pivot_unset());
+}
+
+// Ctrl+O runs the open command: the open dialog, then the chosen file in a
+// view of its own.
+class OpenShortcutTest : public KeyRoutingTest {
+protected:
+  static void SetUpTestSuite() { Application->Initialize(); }
+  // The views and pictures leave before the tile managers they hold tiles of.
+  void TearDown() override {
+    services.remove<c_paint_app>();
+    KeyRoutingTest::TearDown();
+  }
+};
+
+TEST_F(OpenShortcutTest, CtrlOOpensTheFileChosenInTheDialog) {
+  Pic source(get_tile_mgr(), 24, 16);
+  source.layers->new_layer(0);
+  const std::string file = dir.file("chosen.kvi");
+  ASSERT_TRUE(save_picture_by_extension(nullptr, &source, file));
+  int dialogs = 0;
+  test_hooks().file_dialog = [&](const file_dialog_call&, std::string& file_name, int&) {
+    ++dialogs;
+    file_name = file;
+    return true;
+  };
+  route_key_down(kCtrl, ssCtrl);
+  tap('O', 10000, 10050, ssCtrl);
+  route_key_up(kCtrl, 0);
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_EQ(app->pictures.size(), 1u);
+  EXPECT_EQ(app->pictures[0]->name, "chosen.kvi");
+  EXPECT_EQ(app->views.size(), 1u);
 }
 
 // --- key2.dat ---
