@@ -8,6 +8,8 @@
 #include "panels/color/color_sliders.h"
 #include "panels/color/swatch.h"
 #include "panels/layer_panel.h"
+#include "panels/navi/navi_rows.h"
+#include "panels/navi/view_ctrls.h"
 #include "panels/tool_options/tool_option_panel.h"
 #include "panels/tool_panel.h"
 
@@ -25,6 +27,13 @@ TControl* c_panel_ctrls::create_control(int id) {
     }
     case 4098: return new TLayerPanel1(nullptr);
     case 4099: return new TLayerPanel2(nullptr);
+    case 4353: {
+      auto* navigator = new TNaviCtrl(nullptr);
+      navigator->SetHeight(130);
+      return navigator;
+    }
+    case 4354: return new TNaviScaleCtrl(nullptr);
+    case 4355: return new TNaviRotCtrl(nullptr);
     case 7685: return new TToolPanel(nullptr);
     case 7686: return new TToolOptionPanel(nullptr);
     default: return nullptr;

@@ -1,0 +1,130 @@
+#include "panels/navi/navi_rows.h"
+
+#include <cmath>
+
+#include "app/app_access.h"
+#include "picture/mode_flags.h"
+#include "platform/gui/vcl/draw_helpers.h"
+#include "sgui/sgui_host.h"
+#include "view/pic_view.h"
+
+namespace paint {
+
+namespace {
+
+const char* text(const char* en, const char* ja) { return ui_language_english() ? en : ja; }
+
+TCommandButton* make_button(sgui::TWinControl2* row, int command, const char* icon) {
+  auto* b = new TCommandButton(row);
+  b->command = command;
+  b->LoadIcon(icon);
+  b->SetBounds(0, 0, 16, 16);
+  b->SetParent(row);
+  return b;
+}
+
+// The slider W − 60 wide, the buttons at W − 58, W − 42 and W − 22.
+void lay_out_row(sgui::TWinControl2* row, TControl* slider, TControl* a, TControl* b, TControl* c) {
+  const int w = row->Width(), h = row->Height();
+  slider->SetBounds(0, 0, w - 60, 20);
+  a->SetBounds(w - 58, h - 16, 16, 16);
+  b->SetBounds(w - 42, h - 16, 16, 16);
+  c->SetBounds(w - 22, h - 16, 16, 16);
+}
+
+}  // namespace
+
+// --- zoom -----------------------------------------------------------------------
+
+TNaviScaleSlider::TNaviScaleSlider(TComponent* owner) : TKVSlider2(owner) {
+  curve_base = 1.06;
+  SetCaption(text("zoom", "ズーム"));
+  SetRange(0.0625, 16);
+  display_max = 1600;
+  display_factor = 10;
+  FollowView();
+  add_idle_graphic_control(this);
+}
+
+TNaviScaleSlider::~TNaviScaleSlider() { remove_idle_graphic_control(this); }
+
+void TNaviScaleSlider::ValueChanged() {
+  PicView* view = get_active_pic_view();
+  if (!view) return;
+  view->set_scale(value);
+  SetValue(view->scale);
+  Repaint();
+}
+
+void TNaviScaleSlider::IdleUpdate() { set_control_enabled(this, get_active_pic_view() != nullptr); }
+
+void TNaviScaleSlider::FollowView() {
+  if (PicView* view = get_active_pic_view()) SetValue(view->scale);
+}
+
+// --- rotation -------------------------------------------------------------------
+
+TNaviRotSlider::TNaviRotSlider(TComponent* owner) : TKVSlider(owner) {
+  SetCaption(text("rot", "回転"));
+  SetRange(-3600, 3600);
+  display_max = 360;
+  display_factor = 10;
+  FollowView();
+  add_idle_graphic_control(this);
+}
+
+TNaviRotSlider::~TNaviRotSlider() { remove_idle_graphic_control(this); }
+
+void TNaviRotSlider::ValueChanged() {
+  PicView* view = get_active_pic_view();
+  if (!view) return;
+  view->set_angle_tenths(-int(std::trunc(value)), true);
+  SetValue(-view->angle_tenths);
+  Repaint();
+}
+
+void TNaviRotSlider::IdleUpdate() { set_control_enabled(this, get_active_pic_view() != nullptr); }
+
+void TNaviRotSlider::FollowView() {
+  if (PicView* view = get_active_pic_view()) SetValue(-view->angle_tenths);
+}
+
+// --- rows -----------------------------------------------------------------------
+
+TNaviScaleCtrl::TNaviScaleCtrl(TComponent* owner) : TWinControl2(owner) {
+  SetHeight(20);
+  slider = new TNaviScaleSlider(this);
+  slider->SetParent(this);
+  zoom_in = make_button(this, 35602, "zoomin_s.bmp");
+  zoom_out = make_button(this, 35603, "zoomout_s.bmp");
+  zoom_100 = make_button(this, 35604, "scale1.bmp");
+}
+
+void TNaviScaleCtrl::SetLayoutWidth(int width) {
+  SetWidth(width);
+  Resized();
+}
+
+void TNaviScaleCtrl::Resized() {
+  if (zoom_100) lay_out_row(this, slider, zoom_out, zoom_in, zoom_100);
+}
+
+TNaviRotCtrl::TNaviRotCtrl(TComponent* owner) : TWinControl2(owner) {
+  SetHeight(20);
+  slider = new TNaviRotSlider(this);
+  slider->SetParent(this);
+  rotate_left = make_button(this, 35649, "rotate_ccw.bmp");
+  rotate_right = make_button(this, 35648, "rotate_cw.bmp");
+  reset = make_button(this, 35607, "rotate_reset.bmp");
+}
+
+void TNaviRotCtrl::SetLayoutWidth(int width) {
+  SetWidth(width);
+  Resized();
+}
+
+void TNaviRotCtrl::Resized() {
+  if (reset) lay_out_row(this, slider, rotate_left, rotate_right, reset);
+}
+
+}  // namespace paint

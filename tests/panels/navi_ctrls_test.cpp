@@ -1,0 +1,195 @@
+// The navigator and current-layer view controls and the zoom and rotation
+// rows, driven by the application's active-view changes and view transform
+// notices.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../support/test_util.h"
+#include "app/app_access.h"
+#include "app/paint_app.h"
+#include "base/param_registry.h"
+#include "base/services.h"
+#include "panels/navi/navi_rows.h"
+#include "panels/navi/view_ctrls.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/pic.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/forms.h"
+#include "raster/services.h"
+#include "view/canvas/canvas_view.h"
+#include "view/canvas/view_handle.h"
+
+namespace {
+
+using namespace paint;
+
+class NaviCtrlsTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Application->Initialize(); }
+  void SetUp() override {
+    test_hooks().program_folder = dir.path();
+    registry = services.add(std::make_unique<c_param_registry>());
+    registry->add_b_param(30004, "draw on hidden layers", false);
+    registry->add_b_param(30581, "layer view mirrored", false);
+    app = add_app_services(services);
+    app->create_app_impl();
+    form = new TForm(Application);
+    form->SetBounds(10, 10, 400, 400);
+    form->Show();
+  }
+  void TearDown() override {
+    delete form;
+    services.remove<c_paint_app>();
+  }
+  Pic* open_picture(int w, int h) {
+    auto* p = new Pic(get_tile_mgr(), w, h);
+    p->set_current_layer(p->layers->new_layer(0));
+    app->add_picture(p);
+    app->open_view(p, false);
+    return p;
+  }
+  template <class T>
+  T* place(int w, int h) {
+    auto* c = new T(form);
+    c->SetParent(form);
+    c->SetBounds(0, 0, w, h);
+    c->Resized();
+    return c;
+  }
+  PicView* active() { return get_active_pic_view(); }
+
+  scoped_test_hooks hooks;
+  kvtest::temp_dir dir;
+  c_services services;
+  c_param_registry* registry = nullptr;
+  c_paint_app* app = nullptr;
+  TForm* form = nullptr;
+};
+
+TEST_F(NaviCtrlsTest, NavigatorFollowsTheActiveViewAndRefitsOnlyOnAChange) {
+  auto* navi = place<TNaviCtrl>(200, 130);
+  EXPECT_EQ(navi->view->pic, nullptr);
+  EXPECT_EQ(navi->view->main_view, nullptr);
+
+  // The first view fills it, fitted: min(200 / 400, 130 / 100).
+  Pic* first = open_picture(400, 100);
+  EXPECT_EQ(navi->view->pic, first);
+  EXPECT_EQ(navi->view->main_view, active());
+  EXPECT_DOUBLE_EQ(navi->view->scale, 0.5);
+
+  // The same view again: no refit.
+  navi->view->set_scale(0.25);
+  navi->SetView(app->active_view);
+  EXPECT_DOUBLE_EQ(navi->view->scale, 0.25);
+
+  // Another view of the same picture: refitted, the picture not reloaded.
+  navi->view->tile_counters.at(0) = 77;
+  app->open_view(first, false);
+  EXPECT_EQ(navi->view->main_view, active());
+  EXPECT_EQ(navi->view->pic, first);
+  EXPECT_DOUBLE_EQ(navi->view->scale, 0.5);
+  EXPECT_EQ(navi->view->tile_counters.at(0), 77);
+
+  // Another picture: shown and fitted anew.
+  Pic* second = open_picture(100, 260);
+  EXPECT_EQ(navi->view->pic, second);
+  EXPECT_DOUBLE_EQ(navi->view->scale, 0.5);
+}
+
+TEST_F(NaviCtrlsTest, NullEmptiesBothControlsAndTheLayerViewFollowsItsSource) {
+  open_picture(64, 64);
+  auto* navi = place<TNaviCtrl>(100, 100);
+  auto* layer = place<TLayerViewCtrl>(64, 64);
+  EXPECT_EQ(navi->view->pic, get_active_picture());
+  EXPECT_EQ(layer->view->pic, get_active_picture());
+  EXPECT_EQ(layer->view->source_view, nullptr);  // set by the next change
+  app->set_active_view(app->active_view);
+  EXPECT_EQ(layer->view->source_view, active());
+
+  // Four times the source's area gives twice its scale.
+  PicView* source = active();
+  source->set_client_size(32, 32);
+  source->set_view(20, 30, 1.5, 0);
+  int budget = 10;
+  bool done = true;
+  layer->Idle(budget, done);
+  EXPECT_DOUBLE_EQ(layer->view->scale, 3.0);
+  EXPECT_DOUBLE_EQ(layer->view->center_x, 20);
+
+  app->set_active_view(nullptr);
+  EXPECT_EQ(navi->view->pic, nullptr);
+  EXPECT_EQ(navi->view->main_view, nullptr);
+  EXPECT_EQ(layer->view->pic, nullptr);
+  EXPECT_EQ(layer->view->source_view, nullptr);
+}
+
+TEST_F(NaviCtrlsTest, ControlsLeaveTheApplicationsListsWhenDestroyed) {
+  auto* navi = place<TNaviCtrl>(100, 100);
+  auto* layer = place<TLayerViewCtrl>(64, 64);
+  auto* zoom = place<TNaviScaleCtrl>(200, 20);
+  EXPECT_EQ(app->navi_ctrls.size(), 1u);
+  EXPECT_EQ(app->sub_view_ctrls.size(), 1u);
+  EXPECT_EQ(app->navi_uis.size(), 1u);
+  delete navi;
+  delete layer;
+  delete zoom;
+  EXPECT_TRUE(app->navi_ctrls.empty());
+  EXPECT_TRUE(app->sub_view_ctrls.empty());
+  EXPECT_TRUE(app->navi_uis.empty());
+  open_picture(64, 64);  // an active-view change reaches nothing freed
+}
+
+TEST_F(NaviCtrlsTest, ZoomRowWritesIntoTheViewAndFollowsIt) {
+  auto* row = place<TNaviScaleCtrl>(200, 20);
+  row->SetLayoutWidth(200);
+  EXPECT_EQ(row->slider->Width(), 140);
+  EXPECT_EQ(row->zoom_out->Left(), 142);
+  EXPECT_EQ(row->zoom_in->Left(), 158);
+  EXPECT_EQ(row->zoom_100->Left(), 178);
+  EXPECT_EQ(row->zoom_in->command, 35602);
+  row->slider->IdleUpdate();
+  EXPECT_FALSE(row->slider->Enabled());
+  row->slider->LButtonDown(0, 5, 0);  // no view: nothing to write
+  row->slider->LButtonUp(0, 5, 0);
+
+  open_picture(64, 64);
+  row->slider->IdleUpdate();
+  EXPECT_TRUE(row->slider->Enabled());
+  // The left end: 6.25 %, shown truncated to one decimal.
+  row->slider->SetValue(1);
+  row->slider->LButtonDown(0, 5, 0);
+  row->slider->LButtonUp(0, 5, 0);
+  EXPECT_DOUBLE_EQ(active()->scale, 0.0625);
+  EXPECT_EQ(row->slider->ShownText(), "6.2");
+  // A zoom about a point in the canvas (the wheel) moves the slider.
+  active()->zoom_at(2.0, 10, 10);
+  EXPECT_DOUBLE_EQ(row->slider->GetValue(), 2.0);
+  EXPECT_EQ(row->slider->ShownText(), "200");
+  // Typed 400 %: the view takes 4 and the slider what the view uses.
+  for (int key : {int('4'), int('0'), int('0'), 13}) row->slider->KeyInput(key);
+  EXPECT_DOUBLE_EQ(active()->scale, 4.0);
+  EXPECT_DOUBLE_EQ(row->slider->GetValue(), 4.0);
+}
+
+TEST_F(NaviCtrlsTest, RotationRowShowsMinusTheViewsAngle) {
+  auto* row = place<TNaviRotCtrl>(200, 20);
+  row->SetLayoutWidth(200);
+  EXPECT_EQ(row->rotate_left->command, 35649);
+  EXPECT_EQ(row->reset->Left(), 178);
+  row->slider->IdleUpdate();
+  EXPECT_FALSE(row->slider->Enabled());
+
+  open_picture(64, 64);
+  active()->set_angle_tenths(900, true);
+  EXPECT_EQ(row->slider->GetValue(), -900);
+  EXPECT_EQ(row->slider->ShownText(), "-90");
+  // The slider at 45 degrees turns the view to −45.
+  for (int key : {int('4'), int('5'), 13}) row->slider->KeyInput(key);
+  EXPECT_EQ(active()->angle_tenths, -450);
+  EXPECT_EQ(row->slider->GetValue(), 450);
+  EXPECT_EQ(row->slider->ShownText(), "45");
+}
+
+}  // namespace
