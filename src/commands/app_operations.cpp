@@ -19,14 +19,26 @@ void save_as(Pic* picture) {
   if (c_paint_app* app = get_app()) app->save_as(picture);
 }
 
-void copy(Pic*) {}
-void copy_with_alpha(Pic*) {}
-void cut(Pic*) {}
-void paste(Pic*, bool) {}
+void copy(Pic* picture) {
+  if (c_paint_app* app = get_app()) app->copy(picture);
+}
+
+void copy_with_alpha(Pic* picture) {
+  if (c_paint_app* app = get_app()) app->copy_with_alpha(picture);
+}
+
+void cut(Pic* picture) {
+  if (c_paint_app* app = get_app()) app->cut(picture);
+}
+
+void paste(Pic* picture, bool with_alpha) {
+  if (c_paint_app* app = get_app()) app->paste(picture, with_alpha);
+}
 
 bool clipboard_has_dib() { return IsClipboardFormatAvailable(CF_DIB); }
 
-void fill(Pic*) {}
-void dry_layer() {}
+void fill(Pic* picture) {
+  if (c_paint_app* app = get_app()) app->fill(picture);
+}
 
 }  // namespace paint::app_operations

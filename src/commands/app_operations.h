@@ -1,7 +1,5 @@
-// The application's operations behind the command objects. Those whose owners
-// (the clipboard, pictures and views, the layer commands)
-// have not joined yet do nothing; this file is the one place that changes
-// when they come.
+// The application's operations behind the command objects, each nothing
+// without the application.
 #pragma once
 
 namespace paint {
@@ -27,8 +25,6 @@ bool clipboard_has_dib();
 // Fills the current layer with the current colour (the canvas view of the
 // picture paints it).
 void fill(Pic* picture);
-// Dries the current layer into the layer below.
-void dry_layer();
 
 }  // namespace app_operations
 }  // namespace paint

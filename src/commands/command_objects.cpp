@@ -7,6 +7,7 @@
 #include "brush/brush_engine.h"
 #include "commands/app_operations.h"
 #include "commands/command.h"
+#include "commands/handlers/layer_routines.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
 #include "picture/layer_tree.h"
@@ -325,7 +326,7 @@ public:
 class DryLayerCmd : public c_named_command {
 public:
   DryLayerCmd() : c_named_command("dry layer") {}
-  void execute() override { app_operations::dry_layer(); }
+  void execute() override { dry_layer(); }
   bool can_execute() override { return can_merge_current_down(); }
 };
 

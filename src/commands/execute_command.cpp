@@ -9,6 +9,7 @@
 #include "brush/brush.h"
 #include "commands/command.h"
 #include "commands/group_handlers.h"
+#include "commands/handlers/option_modes.h"
 #include "picture/layer.h"
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
@@ -227,6 +228,7 @@ bool is_command_checked(int id) {
     case 0x9071: return brush_param(44) == 1;
     case 0x9075: return brush_param(44) == 5;
     case 0x907A: return brush_param(44) == 10;
+    case 0x9083: return brush_as_stamp();
     case 0x90A0: return brush_param(39) != 0;
     case 0x90A1: return brush_param(40) != 0;
     case 0x90A2: return brush_param(41) != 0;

@@ -1,12 +1,8 @@
 // The handlers of each command group and their enabled tests, which
-// execute_command and is_command_enabled dispatch to by the id's high byte.
-//
-// The handlers of the file, edit, image, layer, selection, path, tool, window,
-// help, option and sample-brush groups are not all here yet: an id whose
-// handler has not joined answers disabled and does nothing. What runs so far:
-// the tool selection commands and the brush shape commands 0x8CA1 … 0x8CA6,
-// the free transform 0x8324, the layer-mask painting switch 0x8570 and the
-// line-eraser switch 0x9082.
+// execute_command and is_command_enabled dispatch to by the id's high byte
+// (handlers/). Each handler is one switch on the id: an id it does not list is
+// disabled and does nothing. Windows and dialogs are reached through
+// c_command_ui (handlers/command_ui.h).
 #pragma once
 
 namespace paint {

@@ -1,0 +1,93 @@
+#include "commands/handlers/command_ui.h"
+
+#include "app/dialog_ops.h"
+#include "app/edition.h"
+#include "app/paint_app.h"
+#include "base/services.h"
+#include "platform/gui/vcl/forms.h"
+#include "sgui/ui_mgr.h"
+#include "view/canvas/canvas_view.h"
+
+namespace paint {
+
+bool c_command_ui::notebook_mode() { return notebook_edition_flag; }
+// Vector layers come with the notebook edition.
+bool c_command_ui::vector_layers_enabled() { return notebook_edition_flag; }
+bool c_command_ui::grey_edition() { return grey_edition_flag; }
+
+void c_command_ui::duplicate_picture(Pic* picture, int width, int height) {
+  if (c_paint_app* app = get_app()) app->duplicate_picture(picture, width, height);
+}
+void c_command_ui::close_active_view() { paint::close_active_view(); }
+void c_command_ui::show_option_dialog() { paint::show_option_dialog(); }
+int c_command_ui::notebook_page() { return -1; }
+void c_command_ui::next_page() {}
+void c_command_ui::prev_page() {}
+void c_command_ui::show_about() {}
+void c_command_ui::show_shortcut_list() {}
+void c_command_ui::export_kisekae(Pic*) {}
+
+void c_command_ui::move_float_by(PicView* view, int dx, int dy) {
+  if (auto* canvas = dynamic_cast<CanvasView*>(view)) canvas->move_float_by(dx, dy);
+}
+void c_command_ui::stroke_current_path(PicView*) {}
+void c_command_ui::fill_current_path(PicView*) {}
+void c_command_ui::flash_brush_circle(PicView* view, double size) {
+  if (auto* canvas = dynamic_cast<CanvasView*>(view)) canvas->flash_brush_circle(size);
+}
+void c_command_ui::pick_layer_color(PicView*, bool) {}
+void c_command_ui::clear_koma_guides(PicView*) {}
+
+void c_command_ui::pick_screen_color(bool) {}
+void c_command_ui::toggle_hsv_control_style() {}
+void c_command_ui::resize_tool_box(int) {}
+
+void c_command_ui::open_panel_form(int) {}
+
+TForm* c_command_ui::panel_form(int command_id) {
+  c_paint_app* app = get_app();
+  return app ? app->get_panel_form(command_id) : nullptr;
+}
+
+void c_command_ui::toggle_panel_form(TForm* form) {
+  if (!form) return;
+  if (form->Visible()) {
+    form->SetVisible(false);
+    return;
+  }
+  form->SetVisible(true);
+  form->SetFocus();
+}
+
+void c_command_ui::toggle_panels() {
+  if (c_paint_app* app = get_app()) app->toggle_panels();
+}
+void c_command_ui::toggle_all_tool_forms() {}
+void c_command_ui::create_custom_panel() {
+  if (c_paint_app* app = get_app()) app->create_custom_panel();
+}
+void c_command_ui::show_vec_pressure_form() {}
+void c_command_ui::show_key_form() {}
+bool c_command_ui::layer_view_exists() { return panel_form(0x8D28) != nullptr; }
+void c_command_ui::save_layout(int) {}
+void c_command_ui::load_layout(int) {}
+void c_command_ui::toggle_tool_box_icon_size() {}
+void c_command_ui::toggle_tool_box_color_box() {}
+void c_command_ui::toggle_tool_box_arrangement() {}
+bool c_command_ui::simple_panel_exists() { return false; }
+bool c_command_ui::is_simple_panel_part_visible(int) { return false; }
+void c_command_ui::set_simple_panel_part_visible(int, bool) {}
+
+bool c_command_ui::has_active_main_form() { return paint::has_active_main_form(); }
+bool c_command_ui::is_page_open(int page_id) { return paint::is_page_open(page_id); }
+void c_command_ui::open_page(int page_id) { paint::open_page(page_id); }
+void c_command_ui::toggle_tab_bar() { paint::toggle_tab_bar(); }
+
+c_command_ui& command_ui() {
+  static c_command_ui defaults;
+  c_services* s = get_services();
+  c_command_ui* ui = s ? s->find<c_command_ui>() : nullptr;
+  return ui ? *ui : defaults;
+}
+
+}  // namespace paint

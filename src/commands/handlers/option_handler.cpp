@@ -1,0 +1,356 @@
+// The option group (every id of no other group comes here, so unknown ids are
+// disabled and ignored) and the sample brushes.
+#include <cstring>
+#include <string>
+
+#include "app/brush_size_steps.h"
+#include "app/color_mgr.h"
+#include "app/paint_app.h"
+#include "base/param_registry.h"
+#include "brush/brush.h"
+#include "brush/brush_engine.h"
+#include "brush/brush_mgr.h"
+#include "brush/brush_settings_text.h"
+#include "commands/group_handlers.h"
+#include "commands/handlers/command_ui.h"
+#include "commands/handlers/handler_terms.h"
+#include "commands/handlers/option_modes.h"
+#include "picture/anime_logger.h"
+#include "platform/core/sysinfo.h"
+#include "platform/gui/vcl/clipboard.h"
+#include "view/pic_view.h"
+
+namespace paint {
+
+using namespace handlers;
+
+namespace {
+
+constexpr int kUnassignedFirst = 0xA000, kUnassignedLast = 0xA0FE;
+constexpr int kOpacityParam = 2;
+constexpr int kCorrectionOnParam = 34;
+constexpr int kCorrectionParam = 44;
+constexpr int kSimdParam = 30600;
+
+double brush_param(int id) { return get_brush_param(id, 0); }
+
+// Nothing without a current brush.
+void set_current_brush_param(int id, double value) {
+  if (get_current_brush()) set_brush_param(id, value);
+}
+
+void flip(int param) {
+  if (c_param_registry* r = get_param_registry()) r->set_param_bool(param, !get_param_bool(param));
+}
+
+void set_value(int param, double value) {
+  if (c_param_registry* r = get_param_registry()) r->set_param_double(param, value);
+}
+
+void step_brush_size(bool larger) {
+  c_brush* brush = get_current_brush();
+  if (!brush) return;
+  brush->set_size(larger ? get_larger_brush_size(brush->size) : get_smaller_brush_size(brush->size), true);
+  if (PicView* v = view()) command_ui().flash_brush_circle(v, brush->size);
+}
+
+void crop_to_division() {
+  Pic* p = pic();
+  if (!p) return;
+  const c_margins m = division_crop_margins(division_mode(), p->width, p->height);
+  p->add_margins(m.left, m.top, m.right, m.bottom);
+}
+
+// The brush files' dialogs are the application's; a cancel changes nothing.
+void save_brush_to_file() {
+  c_paint_app* app = get_app();
+  c_brush_mgr* mgr = get_brush_mgr();
+  if (!app || !mgr || !app->brush_save_dialog.execute("")) return;
+  mgr->save_brush_file(app->brush_save_dialog.get_file_name());
+}
+
+void load_brush_from_file() {
+  c_paint_app* app = get_app();
+  c_brush_mgr* mgr = get_brush_mgr();
+  if (!app || !mgr || !app->brush_open_dialog.execute()) return;
+  mgr->load_brush_file(app->brush_open_dialog.get_file_name());
+}
+
+// The clipboard's text (UTF-8), or false when it holds none.
+bool clipboard_text(std::string& out) {
+  if (!OpenClipboard(nullptr)) return false;
+  bool found = false;
+  if (HANDLE block = GetClipboardData(CF_TEXT)) {
+    const auto* text = static_cast<const char*>(GlobalLock(block));
+    if (text) {
+      out.assign(text, strnlen(text, GlobalSize(block)));
+      found = true;
+    }
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return found;
+}
+
+void set_clipboard_text(const std::string& text) {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1)) {
+    if (void* p = GlobalLock(block)) {
+      std::memcpy(p, text.c_str(), text.size() + 1);
+      GlobalUnlock(block);
+      SetClipboardData(CF_TEXT, block);
+    }
+  }
+  CloseClipboard();
+}
+
+void paste_brush_text() {
+  std::string text;
+  if (clipboard_text(text)) brush_from_text(text);
+}
+
+// The settings the option ids choose among: id → parameter and value.
+struct c_choice {
+  int first, last;
+  int param;
+  int values[7];
+};
+
+const c_choice choices[] = {
+    {0x90B4, 0x90BA, 30621, {60, 120, 180, 300, 600, 900, 1200}},
+    {0x90C0, 0x90C4, 30610, {0, 5, 10, 15, 20}},
+    {0x90CA, 0x90CC, 30613, {1000000, 300, 500}},
+    {0x90D0, 0x90D4, 30612, {0, 5, 10, 15, 20}},
+};
+
+// The boolean settings the option ids switch.
+struct c_switch {
+  int id, param;
+};
+
+const c_switch switches[] = {
+    {0x9028, 30480}, {0x9045, 30625}, {0x9055, 30550}, {0x905A, 30590}, {0x9069, 30630},
+    {0x9070, 10504}, {0x9082, 30560}, {0x90B3, 30622}, {0x90C7, 30620},
+};
+
+// The current brush's on/off parameters.
+struct c_brush_switch {
+  int id, param;
+};
+
+const c_brush_switch brush_switches[] = {
+    {0x90A0, 39}, {0x90A1, 40}, {0x90A2, 41}, {0x90A3, 42}, {0x90B0, 46},
+};
+
+bool is_density(int id) { return (id >= 0x9031 && id <= 0x9039) || id == 0x9040; }
+int density_step(int id) { return id == 0x9040 ? 10 : id - 0x9030; }
+
+// Runs the id when a table has it.
+bool run_table(int id) {
+  for (const c_switch& s : switches)
+    if (s.id == id) {
+      flip(s.param);
+      return true;
+    }
+  for (const c_choice& c : choices)
+    if (id >= c.first && id <= c.last) {
+      set_value(c.param, c.values[id - c.first]);
+      return true;
+    }
+  for (const c_brush_switch& s : brush_switches)
+    if (s.id == id) {
+      set_current_brush_param(s.param, brush_param(s.param) == 0 ? 1.0 : 0.0);
+      return true;
+    }
+  if (is_density(id)) {
+    set_current_brush_param(kOpacityParam, density_step(id) * 255 / 10);
+    return true;
+  }
+  return false;
+}
+
+bool in_tables(int id) {
+  for (const c_switch& s : switches)
+    if (s.id == id) return true;
+  for (const c_choice& c : choices)
+    if (id >= c.first && id <= c.last) return true;
+  for (const c_brush_switch& s : brush_switches)
+    if (s.id == id) return true;
+  return is_density(id);
+}
+
+const char sample_brush_a[] =
+    "b.n2=133|b.n48=256|b.n6=0|b.n4=0|b.n13=0|b.n5=2|b.n14=256|b.n18=0|b.n17=0|b.n16=3|b.n12=1|"
+    "b.n3=19.2195434088947|b.n21=1|b.n22=1|b.n23=0|b.n24=0|b.n25=0|b.n31=0|b.n28=0|b.n26=100|b.n27=0|"
+    "b.n29=0|b.n30=1|b.n33=0|b.n32=0|b.n34=1|b.n35=0|b.n36=1|b.n37=4|b.n38=140|b.n39=0|b.n40=0|b.n41=0|"
+    "b.n42=1|b.n43=0|b.n44=10|b.n45=2|b.n46=0|b.n201=|b.n202=|b.n203=|b.n100=|b.n1=4.06349684895228|"
+    "b.n8=通常|b.n10=1|b.n11=1|b.n15=1|b.bitmap_file=円2|b.bitmap_folder=|b.texture_file=|b.texture_folder=";
+const char sample_brush_b[] =
+    "b.n2=133|b.n48=256|b.n6=0|b.n4=0|b.n13=0|b.n5=2|b.n14=256|b.n18=0|b.n17=0|b.n16=8|b.n12=1|"
+    "b.n3=19.2195434088947|b.n21=1|b.n22=1|b.n23=0|b.n24=0|b.n25=0|b.n31=0|b.n28=0|b.n26=100|b.n27=0|"
+    "b.n29=0|b.n30=1|b.n33=0|b.n32=0|b.n34=1|b.n35=0|b.n36=1|b.n37=4|b.n38=140|b.n39=0|b.n40=0|b.n41=0|"
+    "b.n42=1|b.n43=0|b.n44=10|b.n45=7|b.n46=0|b.n201=|b.n202=|b.n203=|b.n100=|b.n1=4.06349684895228|"
+    "b.n8=通常|b.n10=1|b.n11=1|b.n15=1|b.bitmap_file=円2|b.bitmap_folder=|b.texture_file=|b.texture_folder=";
+
+}  // namespace
+
+int division_mode() {
+  BrushEngine* engine = get_brush_engine();
+  return engine ? engine->division : 0;
+}
+
+void set_division_mode(int mode) {
+  if (BrushEngine* engine = get_brush_engine()) engine->division = mode;
+}
+
+bool brush_as_stamp() {
+  BrushEngine* engine = get_brush_engine();
+  return engine && engine->stamp;
+}
+
+void set_brush_as_stamp(bool on) {
+  if (BrushEngine* engine = get_brush_engine()) engine->stamp = on;
+}
+
+c_margins division_crop_margins(int mode, int w, int h) {
+  switch (mode) {
+    case 1: return {-(w / 4), -(h / 4), -(w / 4), -(h / 4)};
+    case 2: return {-3 * (w / 8), -2 * (h / 8), -3 * (w / 8), -2 * (h / 8)};
+    case 3: return {-2 * (w / 8), -2 * (h / 8), -2 * (w / 8), -2 * (h / 8)};
+    default: return {};
+  }
+}
+
+std::string sample_brush_text(int id) {
+  if (id == 0x8901) return sample_brush_a;
+  if (id == 0x8902) return sample_brush_b;
+  return {};
+}
+
+void execute_sample_brush_command(int id) {
+  const std::string text = sample_brush_text(id);
+  if (!text.empty()) brush_from_text(text);
+}
+
+// The script host runs the menu scripts; until it takes them they are inert.
+void run_menu_script_command(int) {}
+
+void execute_option_command(int id) {
+  if (id >= kUnassignedFirst && id <= kUnassignedLast) return;
+  if (run_table(id)) return;
+  c_command_ui& ui = command_ui();
+  ColorMgr* colors = get_app_color_mgr();
+  switch (id) {
+    case 0x9002: ui.show_shortcut_list(); break;
+    case 0x9011: step_brush_size(true); break;
+    case 0x9012: step_brush_size(false); break;
+    case 0x9013: ui.toggle_hsv_control_style(); break;
+    case 0x9018: ui.pick_screen_color(true); break;
+    case 0x9019:
+      if (PicView* v = view()) ui.pick_layer_color(v, true);
+      break;
+    case 0x9021: toggle_color_index(); break;
+    case 0x9022: ui.pick_screen_color(false); break;
+    case 0x9023: reset_default_colors(); break;
+    case 0x9026: ui.resize_tool_box(1); break;
+    case 0x9027: ui.resize_tool_box(-1); break;
+    case 0x9029:
+      if (PicView* v = view()) ui.pick_layer_color(v, false);
+      break;
+    case 0x9050:
+      if (colors) colors->set_transparent(!colors->is_transparent_color());
+      break;
+    case 0x9051:
+      if (colors) colors->set_link(!colors->get_link());
+      break;
+    // The link components are plain flags: the next link step reads them.
+    case 0x9052:
+      if (colors) colors->link_h = !colors->link_h;
+      break;
+    case 0x9053:
+      if (colors) colors->link_s = !colors->link_s;
+      break;
+    case 0x9054:
+      if (colors) colors->link_v = !colors->link_v;
+      break;
+    case 0x9060: crop_to_division(); break;
+    case 0x9061:
+    case 0x9062:
+    case 0x9063:
+    case 0x9064: set_division_mode(id - 0x9061); break;
+    case 0x9068:
+      if (Pic* p = pic()) ui.export_kisekae(p);
+      break;
+    case 0x9071: set_current_brush_param(kCorrectionParam, 1.0); break;
+    case 0x9075: set_current_brush_param(kCorrectionParam, 5.0); break;
+    case 0x907A: set_current_brush_param(kCorrectionParam, 10.0); break;
+    case 0x9081: choose_temp_dir(); break;
+    case 0x9083: set_brush_as_stamp(!brush_as_stamp()); break;
+    case 0x9085:
+      if (pic() && view()) ui.clear_koma_guides(view());
+      break;
+    case 0x9090: save_brush_to_file(); break;
+    case 0x9091: load_brush_from_file(); break;
+    case 0x9092: paste_brush_text(); break;
+    case 0x9093:
+      if (get_current_brush()) set_clipboard_text(brush_to_text());
+      break;
+    case 0x90E0: set_value(kSimdParam, 0); break;
+    case 0x90E4: set_value(kSimdParam, 4); break;
+    case 0x90EC:
+      if (Pic* p = pic(); p && p->recorder) replay_drawing_log(p);
+      break;
+    default: break;  // 0x904A and every unknown id
+  }
+}
+
+bool is_option_command_enabled(int id) {
+  if (in_tables(id)) return true;
+  ColorMgr* colors = get_app_color_mgr();
+  switch (id) {
+    case 0x9002:
+    case 0x9011:
+    case 0x9012:
+    case 0x9013:
+    case 0x9018:
+    case 0x9021:
+    case 0x9022:
+    case 0x9023:
+    case 0x9026:
+    case 0x9027:
+    case 0x904A:
+    case 0x9050:
+    case 0x9051:
+    case 0x9061:
+    case 0x9062:
+    case 0x9063:
+    case 0x9064:
+    case 0x9081:
+    case 0x9083:
+    case 0x9090:
+    case 0x9091:
+    case 0x9093:
+    case 0x90E0: return true;
+    case 0x9019:
+    case 0x9029:
+    case 0x9068:
+    case 0x9085: return pic() != nullptr;
+    case 0x9052:
+    case 0x9053:
+    case 0x9054: return colors && colors->get_link();
+    case 0x9060: return pic() && division_mode() != 0;
+    case 0x9071:
+    case 0x9075:
+    case 0x907A: return brush_param(kCorrectionOnParam) == 1;
+    case 0x9092: return IsClipboardFormatAvailable(CF_TEXT);
+    case 0x90E4: return has_sse2();
+    case 0x90EC: {
+      Pic* p = pic();
+      return p && p->recorder;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace paint
