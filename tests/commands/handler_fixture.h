@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,7 @@ protected:
   static void SetUpTestSuite() { Application->Initialize(); }
   void SetUp() override {
     test_hooks().program_folder = dir.path();
+    std::filesystem::create_directories(dir.path() + "/config");  // the dialogs keep their lists there
     test_hooks().message_box = [](const message_box_call&) { return IDOK; };
     test_hooks().file_dialog = [](const file_dialog_call&, std::string&, int&) { return false; };
     config = add_config_services(services);

@@ -3,6 +3,7 @@
 // layers, vector layers, the mask commands, drying and mask painting.
 #include "app/color_mgr.h"
 #include "brush/brush_engine.h"
+#include "brush/bt_sketch.h"
 #include "commands/execute_command.h"
 #include "commands/handlers/layer_routines.h"
 #include "handler_fixture.h"
@@ -250,6 +251,30 @@ TEST_F(LayerHandler, DryingLeavesAnEmptyLayerWithTheSameSettings) {
     app->close_view(app->active_view);
     app->set_active_view(nullptr);
   }
+}
+
+// The sketch brush remembers samples until their layer's paint is gone.
+TEST_F(LayerHandler, ClearingALayerIsOnePaintRecordAndTheSketchBrushForgetsItsPoints) {
+  Pic* p = open_picture(64, 64);
+  put_pixel(p->current_layer, 3, 3, 0, 0, 0, 255);
+  BrushEngine* engine = get_brush_engine();
+  c_bt_ST sketch;
+  sketch.points->add(3, 3, 1);
+  sketch.points->add(10, 4, 1);
+  c_brush_type* before = engine->current_type;
+  engine->current_type = &sketch;
+  const int records = p->undo_stack.size();
+  execute_command(0x850A);
+  engine->current_type = before;
+
+  EXPECT_EQ(p->undo_stack.size(), records + 1);
+  EXPECT_EQ(sketch.points->points.size(), 0);
+  unsigned char px[4];
+  p->current_layer->get_pixel(px, 3, 3);
+  EXPECT_EQ(px[3], 0);
+  p->undo();
+  p->current_layer->get_pixel(px, 3, 3);
+  EXPECT_EQ(px[3], 255);
 }
 
 struct state_log : c_plugin_events {

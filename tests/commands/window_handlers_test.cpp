@@ -71,7 +71,6 @@ TEST_F(WindowHandlers, EachWindowIdReachesItsWindowOrNothing) {
 }
 
 TEST_F(WindowHandlers, LayoutsPagesTabsAndTheSimplePanelFollowWhatExists) {
-  std::filesystem::create_directories(dir.path() + "/config");
   write_file(dir.path() + "/config/layout3.cfg", "");
   EXPECT_TRUE(is_command_enabled(0x8D43));
   EXPECT_FALSE(is_command_enabled(0x8D44));
