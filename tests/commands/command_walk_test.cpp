@@ -45,12 +45,6 @@ const int groups[] = {0x8200, 0x8300, 0x8400, 0x8500, 0x8600, 0x8700, 0x8900, 0x
 // the final undo and redo walk through.
 bool left_out(int id) { return id == 0x8205 || id == 0x8B01 || id == 0x8B03 || id == 0x8303; }
 
-void select_rect(Pic* p, int x, int y, int w, int h) {
-  c_bitmap_shift<unsigned char>* s = p->get_selection_mask();
-  for (int row = y; row < y + h; row++) std::memset(s->row(row) + x, 200, size_t(w));
-  p->has_selection = 1;
-}
-
 // What must hold after every command: a current layer in the list, every
 // folder closed by its end, the current channel among the channels.
 void expect_whole(Pic* p, int step, int id) {
@@ -82,7 +76,7 @@ TEST_F(CommandWalk, RandomCommandsKeepThePictureWholeAndUndoable) {
   Layer* top = push_layer(p, "top");
   p->rebuild_layer_tree();
   p->set_current_layer(top);
-  select_rect(p, 4, 4, 20, 12);
+  select_rect(p, 4, 4, 20, 12, 200);
   p->selection_to_layer_mask(top);
   p->new_channel();
   p->selection_to_channel(p->current_channel);

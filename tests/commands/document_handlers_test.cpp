@@ -14,13 +14,6 @@
 namespace kvtest {
 namespace {
 
-// Selects the rectangle (a value of 255) on top of what is selected.
-void select_rect(Pic* p, int x, int y, int w, int h) {
-  c_bitmap_shift<unsigned char>* s = p->get_selection_mask();
-  for (int row = y; row < y + h; row++) std::memset(s->row(row) + x, 255, size_t(w));
-  p->has_selection = 1;
-}
-
 std::vector<uint8_t> selection_of(Pic* p) {
   std::vector<uint8_t> out;
   c_bitmap_shift<unsigned char>* s = p->get_selection_mask();

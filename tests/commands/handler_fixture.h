@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
+#include "raster/bitmap_shift.h"
 #include "raster/services.h"
 
 namespace kvtest {
@@ -137,6 +139,12 @@ protected:
     app->add_picture(p);
     app->open_view(p, false);
     return p;
+  }
+  // Selects the rectangle with the value, over what is selected.
+  static void select_rect(Pic* p, int x, int y, int w, int h, uint8_t value = 255) {
+    c_bitmap_shift<unsigned char>* s = p->get_selection_mask();
+    for (int row = y; row < y + h; row++) std::memset(s->row(row) + x, value, size_t(w));
+    p->has_selection = 1;
   }
   // Appends a layer of the kind on top of the list (the tree is not rebuilt).
   static Layer* push_layer(Pic* p, const std::string& name, int kind = layer_kind_layer) {

@@ -6,6 +6,7 @@
 #include "brush/bt_sketch.h"
 #include "commands/execute_command.h"
 #include "commands/handlers/layer_routines.h"
+#include "../picture/picture_fixture.h"
 #include "handler_fixture.h"
 #include "picture/layer_image.h"
 #include "picture/layer_mask.h"
@@ -15,21 +16,17 @@
 #include "raster/blend_key.h"
 #include "raster/tile_view.h"
 
+namespace paint {
+// The picture tests' pixel writer.
+struct layer_pixels : PictureTest {
+  using PictureTest::put_pixel;
+};
+}  // namespace paint
+
 namespace kvtest {
 namespace {
 
-void put_pixel(Layer* layer, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  t_tile<64, pixel_bytes>* tile = layer->get_tile(x / 64, y / 64);
-  if (!tile->data) {
-    tile->kind = tile_kind_full;
-    get_tile_mgr()->alloc_tile(tile);
-    fill_tile(tile, 0, 0, 0, 0);
-  }
-  t_tile_w<64, pixel_bytes> view(tile);
-  uint8_t* p = view.data + ((y % 64) * 64 + x % 64) * pixel_bytes;
-  pixel_format::put_colour(p, r, g, b);
-  p[pixel_format::alpha] = a;
-}
+constexpr auto put_pixel = &layer_pixels::put_pixel;
 
 std::vector<std::string> names(Pic* p) {
   std::vector<std::string> out;
