@@ -3,21 +3,9 @@
 // notices.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "../support/test_util.h"
-#include "app/app_access.h"
-#include "app/paint_app.h"
-#include "base/param_registry.h"
-#include "base/services.h"
+#include "app_fixture.h"
 #include "panels/navi/navi_rows.h"
 #include "panels/navi/view_ctrls.h"
-#include "picture/layer.h"
-#include "picture/layer_list.h"
-#include "picture/pic.h"
-#include "platform/core/test_hooks.h"
-#include "platform/gui/vcl/forms.h"
-#include "raster/services.h"
 #include "view/canvas/canvas_view.h"
 #include "view/canvas/view_handle.h"
 
@@ -25,48 +13,7 @@ namespace {
 
 using namespace paint;
 
-class NaviCtrlsTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { Application->Initialize(); }
-  void SetUp() override {
-    test_hooks().program_folder = dir.path();
-    registry = services.add(std::make_unique<c_param_registry>());
-    registry->add_b_param(30004, "draw on hidden layers", false);
-    registry->add_b_param(30581, "layer view mirrored", false);
-    app = add_app_services(services);
-    app->create_app_impl();
-    form = new TForm(Application);
-    form->SetBounds(10, 10, 400, 400);
-    form->Show();
-  }
-  void TearDown() override {
-    delete form;
-    services.remove<c_paint_app>();
-  }
-  Pic* open_picture(int w, int h) {
-    auto* p = new Pic(get_tile_mgr(), w, h);
-    p->set_current_layer(p->layers->new_layer(0));
-    app->add_picture(p);
-    app->open_view(p, false);
-    return p;
-  }
-  template <class T>
-  T* place(int w, int h) {
-    auto* c = new T(form);
-    c->SetParent(form);
-    c->SetBounds(0, 0, w, h);
-    c->Resized();
-    return c;
-  }
-  PicView* active() { return get_active_pic_view(); }
-
-  scoped_test_hooks hooks;
-  kvtest::temp_dir dir;
-  c_services services;
-  c_param_registry* registry = nullptr;
-  c_paint_app* app = nullptr;
-  TForm* form = nullptr;
-};
+using NaviCtrlsTest = kvtest::app_panel_fixture;
 
 TEST_F(NaviCtrlsTest, NavigatorFollowsTheActiveViewAndRefitsOnlyOnAChange) {
   auto* navi = place<TNaviCtrl>(200, 130);
