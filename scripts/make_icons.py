@@ -253,6 +253,29 @@ for kind, colour, filled in (("sel", SELECT, False), ("fill", INK, True)):
     MODE_GLYPHS["trace_%s.bmp" % kind] = (lambda c: lambda img: (wavy(img), line(img, 2, 12, 13, 12, c)))(colour)
 
 
+def turn(img, clockwise):
+    """An open circle with an arrow head at its top gap, pointing the way it turns."""
+    ellipse(img, 8, 9, 5, 5, INK)
+    rect(img, 6, 3, 10, 5, BACKGROUND)
+    if clockwise:
+        line(img, 9, 2, 11, 4, INK)
+        line(img, 9, 6, 11, 4, INK)
+    else:
+        line(img, 7, 2, 5, 4, INK)
+        line(img, 7, 6, 5, 4, INK)
+
+
+# The navigator panel's zoom and rotation buttons.
+NAVI_GLYPHS = {
+    "zoomin_s.bmp": lambda img: (TOOL_GLYPHS["zoom.bmp"](img), rect(img, 4, 6, 8, 6, INK), rect(img, 6, 4, 6, 8, INK)),
+    "zoomout_s.bmp": lambda img: (TOOL_GLYPHS["zoom.bmp"](img), rect(img, 4, 6, 8, 6, INK)),
+    "scale1.bmp": lambda img: (rect(img, 3, 4, 4, 12, INK), rect(img, 7, 6, 8, 7, INK), rect(img, 7, 10, 8, 11, INK),
+                               rect(img, 11, 4, 12, 12, INK)),
+    "rotate_ccw.bmp": lambda img: turn(img, False),
+    "rotate_cw.bmp": lambda img: turn(img, True),
+    "rotate_reset.bmp": lambda img: (ellipse(img, 8, 8, 5, 5, INK), rect(img, 8, 3, 8, 8, INK)),
+}
+
 def save(path, data):
     full = os.path.join(ROOT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -299,6 +322,8 @@ def main():
         write_bmp("small/" + name, img)
         write_bmp("normal/" + name, scaled(img, 22))
     for name, draw in MODE_GLYPHS.items():
+        write_bmp(name, glyph(draw))
+    for name, draw in NAVI_GLYPHS.items():
         write_bmp(name, glyph(draw))
 
     img = canvas(CLEAR)
