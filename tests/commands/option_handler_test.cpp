@@ -14,6 +14,10 @@
 #include "commands/handlers/option_modes.h"
 #include "handler_fixture.h"
 #include "platform/gui/vcl/clipboard.h"
+#include "tools/ctools/ctools.h"
+#include "tools/ctools/koma_guide.h"
+#include "view/canvas/canvas_view.h"
+#include "view/canvas/view_handle.h"
 
 namespace kvtest {
 namespace {
@@ -245,6 +249,21 @@ TEST_F(OptionHandler, SizeStepsFlashTheCircleOnTheActiveView) {
   EXPECT_LT(brush->size, larger);
   ASSERT_EQ(ui->log.size(), 1u);
   EXPECT_EQ(ui->log[0], "flash " + std::to_string(int(brush->size * 10)));
+}
+
+TEST_F(OptionHandler, ClearingTheComicGuidesEmptiesTheActiveViewsGuides) {
+  services.remove<c_command_ui>();
+  open_picture();
+  CanvasView* canvas_view = get_canvas_view(app->active_view);
+  ASSERT_NE(canvas_view, nullptr);
+  ASSERT_NE(canvas_view->tools, nullptr);
+  canvas_view->tools->koma_guides = std::make_unique<c_koma_guide_data>();
+  canvas_view->tools->koma_guides->lines.push_back(std::make_unique<c_koma_guide_line>());
+  canvas_view->tools->koma_guides->points.push_back(std::make_unique<c_dpoint>());
+  ASSERT_TRUE(is_command_enabled(0x9085));
+  execute_command(0x9085);
+  EXPECT_TRUE(canvas_view->tools->koma_guides->lines.empty());
+  EXPECT_TRUE(canvas_view->tools->koma_guides->points.empty());
 }
 
 }  // namespace

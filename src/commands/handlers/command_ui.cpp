@@ -6,6 +6,7 @@
 #include "base/services.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/ui_mgr.h"
+#include "tools/ctools/ctools.h"
 #include "view/canvas/canvas_view.h"
 
 namespace paint {
@@ -36,7 +37,10 @@ void c_command_ui::flash_brush_circle(PicView* view, double size) {
   if (auto* canvas = dynamic_cast<CanvasView*>(view)) canvas->flash_brush_circle(size);
 }
 void c_command_ui::pick_layer_color(PicView*, bool) {}
-void c_command_ui::clear_koma_guides(PicView*) {}
+void c_command_ui::clear_koma_guides(PicView* view) {
+  auto* canvas = dynamic_cast<CanvasView*>(view);
+  if (canvas && canvas->tools) canvas->tools->clear_koma_guides();
+}
 
 void c_command_ui::pick_screen_color(bool) {}
 void c_command_ui::toggle_hsv_control_style() {}
