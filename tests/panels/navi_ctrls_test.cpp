@@ -72,6 +72,25 @@ TEST_F(NaviCtrlsTest, NullEmptiesBothControlsAndTheLayerViewFollowsItsSource) {
   EXPECT_EQ(layer->view->source_view, nullptr);
 }
 
+TEST_F(NaviCtrlsTest, LayerViewKeepsItsOwnTransformWithoutASizedSourceAndFollowsTheMirrorSetting) {
+  open_picture(64, 64);
+  auto* layer = place<TLayerViewCtrl>(64, 64);
+  app->set_active_view(app->active_view);
+  layer->view->set_scale(0.75);
+  active()->set_client_size(0, 0);
+  active()->set_view(10, 10, 2.0, 0);
+  registry->set_param_bool(30581, true);
+  int budget = 10;
+  bool done = true;
+  layer->Idle(budget, done);
+  EXPECT_DOUBLE_EQ(layer->view->scale, 0.75);
+  EXPECT_TRUE(layer->view->mirror_h);
+  // Without a source at all the same.
+  layer->view->source_view = nullptr;
+  layer->Idle(budget, done);
+  EXPECT_DOUBLE_EQ(layer->view->scale, 0.75);
+}
+
 TEST_F(NaviCtrlsTest, ControlsLeaveTheApplicationsListsWhenDestroyed) {
   auto* navi = place<TNaviCtrl>(100, 100);
   auto* layer = place<TLayerViewCtrl>(64, 64);

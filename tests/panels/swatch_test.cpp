@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "app/color_mgr.h"
 #include "base/param_table.h"
 #include "panel_fixture.h"
+#include "panels/color/color_sliders.h"
 #include "panels/color/swatch.h"
+#include "panels/navi/navi_rows.h"
+#include "panels/navi/view_ctrls.h"
+#include "panels/panel_ctrls.h"
 #include "tools/key_state.h"
 
 namespace {
@@ -239,6 +244,36 @@ TEST_F(SwatchTest, AGridLargerThanAPaletteDrawsFaceAndPicksTheLastEntry) {
   s->body->LButtonDown(s->body->Width() - 2, s->body->Height() - 2, 0);
   EXPECT_EQ(s->body->selected, 255);
   EXPECT_TRUE(same(mgr->get_select_color(), swatch_palettes[1][255].rgb));
+}
+
+}  // namespace
+
+namespace {
+
+using PanelMakerTest = SwatchTest;
+
+// The side panels' control ids for the colour and navigator groups.
+TEST_F(PanelMakerTest, MakesTheColourAndNavigatorControls) {
+  c_panel_ctrls maker;
+  struct made_case {
+    int id;
+    std::function<bool(TControl*)> is;
+    int height;
+  } cases[] = {
+      {3843, [](TControl* c) { return dynamic_cast<THSVSliders*>(c) != nullptr; }, 85},
+      {3844, [](TControl* c) { return dynamic_cast<TRGBControl*>(c) != nullptr; }, 85},
+      {3845, [](TControl* c) { return dynamic_cast<TSwatchControl*>(c) != nullptr; }, 22 + 193},
+      {4353, [](TControl* c) { return dynamic_cast<TNaviCtrl*>(c) != nullptr; }, 130},
+      {4354, [](TControl* c) { return dynamic_cast<TNaviScaleCtrl*>(c) != nullptr; }, 20},
+      {4355, [](TControl* c) { return dynamic_cast<TNaviRotCtrl*>(c) != nullptr; }, 20},
+  };
+  for (const made_case& c : cases) {
+    std::unique_ptr<TControl> control(maker.create_control(c.id));
+    ASSERT_NE(control, nullptr) << c.id;
+    EXPECT_TRUE(c.is(control.get())) << c.id;
+    EXPECT_EQ(control->Height(), c.height) << c.id;
+  }
+  EXPECT_EQ(maker.create_control(3841), nullptr);
 }
 
 }  // namespace
