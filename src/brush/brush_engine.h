@@ -173,6 +173,14 @@ public:
 
   // ---- fields ----
   int32_t pen_extra = 0, pen_azimuth_ = 0, pen_altitude_ = 0;
+  // The device status of the pen (0x10: the eraser end), from the tablet at
+  // the press and from every packet drawn after it.
+  uint32_t pen_status = 0;
+  // Asks the canvas view to run the full stroke correction on its next pass
+  // over the pen packets instead of the cheap one; begin_paint clears it. The
+  // view also runs it once the stroke-ending flag is set, so the corrected
+  // tail is settled before the stroke ends.
+  bool full_correction_request = false;
   int16_t tool_id = 2;
   std::unique_ptr<c_pen_points> vector_record;  // the stroke being recorded, or null
   bool first_dab_ = false;

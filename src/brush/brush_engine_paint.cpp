@@ -59,6 +59,7 @@ void BrushEngine::abort_paint() {
 
 void BrushEngine::begin_paint(CPicture* picture, void* object, uint16_t id) {
   stroke_finishing_ = false;
+  full_correction_request = false;
   picture_ = picture;
   Pic* p = as_pic(picture);
   if (!p) throw_error("error");

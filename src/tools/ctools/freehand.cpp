@@ -16,7 +16,6 @@
 #include "tools/pen/tablet.h"
 #include "tools/tool_data.h"
 #include "base/param_registry.h"
-#include "brush/brush_engine.h"
 #include "view/canvas/canvas_view.h"
 
 namespace paint {
@@ -76,15 +75,17 @@ void c_ctools::brush_press(int x, int y, int) {
 
   set_command(picture, stroke_command);
   if (int(brush_value(brush_id_type, 0)) == airbrush_type_id) airbrush_timer = std::make_unique<c_airbrush_timer>(this);
-  tablet->entry_index = int32_t(brush_value(param_correction_entry, 5)) - 1;
-  tablet->level = uint32_t(int32_t(brush_value(param_correction_level, 3)));
-  tablet->entries = brush_value(param_alternate_entries, 0) != 0 ? tablet->alternate_entries
+  tablet->entry_index = int32_t(brush_value(param_correction_entry, 4)) - 1;
+  tablet->level = uint32_t(int32_t(brush_value(param_correction_level, 4)));
+  tablet->entries = brush_value(param_alternate_entries, 1) != 0 ? tablet->alternate_entries
                                                                  : tablet->standard_entries;
   last_pressure = 0;
   engine->begin_paint(picture, view, view->press_tool_id);
   tablet->poll(x, y);
+  engine->pen_status = tablet->status;
   tablet->begin_stroke();
   tablet->hold_back = true;
+  CanvasView::begin_pen_passes();
   view->stroke_active = true;
   remembered = p;
   engine->stroke_begin(p.x, p.y, 0, GetMessageTime());

@@ -3,14 +3,17 @@
 // the overlays in canvas_overlays.cpp.
 #include "view/canvas/canvas_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "base/config_file.h"
+#include "base/param_registry.h"
 #include "base/services.h"
 #include "base/tool_params.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
+#include "brush/brush_mgr.h"
 #include "picture/layer_list.h"
 #include "picture/pic_path.h"
 #include "picture/layer.h"
@@ -431,20 +434,77 @@ c_tablet* CanvasView::get_tablet() {
 
 std::unique_ptr<c_tablet> CanvasView::take_tablet() { return std::move(tablet); }
 
+namespace {
+
+// Passes over the packets since the last full correction, and the queue
+// position up to which the cheap passes have drawn; one stroke at a time runs
+// in the process.
+int32_t pen_pass_counter = 0;
+int32_t pen_drawn_position = 0;
+
+// The brush values and switches the packet passes read.
+constexpr int16_t param_own_correction = 34;   // 0: the light correction only
+constexpr int16_t param_correction_quality = 44;
+constexpr int correction_switch_param = 10504;  // the menu's correction switch
+
+}  // namespace
+
+void CanvasView::begin_pen_passes() {
+  pen_pass_counter = 0;
+  pen_drawn_position = 0;
+}
+
+int CanvasView::correction_interval() const {
+  if (!tablet) return 0;
+  int w = int(tablet->entry_index / (2 * std::min(1.0, scale)));
+  const double quality = get_brush_param(param_correction_quality, 1);
+  if (quality == 10) w = 0;
+  if (quality == 5) w /= 2;
+  if (!get_param_bool(correction_switch_param)) w = 0;
+  return w;
+}
+
 void CanvasView::process_pen_packets() {
   if (!stroke_active || !tablet) return;
   BrushEngine* engine = get_brush_engine();
   if (!engine) return;
+  tablet->interval = correction_interval();
   POINT origin{0, 0};
   if (window_) origin = window_->ClientOrigin();
   bool drew = false;
-  while (tablet->next_packet()) {
-    if (std::trunc(tablet->pressure) <= 0) continue;
-    engine->pen_azimuth_ = tablet->azimuth;
-    engine->pen_altitude_ = tablet->altitude;
-    const c_dpoint c = view_to_canvas(tablet->x - origin.x, tablet->y - origin.y);
-    engine->stroke_move(c.x, c.y, tablet->pressure, tablet->time);
+  // Packets carry screen pixels; the pen values go to the engine with each.
+  auto draw = [&](const c_packet& packet) {
+    if (std::trunc(packet.pressure) <= 0) return;
+    engine->pen_status = packet.status;
+    engine->pen_azimuth_ = packet.azimuth;
+    engine->pen_altitude_ = packet.altitude;
+    const c_dpoint c = view_to_canvas(packet.x - origin.x, packet.y - origin.y);
+    engine->stroke_move(c.x, c.y, packet.pressure, packet.time);
     drew = true;
+  };
+
+  if (get_brush_param(param_own_correction, 1) == 0) {
+    while (tablet->next_packet()) draw(*tablet->queue[tablet->read_pos - 1]);
+  } else if (++pen_pass_counter > tablet->interval || engine->full_correction_request ||
+             engine->stroke_finishing_) {
+    // Take back the provisional dabs of the last pass, draw what the
+    // correction settles for good, then the rest as it would be drawn now,
+    // which the next pass takes back again.
+    pen_pass_counter = 0;
+    engine->restore_stroke_state();
+    engine->flush_brush_tiles();
+    tablet->correct_points();
+    for (int i = 0; i < tablet->settled.size(); ++i) draw(*tablet->settled[i]);
+    engine->save_stroke_state();
+    for (int i = 0; i < tablet->provisional.size(); ++i) draw(*tablet->provisional[i]);
+    engine->restore_stroke_state();
+    pen_drawn_position = tablet->read_pos;
+  } else {
+    tablet->reset_corrected_points();
+    engine->save_stroke_state();
+    const int end = tablet->queue.size();
+    for (int i = std::max(pen_drawn_position, 0); i < end; ++i) draw(*tablet->queue[i]);
+    pen_drawn_position = end;
   }
   if (drew) engine->invalidate_picture();
 }

@@ -162,8 +162,20 @@ public:
   c_tablet* get_tablet();
   // Gives up the tablet (the view handle deletes it after the view).
   std::unique_ptr<c_tablet> take_tablet();
-  // During a stroke: hands the tablet's packets to the brush engine.
+  // During a stroke: hands the tablet's packets to the brush engine. Without
+  // the brush's own correction (brush value 34 at 0) every packet the tablet
+  // releases is drawn once. With it, every correction_interval() passes (and
+  // whenever the engine asks, or the stroke ends) a full pass takes back the
+  // last provisional dabs, draws the settled packets for good and the pending
+  // ones provisionally; the passes between draw the new packets as they are,
+  // provisionally too.
   void process_pen_packets();
+  // A stroke begins: the pass counter and the drawn position start over.
+  static void begin_pen_passes();
+  // Passes between two full corrections: the tablet's entry index over
+  // 2 × min(1, scale); 0 at brush value 44 = 10, halved at 5; 0 while the
+  // correction switch (tool value 10504) is off.
+  int correction_interval() const;
   // Ends a lasso being drawn and finishes the current tool object.
   void finish_pending_input();
   // The eyedropper at a window point, by the eyedropper target.
