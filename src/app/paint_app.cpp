@@ -18,6 +18,7 @@
 #include "app/pictures.h"
 #include "app/ui_link.h"
 #include "view/canvas/canvas_window.h"
+#include "view/canvas/game_pad.h"
 #include "view/canvas/view_handle.h"
 #include "base/atomic_file.h"
 #include "base/stream.h"
@@ -428,6 +429,8 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
   init_folders_and_lists(services);
   record("blend libraries");
   add_once<c_blend_funcs>(services)->load_blend_dlls(get_kv_dir() + "/plugin/blend");
+  // A game-pad library is optional; without one the pad does nothing.
+  load_xinput_plugin();
   record("file dialog filters");
   build_file_dialog_filters(this);
   create_services(services);
@@ -461,6 +464,7 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
 
 c_paint_app::~c_paint_app() {
   c_services* services = get_services();
+  if (initialized_) unload_xinput_plugin();
   if (initialized_ && start.delete_script_host) {
     record("delete script host");
     start.delete_script_host();
@@ -548,6 +552,8 @@ void c_paint_app::idle(bool& done) {
     CPicture* shown = active_view->get_pic();
     for (c_view* v : std::vector<c_view*>(views))
       if (budget > 0 && active_view && v->get_pic() == shown) v->idle(&budget, &done);
+    // While the game-pad moves the view the idle step runs again at once.
+    if (game_pad_in_motion()) done = false;
   }
   notify_plugins_idle(int32_t(deadline));
   if (c_temp_files* temp = get_temp_files()) temp->idle_page_out(budget, done);

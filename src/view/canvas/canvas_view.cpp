@@ -529,6 +529,5 @@ void CanvasView::show_path_bounds() {}
 void CanvasView::draw_stroke_marks(c_pen_points*) {}
 void CanvasView::execute_view_command(int) {}
 void CanvasView::on_paint_request() { redraw(); }
-void CanvasView::pick_by_target(int, int) {}
 
 }  // namespace paint

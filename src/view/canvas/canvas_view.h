@@ -178,8 +178,38 @@ public:
   int correction_interval() const;
   // Ends a lasso being drawn and finishes the current tool object.
   void finish_pending_input();
-  // The eyedropper at a window point, by the eyedropper target.
+  // The idle step: hides the layer pop-up 250 ms after its release and a
+  // flashed brush circle 300 ms after the flash, runs the picture view's idle
+  // scan, draws a held pop-up again, then polls the game-pad while its switch
+  // is on.
+  void idle(int* budget, bool* done) override;
+  // One game-pad poll: sticks past their dead zones (left 4000, right x 7000,
+  // right y 10000) scroll by −lx / 300 and ly / 300 window pixels, zoom by
+  // 1 + ry / 120000 and turn by −rx / 65000 radians; buttons 0x0002 and
+  // 0x0001 zoom by 0.9 and 10 / 9, 0x0008 and 0x0004 turn by −π/20 and π/20;
+  // the scale stays within [0.001, 32]. The poll after the pad stops moving
+  // the view marks every tile for the full-quality redraw.
+  void poll_pad();
+
+  // --- the eyedropper ---
+  // By the eyedropper target (spuit_source): 1 the flattened picture, 2 the
+  // current layer (pick_color), 3 the screen, 4 the picture's colour when the
+  // screen pixel under the pointer is within 3 of it in every channel, else
+  // the screen's (outside the client area or the picture: the screen).
+  // Outside the picture targets 1 and 2 change nothing, and a screen that
+  // cannot be read changes no colour.
   void pick_by_target(int x, int y);
+  // The current layer's pixel at a window point becomes the current colour;
+  // a transparent one selects the transparent colour when
+  // "spuit_transparent_color" is set. While the layer mask is edited this is
+  // pick_mask_value.
+  void pick_color(int x, int y);
+  // The current layer's pixel becomes the other colour (not a transparent one).
+  void pick_back_color(int x, int y);
+  // The current layer's mask value (0 where the layer is transparent) becomes
+  // the layer-mask colour; 0 also selects the transparent colour when
+  // "spuit_transparent_color" is set.
+  void pick_mask_value(int x, int y);
 
   // --- overlays ---
   void update_brush_outline(int x, int y);
