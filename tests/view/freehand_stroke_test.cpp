@@ -5,11 +5,13 @@
 #include "canvas_test_util.h"
 
 #include <cstdio>
+#include <numbers>
 
 #include "picture/undo_data.h"
 #include "picture/undo_paint_data.h"
 #include "platform/core/wintab.h"
 #include "tools/ctools/timer.h"
+#include "tools/trace/conv_vec.h"
 #include "tools/pen/wintab_tablet.h"
 
 namespace paint::test {
@@ -269,6 +271,58 @@ TEST_F(FreehandStroke, TheAirbrushTimerLivesOnlyInAnAirbrushStroke) {
     release(50, 40);
     EXPECT_EQ(cv()->tools->airbrush_timer, nullptr);
   }
+}
+
+TEST_F(FreehandStroke, TheVectorToolsFittedStrokePaintsTheTracedCurveAtRelease) {
+  open_view();
+  use_tool(tool_vector);
+  vector_mode = 7;
+  const int records = pic->undo_stack.size();
+  // A quarter circle about (120, 150), radius 80.
+  press(40, 150);
+  EXPECT_TRUE(cv()->stroke_active);
+  for (int i = 1; i <= 20; ++i) {
+    const double a = std::numbers::pi / 2 * i / 20;
+    move(int(std::lround(120 - 80 * std::cos(a))), int(std::lround(150 - 80 * std::sin(a))));
+    // Nothing is painted before the release.
+    if (i == 10) EXPECT_EQ(pic->undo_stack.size(), records);
+  }
+  release(120, 70);
+  EXPECT_FALSE(cv()->stroke_active);
+  EXPECT_EQ(pic->undo_stack.size(), records + 1);
+  EXPECT_EQ(pic->command_id, 0);
+  EXPECT_TRUE(cv()->tools->tracer->points().empty());
+  // On the arc, not on its chord.
+  const double m = std::numbers::pi / 4;
+  int on_arc = 0;
+  for (int d = -2; d <= 2; ++d)
+    on_arc = std::max(on_arc, alpha_at(int(std::lround(120 - 80 * std::cos(m))) + d,
+                                       int(std::lround(150 - 80 * std::sin(m))) + d));
+  EXPECT_GT(on_arc, 0);
+  EXPECT_EQ(alpha_at(80, 110), 0);
+  vector_mode = 6;
+}
+
+TEST_F(FreehandStroke, PenPacketsWhosePressureTruncatesToZeroDoNotReachTheTracer) {
+  open_view();
+  use_pen();
+  set_correction(false);
+  use_tool(tool_vector);
+  vector_mode = 7;
+  press(40, 40);
+  pen_sample(40, 40, 0.5);  // the stroke's first sample, capped at 0.1 anyway
+  pen_sample(50, 40, 0.5);
+  pen_sample(60, 40, 2000);
+  pen_sample(70, 40, 2000);
+  cv()->get_tablet()->hold_back = false;
+  cv()->get_tablet()->poll(0, 0);
+  cv()->tools->vec_freehand_collect();
+  const auto& points = cv()->tools->tracer->points();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_GT(points[0]->pressure, 0);
+  EXPECT_EQ(points[0]->pressure, std::trunc(points[0]->pressure));
+  release(70, 40);
+  vector_mode = 6;
 }
 
 }  // namespace

@@ -59,10 +59,6 @@ void c_ctools::clear_koma_guides() {
 }
 
 // The routines below belong to tools that are not built yet: they do nothing.
-void c_ctools::vec_freehand_press(int, int) {}
-void c_ctools::vec_freehand_drag(int, int) {}
-void c_ctools::vec_freehand_release(int, int) {}
-void c_ctools::vec_freehand_collect() {}
 void c_ctools::line_press(int, int, int) {}
 void c_ctools::line_drag(int, int, int) {}
 void c_ctools::line_release(int, int, int) {}

@@ -2,6 +2,9 @@
 // brush engine, drags feed it the tablet's packets, the release closes it.
 // The mouse queues its own packets (pressure 0 at the press, 4095 after), so
 // mouse and pen strokes are drawn by the same packet loop.
+//
+// The fitted freehand stroke of the vector tool collects the same input into
+// the curve tracer and paints the fitted cubics with the brush at the release.
 #include <cmath>
 
 #include "brush/brush.h"
@@ -15,6 +18,7 @@
 #include "tools/key_state.h"
 #include "tools/pen/tablet.h"
 #include "tools/tool_data.h"
+#include "tools/trace/conv_vec.h"
 #include "base/param_registry.h"
 #include "view/canvas/canvas_view.h"
 
@@ -125,6 +129,86 @@ void c_ctools::brush_release(int x, int y, int value) {
   }
   view->stroke_active = false;
   if (c_last_stroke* last = get_tool_state()) *last = c_last_stroke{p.x, p.y, current_brush_size()};
+  set_command(picture, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The fitted freehand stroke.
+
+namespace {
+
+// The cubics are painted with this pressure at both ends: the tracer keeps no
+// pressure of its own.
+constexpr double fitted_pressure = 512;
+// The mouse's samples count as full pressure for the tracer.
+constexpr double mouse_fitted_pressure = 4096;
+
+}  // namespace
+
+void c_ctools::vec_freehand_press(int x, int y) {
+  c_tablet* tablet = view->get_tablet();
+  const c_dpoint p = view->view_to_canvas(x, y);
+  tablet->level = uint32_t(int32_t(brush_value(param_correction_level, 4)));
+  tablet->entry_index = int32_t(brush_value(param_correction_entry, 4)) - 1;
+  last_pressure = 0;
+  tablet->poll(x, y);
+  tablet->begin_stroke();
+  tablet->hold_back = true;
+  view->stroke_active = true;
+  remembered = p;
+}
+
+void c_ctools::vec_freehand_collect() {
+  if (!view->stroke_active) return;
+  c_tablet* tablet = view->get_tablet();
+  POINT origin{0, 0};
+  if (view->window()) origin = view->window()->ClientOrigin();
+  while (tablet->next_packet()) {
+    const c_dpoint c = view->view_to_canvas(tablet->x - origin.x, tablet->y - origin.y);
+    const int pressure = int(std::trunc(tablet->pressure));
+    if (pressure <= 0) continue;
+    tracer->add_point(c.x, c.y, pressure);
+    remembered = c;
+    last_pressure = pressure;
+  }
+}
+
+void c_ctools::vec_freehand_drag(int x, int y) {
+  c_tablet* tablet = view->get_tablet();
+  tablet->poll(x, y);
+  if (view->pen_in_proximity) {
+    vec_freehand_collect();
+    return;
+  }
+  const c_dpoint c = view->view_to_canvas(x, y);
+  tracer->add_point(c.x, c.y, mouse_fitted_pressure);
+}
+
+void c_ctools::vec_freehand_release(int x, int y) {
+  c_tablet* tablet = view->get_tablet();
+  tablet->hold_back = false;
+  tablet->poll(x, y);
+  const c_dpoint p = view->view_to_canvas(x, y);
+  if (view->pen_in_proximity) vec_freehand_collect();
+  tracer->add_point(p.x, p.y, 0);
+  tablet->end_stroke();
+  view->stroke_active = false;
+
+  BrushEngine* engine = get_brush_engine();
+  if (!engine || !picture) {
+    tracer->clear();
+    return;
+  }
+  engine->begin_paint(picture, view, 2);
+  set_command(picture, stroke_command);
+  tracer->convert();
+  for (const auto& cubic : tracer->cubics()) {
+    const c_cv_bezier& b = *cubic;
+    draw_brush_bezier(engine, b.x0 / 256.0, b.y0 / 256.0, b.x1 / 256.0, b.y1 / 256.0, b.x2 / 256.0, b.y2 / 256.0,
+                      b.x3 / 256.0, b.y3 / 256.0, fitted_pressure, fitted_pressure);
+  }
+  engine->end_paint();
+  tracer->clear();
   set_command(picture, 0);
 }
 
