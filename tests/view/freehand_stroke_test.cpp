@@ -172,12 +172,12 @@ TEST_F(FreehandStroke, TheCorrectionIntervalFollowsScaleQualityAndSwitch) {
 }
 
 TEST_F(FreehandStroke, APenStrokeTakesPressuresAndAnglesFromThePackets) {
+  open_view();
+  set_correction(false);
+  use_pen();
   for (bool vector : {false, true}) {
     SCOPED_TRACE(vector ? "vector layer" : "raster layer");
     layer->vector_layer = vector;
-    open_view();
-    set_correction(false);
-    use_pen();
     const std::vector<unsigned char> before = layer_bytes();
     const int records = pic->undo_stack.size();
     press(40, 40);
@@ -195,7 +195,6 @@ TEST_F(FreehandStroke, APenStrokeTakesPressuresAndAnglesFromThePackets) {
       EXPECT_GT(alpha_at(55, 40), 0);
       pic->undo();
       EXPECT_EQ(layer_bytes(), before);
-      view.reset();
       continue;
     }
     std::vector<double> pressures;
@@ -207,7 +206,6 @@ TEST_F(FreehandStroke, APenStrokeTakesPressuresAndAnglesFromThePackets) {
       EXPECT_NE(pressures[i], 4095) << i;  // no mouse samples
       EXPECT_GT(pressures[i], 0) << i;
     }
-    view.reset();
   }
 }
 
@@ -243,7 +241,7 @@ TEST_F(FreehandStroke, ShiftDrawsALineFromThePreviousStrokesEnd) {
   move(170, 160);
   release(170, 160);
   key_state.shift = false;
-  EXPECT_GT(alpha_at(100, 100), 0);  // on the line from (60, 40) to (160, 160)
+  EXPECT_GT(alpha_at(110, 100), 0);  // half way from (60, 40) to (160, 160)
   EXPECT_EQ(alpha_at(170, 160), 0);  // the drag after the line draws nothing
   EXPECT_EQ(pic->undo_stack.size(), records + 1);
   EXPECT_EQ(tool_data->last_stroke.x, 160);
@@ -257,6 +255,7 @@ TEST_F(FreehandStroke, ShiftDrawsALineFromThePreviousStrokesEnd) {
   release(40, 160);
   key_state.shift = false;
   EXPECT_EQ(alpha_at(100, 160), 0);
+  EXPECT_EQ(alpha_at(100, 100), 0);  // and no line from (160, 160)
 }
 
 TEST_F(FreehandStroke, TheAirbrushTimerLivesOnlyInAnAirbrushStroke) {
@@ -310,17 +309,21 @@ TEST_F(FreehandStroke, PenPacketsWhosePressureTruncatesToZeroDoNotReachTheTracer
   use_tool(tool_vector);
   vector_mode = 7;
   press(40, 40);
-  pen_sample(40, 40, 0.5);  // the stroke's first sample, capped at 0.1 anyway
+  pen_sample(40, 40, 0.5);  // each a raw pressure of 1: 1 × 4096 / 4096 − 1 = 0
   pen_sample(50, 40, 0.5);
-  pen_sample(60, 40, 2000);
+  pen_sample(60, 40, 0.5);
+  cv()->get_tablet()->hold_back = false;
+  move(60, 40);
+  EXPECT_EQ(cv()->get_tablet()->read_pos, 3);  // every packet was handed out
+  EXPECT_TRUE(cv()->tools->tracer->points().empty());
+  // A packet with pressure reaches it with its pressure truncated.
   pen_sample(70, 40, 2000);
   cv()->get_tablet()->hold_back = false;
-  cv()->get_tablet()->poll(0, 0);
-  cv()->tools->vec_freehand_collect();
+  move(70, 40);
   const auto& points = cv()->tools->tracer->points();
-  ASSERT_EQ(points.size(), 2u);
-  EXPECT_GT(points[0]->pressure, 0);
-  EXPECT_EQ(points[0]->pressure, std::trunc(points[0]->pressure));
+  ASSERT_FALSE(points.empty());
+  EXPECT_GT(points.back()->pressure, 0);
+  EXPECT_EQ(points.back()->pressure, std::trunc(points.back()->pressure));
   release(70, 40);
   vector_mode = 6;
 }
