@@ -33,12 +33,14 @@
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
 #include "platform/core/wintab.h"
+#include "platform/gui/gdi.h"
 #include "platform/gui/vcl/forms.h"
 #include "raster/services.h"
 #include "tools/pen/wintab_tablet.h"
 #include "tools/tool_data.h"
 #include "view/canvas/canvas_host.h"
 #include "view/canvas/canvas_view.h"
+#include "view/canvas/canvas_window.h"
 #include "view/canvas/view_handle.h"
 
 namespace {
@@ -138,11 +140,11 @@ void BM_PenToScreenLatency(benchmark::State& state) {
   host->form = form;
 
   auto pic = std::make_unique<Pic>(get_tile_mgr(), side, side);
-  pic->layers->new_layer(0);
+  Layer* layer = pic->layers->new_layer(0);
   pic->rebuild_layer_tree();
-  pic->set_current_layer(pic->layers->get(0));
+  pic->set_current_layer(layer);
   paint_picture(engine, pic.get(), brush, *colors);
-  pic->undo_stack.clear();
+  pic->clear_undo_history();
 
   auto view = std::make_unique<c_view>(pic.get(), false);
   CanvasView* cv = view->canvas_view;
@@ -171,8 +173,11 @@ void BM_PenToScreenLatency(benchmark::State& state) {
     wintab_inject_packet(tablet->context, p);
   };
 
+  HWND window = view->window->Handle();
+  int shown = 0;
   for (auto _ : state) {
     latencies.clear();
+    shown = 0;
     cv->mouse_down(0, int(recording[0].x), int(recording[0].y));
     for (size_t i = 0; i < recording.size(); ++i) {
       const sample& s = recording[i];
@@ -182,6 +187,11 @@ void BM_PenToScreenLatency(benchmark::State& state) {
       cv->mouse_move(int(s.x), int(s.y));
       const auto t1 = std::chrono::steady_clock::now();
       latencies.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      // Outside the timing: the window already shows a dark dab at the sample.
+      HDC dc = GetDC(window);
+      const COLORREF c = GetPixel(dc, int(s.x), int(s.y));
+      ReleaseDC(window, dc);
+      if (c != CLR_INVALID && GetRValue(c) < 128) ++shown;
     }
     const sample& last = recording.back();
     cv->mouse_up(0, int(last.x), int(last.y));
@@ -192,6 +202,7 @@ void BM_PenToScreenLatency(benchmark::State& state) {
   state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
   state.counters["max_ms"] = latencies.back();
   state.counters["events"] = double(latencies.size());
+  state.counters["shown"] = shown;  // events whose dab the window showed on return
 
   view.reset();
   pic.reset();
