@@ -12,6 +12,7 @@
 #include "app/canvas_link.h"
 #include "app/color_mgr.h"
 #include "app/paint_app.h"
+#include "app/sounds.h"
 #include "base/services.h"
 #include "brush/app_listener.h"
 #include "brush/brush.h"
@@ -21,6 +22,7 @@
 #include "picture/mode_flags.h"
 #include "platform/core/paths.h"
 #include "platform/core/test_hooks.h"
+#include "platform/core/wave_file.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "tools/tool_data.h"
 
@@ -205,6 +207,26 @@ TEST_F(ExecuteCommandTest, SoundsNeedASoundFolder) {
   play_command_sound(0x8311);
   play_command_sound(0x8C60);  // the pattern tool has none
   EXPECT_EQ(sounds, (std::vector<std::string>{dir.path() + "/wav/copy.wav", dir.path() + "/wav/copy.wav"}));
+}
+
+// The program ships a sound for every name it plays: each id's sound and the
+// start and exit sounds open as short PCM files from the resources.
+TEST_F(ExecuteCommandTest, EverySoundPlayedShipsAsAWaveFile) {
+  test_hooks().program_folder = std::string(KV_SOURCE_DIR) + "/resources";
+  set_sound_folder("wav");
+  for (int id = 0x8000; id <= 0x9FFF; ++id) play_command_sound(id);
+  EXPECT_GE(sounds.size(), 50u);
+  play_sound("korvelpaintkidou");
+  play_sound("korvelpaintsyuryou");
+  // The settings written at exit go to the test's own folder.
+  test_hooks().program_folder = dir.path();
+  for (const std::string& path : sounds) {
+    wave_file wave;
+    ASSERT_TRUE(wave.open(path)) << path;
+    EXPECT_EQ(wave.format().bits, 16) << path;
+    EXPECT_GT(wave.duration_ms(), 30u) << path;
+    EXPECT_LT(wave.duration_ms(), 1000u) << path;
+  }
 }
 
 TEST_F(ExecuteCommandTest, VectorLayerAllowList) {
