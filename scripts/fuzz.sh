@@ -6,6 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
+# FUZZ_TARGETS picks some of the targets below (e.g. "key2 key_txt");
+# FUZZ_JOBS bounds the build on a shared machine.
+all_targets="psd_reader kvi side_file apd image_import vector_layer kv packed_dib key2 key_txt"
+targets=${FUZZ_TARGETS:-$all_targets}
+jobs=${FUZZ_JOBS:-$(nproc)}
 
 if ! command -v clang++ >/dev/null 2>&1; then
   sudo=""
@@ -20,8 +25,9 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=address,undefined,fuzzer-no-link -DKV_FUZZ=ON \
     -DKV_BUILD_BENCH=OFF
 fi
-cmake --build build-fuzz -j "$(nproc)" --target psd_reader_fuzz kvi_fuzz side_file_fuzz apd_fuzz image_import_fuzz \
-  vector_layer_fuzz kv_fuzz packed_dib_fuzz key2_fuzz key_txt_fuzz
+build_targets=()
+for target in $targets; do build_targets+=("${target}_fuzz"); done
+cmake --build build-fuzz -j "$jobs" --target "${build_targets[@]}"
 
 mkdir -p build-fuzz/corpus/psd build-fuzz/corpus/kvi build-fuzz/corpus/side_file build-fuzz/findings \
   build-fuzz/corpus/apd build-fuzz/corpus/image_import build-fuzz/corpus/vector_layer build-fuzz/corpus/kv \
@@ -37,7 +43,7 @@ cp tests/data/kv/*.kv build-fuzz/corpus/kv/
 cp tests/data/packed_dib/* build-fuzz/corpus/packed_dib/
 cp tests/data/key/*.dat build-fuzz/corpus/key2/
 cp tests/data/key/*.txt build-fuzz/corpus/key_txt/
-for target in psd_reader kvi side_file apd image_import vector_layer kv packed_dib key2 key_txt; do
+for target in $targets; do
   corpus=${target%_reader}
   ./build-fuzz/tests/${target}_fuzz build-fuzz/corpus/$corpus -max_total_time="$seconds" \
     -rss_limit_mb=3072 -max_len=262144 -artifact_prefix=build-fuzz/findings/
