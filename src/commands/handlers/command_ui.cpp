@@ -4,10 +4,13 @@
 #include "app/edition.h"
 #include "app/paint_app.h"
 #include "base/services.h"
+#include "platform/gui/input.h"
+#include "platform/gui/vcl/controls.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/ui_mgr.h"
 #include "tools/ctools/ctools.h"
 #include "view/canvas/canvas_view.h"
+#include "view/canvas/screen_pick.h"
 
 namespace paint {
 
@@ -36,13 +39,30 @@ void c_command_ui::fill_current_path(PicView*) {}
 void c_command_ui::flash_brush_circle(PicView* view, double size) {
   if (auto* canvas = dynamic_cast<CanvasView*>(view)) canvas->flash_brush_circle(size);
 }
-void c_command_ui::pick_layer_color(PicView*, bool) {}
+// The eyedropper commands pick at the pointer wherever it is.
+void c_command_ui::pick_layer_color(PicView* view, bool back) {
+  auto* canvas = dynamic_cast<CanvasView*>(view);
+  POINT p{0, 0};
+  if (!canvas || !canvas->window() || !GetCursorPos(&p)) return;
+  p = canvas->window()->ScreenToClient(p);
+  if (back)
+    canvas->pick_back_color(p.x, p.y);
+  else
+    canvas->pick_color(p.x, p.y);
+}
 void c_command_ui::clear_koma_guides(PicView* view) {
   auto* canvas = dynamic_cast<CanvasView*>(view);
   if (canvas && canvas->tools) canvas->tools->clear_koma_guides();
 }
 
-void c_command_ui::pick_screen_color(bool) {}
+void c_command_ui::pick_screen_color(bool back) {
+  POINT p{0, 0};
+  if (!GetCursorPos(&p)) return;
+  if (back)
+    paint::pick_screen_back_color(p.x, p.y);
+  else
+    paint::pick_screen_color(p.x, p.y);
+}
 void c_command_ui::toggle_hsv_control_style() {}
 void c_command_ui::resize_tool_box(int) {}
 
