@@ -7,6 +7,8 @@
 #include <numbers>
 
 #include "base/kvconfig.h"
+#include "picture/layer_mask.h"
+#include "picture/mode_flags.h"
 #include "platform/core/library.h"
 #include "view/canvas/game_pad.h"
 #include "view/canvas/screen_pick.h"
@@ -303,6 +305,48 @@ TEST_F(CanvasIdle, TheEyedropperByTarget) {
   pick_screen_back_color(5, 5);
   ASSERT_EQ(picks->made_back.size(), 2u);
   EXPECT_EQ(picks->made_back[1].b, 9);
+}
+
+TEST_F(CanvasIdle, WhileTheMaskIsEditedTheEyedropperPicksMaskValues) {
+  open_view();
+  picks->current = Rgb(200, 10, 20);
+  engine->begin_paint(pic.get(), nullptr, 34);
+  engine->fill_layer();
+  engine->end_paint();
+  Layer* empty_layer = pic->layers->new_layer(1);
+  pic->rebuild_layer_tree();
+  for (Layer* l : {layer, empty_layer}) {
+    l->mask = new LayerMask(l);
+    l->mask->fill_value = 77;
+  }
+  get_mode_flags()->layer_mask_paint_mode = 1;
+  spuit_source = 2;
+  picks->made_current.clear();
+
+  cv()->pick_by_target(20, 20);
+  EXPECT_EQ(picks->mask_colors, std::vector<int>{77});
+  EXPECT_TRUE(picks->made_current.empty());
+
+  // Where the layer is transparent the value is 0, which also selects the
+  // transparent colour when the setting asks for it.
+  pic->set_current_layer(empty_layer);
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    config->set_int("spuit_transparent_color", on);
+    picks->mask_colors.clear();
+    picks->transparent_chosen = 0;
+    cv()->pick_by_target(20, 20);
+    EXPECT_EQ(picks->mask_colors, std::vector<int>{0});
+    EXPECT_EQ(picks->transparent_chosen, on ? 1 : 0);
+  }
+  // Outside the picture, or without a mask: nothing.
+  picks->mask_colors.clear();
+  cv()->pick_by_target(300, 20);
+  delete empty_layer->mask;
+  empty_layer->mask = nullptr;
+  cv()->pick_by_target(20, 20);
+  EXPECT_TRUE(picks->mask_colors.empty());
+  get_mode_flags()->layer_mask_paint_mode = 0;
 }
 
 }  // namespace
