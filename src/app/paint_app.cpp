@@ -8,6 +8,7 @@
 #include "app/dialog_ops.h"
 #include "app/file_dialog_filters.h"
 #include "app/key_presets.h"
+#include "app/key_routing.h"
 #include "app/size_text.h"
 #include "app/message_box.h"
 #include "app/app_impl.h"
@@ -212,6 +213,16 @@ public:
   void execute_command(int id) override {
     if (c_paint_app* a = get_app(); a && a->start.execute_command) a->start.execute_command(id);
   }
+  // The application's routing first (it may switch the view), then the view
+  // that is active afterwards.
+  void window_key_down(unsigned short key, unsigned shift) override {
+    route_key_down(key, shift);
+    canvas_view_key_down(active_canvas_view(), key);
+  }
+  void window_key_up(unsigned short key, unsigned shift) override {
+    route_key_up(key, shift);
+    canvas_view_key_up(active_canvas_view(), key);
+  }
   bool side_panels_hidden() override {
     c_paint_app* a = get_app();
     return a && a->side_panels_hidden;
@@ -240,6 +251,12 @@ public:
   }
   bool notebook_edition() override { return notebook_edition_flag; }
   bool grey_edition() override { return grey_edition_flag; }
+
+private:
+  static CanvasView* active_canvas_view() {
+    c_paint_app* a = get_app();
+    return a && a->active_view ? get_canvas_view(a->active_view) : nullptr;
+  }
 };
 
 // The autosave's file name: "auto_save.psd" for an unnamed picture, else

@@ -36,6 +36,7 @@ TKorvelPaintForm::TKorvelPaintForm(TComponent* owner) : TForm(owner) {
   };
   OnCloseQuery = [this](TObject*, bool& can_close) { QueryClose(can_close); };
   OnClose = [this](TObject*, TCloseAction&) { Closed(); };
+  paint::forward_window_keys(this);
 }
 
 void TKorvelPaintForm::CreateMenu() {}

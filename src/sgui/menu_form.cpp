@@ -2,6 +2,7 @@
 
 #include "base/layout_config.h"
 #include "sgui/placement.h"
+#include "sgui/sgui_host.h"
 
 namespace sgui {
 
@@ -16,6 +17,7 @@ TMenuForm::TMenuForm(TComponent* owner) : TForm(owner) {
   SetClientWidth(662);
   SetClientHeight(36);
   SetFormStyle(fsStayOnTop);
+  paint::forward_window_keys(this);
 }
 
 void TMenuForm::RestorePlacement() { LoadPlacement(paint::get_layout_config_file()); }

@@ -1,6 +1,7 @@
 #include "sgui/sgui_host.h"
 
 #include "base/services.h"
+#include "platform/gui/vcl/forms.h"
 #include "sgui/app_message.h"
 
 namespace paint {
@@ -49,6 +50,16 @@ void set_key_input_slider(sgui::TKVSlider* slider) {
 
 void set_key_input_s_slider(c_key_input_receiver* slider) {
   if (c_sgui_host* h = get_sgui_host()) h->set_key_input_s_slider(slider);
+}
+
+void forward_window_keys(TForm* form) {
+  form->KeyPreview = true;
+  form->OnKeyDown = [](TObject*, WORD& key, TShiftState shift) {
+    if (c_sgui_host* h = get_sgui_host()) h->window_key_down(key, shift);
+  };
+  form->OnKeyUp = [](TObject*, WORD& key, TShiftState shift) {
+    if (c_sgui_host* h = get_sgui_host()) h->window_key_up(key, shift);
+  };
 }
 
 }  // namespace paint

@@ -20,6 +20,7 @@ class TKVSlider;
 
 class TBitmap;
 class TControl;
+class TForm;
 
 namespace paint {
 
@@ -99,6 +100,10 @@ public:
   virtual void open_file(const std::string& /*path*/) {}
   // Runs a numbered command (menus, buttons, the start page).
   virtual void execute_command(int /*id*/) {}
+  // A key pressed or released in a main window or the menu window, whichever
+  // of its controls has the focus (shift: the class library's shift state).
+  virtual void window_key_down(unsigned short /*key*/, unsigned /*shift*/) {}
+  virtual void window_key_up(unsigned short /*key*/, unsigned /*shift*/) {}
   // The Tab key's state: whether the panel windows and side panels are
   // hidden, and showing them all again (which clears it).
   virtual bool side_panels_hidden() { return false; }
@@ -129,5 +134,9 @@ void remove_idle_handler(c_idle_handler* handler);
 void post_app_message(c_app_message* message);
 void set_key_input_slider(sgui::TKVSlider* slider);
 void set_key_input_s_slider(c_key_input_receiver* slider);
+// Makes the form pass every key pressed or released in it, in whichever of its
+// controls has the focus, to the host's window_key_down / window_key_up
+// (before the control's own handling, which still follows).
+void forward_window_keys(TForm* form);
 
 }  // namespace paint

@@ -1,11 +1,14 @@
-// The placement keys of the main document window and the menu window.
+// The placement keys of the main document window and the menu window, and
+// their keys reaching the application.
 #include <gtest/gtest.h>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
 #include "base/layout_config.h"
 #include "base/services.h"
+#include "platform/gui/vcl/stdctrls.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/menu_form.h"
+#include "sgui/sgui_host.h"
 
 namespace {
 
@@ -79,6 +82,59 @@ TEST_F(MainFormsTest, MenuWindowPlacement) {
   menu.StorePlacement();
   EXPECT_EQ(layout->get_string("main_form.form_top", ""), "3");
   EXPECT_EQ(layout->get_string("main_form.form_width", ""), "600");
+}
+
+// Records the keys the windows hand to the application.
+class key_host : public c_sgui_host {
+public:
+  void window_key_down(unsigned short key, unsigned shift) override {
+    log.push_back("down " + std::to_string(key) + " " + std::to_string(shift));
+  }
+  void window_key_up(unsigned short key, unsigned shift) override {
+    log.push_back("up " + std::to_string(key) + " " + std::to_string(shift));
+  }
+  std::vector<std::string> log;
+};
+
+void send_key(HWND h, QEvent::Type type, int qt_key, Qt::KeyboardModifiers mods) {
+  QKeyEvent e(type, qt_key, mods);
+  QCoreApplication::sendEvent(kvtest::widget_of(h), &e);
+  Application->ProcessMessages();
+}
+
+// Ctrl+O typed into the window itself or into any of its controls (here an
+// edit box, which still sees the key afterwards) reaches the application with
+// Ctrl held, press and release; the menu window does the same.
+TEST_F(MainFormsTest, KeysOfEveryControlReachTheApplication) {
+  auto* host = new key_host;
+  services.add<c_sgui_host>(std::unique_ptr<c_sgui_host>(host));
+  sgui::TKorvelPaintForm form(nullptr);
+  sgui::TMenuForm menu(nullptr);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  std::vector<WORD> edit_keys;
+  edit->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { edit_keys.push_back(key); };
+  form.Show();
+  menu.Show();
+  pump();
+
+  const std::string ctrl = std::to_string(ssCtrl);
+  struct target_case {
+    const char* name;
+    HWND window;
+  } targets[] = {{"main window", form.Handle()}, {"control of the main window", edit->Handle()},
+                 {"menu window", menu.Handle()}};
+  for (const target_case& t : targets) {
+    SCOPED_TRACE(t.name);
+    host->log.clear();
+    send_key(t.window, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    send_key(t.window, QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier);
+    send_key(t.window, QEvent::KeyRelease, Qt::Key_O, Qt::ControlModifier);
+    send_key(t.window, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(host->log, (std::vector<std::string>{"down 17 " + ctrl, "down 79 " + ctrl, "up 79 " + ctrl,
+                                                    "up 17 0"}));
+  }
+  EXPECT_EQ(edit_keys, (std::vector<WORD>{17, 79}));
 }
 
 TEST(MainFormsWithoutLayout, KeepTheirDesignedPlacement) {
