@@ -16,8 +16,9 @@ c_bitmap_shift<unsigned char>::~c_bitmap_shift() {
 }
 
 bool c_bitmap_shift<unsigned char>::is_block_empty(int column, int brow) const {
-  const int x0 = std::max(column * 64, 0), y0 = std::max(brow * 64, 0);
-  const int x1 = std::min(column * 64 + 64, width), y1 = std::min(brow * 64 + 64, height);
+  const int x0 = std::max({column * 64, 0, -x}), y0 = std::max({brow * 64, 0, -y});
+  const int x1 = std::min({column * 64 + 64, width, bitmap->width - x});
+  const int y1 = std::min({brow * 64 + 64, height, bitmap->height - y});
   for (int yy = y0; yy < y1; ++yy) {
     const unsigned char* p = row(yy);
     unsigned char any = 0;

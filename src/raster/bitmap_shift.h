@@ -1,6 +1,9 @@
 // A window into a c_bitmap<unsigned char> at an offset. The picture's selection
-// is such a window onto a bitmap with margins. The window does not check that
-// it fits its bitmap; its users place it inside.
+// is such a window onto a bitmap with margins. The window need not fit its
+// bitmap: a negative offset lets a small bitmap back only part of a large
+// window (the outline fill's mask keeps canvas addressing over just its
+// bounding box). Plain pixel access does not check; covers() tells which
+// pixels are backed, and the block tests read only those.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +34,13 @@ public:
   unsigned char* row(int yy) { return data + yy * row_bytes; }
   const unsigned char* row(int yy) const { return data + yy * row_bytes; }
   unsigned char at(int xx, int yy) const { return data[yy * row_bytes + xx]; }
+  // (xx, yy) lies in the window and in the bitmap behind it.
+  bool covers(int xx, int yy) const {
+    return xx >= 0 && yy >= 0 && xx < width && yy < height && xx + x >= 0 && yy + y >= 0 &&
+           xx + x < bitmap->width && yy + y < bitmap->height;
+  }
 
-  // Both clipped to the window.
+  // Both clipped to the window and to the bitmap behind it.
   bool is_block_empty(int column, int row) const;
   bool block_has_pixels(int column, int row) const { return !is_block_empty(column, row); }
 

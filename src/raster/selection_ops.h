@@ -30,7 +30,7 @@ namespace selection_detail {
 enum class rule { add, replace, subtract };
 
 inline int mask_at(const c_bitmap_shift<unsigned char>& m, int x, int y) {
-  return x < m.width && y < m.height ? m.at(x, y) : 0;
+  return m.covers(x, y) ? m.at(x, y) : 0;
 }
 
 inline bool mask_block_used(const c_bitmap_shift<unsigned char>& m, int column, int row) {

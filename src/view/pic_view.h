@@ -26,6 +26,7 @@ class TControl;
 
 namespace paint {
 
+class BrushEngine;
 class CPicture;
 class Path;
 class SubPath;
@@ -127,6 +128,13 @@ public:
   bool is_outline_shown();
   // The scale that fits the whole canvas into the control's outer size.
   void fit_to_control();
+
+  // --- the path commands on the picture's current path (nothing without one) ---
+  // Fills every sub path as one outline set (even-odd), antialiased, at full
+  // opacity with the brush's blend: one paint record.
+  void fill_current_path();
+  // Strokes every sub path, open, with the current brush: one paint record.
+  void stroke_current_path();
 
   // --- overlay paths (created on demand; none of these repaints) ---
   void clear_guide_path();
@@ -309,6 +317,10 @@ void plot_bezier(c_dib24_base& buffer, c_dpoint p0, c_dpoint p1, c_dpoint p2, c_
 // Every step-th pixel along the longer axis of the line.
 void draw_dotted_line(c_dib24_base& buffer, double x0, double y0, double x1, double y1, uint32_t colour,
                       double step);
+
+// Strokes the sub path's segments (not the closing one) into the engine's
+// running operation, each at pressures 4096 × weight − 1 of its two items.
+void stroke_sub_path(BrushEngine* engine, const SubPath* sub_path);
 
 // The mouse position in client coordinates of the view's control.
 c_dpoint get_cursor_view_point(PicView* view);

@@ -1,0 +1,327 @@
+#include "view/fill_path_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "brush/brush.h"
+#include "brush/brush_engine.h"
+#include "brush/brush_kernel.h"
+#include "picture/cpicture.h"
+#include "picture/pic.h"
+#include "picture/pic_path.h"
+#include "raster/selection_ops.h"
+#include "raster/tile_view.h"
+#include "view/pic_view.h"
+
+namespace paint {
+
+c_fill_path_data::c_fill_path_data(PicView* view_)
+    : view(view_), picture(view_ ? view_->pic : nullptr) {
+  if (picture) width = picture->width, height = picture->height;
+  highest_row = double(height) + 1;
+  min_x = width, min_y = height;
+  rows_.resize(size_t(height) + 2);
+}
+
+c_fill_path_data::~c_fill_path_data() = default;
+
+void c_fill_path_data::add_path(const SubPath* s) {
+  first_run_ = last_run_ = nullptr;
+  if (!s) return;
+  const int n = s->items.size();
+  auto segment = [&](int a, int b) {
+    const c_path_item* p = s->items[a];
+    const c_path_item* q = s->items[b];
+    add_bezier(p->anchor.x, p->anchor.y, p->out_handle.x, p->out_handle.y, q->in_handle.x, q->in_handle.y,
+               q->anchor.x, q->anchor.y);
+  };
+  for (int i = 0; i + 1 < n; ++i) segment(i, i + 1);
+  if (n > 1) segment(n - 1, 0);
+  auto widen = [&](const c_path_point& p) {
+    // NaN says nothing about where the outline lies (its segments were
+    // skipped). Coordinates far outside the canvas are held a few pixels
+    // beyond it, where they bound the same canvas pixels and fit an int.
+    if (std::isnan(p.x) || std::isnan(p.y)) return;
+    const int x = int(std::clamp(p.x, -4.0, double(width) + 4));
+    const int y = int(std::clamp(p.y, -4.0, double(height) + 4));
+    min_x = std::min(min_x, x), min_y = std::min(min_y, y);
+    max_x = std::max(max_x, x + 1), max_y = std::max(max_y, y + 1);
+  };
+  for (int i = 0; i < n; ++i) {
+    widen(s->items[i]->anchor);
+    widen(s->items[i]->in_handle);
+    widen(s->items[i]->out_handle);
+  }
+  // Close the ring of runs.
+  if (!first_run_) return;
+  if (first_run_->row == last_run_->row) {
+    // The outline ends in the row it began in: the two are one run, and the
+    // first stands for both.
+    first_run_->prev_row = last_run_->prev_row;
+    last_run_->prev_row = last_run_->next_row = c_fill_path_points::no_row;
+  } else {
+    first_run_->prev_row = last_run_->row;
+    last_run_->next_row = first_run_->row;
+  }
+}
+
+void c_fill_path_data::add_bezier(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+                                  double y3) {
+  const double p[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
+  for (double v : p)
+    if (!std::isfinite(v)) return;
+  add_bezier_at(p, 0);
+}
+
+void c_fill_path_data::add_bezier_at(const double* p, int depth) {
+  const double y0 = p[1], y1 = p[3], y2 = p[5], y3 = p[7];
+  if (y0 < lowest_row && y1 < lowest_row && y2 < lowest_row && y3 < lowest_row) return;
+  if (y0 > highest_row && y1 > highest_row && y2 > highest_row && y3 > highest_row) return;
+  if ((std::fabs(p[7] - p[1]) < 0.5 && std::fabs(p[6] - p[0]) < 0.5) || depth >= max_bezier_depth) {
+    add_sample(p[0], p[1]);
+    return;
+  }
+  // de Casteljau at t = ½, first the half that starts at p0.
+  double a[8], b[8];
+  for (int k = 0; k < 2; ++k) {
+    const double q01 = (p[k] + p[2 + k]) / 2, q12 = (p[2 + k] + p[4 + k]) / 2, q23 = (p[4 + k] + p[6 + k]) / 2;
+    const double r0 = (q01 + q12) / 2, r1 = (q12 + q23) / 2, m = (r0 + r1) / 2;
+    a[k] = p[k], a[2 + k] = q01, a[4 + k] = r0, a[6 + k] = m;
+    b[k] = m, b[2 + k] = r1, b[4 + k] = q23, b[6 + k] = p[6 + k];
+  }
+  add_bezier_at(a, depth + 1);
+  add_bezier_at(b, depth + 1);
+}
+
+void c_fill_path_data::add_sample(double x, double y) {
+  // Rows −1 … canvas height; trunc(y) < −1 exactly when y ≤ −2.
+  if (!(y > -2.0) || !(y < double(height) + 1)) return;
+  const int r = int(y);
+  // Columns beyond one pixel outside the canvas all behave alike (spans are
+  // clipped to the canvas, the antialias pass skips them), so they are held
+  // there before the conversion to int.
+  const int c = int(std::clamp(x, -3.0, double(width) + 2));
+  if (!last_run_ || r != last_row_) {
+    begin_run(c, r);
+    begin_point();
+  } else if (c != last_column_) {
+    begin_point();
+  }
+  c_fill_path_point& cell = last_run_->cells.back();
+  cell.count += 1;
+  cell.sum_x += x;
+  cell.sum_y += y;
+  cell.column = c;
+  last_column_ = c;
+  last_row_ = r;
+}
+
+void c_fill_path_data::begin_run(int column, int row) {
+  c_fill_path_points& run = runs_.emplace_back();
+  run.start_column = column;
+  run.row = row;
+  if (last_run_) {
+    last_run_->next_row = row;
+    run.prev_row = last_run_->row;
+  }
+  last_run_ = &run;
+  if (!first_run_) first_run_ = &run;
+  rows_[size_t(row + 1)].push_back(&run);
+}
+
+void c_fill_path_data::begin_point() { last_run_->cells.emplace_back(); }
+
+void c_fill_path_data::sort_runs_by_column(c_fill_path_line& line) {
+  std::stable_sort(line.begin(), line.end(),
+                   [](const c_fill_path_points* a, const c_fill_path_points* b) {
+                     return a->start_column < b->start_column;
+                   });
+}
+
+size_t c_fill_path_data::next_crossing_run(const c_fill_path_line& line, size_t index) {
+  while (index < line.size() && !line[index]->crosses()) ++index;
+  return index;
+}
+
+int c_fill_path_data::run_min_column(const c_fill_path_points& run) {
+  int m = run.cells.empty() ? run.start_column : run.cells.front().column;
+  for (const c_fill_path_point& c : run.cells) m = std::min(m, c.column);
+  return m;
+}
+
+int c_fill_path_data::run_max_column(const c_fill_path_points& run) {
+  int m = run.cells.empty() ? run.start_column : run.cells.front().column;
+  for (const c_fill_path_point& c : run.cells) m = std::max(m, c.column);
+  return m;
+}
+
+std::unique_ptr<c_bitmap_shift<unsigned char>> c_fill_path_data::make_mask() const {
+  // The bounding box and its ring, within the canvas and its one-pixel
+  // border (columns and rows −1 … size): everything rasterize touches.
+  int x0 = std::max(min_x - 1, -1), y0 = std::max(min_y - 1, -1);
+  int x1 = std::min(max_x, width), y1 = std::min(max_y, height);
+  if (x0 > x1 || y0 > y1) x0 = y0 = x1 = y1 = -1;
+  auto* bitmap = new c_bitmap<unsigned char>(x1 - x0 + 1, y1 - y0 + 1);
+  std::memset(bitmap->data, 0, size_t(bitmap->width) * size_t(bitmap->height));
+  return std::make_unique<c_bitmap_shift<unsigned char>>(bitmap, -x0, -y0, width, height, true);
+}
+
+void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antialias) {
+  // Clear the bounding box and its ring, clipped to the bitmap.
+  {
+    const int x0 = std::max(min_x - 1, -mask.x), x1 = std::min(max_x, mask.bitmap->width - mask.x - 1);
+    const int y0 = std::max(min_y - 1, -mask.y), y1 = std::min(max_y, mask.bitmap->height - mask.y - 1);
+    for (int y = y0; y <= y1 && x0 <= x1; ++y) std::memset(mask.row(y) + x0, 0, size_t(x1 - x0 + 1));
+  }
+  auto fill_columns = [&](unsigned char* row, int from, int to) {
+    from = std::max(0, from), to = std::min(to, width);
+    if (from < to) std::memset(row + from, 255, size_t(to - from));
+  };
+  for (int y = 0; y < height; ++y) {
+    c_fill_path_line& line = rows_[size_t(y + 1)];
+    if (line.empty()) continue;
+    sort_runs_by_column(line);
+    unsigned char* row = mask.row(y);
+    // Spans between pairs of crossing runs: the even-odd rule over every
+    // outline added. An unpaired last crossing fills nothing.
+    for (size_t i = next_crossing_run(line, 0); i < line.size();) {
+      const size_t j = next_crossing_run(line, i + 1);
+      if (j >= line.size()) break;
+      line[i]->role = 1;
+      line[j]->role = 2;
+      fill_columns(row, run_min_column(*line[i]), run_max_column(*line[j]) + 1);
+      i = next_crossing_run(line, j + 1);
+    }
+    // The outline's own pixels where it only touches the row.
+    for (const c_fill_path_points* run : line)
+      if (!run->crosses()) fill_columns(row, run_min_column(*run), run_max_column(*run) + 1);
+  }
+  if (!antialias) return;
+  for (int y = 0; y < height; ++y) {
+    for (const c_fill_path_points* run : rows_[size_t(y + 1)]) {
+      for (const c_fill_path_point& cell : run->cells) {
+        const int x = cell.column;
+        if (x < 0 || x >= width) continue;
+        const bool up = mask.at(x, y - 1) != 0, down = mask.at(x, y + 1) != 0;
+        const bool left = mask.at(x - 1, y) != 0, right = mask.at(x + 1, y) != 0;
+        const double fx = cell.sum_x / cell.count - x, fy = cell.sum_y / cell.count - y;
+        // The edge runs on the side of the "out" neighbours; the share of the
+        // pixel on the inner side is the coverage.
+        double v;
+        const int key = (up ? 8 : 0) | (down ? 4 : 0) | (left ? 2 : 0) | (right ? 1 : 0);
+        switch (key) {
+          case 0b0111: v = (1 - fy) * 255; break;
+          case 0b1011: v = fy * 255; break;
+          case 0b1101: v = (1 - fx) * 255; break;
+          case 0b1110: v = fx * 255; break;
+          case 0b1010: v = fx * fy * 255; break;
+          case 0b0110: v = fx * (1 - fy) * 255; break;
+          case 0b0101: v = (1 - fx) * (1 - fy) * 255; break;
+          case 0b1001: v = (1 - fx) * fy * 255; break;
+          case 0b1000: v = fy * 255; break;
+          case 0b0010: v = fx * 255; break;
+          case 0b0100: v = (1 - fy) * 255; break;
+          case 0b0001: v = (1 - fx) * 255; break;
+          default: continue;
+        }
+        mask.row(y)[x] = static_cast<unsigned char>(std::trunc(v));
+      }
+    }
+  }
+}
+
+void multiply_mask_by_texture(c_bitmap_shift<unsigned char>& mask, const c_bitmap<unsigned char>& texture) {
+  if (texture.width <= 0 || texture.height <= 0) return;
+  const int x0 = std::max(0, -mask.x), x1 = std::min(mask.width, mask.bitmap->width - mask.x);
+  const int y0 = std::max(0, -mask.y), y1 = std::min(mask.height, mask.bitmap->height - mask.y);
+  for (int i = y0; i < y1; ++i) {
+    unsigned char* m = mask.row(i);
+    const unsigned char* t = texture.row(i % texture.height);
+    for (int j = x0; j < x1; ++j)
+      m[j] = static_cast<unsigned char>((unsigned(m[j]) * t[j % texture.width] * 257 + 1024) >> 16);
+  }
+}
+
+template <class Output>
+void c_fill_path_data::run_operation(uint16_t id, Output output) {
+  BrushEngine* engine = get_brush_engine();
+  if (!engine || !picture) return;
+  engine->begin_paint(picture, view, id);
+  try {
+    output(*engine);
+  } catch (...) {
+    engine->abort_paint();
+    throw;
+  }
+  engine->end_paint();
+}
+
+void c_fill_path_data::fill(int opacity, bool antialias, c_bitmap<unsigned char>* texture, brush_kernel blend) {
+  auto mask = make_mask();
+  rasterize(*mask, antialias);
+  BrushEngine* engine = get_brush_engine();
+  c_brush* brush = engine ? engine->current_brush() : nullptr;
+  if (texture && brush && brush->params[21].value_i32 == 2) {
+    run_operation(34, [&](BrushEngine& e) {
+      e.fill_shifted_mask(*mask, min_x, min_y, max_x, max_y, opacity, *texture, blend);
+    });
+    return;
+  }
+  if (texture) multiply_mask_by_texture(*mask, *texture);
+  run_operation(34, [&](BrushEngine& e) {
+    e.fill_mask(*mask, min_x, min_y, max_x, max_y, unsigned(std::max(opacity, 0)), blend);
+  });
+}
+
+void c_fill_path_data::erase(int density, bool antialias, c_bitmap<unsigned char>* texture) {
+  auto mask = make_mask();
+  rasterize(*mask, antialias);
+  if (texture) multiply_mask_by_texture(*mask, *texture);
+  run_operation(3, [&](BrushEngine& e) {
+    e.fill_mask(*mask, min_x, min_y, max_x, max_y, unsigned(std::max(density, 0)), kernel_erase);
+  });
+}
+
+void c_fill_path_data::fill_selection(int opacity, bool antialias, c_bitmap<unsigned char>* texture,
+                                      bool replace) {
+  // A fresh mask is all 0 already, also for the replace form that must see
+  // nothing but this outline.
+  auto mask = make_mask();
+  rasterize(*mask, antialias);
+  if (texture) multiply_mask_by_texture(*mask, *texture);
+  Pic* p = dynamic_cast<Pic*>(picture);
+  run_operation(5, [&](BrushEngine&) { selection_add(p, mask.get(), min_x, min_y, max_x, max_y, opacity, replace); });
+}
+
+void c_fill_path_data::subtract_selection(int opacity, bool antialias, c_bitmap<unsigned char>* texture) {
+  auto mask = make_mask();
+  rasterize(*mask, antialias);
+  if (texture) multiply_mask_by_texture(*mask, *texture);
+  Pic* p = dynamic_cast<Pic*>(picture);
+  run_operation(5, [&](BrushEngine&) { selection_subtract_area(p, mask.get(), min_x, min_y, max_x, max_y, opacity); });
+}
+
+void c_fill_path_data::render_to_tiles(Tiles* grid, uint32_t colour, int opacity, bool antialias) {
+  if (!grid) return;
+  auto mask = make_mask();
+  rasterize(*mask, antialias);
+  const int x0 = std::max(0, min_x), y0 = std::max(0, min_y);
+  const int x1 = std::min(width, max_x), y1 = std::min(height, max_y);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int tc1 = std::min(int(grid->columns), (x1 + 63) / 64), tr1 = std::min(int(grid->rows), (y1 + 63) / 64);
+  for (int ty = y0 / 64; ty < tr1; ++ty)
+    for (int tx = x0 / 64; tx < tc1; ++tx) {
+      if (mask->is_block_empty(tx, ty)) continue;
+      t_tile<64, pixel_bytes>* tile = grid->tile_at(tx, ty);
+      if (!t_tile<64, pixel_bytes>::has_data(tile)) grid->mgr->alloc_tile(tile);
+      t_tile_w<64, pixel_bytes> w(tile);
+      if (!w.data) continue;
+      std::memset(w.data, 0, size_t(w.size));
+      write_coverage_pixels<pixel_bytes>(w.data, 64 * tx, 64 * ty, std::max(min_x, 64 * tx), std::max(min_y, 64 * ty),
+                                         std::min(64 * tx + 64, x1), std::min(64 * ty + 64, y1), *mask, colour,
+                                         opacity);
+    }
+}
+
+}  // namespace paint

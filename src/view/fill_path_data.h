@@ -1,0 +1,168 @@
+// The outline scan fill: closed outlines of cubic segments turned into an
+// 8-bit coverage mask of the canvas, optionally antialiased along the edge,
+// and handed to the brush engine, the selection or a separate tile grid.
+//
+// Edges are not intersected with scan lines. Each cubic is flattened into
+// samples under half a pixel apart; consecutive samples of one row form a
+// run, and every run knows the rows of the runs before and after it along the
+// outline. A run whose neighbours lie on different rows crosses its row; the
+// crossing runs of a row, ordered by column, bound the spans of the even-odd
+// rule. A run whose neighbours lie on the same row only touches it: its pixels
+// are filled but it bounds no span. The outline's own pixels are always
+// filled; the antialias pass then softens them from the mean position of the
+// samples that fell into each pixel.
+//
+// Short-lived: made on a view, given one or more outlines (several combine
+// under the even-odd rule, so an inner outline makes a hole), used once for
+// output and dropped, all within one routine. GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "raster/bitmap.h"
+#include "raster/bitmap_shift.h"
+#include "raster/pixel_format.h"
+#include "raster/tiles.h"
+
+namespace paint {
+
+class CPicture;
+class PicView;
+class SubPath;
+struct kernel_row;
+using brush_kernel = void (*)(kernel_row& row);
+
+// One pixel of a run: the sums of the samples that fell into it.
+struct c_fill_path_point {
+  double sum_x = 0, sum_y = 0;  // canvas coordinates
+  int32_t count = 0;
+  int32_t column = 0;
+};
+
+// A run: consecutive outline samples in one row.
+struct c_fill_path_points {
+  std::vector<c_fill_path_point> cells;  // in the order the outline passed them
+  int32_t prev_row = no_row;  // rows of the neighbouring runs along the outline
+  int32_t next_row = no_row;
+  int32_t start_column = 0;  // the column of the run's first sample
+  int32_t row = 0;
+  int32_t role = 0;  // 1 starts a span, 2 ends one (written by rasterize)
+  // Neighbours on the same row: the outline touches the row and turns back,
+  // or the run was retired when its ring closed. Such a run bounds no span.
+  bool crosses() const { return prev_row != next_row; }
+  static constexpr int32_t no_row = -10000;
+};
+
+// The runs of one row, in the order they were made until rasterize sorts them.
+using c_fill_path_line = std::vector<c_fill_path_points*>;
+
+class c_fill_path_data {
+public:
+  explicit c_fill_path_data(PicView* view);
+  virtual ~c_fill_path_data();
+  c_fill_path_data(const c_fill_path_data&) = delete;
+  c_fill_path_data& operator=(const c_fill_path_data&) = delete;
+
+  // One closed outline: segment i runs from item i to item i + 1 and the last
+  // item closes back to the first. Null, or a single item, adds no segment.
+  void add_path(const SubPath* sub_path);
+
+  // A mask for this outline set: canvas addressing (pixel (x, y) is
+  // mask.at(x, y)), all 0. Only the bounding box and its one-pixel ring are
+  // backed by memory, so a small outline on a huge canvas costs little; reads
+  // through c_bitmap_shift's covers() and is_block_empty stay inside it.
+  std::unique_ptr<c_bitmap_shift<unsigned char>> make_mask() const;
+  // Fills the mask from the collected runs (255 inside, 0 outside) and, when
+  // asked, softens the outline pixels. Writes only the role fields of the
+  // runs, so calling it again gives the same mask.
+  void rasterize(c_bitmap_shift<unsigned char>& mask, bool antialias);
+
+  // Output operations. Each builds and rasterizes its own mask, opens its
+  // own engine operation (34 paint, 3 erase, 5 selection) on the view's
+  // picture and ends it, so each makes one undo record. Strengths are
+  // 0 … 256 (256 full). A texture multiplies the coverage, tiled from the
+  // canvas origin; with the brush's fill texture mode 2 fill colours through
+  // it instead.
+  void fill(int opacity, bool antialias, c_bitmap<unsigned char>* texture, brush_kernel blend);
+  void erase(int density, bool antialias, c_bitmap<unsigned char>* texture);
+  // Adds the coverage to the selection, or replaces the selection by it.
+  void fill_selection(int opacity, bool antialias, c_bitmap<unsigned char>* texture, bool replace);
+  void subtract_selection(int opacity, bool antialias, c_bitmap<unsigned char>* texture);
+  // Writes colour (0x00BBGGRR) and alpha = (opacity × coverage) >> 8 into the
+  // tiles of a separate grid (a vector object's), cleared first; tiles under
+  // an empty 64 × 64 mask block keep their contents. Tiles get blocks from the
+  // grid's manager as needed.
+  void render_to_tiles(Tiles* grid, uint32_t colour, int opacity, bool antialias);
+
+  // Row operations.
+  void sort_runs_by_column(c_fill_path_line& line);
+  // The index of the first run at or after index that crosses its row, or
+  // the line's size.
+  static size_t next_crossing_run(const c_fill_path_line& line, size_t index);
+  static int run_min_column(const c_fill_path_points& run);
+  static int run_max_column(const c_fill_path_points& run);
+
+  // Outline building.
+  void add_bezier(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3);
+  void add_sample(double x, double y);
+  void begin_run(int column, int row);
+  void begin_point();
+
+  // The runs of canvas row r (−1 … canvas height).
+  const c_fill_path_line& runs_of_row(int r) const { return rows_[size_t(r + 1)]; }
+
+  PicView* view;     // not owned
+  CPicture* picture; // the view's picture; not owned
+  int32_t width = 0, height = 0;  // of the canvas
+  // Samples outside these rows are dropped.
+  double lowest_row = -1.0, highest_row = 0;
+  // Widened by every anchor and control point: truncated minima, truncated
+  // maxima plus one.
+  int32_t min_x = 0, min_y = 0, max_x = c_fill_path_points::no_row, max_y = c_fill_path_points::no_row;
+
+  // Halving deeper than this stops with a sample: far below half a pixel for
+  // any segment that fits a canvas, and it keeps outlines from files and
+  // scripts (huge or unbounded coordinates) from running away.
+  static constexpr int max_bezier_depth = 24;
+
+private:
+  void add_bezier_at(const double* p, int depth);
+  // An engine operation around output(); taken back when output throws.
+  template <class Output>
+  void run_operation(uint16_t id, Output output);
+
+  std::vector<c_fill_path_line> rows_;  // canvas height + 2 lists; row r at r + 1
+  std::deque<c_fill_path_points> runs_;  // every run, owned
+  c_fill_path_points* first_run_ = nullptr;  // of the outline being added
+  c_fill_path_points* last_run_ = nullptr;
+  int32_t last_row_ = 0, last_column_ = 0;
+};
+
+// m = (m × t × 257 + 1024) >> 16 over the canvas part of the mask backed by
+// memory, the texture tiled from canvas pixel (0, 0). Nothing for an empty
+// texture.
+void multiply_mask_by_texture(c_bitmap_shift<unsigned char>& mask, const c_bitmap<unsigned char>& texture);
+
+// The pixels of one 64 × 64 tile block of pixel format BPP at tile origin
+// (ox, oy): for every canvas pixel in [x0, x1) × [y0, y1) the colour bytes
+// from colour (0x00BBGGRR; a grey format takes the blue byte) and alpha
+// (opacity × mask) >> 8.
+template <int BPP>
+void write_coverage_pixels(uint8_t* block, int ox, int oy, int x0, int y0, int x1, int y1,
+                           const c_bitmap_shift<unsigned char>& mask, uint32_t colour, int opacity) {
+  using format = t_pixel_format<BPP>;
+  const uint8_t r = uint8_t(colour), g = uint8_t(colour >> 8), b = uint8_t(colour >> 16);
+  for (int y = y0; y < y1; ++y) {
+    const unsigned char* m = mask.row(y);
+    uint8_t* px = block + size_t((y - oy) * 64 + (x0 - ox)) * BPP;
+    for (int x = x0; x < x1; ++x, px += BPP) {
+      format::put_colour(px, r, g, b);
+      px[format::alpha] = uint8_t((unsigned(opacity) * m[x]) >> 8);
+    }
+  }
+}
+
+}  // namespace paint
