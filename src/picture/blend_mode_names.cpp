@@ -26,7 +26,36 @@ constexpr mode_name mode_names[] = {
     {blend_key("pass"), "pass", "通過"},
 };
 
+constexpr mode_name full_names[] = {
+    {blend_key("norm"), "normal", "通常"},
+    {blend_key("pass"), "pass", "通過"},
+    {blend_key("mul "), "multiply", "乗算"},
+    {blend_key("scrn"), "screen", "スクリーン"},
+    {blend_key("lddg"), "add", "加算"},
+    {blend_key("sub "), "subtract", "減算"},
+    {blend_key("colr"), "color", "カラー"},
+    {blend_key("over"), "overlay", "オーバーレイ"},
+    {blend_key("sLit"), "soft light", "ソフトライト"},
+    {blend_key("hLit"), "hard light", "ハードライト"},
+    {blend_key("vLit"), "vivid light", "ビビッドライト"},
+    {blend_key("lLit"), "linear light", "リニアライト"},
+    {blend_key("pLit"), "pin light", "ピンライト"},
+    {blend_key("div "), "color dodge", "覆い焼きカラー"},
+    {blend_key("idiv"), "color burn", "焼き込みカラー"},
+    {blend_key("lbrn"), "linear burn", "焼き込み（リニア)"},
+    {blend_key("dark"), "darken", "比較(暗)"},
+    {blend_key("lite"), "lighten", "比較(明)"},
+    {blend_key("diff"), "difference", "差の絶対値"},
+    {blend_key("smud"), "exclusion", "除外"},
+};
+
 }  // namespace
+
+std::string get_blend_mode_name(uint32_t key) {
+  for (const mode_name& m : full_names)
+    if (m.key == key) return ui_language_english() ? m.english : m.japanese;
+  return "?";
+}
 
 std::string blend_mode_name(uint32_t key) {
   for (const mode_name& m : mode_names)

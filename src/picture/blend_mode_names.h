@@ -30,5 +30,9 @@ std::string blend_mode_name(uint32_t key, const c_blend_func_data* func);
 // The key of a name of either language (compared byte for byte); "qass" for
 // the display name of a blend plug-in mode; "norm" for anything else.
 uint32_t blend_mode_from_name(const std::string& text);
+// The name plug-ins and scripts are told for a key, from the full table of
+// twenty keys (English "multiply" where the layer rows say "multi"), in the
+// current language; "?" for any other key.
+std::string get_blend_mode_name(uint32_t key);
 
 }  // namespace paint
