@@ -5,6 +5,7 @@
 #include "base/layout_config.h"
 #include "base/param_registry.h"
 #include "picture/pic.h"
+#include "sgui/main_menu_maker.h"
 #include "sgui/pages/kv_pages.h"
 #include "sgui/placement.h"
 #include "sgui/sgui_host.h"
@@ -28,6 +29,7 @@ TKorvelPaintForm::TKorvelPaintForm(TComponent* owner) : TForm(owner) {
   SetCaption("KorvelPaintForm");
   SetClientWidth(648);
   SetClientHeight(428);
+  single_window = paint::get_param_bool(kSingleWindowParam);
   pages = new TKVPages(this);
   pages->SetParent(this);
   pages->SetAlign(alClient);
@@ -39,7 +41,10 @@ TKorvelPaintForm::TKorvelPaintForm(TComponent* owner) : TForm(owner) {
   paint::forward_window_keys(this);
 }
 
-void TKorvelPaintForm::CreateMenu() {}
+void TKorvelPaintForm::CreateMenu() {
+  if (!single_window) return;
+  if (paint::c_main_menu_maker* maker = paint::get_main_menu_maker()) maker->create_menu(this, window_index);
+}
 
 void TKorvelPaintForm::RegisterHandler() {}
 
@@ -88,7 +93,7 @@ void TKorvelPaintForm::QueryClose(bool& can_close) {
   paint::c_ui_mgr* m = paint::get_ui_mgr();
   if (!m) return;
   m->save_config(paint::get_layout_config_file());
-  if (paint::get_param_bool(kSingleWindowParam) && window_index == 0)
+  if (single_window && window_index == 0)
     m->query_save_all(can_close);
   else
     m->query_save_form(this, can_close);
@@ -97,7 +102,7 @@ void TKorvelPaintForm::QueryClose(bool& can_close) {
 void TKorvelPaintForm::Closed() {
   paint::c_ui_mgr* m = paint::get_ui_mgr();
   if (!m) return;
-  if (paint::get_param_bool(kSingleWindowParam) && window_index == 0)
+  if (single_window && window_index == 0)
     m->close_all_forms();
   else
     m->close_form(this);

@@ -40,11 +40,17 @@ public:
   int window_index = 0;      // the number the UI manager gives it
   TKVPages* pages = nullptr;  // the tabbed page area filling the client area
   bool is_open = true;        // cleared when the UI manager closes it for deletion
+  // The single-window setting as it was when the window was made: the close
+  // query and the close both follow it, so a setting changed meanwhile never
+  // ends the program without asking about every picture.
+  bool single_window = true;
   // Placement is read and written once the window is set up.
   bool placement_enabled = true;
 
-  // The menu bar and the message handler come with the application shell.
+  // In single-window mode the window carries the main menu (from the
+  // services' menu maker); otherwise the menu window does.
   void CreateMenu();
+  // The message handler comes with the application shell.
   void RegisterHandler();
 
   // The "kvform[N]" keys, then the pages' state, from the layout settings;

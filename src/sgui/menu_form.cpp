@@ -1,6 +1,7 @@
 #include "sgui/menu_form.h"
 
 #include "base/layout_config.h"
+#include "sgui/main_menu_maker.h"
 #include "sgui/placement.h"
 #include "sgui/sgui_host.h"
 
@@ -18,6 +19,10 @@ TMenuForm::TMenuForm(TComponent* owner) : TForm(owner) {
   SetClientHeight(36);
   SetFormStyle(fsStayOnTop);
   paint::forward_window_keys(this);
+}
+
+void TMenuForm::CreateMenu() {
+  if (paint::c_main_menu_maker* maker = paint::get_main_menu_maker()) maker->create_menu(this, 0);
 }
 
 void TMenuForm::RestorePlacement() { LoadPlacement(paint::get_layout_config_file()); }

@@ -17,6 +17,8 @@ class TMenuForm : public TForm {
 public:
   explicit TMenuForm(TComponent* owner);
 
+  // The full main menu, from the services' menu maker (none without it).
+  void CreateMenu();
   // From the layout settings when the window is made; nothing without them.
   void RestorePlacement();
   // Into the layout settings after the window moved.

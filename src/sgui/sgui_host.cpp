@@ -3,10 +3,16 @@
 #include "base/services.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/app_message.h"
+#include "sgui/main_menu_maker.h"
 
 namespace paint {
 
 void c_sgui_host::post_app_message(c_app_message* message) { delete message; }
+
+c_main_menu_maker* get_main_menu_maker() {
+  c_services* s = get_services();
+  return s ? s->find<c_main_menu_maker>() : nullptr;
+}
 
 c_sgui_host* get_sgui_host() {
   c_services* s = get_services();

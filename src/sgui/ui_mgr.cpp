@@ -333,6 +333,7 @@ void create_ui_mgr() {
   if (!single) {
     menu_form = new sgui::TMenuForm(nullptr);
     hook_menu_form(menu_form);
+    menu_form->CreateMenu();
     menu_form->RestorePlacement();
     menu_form->Show();
   }

@@ -8,6 +8,7 @@
 #include "base/services.h"
 #include "commands/config.h"
 #include "commands/execute_command.h"
+#include "commands/main_menu.h"
 #include "panels/panel_ctrls.h"
 #include "plugin_host/plugin_manager.h"
 #include "platform/core/debug.h"
@@ -39,6 +40,8 @@ c_app_start program_start_hooks() {
     add_panel_ctrl_maker(services);
     // New views find their tab and the application its windows through these.
     add_ui_links(services);
+    // The windows' main menus.
+    add_main_menu_maker(services);
   };
   hooks.create_ui_mgr = [] { create_ui_mgr(); };
   hooks.destroy_ui_mgr = [] { destroy_ui_mgr(); };

@@ -1,0 +1,232 @@
+// The main menu: its tree per edition against golden dumps, the recent items,
+// the size presets, the script submenus, check marks and the exit item.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../platform/gui/vcl/vcl_test_util.h"
+#include "../support/test_util.h"
+#include "app/paint_app.h"
+#include "base/param_registry.h"
+#include "base/services.h"
+#include "base/string_list.h"
+#include "commands/config.h"
+#include "commands/main_menu.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/forms.h"
+#include "platform/gui/vcl/menus.h"
+
+namespace {
+
+using namespace paint;
+
+std::string golden_path(const std::string& name) { return std::string(KV_TEST_DATA_DIR) + "/menu/" + name; }
+
+class MainMenuTest : public kvtest::vcl_fixture {
+protected:
+  void SetUp() override {
+    vcl_fixture::SetUp();
+    test_hooks().program_folder = dir.path();
+    std::filesystem::create_directories(dir.path() + "/config");
+    config = add_config_services(services);
+    app = add_app_services(services);
+  }
+  void TearDown() override {
+    forms.clear();
+    // The application's pictures go while the settings and the tiles exist.
+    services.remove<c_paint_app>();
+    vcl_fixture::TearDown();
+  }
+
+  // A form with a freshly built menu.
+  TKorvelMenu* build(c_menu_edition edition, int window_index = 0) {
+    forms.push_back(std::make_unique<TForm>(nullptr));
+    TForm* form = forms.back().get();
+    auto* menu = new TMainMenu(form);
+    auto* builder = new TKorvelMenu(form, edition);
+    builder->build_main_menu(menu, window_index);
+    form->SetMenu(menu);
+    main_menu = menu;
+    return builder;
+  }
+  static TMenuItem* find(TMenuItem* parent, int tag) {
+    for (int i = 0; i < parent->Count(); ++i) {
+      if (parent->Items(i)->Tag == tag) return parent->Items(i);
+      if (TMenuItem* inner = find(parent->Items(i), tag)) return inner;
+    }
+    return nullptr;
+  }
+  static void set_param_int(int id, int value) {
+    c_param_registry* r = get_param_registry();
+    if (r->find_b_param(id))
+      r->set_param_bool(id, value != 0);
+    else
+      r->set_param_double(id, value);
+  }
+  void set_recent(int count) {
+    app->recent_files = std::make_unique<c_string_list>();
+    for (int i = 0; i < count; ++i) app->recent_files->add("/pictures/p" + std::to_string(i) + ".png");
+  }
+
+  kvtest::temp_dir dir;
+  c_services services;
+  c_config* config = nullptr;
+  c_paint_app* app = nullptr;
+  std::vector<std::unique_ptr<TForm>> forms;
+  TMainMenu* main_menu = nullptr;
+};
+
+// The whole tree of each edition, with every menu opened once so the enabled
+// states and shortcut texts are those a user sees.
+TEST_F(MainMenuTest, TreeOfEachEditionMatchesItsGoldenDump) {
+  c_menu_edition a;
+  a.notebook_mode = true;
+  c_menu_edition b;
+  c_menu_edition grey;
+  grey.grey = true;
+  c_menu_edition english;
+  english.english_ui = true;
+  const struct {
+    const char* file;
+    c_menu_edition edition;
+  } cases[] = {{"edition_a.txt", a}, {"edition_b.txt", b}, {"edition_grey.txt", grey}, {"english.txt", english}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TKorvelMenu* menu = build(c.edition);
+    TMenuItem* root = main_menu->Items();
+    for (int i = 0; i < root->Count(); ++i) root->Items(i)->Click();
+    const std::string dump = dump_menu(root);
+    if (std::getenv("KV_WRITE_GOLDEN")) kvtest::write_file(golden_path(c.file), dump);
+    EXPECT_EQ(dump, kvtest::read_file(golden_path(c.file)));
+    (void)menu;
+  }
+}
+
+TEST_F(MainMenuTest, SecondWindowLacksWindowScriptBrushAndAlpha) {
+  build(c_menu_edition{}, 1);
+  std::vector<std::string> captions;
+  for (int i = 0; i < main_menu->Items()->Count(); ++i) captions.push_back(main_menu->Items()->Items(i)->Caption());
+  EXPECT_EQ(captions, (std::vector<std::string>{"ﾌｧｲﾙ(&F)", "編集(&E)", "ｲﾒｰｼﾞ(&I)", "ﾚｲﾔｰ(&L)", "選択範囲(&S)",
+                                                "ﾋﾞｭｰ(&V)", "ﾍﾙﾌﾟ(&H)"}));
+}
+
+// Ten items by default: the newest files first, the rest hidden, and the
+// separator after them hidden when there is no file at all.
+TEST_F(MainMenuTest, RecentItemsShowTheNewestFilesFirst) {
+  TKorvelMenu* menu = build(c_menu_edition{});
+  ASSERT_EQ(menu->recent_items.size(), 10u);
+  const struct {
+    int files;
+    int shown;
+  } cases[] = {{12, 10}, {3, 3}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files);
+    set_recent(c.files);
+    menu->file->Click();
+    int shown = 0;
+    for (TMenuItem* r : menu->recent_items) shown += r->Visible() ? 1 : 0;
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(menu->recent_separator->Visible(), c.files > 0);
+    if (c.files > 0) {
+      EXPECT_EQ(menu->recent_items[0]->Caption(), "/pictures/p" + std::to_string(c.files - 1) + ".png");
+      EXPECT_EQ(menu->recent_paths.size(), std::size_t(c.shown));
+    }
+  }
+}
+
+TEST_F(MainMenuTest, LongRecentPathsShortenToTheFileName) {
+  const std::string name = "picture.png";
+  const std::string fifty = "/" + std::string(50 - 2 - name.size(), 'f') + "/" + name;
+  ASSERT_EQ(fifty.size(), 50u);
+  const std::string fifty_one = "/g" + fifty;
+  EXPECT_EQ(recent_item_caption(fifty), fifty);
+  EXPECT_EQ(recent_item_caption(fifty_one), "/.../picture.png");
+  // Not shorter: shown whole.
+  const std::string long_name = "/" + std::string(55, 'n');
+  EXPECT_EQ(recent_item_caption(long_name), long_name);
+}
+
+// A preset line is read only when chosen: "A4 210 297" gives width 4 and
+// height 210; a line with fewer than two numbers does nothing.
+TEST_F(MainMenuTest, SizeItemsReadEveryRunOfDigits) {
+  kvtest::write_file(dir.path() + "/config/preset_sizes.txt", "A4 210 297\r\nnone\r\n");
+  set_param_int(20001, 640);
+  set_param_int(20002, 480);
+  TKorvelMenu* menu = build(c_menu_edition{});
+  std::vector<TMenuItem*> sizes;
+  for (int i = 0; i < menu->file->Count(); ++i)
+    if (menu->file->Items(i)->Tag == 0x8205) sizes.push_back(menu->file->Items(i));
+  ASSERT_EQ(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0]->Caption(), "640 x 480");
+  EXPECT_EQ(sizes[1]->Caption(), "A4 210 297");
+  const std::size_t pictures = app->pictures.size();
+  sizes[2]->Click();
+  EXPECT_EQ(get_param_int(20001), 640);
+  EXPECT_EQ(app->pictures.size(), pictures);
+  sizes[1]->Click();
+  EXPECT_EQ(get_param_int(20001), 4);
+  EXPECT_EQ(get_param_int(20002), 210);
+  EXPECT_EQ(app->pictures.size(), pictures + 1);
+}
+
+TEST_F(MainMenuTest, ScriptPathsShareTheirSubmenus) {
+  TKorvelMenu* menu = build(c_menu_edition{});
+  int asked = 0;
+  menu->menu_scripts = [&] {
+    ++asked;
+    return std::vector<std::string>{"a/b/c", "a/d", "e"};
+  };
+  menu->script->Click();
+  menu->script->Click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(dump_menu(menu->script),
+            "- [8000]\n"
+            "a [0000]\n"
+            "  b [0000]\n"
+            "    c [9100]\n"
+            "  d [9101]\n"
+            "e [9102]\n");
+}
+
+TEST_F(MainMenuTest, CheckMarksFollowTheStateWhenTheMenuOpens) {
+  TKorvelMenu* menu = build(c_menu_edition{});
+  TMenuItem* show_selection = find(menu->select, 0x8613);
+  TMenuItem* autosave_10 = find(menu->alpha, 0x90C2);
+  TMenuItem* multitouch = find(menu->alpha, 0x9055);
+  for (int on : {1, 0}) {
+    SCOPED_TRACE(on);
+    set_param_int(30403, on);
+    set_param_int(30610, on ? 10 : 0);
+    set_param_int(30550, on);
+    menu->select->Click();
+    menu->alpha->Click();
+    autosave_10->Parent()->Click();
+    EXPECT_EQ(show_selection->Checked(), bool(on));
+    EXPECT_EQ(autosave_10->Checked(), bool(on));
+    EXPECT_EQ(multitouch->Checked(), bool(on));
+  }
+}
+
+// The exit item closes the window through its message queue; it never runs
+// the exit command.
+TEST_F(MainMenuTest, ExitItemPostsCloseToTheWindow) {
+  TKorvelMenu* menu = build(c_menu_edition{});
+  TForm* form = forms.back().get();
+  form->Show();
+  pump();
+  int closes = 0;
+  form->OnClose = [&](TObject*, TCloseAction& action) {
+    ++closes;
+    action = caHide;
+  };
+  ASSERT_NE(menu->exit_item, nullptr);
+  menu->exit_item->Click();
+  EXPECT_EQ(closes, 0);  // posted, not sent
+  pump();
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(boxes().empty());
+}
+
+}  // namespace
