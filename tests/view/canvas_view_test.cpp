@@ -332,5 +332,25 @@ TEST_F(CanvasView_, GesturePointsKeepTheLatestThousand) {
   EXPECT_FALSE(cv()->gestures.back()->pen_queued);
 }
 
+// Closing a picture's view after painting in it and opening another view must
+// leave nothing of the old window behind in the window system (a tab closed and
+// another picture opened).
+TEST_F(CanvasView_, AViewOpensAfterAPaintedViewWasClosed) {
+  use_tool(tool_brush);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    open_view();
+    drag(40, 40, 160, 40);
+    EXPECT_GT(alpha_at(100, 40), 0);
+    view.reset();
+    pump();
+  }
+  open_view();
+  drag(40, 80, 160, 80);
+  EXPECT_GT(alpha_at(100, 80), 0);
+  pump();
+  EXPECT_LT(GetRValue(shown(hwnd(), 100, 80)), 128);
+}
+
 }  // namespace
 }  // namespace paint::test

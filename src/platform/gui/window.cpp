@@ -79,6 +79,18 @@ void purge_dead_widgets() {
   for (auto& w : dead) delete w.data();
 }
 
+// Qt remembers the focus child of every ancestor up to the top-level widget as
+// a plain pointer, and mends only the chain it can still walk when the focus
+// moves. A widget that leaves its window (taken out to another parent or
+// deleted after being taken out) would leave that window pointing at it, and
+// the next widget made in the window reads the stale pointer. So the focus
+// inside w is given up while w still hangs in its window.
+void drop_focus_within(QWidget* w) {
+  if (!w) return;
+  QWidget* f = w->window()->focusWidget();
+  if (f && (f == w || w->isAncestorOf(f))) f->clearFocus();
+}
+
 bool is_in_tree(HWND h, HWND root) {
   for (window_rec* w = find_window(h); w; w = find_window(w->parent))
     if (w->id == root) return true;
@@ -450,6 +462,7 @@ BOOL DestroyWindow(HWND h) {
   destroy_tree(h);
   if (window_rec* p = find_window(parent); p && was_visible) invalidate_region(*p, QRegion(old), true);
   if (widget) {
+    drop_focus_within(widget);
     widget->hide();
     g_dead_widgets.push_back(widget.data());
   }
@@ -569,6 +582,7 @@ HWND SetParent(HWND h, HWND parent) {
     if (std::find(g_z_order.begin(), g_z_order.end(), h) == g_z_order.end()) g_z_order.insert(g_z_order.begin(), h);
   }
   if (w->widget) {
+    if (parent != old) drop_focus_within(w->widget);
     w->widget->setParent(p ? static_cast<QWidget*>(p->widget.data()) : nullptr, p ? Qt::Widget : Qt::Window);
     w->widget->setGeometry(w->rect);
     w->widget->setVisible(shown);
