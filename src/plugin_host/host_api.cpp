@@ -27,6 +27,7 @@
 #include "picture/selection_masks.h"
 #include "platform/core/debug.h"
 #include "platform/core/paths.h"
+#include "plugin_host/kvp_root_widget.h"
 #include "raster/blend_key.h"
 #include "raster/dib_cache.h"
 #include "raster/pixel_format.h"
@@ -571,12 +572,6 @@ void get_blend_mode_name_fn(int, int key, char* out, int out_size) {
                [&] { copy_to_buffer(out, out_size, get_blend_mode_name(static_cast<uint32_t>(key))); });
 }
 
-// ---- window functions (filled in by the panel hosting) ----
-
-void create_popup_form(void*) {}
-void hide_popups() {}
-plugin_hwnd get_main_window() { return nullptr; }
-
 }  // namespace
 
 void init_plugin_api(plugin_interface* block) {
@@ -631,9 +626,9 @@ void init_plugin_api(plugin_interface* block) {
 }
 
 void init_plugin_window_api(plugin_interface* block) {
-  block->host_create_popup_form = create_popup_form;
-  block->host_hide_popups = hide_popups;
-  block->host_get_main_window = get_main_window;
+  block->host_create_popup_form = host_create_popup_form;
+  block->host_hide_popups = hide_plugin_popups;
+  block->host_get_main_window = host_get_main_window;
 }
 
 }  // namespace paint
