@@ -1,15 +1,23 @@
-// Opening a 4096 × 4096 PSD of 10 painted layers (seeded soft strokes over
-// transparent areas) on one thread, against ImageMagick's `convert f.psd null:`
-// with one thread on the same file in the same run. Each side runs in a child
-// process so that its wall time and peak resident size are its own.
+// Opening 4096 × 4096 PSDs on one thread, against ImageMagick's
+// `convert f.psd null:` with one thread on the same file in the same run:
+//   strokes  10 painted layers (seeded soft strokes over transparent areas),
+//            each record covering its painted bounds;
+//   full     10 layers over the whole canvas, every other one with a mask of
+//            the whole canvas, in two folders.
+// Each side runs in a child process so that its wall time and peak resident
+// size are its own; every figure is the median of five runs.
 //
-// ImageMagick: -limit thread 1, memory and map limits raised to 16 GiB so that
-// it keeps the pixels in memory instead of spilling to disk.
+// ImageMagick runs with one thread and a resource policy of its own (through
+// MAGICK_CONFIGURE_PATH: the command line cannot lift the system's policy)
+// whose memory, map, area and disk limits let it keep the pixels in memory
+// instead of spilling its pixel cache to disk or refusing the file.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -91,16 +99,64 @@ psdtest::layer painted_layer(std::mt19937& rng, int index) {
   return l;
 }
 
-std::string make_file() {
-  std::string path = (std::filesystem::temp_directory_path() / "kv_psd_load_bench.psd").string();
+// A layer over the whole canvas: a colour pattern of 8-pixel runs, mostly
+// opaque with a soft band, and (with_mask) a mask of 16-pixel steps.
+psdtest::layer full_layer(int index, bool with_mask) {
+  psdtest::layer l;
+  l.right = l.bottom = side;
+  l.name = "full " + std::to_string(index);
+  const int base[3] = {40 * index, 255 - 20 * index, 90 + 13 * index};
+  l.channels.push_back(psdtest::make_channel(-1, side, side, [](int x, int y) {
+    const int band = (x + y) / 16 % 64;
+    return band < 8 ? 64 + 24 * band : 255;
+  }));
+  for (int c = 0; c < 3; c++)
+    l.channels.push_back(psdtest::make_channel(c, side, side, [&, c](int x, int y) {
+      return (base[c] + ((x >> 3) ^ (y >> 3))) & 255;
+    }));
+  if (with_mask) {
+    l.has_mask = true;
+    l.mask.right = l.mask.bottom = side;
+    l.channels.push_back(psdtest::make_channel(-2, side, side, [](int x, int y) { return (x >> 4) ^ (y >> 6); }));
+  }
+  return l;
+}
+
+// A folder's opening record (kind 1) or its closing divider (kind 3).
+psdtest::layer folder_record(int kind, const std::string& name) {
+  psdtest::layer l;
+  l.name = name;
+  for (int id : {-1, 0, 1, 2}) {
+    psdtest::channel c;
+    c.id = id;
+    l.channels.push_back(c);
+  }
+  l.extra = psdtest::lsct(kind);
+  return l;
+}
+
+std::string make_file(const std::string& name, bool full) {
+  std::string path = (std::filesystem::temp_directory_path() / ("kv_psd_load_bench_" + name + ".psd")).string();
   if (std::filesystem::exists(path)) return path;
   // Made in a child, so the measured children do not inherit its memory.
   pid_t pid = fork();
   if (pid == 0) {
-    std::mt19937 rng(7);
     psdtest::document d;
     d.width = d.height = side;
-    for (int i = 0; i < layer_count; i++) d.layers.push_back(painted_layer(rng, i));
+    if (full) {
+      // Records go bottom first: a divider, the folder's layers, the folder.
+      for (int f = 0; f < 2; f++) {
+        d.layers.push_back(folder_record(3, "</Layer group>"));
+        for (int i = 0; i < layer_count / 2; i++) {
+          const int index = f * layer_count / 2 + i;
+          d.layers.push_back(full_layer(index, index % 2 == 0));
+        }
+        d.layers.push_back(folder_record(1, "folder " + std::to_string(f)));
+      }
+    } else {
+      std::mt19937 rng(7);
+      for (int i = 0; i < layer_count; i++) d.layers.push_back(painted_layer(rng, i));
+    }
     // A white merged image, as a writer with layers stores one.
     for (int c = 0; c < 3; c++) d.merged.push_back(psdtest::flat_channel(c, side, side, 255));
     std::ofstream(path + ".part", std::ios::binary) << psdtest::emit(d);
@@ -110,6 +166,22 @@ std::string make_file() {
   int status = 0;
   waitpid(pid, &status, 0);
   return path;
+}
+
+// A folder holding ImageMagick's resource policy.
+std::string magick_policy_dir() {
+  const auto dir = std::filesystem::temp_directory_path() / ("kv_psd_load_bench_magick_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "policy.xml") << R"(<policymap>
+  <policy domain="resource" name="memory" value="16GiB"/>
+  <policy domain="resource" name="map" value="16GiB"/>
+  <policy domain="resource" name="area" value="16GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+</policymap>
+)";
+  return dir.string();
 }
 
 struct run_result {
@@ -130,33 +202,52 @@ run_result in_child(F body) {
   return {ms, usage.ru_maxrss / 1024.0, status};
 }
 
-void BM_psd_open_vs_imagemagick(benchmark::State& state) {
-  std::string path = make_file();
-  run_result ours{}, theirs{};
-  for (auto _ : state) {
-    ours = in_child([&] {
-      c_services services;
-      add_raster_services(services);
-      services.add(std::make_unique<c_mode_flags>());
-      auto stream = std::make_unique<c_read_stream>(new TFileStream(path, fmOpenRead));
-      delete load_psd_picture(get_tile_mgr(), stream.get());
-      return 0;
-    });
-    theirs = in_child([&] {
-      execl("/usr/bin/convert", "convert", "-limit", "thread", "1", "-limit", "memory", "16GiB",
-            "-limit", "map", "16GiB", "-limit", "disk", "16GiB", path.c_str(), "null:", (char*)nullptr);
-      return 127;
-    });
-    state.SetIterationTime(ours.ms / 1000);
-  }
-  if (ours.status != 0 || theirs.status != 0) state.SkipWithError("a reader failed");
-  state.counters["ours_ms"] = ours.ms;
-  state.counters["convert_ms"] = theirs.ms;
-  state.counters["time_ratio"] = ours.ms / theirs.ms;
-  state.counters["ours_peak_MB"] = ours.peak_mb;
-  state.counters["convert_peak_MB"] = theirs.peak_mb;
-  state.counters["peak_ratio"] = ours.peak_mb / theirs.peak_mb;
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
-BENCHMARK(BM_psd_open_vs_imagemagick)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void psd_open_vs_imagemagick(benchmark::State& state, const char* name, bool full) {
+  const std::string path = make_file(name, full), policy = magick_policy_dir();
+  std::vector<double> ours_ms, ours_mb, theirs_ms, theirs_mb;
+  bool failed = false;
+  for (auto _ : state) {
+    for (int run = 0; run < 5; run++) {
+      const run_result ours = in_child([&] {
+        c_services services;
+        add_raster_services(services);
+        services.add(std::make_unique<c_mode_flags>());
+        auto stream = std::make_unique<c_read_stream>(new TFileStream(path, fmOpenRead));
+        delete load_psd_picture(get_tile_mgr(), stream.get());
+        return 0;
+      });
+      const run_result theirs = in_child([&] {
+        setenv("MAGICK_CONFIGURE_PATH", policy.c_str(), 1);
+        execl("/usr/bin/convert", "convert", "-limit", "thread", "1", path.c_str(), "null:", (char*)nullptr);
+        return 127;
+      });
+      failed |= ours.status != 0 || theirs.status != 0;
+      ours_ms.push_back(ours.ms), ours_mb.push_back(ours.peak_mb);
+      theirs_ms.push_back(theirs.ms), theirs_mb.push_back(theirs.peak_mb);
+    }
+    state.SetIterationTime(median(ours_ms) / 1000);
+  }
+  std::filesystem::remove_all(policy);
+  if (failed) state.SkipWithError("a reader failed");
+  state.counters["ours_ms"] = median(ours_ms);
+  state.counters["convert_ms"] = median(theirs_ms);
+  state.counters["time_ratio"] = median(ours_ms) / median(theirs_ms);
+  state.counters["ours_peak_MB"] = median(ours_mb);
+  state.counters["convert_peak_MB"] = median(theirs_mb);
+  state.counters["peak_ratio"] = median(ours_mb) / median(theirs_mb);
+}
+BENCHMARK_CAPTURE(psd_open_vs_imagemagick, strokes, "strokes", false)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(psd_open_vs_imagemagick, full, "full", true)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "base/stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -85,6 +86,16 @@ c_read_stream::c_read_stream(TStream* stream)
 
 c_read_stream::~c_read_stream() noexcept(false) = default;
 
+int64_t c_read_stream::at() {
+  if (at_ < 0) at_ = stream_->Position();
+  return at_;
+}
+
+int64_t c_read_stream::size() {
+  if (size_ < 0) size_ = stream_->Size();
+  return size_;
+}
+
 void c_read_stream::read(void* buffer, int count) {
   if (count <= 0) {
     if (count < 0) throw_error();
@@ -101,13 +112,17 @@ void c_read_stream::read(void* buffer, int count) {
   offset_ = end_ = 0;
   int rest = count - avail;
   out += avail;
+  const int64_t from = at();
   if (rest >= capacity_) {
-    if (stream_->Read(out, rest) != rest) throw_error();
+    const int got = stream_->Read(out, rest);
+    at_ = from + std::max(got, 0);
+    if (got != rest) throw_error();
     return;
   }
-  int64_t left = stream_->Size() - stream_->Position();
+  int64_t left = size() - from;
   int fill = left < capacity_ ? int(left < 0 ? 0 : left) : capacity_;
-  end_ = stream_->Read(buffer_.get(), fill);
+  end_ = std::max(stream_->Read(buffer_.get(), fill), 0);
+  at_ = from + end_;
   if (end_ < rest) {
     offset_ = end_;  // the short read consumed what was there
     throw_error();
@@ -120,15 +135,22 @@ void c_read_stream::write(const void*, int) { throw_error(); }
 
 void c_read_stream::skip(int count) { seek(position() + count); }
 
-int c_read_stream::position() { return int(stream_->Position() - (end_ - offset_)); }
+int c_read_stream::position() { return int(at() - (end_ - offset_)); }
 
 void c_read_stream::seek(int pos) {
+  // Inside the buffer (a reader stepping over bytes it has not used, or back
+  // to the start of a row): nothing to ask the stream.
+  if (at_ >= 0 && pos >= at_ - end_ && pos <= at_) {
+    offset_ = int(pos - (at_ - end_));
+    return;
+  }
   offset_ = end_ = 0;
+  at_ = -1;  // asked again: the stream decides where a seek ends
   stream_->Seek(pos, soFromBeginning);
 }
 
 int64_t c_read_stream::remaining() {
-  int64_t left = stream_->Size() - stream_->Position() + (end_ - offset_);
+  int64_t left = size() - at() + (end_ - offset_);
   return left < 0 ? 0 : left;
 }
 

@@ -54,7 +54,8 @@ public:
   bool io_bool(bool value) override;
   std::string io_string(const std::string& value) override;
 
-  // Places the reader at an absolute position from the start, buffer emptied.
+  // Places the reader at an absolute position from the start (a place within
+  // the buffered bytes is reached without the stream).
   void seek(int pos);
   // Bytes between the read position and the end of the stream.
   int64_t remaining();
@@ -79,10 +80,17 @@ public:
   int read_packbits(unsigned char* dest, int dest_size, int packed_size);
 
 private:
-  static constexpr int capacity_ = 1024;
+  // The underlying stream's position and size, asked once and then kept here
+  // (asking a file costs a system call, and readers ask for every row).
+  int64_t at();
+  int64_t size();
+
+  static constexpr int capacity_ = 64 * 1024;
   std::unique_ptr<unsigned char[]> buffer_;
   int offset_ = 0;  // next unread byte in the buffer
   int end_ = 0;     // valid bytes in the buffer
+  int64_t at_ = -1;    // the underlying stream's position; −1 until asked
+  int64_t size_ = -1;  // its size; −1 until asked
 };
 
 class c_write_stream : public c_stream {

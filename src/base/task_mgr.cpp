@@ -295,6 +295,19 @@ void delete_task_mgr() {
   if (c_task_mgr_slot* slot = s ? s->find<c_task_mgr_slot>() : nullptr) slot->mgr.reset();
 }
 
+void* mt_alloc_zeroed(size_t size) {
+  try {
+    c_task_mgr* mgr = current_task_mgr();
+    if (mgr && mgr->running.load(std::memory_order_acquire)) {
+      c_critical_section::lock lock(mgr->memory_lock);
+      return kv_alloc_zeroed(size);
+    }
+    return kv_alloc_zeroed(size);
+  } catch (const kv_bad_alloc&) {
+    return nullptr;
+  }
+}
+
 void* mt_alloc(size_t size) {
   try {
     c_task_mgr* mgr = current_task_mgr();

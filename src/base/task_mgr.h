@@ -165,6 +165,8 @@ void delete_task_mgr();
 // batch runs each call holds the pool's memory lock. mt_alloc returns null when
 // the memory cannot be had.
 void* mt_alloc(size_t size);
+// The same with every byte 0 (untouched pages for large blocks).
+void* mt_alloc_zeroed(size_t size);
 void mt_free(void* block);
 
 }  // namespace paint

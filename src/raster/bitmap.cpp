@@ -10,10 +10,10 @@
 
 namespace paint {
 
-c_bitmap<unsigned char>::c_bitmap(int w, int h) {
+c_bitmap<unsigned char>::c_bitmap(int w, int h, bool cleared) {
   if (w < 0 || h < 0) throw_error("error");
   const size_t bytes = size_t(w) * (size_t(h) + 1);
-  block = static_cast<unsigned char*>(mt_alloc(bytes ? bytes : 1));
+  block = static_cast<unsigned char*>(cleared ? mt_alloc_zeroed(bytes ? bytes : 1) : mt_alloc(bytes ? bytes : 1));
   if (!block) throw kv_bad_alloc();
   data = block + w;
   width = w;

@@ -24,9 +24,10 @@ public:
   int32_t row_bytes;   // equals width
   int32_t row_pixels;  // equals width
 
-  // The pixels are not cleared. kv_bad_alloc when the block cannot be had;
-  // negative sizes throw "error".
-  c_bitmap(int width, int height);
+  // The pixels are not cleared, unless cleared is set (then the block comes
+  // zeroed from the system: a large bitmap costs no memory until written).
+  // kv_bad_alloc when the block cannot be had; negative sizes throw "error".
+  c_bitmap(int width, int height, bool cleared = false);
   virtual ~c_bitmap();
   c_bitmap(const c_bitmap&) = delete;
   c_bitmap& operator=(const c_bitmap&) = delete;

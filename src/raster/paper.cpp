@@ -80,8 +80,8 @@ void c_paper::set_all_tile_states(int state) { tiles_info->set_all_states(state)
 void c_paper::create_mask(int width, int height) {
   if (mask) return;
   const int w = 64 * ((width + 63) / 64), h = 64 * ((height + 63) / 64);
-  auto bitmap = std::make_unique<c_bitmap<unsigned char>>(w + 15, h + 15);
-  bitmap->fill_rect(0, 0, bitmap->width, bitmap->height, 0);
+  // Cleared by the system: an unselected canvas touches none of its pages.
+  auto bitmap = std::make_unique<c_bitmap<unsigned char>>(w + 15, h + 15, true);
   mask = new c_bitmap_shift<unsigned char>(bitmap.get(), 1, 1, w, h, true);
   bitmap.release();
 }

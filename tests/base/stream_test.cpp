@@ -159,24 +159,25 @@ TEST(ReadStream, ShortReadsAndOversizedLengthsThrow) {
 }
 
 TEST(ReadStream, PositionSkipAndSeekAccountForTheBuffer) {
-  bytes data(5000);
+  constexpr int kBuffer = 64 * 1024;  // what one fetch asks of the stream
+  bytes data(3 * kBuffer);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
   c_read_stream r(memory_of(data));
   uint8_t b[10];
   r.read(b, 10);
   EXPECT_EQ(r.position(), 10);
-  EXPECT_EQ(r.vcl_stream()->Position(), 1024);  // one buffer was fetched
+  EXPECT_EQ(r.vcl_stream()->Position(), kBuffer);  // one buffer was fetched
   r.skip(100);
   EXPECT_EQ(r.position(), 110);
   EXPECT_EQ(r.read_byte(), uint8_t(110 * 7));
-  r.seek(4000);
-  EXPECT_EQ(r.read_byte(), uint8_t(4000 * 7));
-  EXPECT_EQ(r.remaining(), 999);
-  std::vector<uint8_t> big(1200);  // bigger than the buffer: read straight through
+  r.seek(2 * kBuffer + 5);
+  EXPECT_EQ(r.read_byte(), uint8_t((2 * kBuffer + 5) * 7));
+  EXPECT_EQ(r.remaining(), kBuffer - 6);
+  std::vector<uint8_t> big(kBuffer + 200);  // bigger than the buffer: read straight through
   r.seek(1);
-  r.read(big.data(), 1200);
-  EXPECT_EQ(0, std::memcmp(big.data(), data.data() + 1, 1200));
-  EXPECT_EQ(r.position(), 1201);
+  r.read(big.data(), int(big.size()));
+  EXPECT_EQ(0, std::memcmp(big.data(), data.data() + 1, big.size()));
+  EXPECT_EQ(r.position(), kBuffer + 201);
 }
 
 TEST(WriteStream, LargeBlocksBypassTheBufferAndSeekFlushes) {

@@ -38,6 +38,24 @@ void* kv_alloc(std::size_t n) {
   return static_cast<char*>(block) + kHeader;
 }
 
+void* kv_alloc_zeroed(std::size_t n) {
+  if (n > SIZE_MAX - kHeader) throw kv_bad_alloc();
+  std::size_t cap = test_hooks().alloc_cap;
+  std::size_t before = g_live.fetch_add(n, std::memory_order_relaxed);
+  if (cap != 0 && (before + n > cap || before + n < before)) {
+    g_live.fetch_sub(n, std::memory_order_relaxed);
+    throw kv_bad_alloc();
+  }
+  // calloc knows fresh pages are zero and does not write them.
+  void* block = std::calloc(1, kHeader + n);
+  if (!block) {
+    g_live.fetch_sub(n, std::memory_order_relaxed);
+    throw kv_bad_alloc();
+  }
+  *static_cast<std::size_t*>(block) = n;
+  return static_cast<char*>(block) + kHeader;
+}
+
 void kv_free(void* p) noexcept {
   if (!p) return;
   void* block = static_cast<char*>(p) - kHeader;

@@ -12,6 +12,9 @@ namespace paint {
 // n bytes aligned to 16, or throws kv_bad_alloc. kv_alloc(0) returns a valid
 // pointer that kv_free accepts.
 void* kv_alloc(std::size_t n);
+// The same with every byte 0. Large blocks come as fresh pages of the system,
+// which stay untouched (and cost no memory) until written.
+void* kv_alloc_zeroed(std::size_t n);
 // Frees a block of kv_alloc; null is allowed.
 void kv_free(void* p) noexcept;
 // Asks the system to back the whole pages of [p, p + n) with large pages where
