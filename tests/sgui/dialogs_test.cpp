@@ -358,6 +358,20 @@ TEST_F(NewFormTest, PresetsFillWidthAndHeightFromTheirFirstTwoDigitRuns) {
     EXPECT_EQ(seen[i], std::string(rows[i].line) + " -> " + rows[i].width + " x " + rows[i].height);
 }
 
+TEST_F(NewFormTest, AProgramFolderWithoutConfigStillOffersTheDefaultPresets) {
+  std::filesystem::remove_all(dir.path() + "/config");
+  sgui::c_new_form d;
+  std::vector<std::string> listed;
+  modal_driver drive([&](TForm* f) {
+    TComboBox* presets = d.builder->preset_combo;
+    for (int i = 0; i < presets->Items()->Count(); ++i) listed.push_back(presets->Items()->Strings(i));
+    f->ModalResult = mrCancel;
+  });
+  EXPECT_EQ(d.run(), 2);
+  EXPECT_EQ(listed, (std::vector<std::string>{"640 x 480", "800 x 600"}));
+  EXPECT_FALSE(std::filesystem::exists(presets_path()));
+}
+
 TEST_F(NewFormTest, FieldsComeFromTheParametersAndGoBackOnOk) {
   sgui::c_new_form colour, grey(true);
   fields shown;

@@ -1,6 +1,7 @@
 #include "sgui/dialogs/canvas_forms.h"
 
 #include <cctype>
+#include <exception>
 #include <memory>
 
 #include "base/param_registry.h"
@@ -35,7 +36,13 @@ void fill_presets(TComboBox* list) {
   } else {
     lines.Add("640 x 480");
     lines.Add("800 x 600");
-    lines.SaveToFile(path);
+    // Writing the defaults out is only a convenience for editing them later:
+    // a program folder without "config" or without write access must not
+    // keep the dialog from opening.
+    try {
+      lines.SaveToFile(path);
+    } catch (const std::exception&) {
+    }
   }
   for (int i = 0; i < lines.Count(); ++i) list->Items()->Add(lines[i]);
 }
