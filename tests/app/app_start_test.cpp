@@ -25,6 +25,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/gui_types.h"
+#include "platform/gui/loop.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/menus.h"
@@ -51,6 +52,14 @@ protected:
     test_hooks().message_box = [](const message_box_call&) { return IDOK; };
     plugin_debug_flag = false;
     key_state = {};
+    // The class library's application object lives for the process and, as
+    // in a real program, keeps Terminated and the quit message its Terminate
+    // posted once a run has ended: each test here is a fresh run of the
+    // program, so both go.
+    if (Application) Application->Terminated = false;
+    MSG left;
+    while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE)) {
+    }
   }
   void TearDown() override {
     set_command_line(1, args_kv7);
