@@ -2,7 +2,9 @@
 """Draws the program's icons into resources/icon/.
 
 Each icon is drawn once here, from simple shapes, so that running the script
-again gives the same bytes. The panel plug-in's command icons are 16 x 16:
+again gives the same bytes. The tool box's designed glyphs (the ones it shows
+when the icon folder lacks a file) are written as source,
+src/app/windows/tool_box_glyphs.inc. The panel plug-in's command icons are 16 x 16:
 the three ".bmp" ones opaque (24-bit, on the panels' light grey), the ".png"
 ones with alpha.
 
@@ -276,6 +278,49 @@ NAVI_GLYPHS = {
     "rotate_reset.bmp": lambda img: (ellipse(img, 8, 8, 5, 5, INK), rect(img, 8, 3, 8, 8, INK)),
 }
 
+
+GLYPH_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "app", "windows",
+                            "tool_box_glyphs.inc")
+PALETTE_LETTERS = ".abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+
+
+def write_glyph_source(glyphs):
+    """The tool glyphs as rows of palette letters, compiled into the tool box."""
+    palette = {}
+    for _, img in glyphs:
+        for row in img:
+            for r, g, b, _a in row:
+                if (r, g, b) not in palette:
+                    palette[(r, g, b)] = PALETTE_LETTERS[len(palette)]
+    out = ["// Written by scripts/make_icons.py; run it again instead of editing.",
+           "const glyph_colour kGlyphPalette[] = {"]
+    for (r, g, b), letter in palette.items():
+        out.append("    {'%s', %d, %d, %d}," % (letter, r, g, b))
+    out.append("};")
+    out.append("const designed_glyph kDesignedGlyphs[] = {")
+    for name, img in glyphs:
+        out.append('    {"%s",' % name)
+        for y, row in enumerate(img):
+            text = "".join(palette[(r, g, b)] for r, g, b, _a in row)
+            out.append('     "%s"%s' % (text, "}," if y == len(img) - 1 else ""))
+    out.append("};")
+    with open(GLYPH_SOURCE, "w", newline="\n") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def tool_panel_eye(is_open):
+    """The side panel button's eye: drawn on white, which the program recolours."""
+    img = canvas(SHEET)
+    eye(img, is_open)
+    return img
+
+
+def popup_arrow():
+    img = canvas(BACKGROUND)
+    triangle(img, False, OUTLINE)
+    return img
+
+
 def save(path, data):
     full = os.path.join(ROOT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -317,10 +362,13 @@ def main():
         triangle(img, up, BLUE)
         write_png(name, img)
 
+    designed = []
     for name, draw in TOOL_GLYPHS.items():
         img = glyph(draw)
         write_bmp("small/" + name, img)
         write_bmp("normal/" + name, scaled(img, 22))
+        designed.append((name, img))
+    write_glyph_source(designed)
     for name, draw in MODE_GLYPHS.items():
         write_bmp(name, glyph(draw))
     for name, draw in NAVI_GLYPHS.items():
@@ -335,6 +383,16 @@ def main():
         img = canvas(CLEAR)
         eye(img, is_open)
         write_png(name, img)
+
+    # The application's icon store: the layer eyes and the popup arrow as
+    # opaque images, the tool panel's eyes on white.
+    for is_open, name in ((False, "layer_visible0.bmp"), (True, "layer_visible1.bmp")):
+        img = canvas(BACKGROUND)
+        eye(img, is_open)
+        write_bmp(name, img)
+    write_bmp("popup_menu.bmp", popup_arrow())
+    write_bmp("tool_panel_visible0.bmp", tool_panel_eye(False))
+    write_bmp("tool_panel_visible1.bmp", tool_panel_eye(True))
 
     for is_open, name in ((True, "folder_open.png"), (False, "folder_close.png")):
         img = canvas(CLEAR)

@@ -18,6 +18,9 @@
 #include "app/zoom_steps.h"
 #include "app/pictures.h"
 #include "app/ui_link.h"
+#include "app/windows/progress_window.h"
+#include "app/windows/tool_box.h"
+#include "app/windows/tool_form.h"
 #include "view/canvas/canvas_window.h"
 #include "view/canvas/game_pad.h"
 #include "view/canvas/view_handle.h"
@@ -45,6 +48,7 @@
 #include "tools/tool_ids.h"
 #include "platform/core/clock.h"
 #include "platform/core/paths.h"
+#include "platform/gui/loop.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
 #include "picture/temp_files.h"
@@ -251,6 +255,27 @@ public:
   }
   bool notebook_edition() override { return notebook_edition_flag; }
   bool grey_edition() override { return grey_edition_flag; }
+  c_dib24* icon_dib(int id) override { return get_icon_dib(id); }
+  bool* panel_auto_fold(panel_window w, bool create) override {
+    c_paint_app* a = get_app();
+    if (!a) return nullptr;
+    TToolForm* form = nullptr;
+    switch (w) {
+      case panel_window::layer: if (create) a->open_layer_form(); form = a->layer_form; break;
+      case panel_window::color: if (create) a->open_color_form(); form = a->color_form; break;
+      case panel_window::brush: if (create) a->open_brush_form(); form = a->brush_form; break;
+      case panel_window::navi: if (create) a->open_navi_form(); form = a->navi_form; break;
+      case panel_window::panel1: if (create) a->open_panel1_form(); form = a->panel1_form; break;
+      case panel_window::panel2: if (create) a->open_panel2_form(); form = a->panel2_form; break;
+      case panel_window::brush_set: form = a->brush_set_form; break;
+      case panel_window::tool_option: form = a->tool_option_form; break;
+      case panel_window::custom1: form = a->custom_forms[1]; break;
+      case panel_window::custom2: form = a->custom_forms[2]; break;
+      case panel_window::custom3: form = a->custom_forms[3]; break;
+      case panel_window::custom4: form = a->custom_forms[4]; break;
+    }
+    return form ? &form->auto_fold : nullptr;
+  }
 
 private:
   static CanvasView* active_canvas_view() {
@@ -451,12 +476,17 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
   record("file dialog filters");
   build_file_dialog_filters(this);
   create_services(services);
+  record("icons");
+  app_resource.load_icons();
 
   if (c_config_file* main = get_config_file()) {
     record("folder settings");
     bitmap_folder = main->get_string("bitmap_folder", "/");
     texture_folder = main->get_string("texture_folder", "/");
   }
+  // Windows need the window system; a process without it has none.
+  record("panel windows");
+  if (gui_is_running()) create_panel_forms();
   record("timer");
   timer = new TTimer(nullptr);
   timer->SetInterval(kTimerMs);
@@ -506,6 +536,8 @@ c_paint_app::~c_paint_app() {
   if (!services) return;
   record("delete tool state");
   services->remove<c_tool_data>();
+  record("delete panel windows");
+  destroy_panel_forms();
   if (!views.empty() || !pictures.empty()) record("delete views and pictures");
   active_view = nullptr;
   for (c_view* v : views) views_to_delete.push_back(v);
@@ -548,6 +580,8 @@ void c_paint_app::idle(bool& done) {
     running_transform->idle_update(done);
     return;
   }
+
+  if (tool_box_form) tool_box_form->IdleUpdate();
 
   const std::uint32_t t0 = timeGetTime();
   // While an operation runs on the active picture, closed views and pictures
@@ -599,9 +633,16 @@ void c_paint_app::idle(bool& done) {
             run_while_time_allows(idle_graphic_controls, t3, [](sgui::TGraphicControl2* c) { c->IdleUpdate(); });
   if (!in_time) done = false;
 
+  update_auto_fold();
   if (c_ui_link* ui = get_ui_link()) ui->idle(budget, done);
   // Closed windows and detached controls go last, outside every event.
   ui_mgr_idle();
+  // A closed layer view is made anew when opened again.
+  if (lview_form && lview_form->closed && !lview_form->Visible()) {
+    std::erase(tool_forms, lview_form);
+    delete lview_form;
+    lview_form = nullptr;
+  }
 }
 
 void c_paint_app::auto_save(Pic* picture) {
@@ -647,6 +688,7 @@ void c_paint_app::set_tool(int tool_id) {
   if (Pic* picture = get_active_pic()) picture->commit_float();
   if (PicView* view = get_active_pic_view()) view->set_tool_id(tool_id);
   if (c_app_listeners* l = get_app_listeners()) l->tool_changed(tool_id);
+  if (tool_box_form) tool_box_form->SelectToolButton(tool_id);
 }
 
 void c_paint_app::free_transform() {}
@@ -660,18 +702,27 @@ void c_paint_app::toggle_panels() {
 
 void c_paint_app::show_panels() {
   side_panels_hidden = false;
+  for (TToolForm* f : tool_forms)
+    if (!f->closed) f->Show();
+  if (tool_box_form) tool_box_form->Show();
   if (c_ui_mgr* m = get_ui_mgr()) m->show_panels();
 }
 
 void c_paint_app::hide_panels() {
   side_panels_hidden = true;
+  for (TToolForm* f : tool_forms) f->Hide();
+  if (tool_box_form) tool_box_form->Hide();
   if (c_ui_mgr* m = get_ui_mgr()) m->hide_panels();
 }
 void c_paint_app::create_custom_panel() {
-  // The custom panel windows are not built yet: none exists, so the dialog
-  // starts with every box clear and its result has nowhere to go.
   c_modal_topmost modal;
-  sgui::c_create_custom_form(notebook_edition_flag).run();
+  sgui::c_create_custom_form dialog(notebook_edition_flag);
+  for (int i = 1; i <= 4; ++i)
+    if (custom_forms[i]) {
+      dialog.panel_exists[i - 1] = true;
+      dialog.panel_contents[i - 1] = custom_forms[i]->panel_set;
+    }
+  if (dialog.run() == 1) apply_custom_panel(dialog.chosen_panel, dialog.contents);
 }
 void c_paint_app::new_with_dialog() {
   c_modal_topmost modal;
@@ -764,6 +815,8 @@ c_paint_app* publish_app(c_services& services) {
   if (!services.find<c_sgui_host>()) services.add<c_sgui_host>(std::make_unique<c_app_sgui_host>());
   if (!services.find<c_view_host>()) services.add<c_view_host>(std::make_unique<c_app_view_host>());
   if (!services.find<c_view_values>()) services.add<c_view_values>(std::make_unique<c_pic_view_values>());
+  // The readers' progress windows, where there are windows at all.
+  if (gui_is_running() && !services.find<c_progress_ui>()) services.add<c_progress_ui>(make_progress_ui());
   return app;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/edition.h"
+#include "app/windows/app_resource.h"
 #include "sgui/dialogs/canvas_forms.h"
 #include "sgui/dialogs/file_dialogs.h"
 #include "sgui/dialogs/name_forms.h"
@@ -37,6 +38,7 @@ class TBitmap;
 class TForm;
 class TObject;
 class TTimer;
+class TWinControl;
 
 namespace sgui {
 class TWinControl2;
@@ -62,6 +64,9 @@ class c_string_list;
 class c_view;
 class c_app_impl;
 class c_key_input_receiver;
+class c_config_file;
+class TToolForm;
+class TToolBoxForm;
 
 // What start-up takes from the layers above the application (the plug-in
 // manager, the settings owner, the window manager, the script host) and an
@@ -82,6 +87,15 @@ struct c_app_start {
   // Runs a numbered command (the command library sits above the application);
   // the window framework's buttons reach it through the host.
   std::function<void(int id)> execute_command;
+  // Whether a numbered command can run now, and its name with its shortcut
+  // as a button's hint ("ブラシ(B)"; empty for a command the catalogue does
+  // not know). The tool box asks; without them every button is enabled and
+  // has no hint.
+  std::function<bool(int id)> is_command_enabled;
+  std::function<std::string(int id)> command_hint;
+  // Hides a plug-in's popup windows; run whenever a panel window comes
+  // forward.
+  std::function<void()> hide_plugin_popups;
   // Step 16 (the script host runs its start-up script) and the first step of
   // shut-down.
   std::function<void()> create_script_host;
@@ -111,7 +125,7 @@ public:
 
   // Hands a named notice to every panel window ("texture_folder_changed",
   // "bitmap_folder_changed", "swatch changed", "brush_set changed", "brush_set
-  // name changed"). Empty here.
+  // name changed"). Empty here; the application's panel windows hear it.
   virtual void send_notice(const std::string& name, void* data, int value);
   // A new memory device context compatible with the hidden main form's canvas;
   // the caller deletes it.
@@ -224,14 +238,51 @@ public:
   std::unique_ptr<c_string_list> recent_files;
   // The lines of "config/books.txt", or null when there is none.
   std::unique_ptr<c_string_list> book_list;
-  // The panel windows the window-menu commands name (get_panel_form); null
-  // until the panels exist.
-  TForm *layer_form = nullptr, *brush_form = nullptr, *brush_set_form = nullptr, *color_form = nullptr,
-        *navi_form = nullptr, *lview_form = nullptr, *tool_option_form = nullptr, *tool_box_form = nullptr;
-  TForm* custom_forms[5] = {};
-  TForm* plus_forms[3] = {};
+  // The panel windows (app/windows/tool_form.h); each null until made.
+  // Every one made and not yet freed is in tool_forms, in the order made
+  // (the tool box never is); the fields own them.
+  TToolForm *layer_form = nullptr, *brush_form = nullptr, *brush_set_form = nullptr, *color_form = nullptr,
+            *navi_form = nullptr, *lview_form = nullptr, *tool_option_form = nullptr;
+  TToolForm *panel1_form = nullptr, *panel2_form = nullptr;
+  TToolForm* custom_forms[5] = {};
+  TToolForm* plus_forms[3] = {};
+  TToolBoxForm* tool_box_form = nullptr;
+  std::vector<TToolForm*> tool_forms;
+  // Custom windows a layout load or the custom panel dialog replaced: hidden,
+  // kept until exit, owned.
+  std::vector<TToolForm*> retired_forms;
+  // The saved layouts of slots 1 to 6, each read at most once per run.
+  std::unique_ptr<c_config_file> layout_stores[6];
   // A window-menu slot no code fills.
   TForm* unused_form = nullptr;
+  // The small icons (layer eyes, popup arrow, tool panel eyes).
+  c_app_resource app_resource;
+
+  // Panel windows (app/windows/panel_set.cpp). Each open operation makes its
+  // window when it does not exist and appends it to tool_forms.
+  void open_layer_form();
+  void open_brush_form();
+  void open_color_form();
+  void open_navi_form();
+  void open_lview_form();
+  void open_panel1_form();
+  void open_panel2_form();
+  // Plug-in panel window 0..2.
+  void open_plus_form(int index);
+  // Opens the brush, layer, colour, navigator, panel 1 and 2, plug-in 0..2
+  // and layer-view windows whose ".closed" key reads 0 in the store.
+  void restore_panel_forms(c_config_file* store);
+  // Start-up: the tool box, the windows the layout settings open, the
+  // brush-set and tool-option windows (always made, shown as their keys say)
+  // and the custom windows with a non-empty "customN.panels".
+  void create_panel_forms();
+  // Shut-down: frees every window (each saves its placement) and writes the
+  // custom windows' panel sets.
+  void destroy_panel_forms();
+  // Removes the window from tool_forms and keeps it, hidden, until exit.
+  void retire_form(TToolForm* form);
+  // Every window of tool_forms, in order, hears the notice.
+  void send_notice(const std::string& name, void* data, int value) override;
   // The image last copied or cut (clipboard.cpp); a paste takes it while the
   // clipboard still holds what the program put there.
   std::unique_ptr<ClipObject> clip_object;
@@ -422,16 +473,36 @@ public:
   // the free transform joins.
   void free_transform();
 
-  // The Tab key: hides the side panels of every main window, or shows them
-  // again. (The panel windows join with their subsystem.)
+  // The Tab key: hides the panel windows, the tool box and the side panels
+  // of every main window, or shows them again (windows marked closed stay
+  // hidden). Nothing without an active main window.
   void toggle_panels();
   void show_panels();
   void hide_panels();
+
+  // A visible window is hidden and marked closed; a hidden one is shown,
+  // unmarked and focused. Nothing for null.
+  void toggle_tool_form(TToolForm* form);
+  void toggle_all_tool_forms();
+  // Layout slots 1..6: the windows' placements and panel sets, the tool box
+  // and the main windows, in "config/layoutN.cfg". A slot's file is read once
+  // per run; later loads use what was read (or saved) then.
+  void save_layout(int slot);
+  void load_layout(int slot);
+  // The custom panel dialog's result: the slot named "customN" gets a new
+  // window with the panel set, or none for an empty one.
+  void apply_custom_panel(const std::string& chosen, const std::string& panels);
+  // Where the current tool's options go: the first "tool option" tab of the
+  // windows, else the tool-option window.
+  TWinControl* get_tool_option_host() const;
+  // Folds or unfolds the windows at the top screen edge from the pointer and
+  // the left button; only while the program is the active application.
+  virtual void update_auto_fold();
   bool side_panels_hidden = false;
 
   // The dialogs behind commands, each under a modal guard.
-  // Custom panel dialog: on OK replaces the chosen custom panel window. Only
-  // runs the dialog until the custom panel windows exist.
+  // Custom panel dialog, offering the custom windows' panel sets; on OK
+  // apply_custom_panel.
   void create_custom_panel();
   // New canvas dialog: on OK a picture of parameters 20001 x 20002 at the
   // edition's resolution, with the name entered.
@@ -485,6 +556,9 @@ c_paint_app* start_app(c_services& services, c_app_start start_hooks = {});
 // but no start-up: publish_app, then create_services. The settings owner, when
 // wanted, is added first.
 c_paint_app* add_app_services(c_services& services);
+
+// A panel window's Visible; false for null.
+bool is_panel_form_visible(TForm* form);
 
 // Whether the clipboard holds an image; its width and height, (0, 0) unless
 // it holds an image of 8, 24 or 32 bits the paste can read.

@@ -63,4 +63,12 @@ std::string get_command_name(int id) {
   return std::to_string(id);
 }
 
+std::string command_hint(int id) {
+  const c_cmd_info* info = find_cmd_info(id);
+  if (!info) return "";
+  const c_shortcut& s = info->shortcuts[0];
+  if (s.key == 0 && s.mods_word() == 0) return info->name;
+  return info->name + "(" + shortcut_to_text(s.mods_word(), s.key) + ")";
+}
+
 }  // namespace paint

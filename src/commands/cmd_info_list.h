@@ -90,5 +90,8 @@ c_cmd_info* find_cmd_info(int id);
 // The empty text for 0; the entry's name when the catalogue has the id;
 // otherwise the id in decimal ("33287").
 std::string get_command_name(int id);
+// A button's hint: the name, then "(" + the primary shortcut's text + ")"
+// when the command has one ("ブラシ(B)"); empty when the catalogue lacks it.
+std::string command_hint(int id);
 
 }  // namespace paint

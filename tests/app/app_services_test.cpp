@@ -15,6 +15,7 @@
 #include "app/cursors.h"
 #include "app/brush_size_steps.h"
 #include "app/paint_app.h"
+#include "app/windows/tool_form.h"
 #include "app/size_text.h"
 #include "app/sounds.h"
 #include "app/zoom_steps.h"
@@ -95,8 +96,8 @@ TEST_F(AppServicesTest, StepListsSizeTextsAndFileNames) {
 TEST_F(AppServicesTest, PanelWindowsByTheirWindowMenuCommand) {
   c_services services;
   c_paint_app* app = add_app_services(services);
-  TForm* forms[20];
-  for (TForm*& f : forms) f = reinterpret_cast<TForm*>(&f);  // distinct stand-ins, never used as forms
+  TToolForm* forms[20];
+  for (TToolForm*& f : forms) f = reinterpret_cast<TToolForm*>(&f);  // distinct stand-ins, never used as forms
   app->brush_form = forms[0];
   app->layer_form = forms[1];
   app->color_form = forms[2];
@@ -108,7 +109,7 @@ TEST_F(AppServicesTest, PanelWindowsByTheirWindowMenuCommand) {
   for (int i = 0; i < 3; ++i) app->plus_forms[i] = forms[12 + i];
   struct form_case {
     int id;
-    TForm* expected;
+    TToolForm* expected;
   };
   for (const form_case& k : {form_case{0x8D01, forms[0]}, form_case{0x8D02, forms[1]}, form_case{0x8D03, forms[2]},
                              form_case{0x8D04, forms[3]}, form_case{0x8D07, forms[4]}, form_case{0x8D08, forms[5]},
@@ -119,8 +120,8 @@ TEST_F(AppServicesTest, PanelWindowsByTheirWindowMenuCommand) {
     EXPECT_EQ(app->get_panel_form(k.id), k.expected) << std::hex << k.id;
   app->brush_form = app->layer_form = app->color_form = app->navi_form = app->brush_set_form = nullptr;
   app->tool_option_form = app->lview_form = nullptr;
-  for (TForm*& f : app->custom_forms) f = nullptr;
-  for (TForm*& f : app->plus_forms) f = nullptr;
+  for (TToolForm*& f : app->custom_forms) f = nullptr;
+  for (TToolForm*& f : app->plus_forms) f = nullptr;
 }
 
 struct counting_listener : AppListener {

@@ -99,7 +99,7 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
                          "folder bitmaps", "config folder", "zoom list", "brush sizes", "recent files", "book list",
                          "settings", "start sound", "blend libraries", "file dialog filters", "tool state",
                          "colour manager", "brush manager", "tile managers", "temp files", "brush engine",
-                         "key presets", "folder settings", "timer", "start tool", "app impl", "ui manager",
+                         "key presets", "icons", "folder settings", "panel windows", "timer", "start tool", "app impl", "ui manager",
                          "(make windows)", "script host",
                          "(run start-up script)",
                          // back in the main form
@@ -125,7 +125,8 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
   }
   EXPECT_EQ(stop, (std::vector<std::string>{"delete application", "delete script host", "(stop scripts)",
                                             "destroy ui manager", "(close windows)", "delete timer",
-                                            "store settings", "delete tool state", "release services",
+                                            "store settings", "delete tool state", "delete panel windows",
+                                            "release services",
                                             "blend libraries", "exit sound", "settings", "recent files",
                                             "delete plug-in manager"}));
   // The tool selected at exit is the next start's.

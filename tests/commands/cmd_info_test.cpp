@@ -42,6 +42,13 @@ TEST_F(CmdInfoTest, CommandNamesComeFromTheSettingsOwnersCatalogue) {
                              name_case{0x8318, ""}, name_case{0x905A, "ベクター 自動選択解除ON/OFF"},
                              name_case{0x8B48, "カーソルを中心に180°回転"}})
     EXPECT_EQ(get_command_name(k.id), k.name) << std::hex << k.id;
+  // A button's hint: the name and the primary shortcut; the name alone
+  // without one; nothing for an id the catalogue lacks.
+  EXPECT_EQ(command_hint(0x8301), get_command_name(0x8301) + "(Ctrl + Z)");
+  EXPECT_EQ(command_hint(0x905A), "ベクター 自動選択解除ON/OFF(Ctrl + Shift + V)");
+  find_cmd_info(0x905A)->shortcuts[0] = c_shortcut();
+  EXPECT_EQ(command_hint(0x905A), "ベクター 自動選択解除ON/OFF");
+  EXPECT_EQ(command_hint(0x8207), "");
   ASSERT_NE(find_cmd_info(0x8B14), nullptr);
   EXPECT_EQ(find_cmd_info(0x8B14)->shortcuts[0], make_shortcut({}, 0x61));  // keypad 1, not the letter A
 

@@ -112,6 +112,28 @@ TEST_F(PanelControlsTest, IconKeyBecomesTheFaceAndTheDisabledCopyFadesHalfway) {
   EXPECT_EQ(b->normal_bitmap.get(), before);
 }
 
+TEST_F(PanelControlsTest, ToolIconsComeBySizeAndSwapPlaceWithTheArrangement) {
+  write_icon("small/t.bmp", 18, 18, [](int, int) { return Rgb(1, 2, 3); });
+  write_icon("normal/t.bmp", 25, 25, [](int, int) { return Rgb(4, 5, 6); });
+  struct icon_case {
+    bool normal, vertical;
+    std::vector<int> bounds;
+    int icon_width;
+  };
+  for (const icon_case& c : {icon_case{false, true, {7, 30, 18, 18}, 18}, icon_case{false, false, {30, 7, 18, 18}, 18},
+                             icon_case{true, true, {7, 30, 25, 25}, 25}, icon_case{true, false, {30, 7, 25, 25}, 25}}) {
+    auto* b = place<TKVSpeedButton>(0, 0, 10, 10);
+    (c.normal ? set_normal_tool_icon : set_small_tool_icon)(b, "t.bmp", 7, 30, c.vertical);
+    EXPECT_EQ((std::vector<int>{b->Left(), b->Top(), b->Width(), b->Height()}), c.bounds);
+    ASSERT_TRUE(b->normal_bitmap);
+    EXPECT_EQ(b->normal_bitmap->width, c.icon_width);
+  }
+  auto* none = place<TKVSpeedButton>(0, 0, 10, 10);
+  set_small_tool_icon(none, "missing.bmp", 1, 2, true);
+  EXPECT_FALSE(none->normal_bitmap);
+  EXPECT_EQ(none->Width(), 18);
+}
+
 TEST_F(PanelControlsTest, SpeedButtonDrawsTheBitmapOfItsStateAndSinksWhenDown) {
   write_icon("solid.bmp", 4, 4, [](int x, int y) { return x + y == 0 ? Rgb(0, 0, 0) : Rgb(0, 0, 255); });
   auto* b = place<TKVSpeedButton>(10, 10, 18, 18);

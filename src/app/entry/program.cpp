@@ -6,6 +6,7 @@
 #include "app/entry/ui_links.h"
 #include "app/main_form.h"
 #include "base/services.h"
+#include "commands/cmd_info_list.h"
 #include "commands/config.h"
 #include "commands/execute_command.h"
 #include "commands/main_menu.h"
@@ -46,6 +47,8 @@ c_app_start program_start_hooks() {
   hooks.create_ui_mgr = [] { create_ui_mgr(); };
   hooks.destroy_ui_mgr = [] { destroy_ui_mgr(); };
   hooks.execute_command = [](int id) { execute_command(id); };
+  hooks.is_command_enabled = [](int id) { return is_command_enabled(id); };
+  hooks.command_hint = [](int id) { return command_hint(id); };
   return hooks;
 }
 

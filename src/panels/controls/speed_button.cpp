@@ -133,4 +133,25 @@ void TKVSpeedButton::IdleUpdate() {
   set_control_enabled(this, is_command_enabled(command));
 }
 
+namespace {
+
+void set_tool_icon(TKVSpeedButton* button, const std::string& folder, int side, const std::string& name, int a,
+                   int b, bool vertical) {
+  button->LoadIcon(folder + name);
+  if (vertical)
+    button->SetBounds(a, b, side, side);
+  else
+    button->SetBounds(b, a, side, side);
+}
+
+}  // namespace
+
+void set_small_tool_icon(TKVSpeedButton* button, const std::string& name, int a, int b, bool vertical) {
+  set_tool_icon(button, "small/", 18, name, a, b, vertical);
+}
+
+void set_normal_tool_icon(TKVSpeedButton* button, const std::string& name, int a, int b, bool vertical) {
+  set_tool_icon(button, "normal/", 25, name, a, b, vertical);
+}
+
 }  // namespace paint

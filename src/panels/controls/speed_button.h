@@ -49,4 +49,10 @@ public:
   void IdleUpdate() override;
 };
 
+// The panels' own icon buttons: "small/" or "normal/" + name from the icon
+// folder (a missing file leaves the button without an icon), placed at
+// (a, b) when vertical, else at (b, a), 18 or 25 pixels square.
+void set_small_tool_icon(TKVSpeedButton* button, const std::string& name, int a, int b, bool vertical);
+void set_normal_tool_icon(TKVSpeedButton* button, const std::string& name, int a, int b, bool vertical);
+
 }  // namespace paint

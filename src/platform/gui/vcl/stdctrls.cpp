@@ -1,6 +1,9 @@
 #include "platform/gui/vcl/stdctrls.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -30,6 +33,79 @@ template <class W>
 W* widget_as(const TWinControl* c) {
   return qobject_cast<W*>(hosted_widget(c));
 }
+
+// The tab strip of a multi-line page control: tabs fill rows left to right,
+// a new row starting where the next tab would not fit, so every tab stays
+// reachable however narrow the control is.
+class multi_row_tabs : public QWidget {
+public:
+  explicit multi_row_tabs(QWidget* parent) : QWidget(parent) {}
+
+  std::function<void(int)> on_select;  // a press chose another tab
+
+  void set_tabs(const std::vector<std::string>& captions, int current) {
+    captions_ = captions;
+    current_ = current;
+    update();
+  }
+  void set_current(int index) {
+    current_ = index;
+    update();
+  }
+  int row_height() const { return fontMetrics().height() + 8; }
+  // The tabs' rectangles for a strip this wide.
+  std::vector<QRect> tab_rects(int width) const {
+    std::vector<QRect> rects;
+    int x = 0, row = 0;
+    const int h = row_height();
+    for (const std::string& c : captions_) {
+      const int w = std::min(width, fontMetrics().horizontalAdvance(QString::fromStdString(c)) + 14);
+      if (x > 0 && x + w > width) {
+        x = 0;
+        ++row;
+      }
+      rects.emplace_back(x, row * h, w, h);
+      x += w;
+    }
+    return rects;
+  }
+  int strip_height(int width) const {
+    const std::vector<QRect> rects = tab_rects(width);
+    return rects.empty() ? row_height() : rects.back().bottom() + 1;
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    const std::vector<QRect> rects = tab_rects(width());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      QStyleOptionTab option;
+      option.initFrom(this);
+      option.rect = rects[i];
+      option.text = QString::fromStdString(captions_[i]);
+      option.shape = QTabBar::RoundedNorth;
+      if (int(i) == current_) option.state |= QStyle::State_Selected;
+      painter.drawControl(QStyle::CE_TabBarTab, option);
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    const std::vector<QRect> rects = tab_rects(width());
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      if (rects[i].contains(e->position().toPoint()) && int(i) != current_) {
+        current_ = int(i);
+        update();
+        if (on_select) on_select(current_);
+        return;
+      }
+  }
+
+private:
+  std::vector<std::string> captions_;
+  int current_ = -1;
+};
+
+multi_row_tabs* tab_rows_of(const TWinControl* c) { return dynamic_cast<multi_row_tabs*>(hosted_widget(c)); }
 
 }  // namespace
 
@@ -729,6 +805,7 @@ void TPageControl::SetActivePage(TTabSheet* p) {
     QSignalBlocker block(bar);
     bar->setCurrentIndex(ActivePageIndex());
   }
+  if (auto* rows = tab_rows_of(this)) rows->set_current(ActivePageIndex());
 }
 
 void TPageControl::ShowActive() {
@@ -737,6 +814,14 @@ void TPageControl::ShowActive() {
 }
 
 void TPageControl::PagesChanged() {
+  if (auto* rows = tab_rows_of(this)) {
+    std::vector<std::string> captions;
+    for (TTabSheet* p : pages_) captions.push_back(p->Caption());
+    rows->set_tabs(captions, ActivePageIndex());
+    // A caption or a page more can change the number of rows.
+    Realign();
+    return;
+  }
   auto* bar = widget_as<QTabBar>(this);
   if (!bar) return;
   QSignalBlocker block(bar);
@@ -751,17 +836,26 @@ void TPageControl::CreateWnd() {
   // the rest.
   QWidget* host = window_widget(Handle());
   if (!host) return;
-  auto* bar = new QTabBar(host);
-  bar->setExpanding(false);
-  TObjectGuard g(this);
-  QObject::connect(bar, &QTabBar::currentChanged, [this, g](int index) {
-    if (!g.Alive()) return;
+  TObjectGuard guard(this);
+  auto select = [this, guard](int index) {
+    if (!guard.Alive()) return;
     if (index >= 0 && index < PageCount()) {
       active_ = Pages(index);
       ShowActive();
     }
     post_notify(this, NOTIFY_CHANGE);
-  });
+  };
+  if (MultiLine) {
+    auto* rows = new multi_row_tabs(host);
+    rows->on_select = select;
+    host_widget(this, rows);
+    PagesChanged();
+    Realign();
+    return;
+  }
+  auto* bar = new QTabBar(host);
+  bar->setExpanding(false);
+  QObject::connect(bar, &QTabBar::currentChanged, select);
   host_widget(this, bar);
   bar->setGeometry(0, 0, Width(), bar->sizeHint().height());
   PagesChanged();
@@ -769,6 +863,12 @@ void TPageControl::CreateWnd() {
 }
 
 void TPageControl::AdjustClientRect(RECT& r) {
+  if (auto* rows = tab_rows_of(this)) {
+    const int h = rows->strip_height(Width());
+    r.top += h;
+    rows->setGeometry(0, 0, Width(), h);
+    return;
+  }
   auto* bar = widget_as<QTabBar>(this);
   int h = bar ? bar->sizeHint().height() : 24;
   r.top += h;

@@ -264,6 +264,7 @@ public:
   void SetActivePage(TTabSheet* p);
   int ActivePageIndex() const;
   void SetActivePageIndex(int i);
+  // Tabs in as many rows as the width needs (set before the window exists).
   bool MultiLine = false;
   TNotifyEvent OnChange;
 

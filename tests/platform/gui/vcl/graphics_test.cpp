@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <algorithm>
 #include <cstring>
@@ -247,6 +248,58 @@ TEST_F(GraphicsTest, PageControlChangesOnlyForTheUsersTabChoice) {
   delete sheets[1];
   EXPECT_EQ(pc->PageCount(), 2);
   delete form;
+}
+
+TEST_F(GraphicsTest, AMultiLinePageControlKeepsEveryTabReachableInANarrowWindow) {
+  const char* captions[] = {"main panel", "brush image", "texture", "navigator", "layer"};
+  int strip[2] = {0, 0};  // single-line, multi-line
+  for (bool multi : {false, true}) {
+    SCOPED_TRACE(multi);
+    auto* form = new TForm(Application);
+    form->SetClientWidth(156);
+    form->SetClientHeight(305);
+    auto* pc = new TPageControl(form);
+    pc->MultiLine = multi;
+    pc->SetParent(form);
+    pc->SetAlign(alClient);
+    std::vector<TTabSheet*> sheets;
+    for (const char* c : captions) {
+      sheets.push_back(new TTabSheet(form));
+      sheets.back()->SetPageControl(pc);
+      sheets.back()->SetCaption(c);
+    }
+    int changes = 0;
+    pc->OnChange = [&](TObject*) { ++changes; };
+    form->Show();
+    pump();
+    strip[multi] = sheets[0]->Top();
+    QWidget* tabs = paint::vcl::hosted_widget(pc);
+    ASSERT_NE(tabs, nullptr);
+    if (multi) {
+      // Pressing across the strip reaches every tab, each press once.
+      std::vector<bool> reached(sheets.size(), false);
+      int presses_that_changed = 0;
+      for (int y = 2; y < strip[1]; y += 4)
+        for (int x = 2; x < 156; x += 6) {
+          const int before = pc->ActivePageIndex();
+          QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), tabs->mapToGlobal(QPointF(x, y)),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(tabs, &press);
+          pump();
+          reached[std::size_t(pc->ActivePageIndex())] = true;
+          presses_that_changed += pc->ActivePageIndex() != before;
+          EXPECT_TRUE(pc->ActivePage()->Visible());
+        }
+      EXPECT_EQ(std::count(reached.begin(), reached.end(), true), int(sheets.size()));
+      EXPECT_EQ(changes, presses_that_changed);
+      // Choosing a tab in code moves the strip's mark without a change event.
+      pc->SetActivePage(sheets[0]);
+      pump();
+      EXPECT_EQ(changes, presses_that_changed);
+    }
+    delete form;
+  }
+  EXPECT_GE(strip[1], 2 * strip[0] - 4) << "five tabs need at least two rows in 156 pixels";
 }
 
 TEST_F(GraphicsTest, LabelSizesItselfToItsCaption) {

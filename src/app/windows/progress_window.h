@@ -1,0 +1,15 @@
+// The progress window the document readers and writers show through their
+// progress service (formats/psd_form.h): a 330 x 100 panel window with a
+// label and a bar, gone when the reader is done.
+#pragma once
+
+#include <memory>
+
+#include "formats/psd_form.h"
+
+namespace paint {
+
+// A progress service over panel windows, for processes with a GUI.
+std::unique_ptr<c_progress_ui> make_progress_ui();
+
+}  // namespace paint
