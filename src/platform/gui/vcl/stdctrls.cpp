@@ -52,14 +52,26 @@ public:
     current_ = index;
     update();
   }
-  int row_height() const { return fontMetrics().height() + 8; }
+  // A tab's size as the style draws it.
+  QSize tab_size(const std::string& caption) const {
+    QStyleOptionTab option;
+    option.initFrom(this);
+    option.text = QString::fromStdString(caption);
+    option.shape = QTabBar::RoundedNorth;
+    // The room the style keeps around a tab's text, as a tab bar asks it.
+    const int h_space = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
+    const int v_space = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
+    const QSize text(fontMetrics().horizontalAdvance(option.text) + h_space, fontMetrics().height() + v_space);
+    return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, text, this);
+  }
+  int row_height() const { return tab_size("X").height(); }
   // The tabs' rectangles for a strip this wide.
   std::vector<QRect> tab_rects(int width) const {
     std::vector<QRect> rects;
     int x = 0, row = 0;
     const int h = row_height();
     for (const std::string& c : captions_) {
-      const int w = std::min(width, fontMetrics().horizontalAdvance(QString::fromStdString(c)) + 14);
+      const int w = std::min(width, tab_size(c).width());
       if (x > 0 && x + w > width) {
         x = 0;
         ++row;
