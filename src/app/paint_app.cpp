@@ -694,6 +694,9 @@ void c_paint_app::set_tool(int tool_id) {
 void c_paint_app::free_transform() {}
 
 void c_paint_app::toggle_panels() {
+  // The key reaches here from panel windows too; with no document window in
+  // front there is nothing to make room for.
+  if (!has_active_main_form()) return;
   if (side_panels_hidden)
     show_panels();
   else

@@ -359,6 +359,11 @@ TEST_F(PanelWindowsTest, TogglesMarkWindowsClosedAndLeaveTheToolBoxAlone) {
   EXPECT_TRUE(is_panel_form_visible(layer));
   EXPECT_FALSE(is_panel_form_visible(nullptr));
 
+  // The Tab key does nothing without a main window in front.
+  app->toggle_panels();
+  EXPECT_TRUE(app->tool_box_form->Visible());
+  EXPECT_FALSE(app->side_panels_hidden);
+
   // Hiding all panels takes the tool box too; showing them keeps closed ones hidden.
   app->hide_panels();
   EXPECT_FALSE(layer->Visible());
