@@ -3,6 +3,8 @@
 // the sound switch.
 #include <filesystem>
 
+#include "app/windows/tool_box.h"
+#include "app/windows/tool_form.h"
 #include "base/param_registry.h"
 #include "commands/execute_command.h"
 #include "commands/handlers/brush_shape_text.h"
@@ -100,17 +102,32 @@ TEST_F(WindowHandlers, LayoutsPagesTabsAndTheSimplePanelFollowWhatExists) {
 }
 
 // Without a stand-in, a window that exists is shown and focused when hidden
-// and hidden when shown.
+// and hidden and marked closed when shown.
 TEST_F(WindowHandlers, ToggleShowsThenHidesAnExistingPanelWindow) {
   services.remove<c_command_ui>();
-  auto form = std::make_unique<TForm>(nullptr);
+  auto form = std::make_unique<TToolForm>(nullptr);
   app->brush_form = form.get();
   ASSERT_FALSE(form->Visible());
   execute_command(0x8D01);
   EXPECT_TRUE(form->Visible());
+  EXPECT_FALSE(form->closed);
   execute_command(0x8D01);
   EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(form->closed);
   app->brush_form = nullptr;
+}
+
+// Without a stand-in, the layer window is made on its first toggle, and the
+// layout and tool box commands reach the application's windows.
+TEST_F(WindowHandlers, WindowCommandsReachTheApplicationsWindows) {
+  services.remove<c_command_ui>();
+  app->create_panel_forms();
+  execute_command(0x8D02);
+  ASSERT_NE(app->layer_form, nullptr);
+  EXPECT_TRUE(app->layer_form->Visible());
+  execute_command(0x8D61);
+  EXPECT_FALSE(is_tool_box_color_box_visible(app->tool_box_form));
+  app->destroy_panel_forms();
 }
 
 TEST_F(WindowHandlers, ToolIdsWithoutAnActionAreOfferedAndChangeNothing) {

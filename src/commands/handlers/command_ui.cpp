@@ -3,6 +3,8 @@
 #include "app/dialog_ops.h"
 #include "app/edition.h"
 #include "app/paint_app.h"
+#include "app/windows/tool_box.h"
+#include "app/windows/tool_form.h"
 #include "base/services.h"
 #include "platform/gui/input.h"
 #include "platform/gui/vcl/controls.h"
@@ -66,7 +68,19 @@ void c_command_ui::pick_screen_color(bool back) {
 void c_command_ui::toggle_hsv_control_style() {}
 void c_command_ui::resize_tool_box(int) {}
 
-void c_command_ui::open_panel_form(int) {}
+void c_command_ui::open_panel_form(int command_id) {
+  c_paint_app* app = get_app();
+  if (!app) return;
+  switch (command_id) {
+    case 0x8D01: app->open_brush_form(); break;
+    case 0x8D02: app->open_layer_form(); break;
+    case 0x8D03: app->open_color_form(); break;
+    case 0x8D04: app->open_navi_form(); break;
+    case 0x8D28: app->open_lview_form(); break;
+    case 0x8D90: case 0x8D91: case 0x8D92: app->open_plus_form(command_id - 0x8D90); break;
+    default: break;  // the others exist from the start or come from the custom panel dialog
+  }
+}
 
 TForm* c_command_ui::panel_form(int command_id) {
   c_paint_app* app = get_app();
@@ -75,6 +89,11 @@ TForm* c_command_ui::panel_form(int command_id) {
 
 void c_command_ui::toggle_panel_form(TForm* form) {
   if (!form) return;
+  // The application's panel windows remember a toggle as closed or opened.
+  if (auto* panel = dynamic_cast<TToolForm*>(form); panel && get_app()) {
+    get_app()->toggle_tool_form(panel);
+    return;
+  }
   if (form->Visible()) {
     form->SetVisible(false);
     return;
@@ -86,18 +105,30 @@ void c_command_ui::toggle_panel_form(TForm* form) {
 void c_command_ui::toggle_panels() {
   if (c_paint_app* app = get_app()) app->toggle_panels();
 }
-void c_command_ui::toggle_all_tool_forms() {}
+void c_command_ui::toggle_all_tool_forms() {
+  if (c_paint_app* app = get_app()) app->toggle_all_tool_forms();
+}
 void c_command_ui::create_custom_panel() {
   if (c_paint_app* app = get_app()) app->create_custom_panel();
 }
 void c_command_ui::show_vec_pressure_form() {}
 void c_command_ui::show_key_form() {}
 bool c_command_ui::layer_view_exists() { return panel_form(0x8D28) != nullptr; }
-void c_command_ui::save_layout(int) {}
-void c_command_ui::load_layout(int) {}
-void c_command_ui::toggle_tool_box_icon_size() {}
-void c_command_ui::toggle_tool_box_color_box() {}
-void c_command_ui::toggle_tool_box_arrangement() {}
+void c_command_ui::save_layout(int slot) {
+  if (c_paint_app* app = get_app()) app->save_layout(slot);
+}
+void c_command_ui::load_layout(int slot) {
+  if (c_paint_app* app = get_app()) app->load_layout(slot);
+}
+void c_command_ui::toggle_tool_box_icon_size() {
+  if (c_paint_app* app = get_app()) paint::toggle_tool_box_icon_size(app->tool_box_form);
+}
+void c_command_ui::toggle_tool_box_color_box() {
+  if (c_paint_app* app = get_app()) paint::toggle_tool_box_color_box(app->tool_box_form);
+}
+void c_command_ui::toggle_tool_box_arrangement() {
+  if (c_paint_app* app = get_app()) paint::toggle_tool_box_arrangement(app->tool_box_form);
+}
 bool c_command_ui::simple_panel_exists() { return false; }
 bool c_command_ui::is_simple_panel_part_visible(int) { return false; }
 void c_command_ui::set_simple_panel_part_visible(int, bool) {}
