@@ -54,14 +54,7 @@ void c_ctools::set_current_tool(c_ctool* tool) {
   tool->owner = this;
 }
 
-void c_ctools::clear_koma_guides() {
-  if (koma_guides) koma_guides->clear();
-}
-
 // The routines below belong to tools that are not built yet: they do nothing.
-void c_ctools::line_press(int, int, int) {}
-void c_ctools::line_drag(int, int, int) {}
-void c_ctools::line_release(int, int, int) {}
 void c_ctools::polyline_press(int, int, int) {}
 void c_ctools::polyline_drag(int, int, int) {}
 void c_ctools::polyline_release(int, int, int) {}
@@ -75,12 +68,6 @@ void c_ctools::shape_mode8_press(int, int, int) {}
 void c_ctools::shape_mode8_drag(int, int, int) {}
 void c_ctools::shape_mode8_key(int) {}
 void c_ctools::shape_mode9_key(int) {}
-void c_ctools::rect_press(int, int, int) {}
-void c_ctools::rect_drag(int, int, int) {}
-void c_ctools::rect_release(int, int, int) {}
-void c_ctools::ellipse_press(int, int, int) {}
-void c_ctools::ellipse_drag(int, int, int) {}
-void c_ctools::ellipse_release(int, int, int) {}
 void c_ctools::quad_press(int, int, int) {}
 void c_ctools::quad_hover(int, int, int) {}
 void c_ctools::poly_press(int, int, int) {}
@@ -106,19 +93,5 @@ void c_ctools::path_drag(int, int, int) {}
 void c_ctools::path_release(int, int, int) {}
 void c_ctools::path_key(int) {}
 void c_ctools::tool26_key() {}
-void c_ctools::move_press(int, int, int) {}
-void c_ctools::move_drag(int, int, int) {}
-void c_ctools::lasso_press(int, int, int) {}
-void c_ctools::lasso_drag(int, int, int) {}
-void c_ctools::lasso_release(int, int, int) {}
-void c_ctools::lasso_move(int, int) {}
-void c_ctools::lasso_key_up(int) {}
-void c_ctools::lasso_finish() {}
-void c_ctools::gradation_press(int, int, int) {}
-void c_ctools::gradation_drag(int, int, int) {}
-void c_ctools::gradation_release(int, int, int) {}
-void c_ctools::koma_guide_press(int, int, int) {}
-void c_ctools::koma_guide_drag(int, int, int) {}
-void c_ctools::koma_guide_release(int, int, int) {}
 
 }  // namespace paint

@@ -26,6 +26,7 @@ class CPicture;
 class c_airbrush_timer;
 class c_conv_vec;
 class c_koma_guide_data;
+class SubPath;
 
 // A point of the click-built tools, in canvas pixels.
 struct Pos2d {
@@ -64,6 +65,12 @@ public:
   void vec_freehand_collect();
 
   // --- shapes, curves and paths ---
+  // Lines, rectangles and ellipses: the press snaps to the guides, marks the
+  // view busy and sets the gesture's command; drags constrain (Shift), snap
+  // and show the rubber band; the release erases it, draws the shape when it
+  // has extent and always clears busy and the command. A rectangle or ellipse
+  // click (never more than 5 pixels from the press) with the shape tool's
+  // selection mode deselects instead.
   void line_press(int x, int y, int extra);
   void line_drag(int x, int y, int extra);
   void line_release(int x, int y, int extra);
@@ -169,6 +176,22 @@ public:
   // Removes the inverted frame between the window positions of the band's
   // start and end points, when one is shown.
   void erase_rect_feedback();
+  // The same for the line and the ellipse of the shape tools.
+  void erase_line_feedback();
+  void erase_ellipse_feedback();
+  enum { shape_line, shape_rect, shape_ellipse };
+  // The rubber band of a shape kind between the window positions of the
+  // band's start and end points.
+  void draw_shape_band(int kind);
+  void shape_press(int x, int y, int command);
+  void shape_drag(int kind, int x, int y);
+  void shape_done();
+  // A rectangle or ellipse outline of the shape tool (filled, erased, added
+  // to or taken from the selection by its mode and Alt) or of the vector
+  // tool (a new vector object at half alpha).
+  void fill_shape_outline(const SubPath& outline, int tool, int mode);
+  // Moves a window point to the nearest guide intersection, when there is one.
+  void snap_to_koma_guides(int& x, int& y);
 
   // --- move, lasso, gradation, comic-panel guides ---
   void move_press(int x, int y, int extra);
@@ -176,6 +199,11 @@ public:
   void lasso_press(int x, int y, int extra);
   void lasso_drag(int x, int y, int extra);
   void lasso_release(int x, int y, int extra);
+  // Appends an outline point at a window point and shows the outline.
+  void lasso_add_point(double x, double y);
+  // Replaces the view's overlay by the outline and presents the window
+  // rectangle [left, right] × [top, bottom].
+  void show_lasso_outline(int left, int top, int right, int bottom);
   // Pointer moves with no button held.
   void lasso_move(int x, int y);
   void lasso_key_up(int key);
@@ -212,6 +240,12 @@ public:
   int32_t pen_azimuth_base = 0;
   double pen_scale_anchor = 1;
   int32_t pen_altitude_anchor = 0;
+  // Dragged shapes: the raw press point and the moved flag of the rectangle
+  // and of the ellipse; the snapped press point (window). The band_ fields
+  // hold the canvas start and end points and whether a band is shown.
+  c_dpoint rect_press_point, ellipse_press_point;
+  bool rect_moved = false, ellipse_moved = false;
+  c_dpoint shape_start_window;
   // Lasso.
   int16_t lasso_tool_id = 0;
   int32_t lasso_press_x = 0, lasso_press_y = 0;
@@ -249,6 +283,20 @@ public:
   std::unique_ptr<c_freehand_tool> freehand_tool;
   c_ctool* current_tool = nullptr;  // one of the ten, or null
 };
+
+// The Shift constraints of dragged shapes, against the start (sx, sy), in
+// window pixels; nothing while Shift is up. The square makes both offsets the
+// smaller one; the octant takes the nearest of the eight 45° directions at the
+// dragged length (the first of equally near ones, in the order left, up-left,
+// up, up-right, right, down-right, down, down-left), truncated.
+void square_constraint(int sx, int sy, int& x, int& y);
+void octant_constraint(int sx, int sy, int& x, int& y);
+
+// The lasso's strengths and antialias switch: tool 13's parameters for id 13,
+// tool 33's for any other id.
+int lasso_fill_density(int tool);
+int lasso_erase_density(int tool);
+bool lasso_antialias(int tool);
 
 // The pen zoom's scale: anchor_scale multiplied |n| times by k = 1 + f / 100
 // (by 1 / k when n < 0), n = anchor_altitude − altitude in tenths of a

@@ -211,6 +211,10 @@ public:
   // "spuit_transparent_color" is set.
   void pick_mask_value(int x, int y);
 
+  // A comic-panel guide line from (x0, y0) to (x1, y1), canvas pixels: shown
+  // on the guide path, its crossings with the others become snap points.
+  void add_koma_guide_line(double x0, double y0, double x1, double y1);
+
   // --- overlays ---
   void update_brush_outline(int x, int y);
   void show_brush_circle(double size, bool show) override;
