@@ -17,6 +17,7 @@ packages=(
   locales  # locale sources: a test compiles a comma-decimal locale from them
   nodejs   # runs the generator of PSD files written by another program's writer
   libmypaint-dev  # the dab-rate benchmark compares our dab with its dab
+  libcairo2-dev   # the lasso fill benchmark compares our outline fill with its fill
 )
 
 missing=()

@@ -2,10 +2,13 @@
 // strokes on two layers drawn through the window's own mouse entries, then the
 // brush outline at the pointer and the layer pop-up of the layer-pick tool.
 // Prints "ready" once all is on screen and closes after the given milliseconds
-// (KV_DEMO=canvas_demo KV_SHOT_SIZE=420x330 scripts/screenshot.sh).
+// (KV_DEMO=canvas_demo KV_SHOT_SIZE=420x330 scripts/screenshot.sh). With
+// KV_DEMO_TOOL=<tool>[:<mode>] the pick is left out and the tool stays
+// current for drags from outside (an XTest pointer).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "../brush/brush_test_util.h"
@@ -116,8 +119,19 @@ int main(int argc, char** argv) {
     // The brush outline where the pointer hovers, then a layer pick on a
     // stroke of the sketch layer (the pop-up stays while the button is held).
     cv->mouse_move(300, 200);
-    tools->tool_id = tool_pick_layer;
-    cv->mouse_down(0, 30, 140);
+    if (const char* tool = std::getenv("KV_DEMO_TOOL")) {
+      // "tool" or "tool:mode": the window is left to the X server's pointer
+      // with that tool (a drag from outside draws its shape or outline).
+      tools->tool_id = int16_t(std::atoi(tool));
+      if (const char* mode = std::strchr(tool, ':')) {
+        if (tools->tool_id == tool_shape) shape_mode = std::atoi(mode + 1);
+        if (tools->tool_id == tool_lasso) lasso_mode = std::atoi(mode + 1);
+      }
+      colors->current = Rgb(200, 40, 60);
+    } else {
+      tools->tool_id = tool_pick_layer;
+      cv->mouse_down(0, 30, 140);
+    }
     std::puts("ready");
     std::fflush(stdout);
   };
