@@ -15,6 +15,7 @@
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
 #include "platform/gui/vcl/forms.h"
+#include "script/script_host.h"
 #include "sgui/ui_mgr.h"
 
 namespace paint {
@@ -24,6 +25,8 @@ namespace {
 // The program's plug-in manager, from the main form's creation to its
 // destruction.
 std::unique_ptr<NPluginManager> plugin_manager;
+// The script host, made last at start-up and deleted first at shut-down.
+std::unique_ptr<kas::n_angel_script> script_host;
 
 }  // namespace
 
@@ -43,12 +46,16 @@ c_app_start program_start_hooks() {
     add_ui_links(services);
     // The windows' main menus.
     add_main_menu_maker(services);
+    // The commands and the main menu reach the script host through it.
+    add_script_link(services);
   };
   hooks.create_ui_mgr = [] { create_ui_mgr(); };
   hooks.destroy_ui_mgr = [] { destroy_ui_mgr(); };
   hooks.execute_command = [](int id) { execute_command(id); };
   hooks.is_command_enabled = [](int id) { return is_command_enabled(id); };
   hooks.command_hint = [](int id) { return command_hint(id); };
+  hooks.create_script_host = [] { script_host = std::make_unique<kas::n_angel_script>(); };
+  hooks.delete_script_host = [] { script_host.reset(); };
   return hooks;
 }
 

@@ -6,6 +6,7 @@
 #include "app/paint_app.h"
 #include "app/ui_link.h"
 #include "app/zoom_steps.h"
+#include "script/script_host.h"
 #include "base/services.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/ui_mgr.h"
@@ -48,6 +49,8 @@ public:
   double zoom_step(double scale, bool larger) override {
     return larger ? get_larger_zoom(scale) : get_smaller_zoom(scale);
   }
+  void resume_script() override { paint::resume_script(); }
+  void abort_script() override { paint::abort_script(); }
   CanvasView* active_canvas_view() override {
     c_paint_app* app = get_app();
     return app && app->active_view ? app->active_view->get_canvas_view() : nullptr;

@@ -7,6 +7,7 @@
 #include "app/color_mgr.h"
 #include "app/paint_app.h"
 #include "base/param_registry.h"
+#include "base/services.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
@@ -15,6 +16,7 @@
 #include "commands/handlers/command_ui.h"
 #include "commands/handlers/handler_terms.h"
 #include "commands/handlers/option_modes.h"
+#include "commands/script_link.h"
 #include "picture/anime_logger.h"
 #include "platform/core/sysinfo.h"
 #include "platform/gui/vcl/clipboard.h"
@@ -233,8 +235,14 @@ void execute_sample_brush_command(int id) {
   if (!text.empty()) brush_from_text(text);
 }
 
-// The script host runs the menu scripts; until it takes them they are inert.
-void run_menu_script_command(int) {}
+void run_menu_script_command(int id) {
+  if (c_script_link* link = get_script_link()) link->run_menu_script(id - 0x9100);
+}
+
+c_script_link* get_script_link() {
+  c_services* s = get_services();
+  return s ? s->find<c_script_link>() : nullptr;
+}
 
 void execute_option_command(int id) {
   if (id >= kUnassignedFirst && id <= kUnassignedLast) return;

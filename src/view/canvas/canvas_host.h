@@ -27,6 +27,8 @@ public:
   virtual void unregister_canvas(CanvasView* /*view*/) {}
   // A script waiting for a click (or for Escape) goes on.
   virtual void resume_script() {}
+  // The script waiting for a click in a view that closes ends.
+  virtual void abort_script() {}
   // The layer menu at a screen point; choosing a name makes it current.
   virtual void popup_layer_menu(const std::vector<Layer*>& /*layers*/, int /*x*/, int /*y*/) {}
   // The cursor of the main window showing the view.

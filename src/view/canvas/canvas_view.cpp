@@ -2,6 +2,7 @@
 // hover, wheel and keys. The press dispatch by tool is in canvas_press.cpp,
 // the overlays in canvas_overlays.cpp.
 #include "view/canvas/canvas_view.h"
+#include "view/canvas/canvas_registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,7 @@ c_canvas_host* get_canvas_host() {
 CanvasView::CanvasView(TWinControl* control, TCanvas* canvas_, CPicture* picture)
     : PicView(control, canvas_, picture), window_(control) {
   if (c_canvas_host* host = get_canvas_host()) host->register_canvas(this);
+  register_a_canvas(this);
   tools = std::make_unique<c_ctools>(this);
   c_config_file* config = get_config_file();
   bool* switches[3] = {&antialias, &high_quality_a, &high_quality_b};
@@ -78,7 +80,12 @@ CanvasView::~CanvasView() {
     const bool switches[3] = {antialias, high_quality_a, high_quality_b};
     for (int i = 0; i < 3; ++i) config_set_int(config, tool_param_key(first_switch_param + i), switches[i] ? 1 : 0);
   }
-  if (c_canvas_host* host = get_canvas_host()) host->unregister_canvas(this);
+  if (c_canvas_host* host = get_canvas_host()) {
+    // A script waiting for a click here would wait for ever.
+    if (script_wait) host->abort_script();
+    host->unregister_canvas(this);
+  }
+  unregister_a_canvas(this);
   if (pending_key_up) pending_key_up->release();
   pending_key_up = nullptr;
 }
@@ -191,8 +198,9 @@ void CanvasView::mouse_up_left(int x, int y, int pressure) {
   if (script_wait) {
     script_wait = false;
     script_prompt.clear();
-    if (c_canvas_host* host = get_canvas_host()) host->resume_script();
+    // The status is set before the script goes on: the resumed script reads it.
     script_status = 1;
+    if (c_canvas_host* host = get_canvas_host()) host->resume_script();
     return;
   }
   if (active_mode) {
@@ -353,8 +361,8 @@ void CanvasView::key_down(int key) {
   if (script_wait && key == key_escape) {
     script_wait = false;
     script_prompt.clear();
-    if (c_canvas_host* host = get_canvas_host()) host->resume_script();
     script_status = 0;
+    if (c_canvas_host* host = get_canvas_host()) host->resume_script();
   }
   tool_key_down(key);
 }

@@ -1,0 +1,110 @@
+// The host around the script engine: it makes and configures the engine,
+// reports compiler messages to the console, keeps named modules with the
+// texts of their sections, and runs a function of a module on one shared
+// execution context (so only one script runs, or waits suspended, at a time).
+//
+// The engine's own headers stay inside src/script's implementation files;
+// this header names its types by forward declaration only.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AngelScript {
+class asIScriptEngine;
+class asIScriptContext;
+class asIScriptModule;
+struct asSMessageInfo;
+}  // namespace AngelScript
+
+namespace paint::kas {
+
+class c_menu_script;
+
+class c_angel_script {
+public:
+  // One kept section text of a module.
+  struct c_source {
+    std::string name;
+    int n = 0;
+    std::string text;
+  };
+  // One named module: its kept sections and the engine's module.
+  struct c_module {
+    std::vector<std::unique_ptr<c_source>> sources;
+    std::string name;
+    AngelScript::asIScriptModule* module = nullptr;
+    bool built = false;
+  };
+
+  // Makes the engine with the string, array and math add-ons; throws "error"
+  // when the engine cannot be made.
+  c_angel_script();
+  virtual ~c_angel_script();
+  c_angel_script(const c_angel_script&) = delete;
+  c_angel_script& operator=(const c_angel_script&) = delete;
+
+  void create_context();
+
+  // Register a global function with the engine's plain C convention; a
+  // refusal throws std::runtime_error("error").
+  void register_function(const char* declaration, void (*function)());
+  void register_function_stdcall(const char* declaration, void (*function)());
+
+  c_module* find_module(const std::string& name);
+  // The listed module of that name, else a new empty one (replacing an engine
+  // module of that name).
+  c_module* create_module(const std::string& name);
+  c_module* get_module(const std::string& name, bool create);
+  // Adds a section to the engine module; the first text of a section name is
+  // kept, later ones are handed to the engine without replacing it.
+  void add_section(c_module* module, const std::string& name, const std::string& text);
+  c_source* find_source(c_module* module, const std::string& name);
+
+  // Builds the module when it has not been built and runs the function with
+  // that declaration. A build failure or a missing function does nothing. A
+  // run that ends in a script exception prints its line to the console; an
+  // exception of the program raised inside a registered function is then
+  // thrown on to the caller. A script still waiting for a click is aborted
+  // first.
+  void execute(const std::string& module_name, const std::string& declaration);
+  // Continues a suspended script; nothing when none waits.
+  void resume();
+  // Ends a suspended script without running more of it.
+  void abort_suspended();
+  bool is_suspended() const;
+
+  // Tells the running script's context to stop after the current call.
+  void suspend_current();
+
+  AngelScript::asIScriptEngine* engine() const { return engine_; }
+  AngelScript::asIScriptContext* context() const { return context_; }
+  const std::string& current_module_name() const { return current_module_; }
+
+  // Where console lines go (compiler messages, script exceptions).
+  virtual void console_print(const std::string& line) = 0;
+
+  // Heard when a run finishes, fails or is aborted (not when it suspends).
+  std::function<void()> on_run_end;
+
+  // The message line: "[" + kind + "] " + section + "(" + row + "): " + text.
+  static std::string message_line(int type, const std::string& section, int row, const std::string& text);
+
+protected:
+  std::vector<std::unique_ptr<c_module>> modules_;
+
+private:
+  void run_context();
+  static void message_callback(const AngelScript::asSMessageInfo* message, void* param);
+
+  std::string current_module_;
+  AngelScript::asIScriptContext* context_ = nullptr;
+  AngelScript::asIScriptEngine* engine_ = nullptr;
+  std::exception_ptr app_exception_;
+  friend void translate_exception(AngelScript::asIScriptContext*, void*);
+};
+
+}  // namespace paint::kas

@@ -1,0 +1,183 @@
+// The script functions that draw with the current brush: strokes and shapes.
+//
+// A stroke is one cubic segment whose control points sit on its ends, drawn
+// through the brush engine inside a paint operation on the view's picture.
+// The split form leaves the operation open across calls; the host remembers
+// which view holds it and closes it when the run ends, fails or is aborted,
+// so a script that never calls end_draw_line_ cannot leave the picture in an
+// operation.
+#include <cmath>
+
+#include "brush/brush_engine.h"
+#include "picture/pic.h"
+#include "picture/pic_set_cmd.h"
+#include "script/script_api_adapters.h"
+#include "script/script_host.h"
+#include "view/canvas/canvas_view.h"
+
+namespace paint::kas {
+
+namespace {
+
+constexpr int kScriptStrokeCommand = 0x90F0;
+constexpr uint16_t kScriptPaintMode = 2;
+constexpr double kFullPressure = 4096;
+// The shape tools' default line pressure, in percent.
+constexpr double kShapeLinePressure = 50;
+
+// The canvas whose picture holds the paint operation a run opened, −1.
+int open_paint_canvas = -1;
+
+bool finite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+Pic* view_pic(CanvasView* v) { return v ? dynamic_cast<Pic*>(v->pic) : nullptr; }
+
+void begin(CanvasView* v, Pic* p) {
+  if (BrushEngine* e = get_brush_engine()) e->begin_paint(p, v, kScriptPaintMode);
+}
+
+void end() {
+  if (BrushEngine* e = get_brush_engine()) e->end_paint();
+}
+
+void segment(Pic* p, kv_point a, double pa, kv_point b, double pb) {
+  BrushEngine* e = get_brush_engine();
+  if (!e) return;
+  c_pic_set_cmd scope(p, kScriptStrokeCommand);
+  e->draw_bezier_split(a.x, a.y, a.x, a.y, b.x, b.y, b.x, b.y, kFullPressure * pa, kFullPressure * (pa + pb) / 2,
+                       kFullPressure * pb);
+}
+
+void stroke(kv_canvas canvas, kv_point a, double pa, kv_point b, double pb) {
+  CanvasView* v = kas_view_from_id(canvas.id);
+  Pic* p = view_pic(v);
+  if (!p || open_paint_canvas >= 0 || !finite({a.x, a.y, pa, b.x, b.y, pb})) return;
+  c_pic_set_cmd scope(p, kScriptStrokeCommand);
+  begin(v, p);
+  try {
+    segment(p, a, pa, b, pb);
+  } catch (...) {
+    end();
+    throw;
+  }
+  end();
+}
+
+}  // namespace
+
+void kas_draw_line_prs(kv_canvas canvas, kv_point a, double pa, kv_point b, double pb) {
+  stroke(canvas, a, pa, b, pb);
+}
+
+void kas_draw_line_p(kv_canvas canvas, kv_point a, kv_point b) { stroke(canvas, a, 1.0, b, 1.0); }
+
+void kas_draw_line(kv_canvas canvas, double x0, double y0, double x1, double y1) {
+  stroke(canvas, {x0, y0}, 1.0, {x1, y1}, 1.0);
+}
+
+void kas_begin_draw_line(kv_canvas canvas) {
+  CanvasView* v = kas_view_from_id(canvas.id);
+  Pic* p = view_pic(v);
+  if (!p || open_paint_canvas >= 0 || !get_brush_engine()) return;
+  begin(v, p);
+  open_paint_canvas = canvas.id;
+}
+
+void kas_draw_line_prs_split(kv_canvas canvas, kv_point a, double pa, kv_point b, double pb) {
+  // Only inside the operation begin_draw_line_ opened on this canvas.
+  if (canvas.id < 0 || canvas.id != open_paint_canvas) return;
+  Pic* p = view_pic(kas_view_from_id(canvas.id));
+  if (!p || !finite({a.x, a.y, pa, b.x, b.y, pb})) return;
+  segment(p, a, pa, b, pb);
+}
+
+void kas_end_draw_line(kv_canvas canvas) {
+  if (canvas.id < 0 || canvas.id != open_paint_canvas) return;
+  kas_end_open_paint();
+}
+
+void kas_end_open_paint() {
+  if (open_paint_canvas < 0) return;
+  open_paint_canvas = -1;
+  end();
+}
+
+// ---- shapes ----
+
+namespace {
+
+enum shape_kind { shape_draw = 1, shape_fill = 2, shape_select = 3 };
+
+// The shape is laid out upright in window pixels, then every point goes back
+// to canvas pixels, so on a rotated view it stays upright on screen.
+void shape(kv_canvas canvas, double x0, double y0, double x1, double y1, bool ellipse, shape_kind kind) {
+  CanvasView* v = kas_view_from_id(canvas.id);
+  Pic* p = view_pic(v);
+  if (!p || !finite({x0, y0, x1, y1}) || x0 == x1 || y0 == y1) return;
+  // Filling and selecting need the outline fill, which is not in the program
+  // yet: those shapes do nothing.
+  if (kind != shape_draw) return;
+  BrushEngine* e = get_brush_engine();
+  if (!e || open_paint_canvas >= 0) return;
+  const c_dpoint a = v->canvas_to_view(x0, y0);
+  const c_dpoint b = v->canvas_to_view(x1, y1);
+  auto back = [v](double x, double y) { return v->view_to_canvas(x, y); };
+  // Cubic segments in window pixels: four sides, or four quarter arcs.
+  struct seg {
+    c_dpoint p0, p1, p2, p3;
+  };
+  std::vector<seg> segs;
+  if (!ellipse) {
+    const c_dpoint c[4] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
+    for (int i = 0; i < 4; ++i) {
+      const c_dpoint s = c[i], t = c[(i + 1) % 4];
+      segs.push_back({s, s, t, t});
+    }
+  } else {
+    const double cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+    const double rx = (b.x - a.x) / 2, ry = (b.y - a.y) / 2;
+    const double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1);
+    const c_dpoint top{cx, a.y}, right{b.x, cy}, bottom{cx, b.y}, left{a.x, cy};
+    segs.push_back({top, {cx + rx * k, a.y}, {b.x, cy - ry * k}, right});
+    segs.push_back({right, {b.x, cy + ry * k}, {cx + rx * k, b.y}, bottom});
+    segs.push_back({bottom, {cx - rx * k, b.y}, {a.x, cy + ry * k}, left});
+    segs.push_back({left, {a.x, cy - ry * k}, {cx - rx * k, a.y}, top});
+  }
+  const double pressure = kFullPressure * kShapeLinePressure / 100;
+  begin(v, p);
+  try {
+    for (const seg& s : segs) {
+      const c_dpoint q0 = back(s.p0.x, s.p0.y), q1 = back(s.p1.x, s.p1.y), q2 = back(s.p2.x, s.p2.y),
+                     q3 = back(s.p3.x, s.p3.y);
+      draw_brush_bezier(e, q0.x, q0.y, q1.x, q1.y, q2.x, q2.y, q3.x, q3.y, pressure, pressure);
+    }
+  } catch (...) {
+    end();
+    throw;
+  }
+  end();
+  v->redraw();
+}
+
+}  // namespace
+
+void kas_draw_rect(kv_canvas c, double x0, double y0, double x1, double y1) { shape(c, x0, y0, x1, y1, false, shape_draw); }
+void kas_fill_rect(kv_canvas c, double x0, double y0, double x1, double y1) { shape(c, x0, y0, x1, y1, false, shape_fill); }
+void kas_select_rect(kv_canvas c, double x0, double y0, double x1, double y1) {
+  shape(c, x0, y0, x1, y1, false, shape_select);
+}
+void kas_draw_ellipse(kv_canvas c, double x0, double y0, double x1, double y1) {
+  shape(c, x0, y0, x1, y1, true, shape_draw);
+}
+void kas_fill_ellipse(kv_canvas c, double x0, double y0, double x1, double y1) {
+  shape(c, x0, y0, x1, y1, true, shape_fill);
+}
+void kas_select_ellipse(kv_canvas c, double x0, double y0, double x1, double y1) {
+  shape(c, x0, y0, x1, y1, true, shape_select);
+}
+
+}  // namespace paint::kas
