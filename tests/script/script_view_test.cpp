@@ -1,0 +1,168 @@
+// Scripts on a canvas view in an offscreen window: the wait for a click, the
+// strokes and the adapters' answers to bad ids and bad numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../view/canvas_test_util.h"
+#include "script/script_host.h"
+#include "script/script_types.h"
+#include "script_test_console.h"
+#include "view/canvas/canvas_registry.h"
+
+namespace paint::kas {
+namespace {
+
+int test_canvas_id = -1;
+int test_image_id = -1;
+kv_canvas test_canvas() { return {test_canvas_id}; }
+kv_image test_image() { return {test_image_id}; }
+
+// The view resumes and aborts the script host as the application's does.
+struct script_canvas_host : test::canvas_test_host {
+  void resume_script() override { paint::resume_script(); }
+  void abort_script() override { paint::abort_script(); }
+};
+
+class ScriptView : public test::canvas_fixture {
+protected:
+  void SetUp() override {
+    canvas_fixture::SetUp();
+    services.remove<c_canvas_host>();
+    host = static_cast<test::canvas_test_host*>(
+        services.add<c_canvas_host>(std::make_unique<script_canvas_host>()));
+    host->form = form;
+    open_view();
+    test_canvas_id = canvas_id(cv());
+    test_image_id = pic->id;
+    script = std::make_unique<n_angel_script>(recording_console_maker(lines));
+    script->register_function("kv_canvas test_canvas()", reinterpret_cast<void (*)()>(test_canvas));
+    script->register_function("kv_image test_image()", reinterpret_cast<void (*)()>(test_image));
+    script->ensure_console();
+  }
+  void TearDown() override {
+    script.reset();
+    canvas_fixture::TearDown();
+  }
+  void run(const std::string& text) { script->run_console(text); }
+  void key_escape() { cv()->key_down(27); }
+
+  std::vector<std::string> lines;
+  std::unique_ptr<n_angel_script> script;
+};
+
+const char* const kWaitScript =
+    "kv_canvas c = test_canvas(); read_mouse_input(c, \"click\");"
+    "kv_point p = get_mouse_point(c); puts(\"s\", get_mouse_input_status(c)); puts(\"x\", p.x); puts(\"y\", p.y);";
+
+TEST_F(ScriptView, ClickResumesWithTheCanvasPointOfThePress) {
+  ASSERT_GE(test_canvas_id, 0);
+  run(kWaitScript);
+  EXPECT_TRUE(script->is_suspended());
+  EXPECT_TRUE(cv()->script_wait);
+  EXPECT_EQ(cv()->script_prompt, "click");
+  EXPECT_TRUE(lines.empty());
+  press(30, 40);
+  move(50, 60);
+  release(50, 60);
+  EXPECT_FALSE(script->is_suspended());
+  EXPECT_FALSE(cv()->script_wait);
+  EXPECT_EQ(lines, (std::vector<std::string>{"s1", "x30", "y40"}));
+  // The click went to the script, not to the brush.
+  EXPECT_EQ(alpha_at(40, 50), 0);
+}
+
+TEST_F(ScriptView, EscapeResumesWithStatusZero) {
+  run(kWaitScript);
+  key_escape();
+  EXPECT_FALSE(script->is_suspended());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "s0");
+}
+
+TEST_F(ScriptView, NewRunOrClosingTheViewAbortsTheWaitingScript) {
+  run(kWaitScript);
+  run("puts(\"next\");");
+  EXPECT_FALSE(script->is_suspended());
+  EXPECT_FALSE(cv()->script_wait);
+  EXPECT_EQ(lines, (std::vector<std::string>{"next"}));
+
+  run(kWaitScript);
+  view.reset();
+  EXPECT_FALSE(script->is_suspended());
+  resume_script();
+  EXPECT_EQ(lines, (std::vector<std::string>{"next"}));
+}
+
+TEST_F(ScriptView, StrokesPaintAndEndTheirOperation) {
+  run("draw_line(test_canvas(), 20, 90, 220, 90);");
+  EXPECT_GT(alpha_at(120, 90), 0);
+  EXPECT_EQ(pic->operation_object, nullptr);
+}
+
+TEST_F(ScriptView, PressureRunsFromStartToEnd) {
+  brush.set_size(20, false);
+  run("kv_point a; a.x = 20; a.y = 90; kv_point b; b.x = 220; b.y = 90; draw_line_prs(test_canvas(), a, 0.0, b, 1.0);");
+  // No pressure at the start, full pressure at the end.
+  EXPECT_LT(alpha_at(21, 90), alpha_at(120, 90));
+  EXPECT_GT(alpha_at(219, 90), 0);
+}
+
+TEST_F(ScriptView, SplitStrokeLeavesNoOpenOperation) {
+  const char* segment = "kv_point a; a.x = 20; a.y = 60; kv_point b; b.x = 220; b.y = 60;"
+                        "draw_line_prs_(test_canvas(), a, 1.0, b, 1.0);";
+  run(segment);  // without begin_draw_line_: nothing
+  EXPECT_EQ(alpha_at(120, 60), 0);
+  run(std::string("begin_draw_line_(test_canvas());") + segment);  // never ended by the script
+  EXPECT_EQ(pic->operation_object, nullptr);
+  EXPECT_GT(alpha_at(120, 60), 0);
+  // The picture takes current-layer changes again.
+  Layer* other = pic->layers->new_layer(1);
+  pic->rebuild_layer_tree();
+  pic->set_current_layer(other);
+  EXPECT_EQ(pic->current_layer, other);
+}
+
+TEST_F(ScriptView, AdaptersAnswerBadIdsAndBadNumbers) {
+  run("kv_image i = test_image();"
+      "puts(\"w\", get_width(i)); puts(\"h\", get_height(i)); puts(\"n\", get_layer_count(i));"
+      "puts(\"l-1\", get_id(get_layer(i, -1))); puts(\"lc\", get_id(get_layer(i, get_layer_count(i))));"
+      "puts(\"l0\", get_id(get_layer(i, 0)));"
+      "kv_rgb c = get_color(i, get_width(i), 0); puts(\"edge\", c.r + c.g * 1000 + c.b * 1000000);"
+      "puts(\"id\", get_id());");
+  EXPECT_EQ(lines, (std::vector<std::string>{"w240", "h180", "n1", "l-1-1", "lc-1", "l0" + std::to_string(layer->serial),
+                                             "edge255255255", "id-1"}));
+  lines.clear();
+  script->register_function("kv_image bad_image()", reinterpret_cast<void (*)()>(+[]() { return kv_image{-1}; }));
+  script->register_function("kv_layer bad_layer()", reinterpret_cast<void (*)()>(+[]() { return kv_layer{99999}; }));
+  script->register_function("kv_canvas bad_canvas()", reinterpret_cast<void (*)()>(+[]() { return kv_canvas{-5}; }));
+  run("kv_image i = bad_image(); kv_layer l = bad_layer(); kv_canvas c = bad_canvas();"
+      "puts(\"w\", get_width(i)); puts(\"n\", get_layer_count(i)); puts(\"a\", get_id(get_active_layer(i)));"
+      "puts(\"name\" + get_name(i)); kv_rgb k = get_color(i, 0, 0); puts(\"k\", k.r);"
+      "puts(\"v\", get_visible(l) ? 1 : 0); puts(\"o\", get_opacity(l)); puts(\"lv\", get_level(l)); puts(\"gi\", get_id(l));"
+      "puts(\"s\", get_scale(c)); puts(\"r\", get_rotate(c)); puts(\"cw\", get_width(c));"
+      "kv_point p = get_mouse_point(c); puts(\"mp\", p.x + p.y); puts(\"ms\", get_mouse_input_status(c));"
+      "set_scale(c, 2); draw_line(c, 0, 0, 10, 10); read_mouse_input(c); puts(\"end\");");
+  EXPECT_EQ(lines, (std::vector<std::string>{"w0", "n0", "a-1", "name", "k255", "v0", "o0", "lv-1", "gi-1", "s1",
+                                             "r0", "cw0", "mp0", "ms0", "end"}));
+}
+
+TEST_F(ScriptView, ShapesAndViewFunctionsIgnoreDegenerateAndNonFiniteInput) {
+  const double scale = cv()->scale;
+  run("kv_canvas c = test_canvas(); double nan = 0.0 / 0.0;"
+      "fill_rect(c, 50, 20, 50, 120); draw_rect(c, 50, 20, 50, 120); draw_ellipse(c, 20, 50, 120, 50);"
+      "draw_line(c, nan, 10, 100, 100); draw_rect(c, nan, 0, 10, 10); set_scale(c, nan); set_rotate(c, nan);"
+      "kv_point o; o.x = nan; o.y = 0; set_origin(c, o); add_koma_guide_line(c, nan, 0, 1, 1);");
+  EXPECT_EQ(cv()->scale, scale);
+  EXPECT_TRUE(std::isfinite(cv()->center_x));
+  for (int y = 0; y < 180; y += 5)
+    for (int x = 0; x < 240; x += 5) ASSERT_EQ(alpha_at(x, y), 0) << x << "," << y;
+  run("draw_rect(test_canvas(), 40, 40, 200, 140);");
+  EXPECT_GT(alpha_at(120, 40), 0);
+  EXPECT_EQ(alpha_at(120, 90), 0);
+}
+
+}  // namespace
+}  // namespace paint::kas
