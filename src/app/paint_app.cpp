@@ -7,6 +7,7 @@
 #include "app/color_mgr.h"
 #include "app/dialog_ops.h"
 #include "app/file_dialog_filters.h"
+#include "app/key_form.h"
 #include "app/key_presets.h"
 #include "app/key_routing.h"
 #include "app/size_text.h"
@@ -27,6 +28,7 @@
 #include "base/atomic_file.h"
 #include "base/stream.h"
 #include "base/config_file.h"
+#include "base/layout_config.h"
 #include "base/param_registry.h"
 #include "formats/image_export.h"
 #include "base/services.h"
@@ -499,6 +501,8 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
     set_tool(get_current_tool_id());
   record("app impl");
   create_app_impl();
+  record("key form");
+  key_form = new TKeyForm(nullptr);
   if (start.create_ui_mgr) {
     record("ui manager");
     start.create_ui_mgr();
@@ -533,9 +537,17 @@ c_paint_app::~c_paint_app() {
       main->set_string("bitmap_folder", bitmap_folder);
     }
   }
+  if (services) {
+    record("delete tool state");
+    services->remove<c_tool_data>();
+  }
+  if (key_form) {
+    record("key form placement");
+    if (c_layout_config* layout = get_layout_config_file()) save_key_form_placement(key_form, *layout);
+    delete key_form;
+    key_form = nullptr;
+  }
   if (!services) return;
-  record("delete tool state");
-  services->remove<c_tool_data>();
   record("delete panel windows");
   destroy_panel_forms();
   if (!views.empty() || !pictures.empty()) record("delete views and pictures");

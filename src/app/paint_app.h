@@ -67,6 +67,7 @@ class c_key_input_receiver;
 class c_config_file;
 class TToolForm;
 class TToolBoxForm;
+class TKeyForm;
 
 // What start-up takes from the layers above the application (the plug-in
 // manager, the settings owner, the window manager, the script host) and an
@@ -423,7 +424,7 @@ public:
   // The start-up sequence, once, right after the application was added to the
   // services: folders and lists (settings included), blend libraries, services,
   // the folder settings, the timer, the start tool, the application's
-  // listener, the window manager, the script host.
+  // listener, the key window, the window manager, the script host.
   void init(c_services& services, c_app_start start_hooks = {});
   HDC create_compatible_dc() override;
   // Empty hooks called when the program gains or loses activation.
@@ -536,6 +537,8 @@ public:
   sgui::c_tone_curve_form tone_curve_form{grey_edition_flag};
 
   TTimer* timer = nullptr;  // owned
+  // The key-assignment window (key_form.h), made at start-up; owned.
+  TKeyForm* key_form = nullptr;
 
 private:
   bool initialized_ = false;

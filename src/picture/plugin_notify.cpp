@@ -54,4 +54,8 @@ void notify_plugins_state_changed(int kind) {
   if (c_plugin_events* events = plugin_events()) events->state_changed(kind);
 }
 
+void host_hide_popups() {
+  if (c_plugin_events* events = plugin_events()) events->hide_popups();
+}
+
 }  // namespace paint

@@ -34,6 +34,8 @@ public:
   virtual void active_pic_changed(int /*pic_id*/) {}
   // An application state changed; 4: painting goes to the layer mask or back.
   virtual void state_changed(int /*kind*/) {}
+  // Another program window was activated: the plug-ins' popup windows close.
+  virtual void hide_popups() {}
 };
 
 void notify_plugins_layer_changed(int layer_id, int code);
@@ -46,5 +48,6 @@ void notify_plugins_color_state_changed(int kind);
 void notify_plugins_idle(int32_t deadline);
 void notify_plugins_active_pic_changed(int pic_id);
 void notify_plugins_state_changed(int kind);
+void host_hide_popups();
 
 }  // namespace paint

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/test_util.h"
+#include "app/key_form.h"
 #include "app/main_form.h"
 #include "app/entry/program.h"
 #include "app/paint_app.h"
@@ -99,7 +100,8 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
                          "folder bitmaps", "config folder", "zoom list", "brush sizes", "recent files", "book list",
                          "settings", "start sound", "blend libraries", "file dialog filters", "tool state",
                          "colour manager", "brush manager", "tile managers", "temp files", "brush engine",
-                         "key presets", "icons", "folder settings", "panel windows", "timer", "start tool", "app impl", "ui manager",
+                         "key presets", "icons", "folder settings", "panel windows", "timer", "start tool", "app impl",
+                         "key form", "ui manager",
                          "(make windows)", "script host",
                          "(run start-up script)",
                          // back in the main form
@@ -113,6 +115,10 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
     EXPECT_NE(get_config(), nullptr);
     EXPECT_NE(get_tile_mgr(), nullptr);
     EXPECT_TRUE(Application->OnIdle);
+    // The key window exists from start-up, hidden until the layout shows it.
+    ASSERT_NE(get_key_form(), nullptr);
+    EXPECT_FALSE(get_key_form()->Visible());
+    get_key_form()->SetBounds(30, 40, 300, 130);
 
     steps.clear();
     app->set_tool(7);
@@ -125,10 +131,15 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
   }
   EXPECT_EQ(stop, (std::vector<std::string>{"delete application", "delete script host", "(stop scripts)",
                                             "destroy ui manager", "(close windows)", "delete timer",
-                                            "store settings", "delete tool state", "delete panel windows",
+                                            "store settings", "delete tool state", "key form placement",
+                                            "delete panel windows",
                                             "release services",
                                             "blend libraries", "exit sound", "settings", "recent files",
                                             "delete plug-in manager"}));
+  // The key window's place is the next start's.
+  const std::string layout = kvtest::read_file(dir.file("config/layout.cfg"));
+  EXPECT_NE(layout.find("key2_form.form_left=30\r\n"), std::string::npos);
+  EXPECT_NE(layout.find("key2_form.visible=0\r\n"), std::string::npos);
   // The tool selected at exit is the next start's.
   const std::string kv = kvtest::read_file(dir.file("config/kv.cfg"));
   EXPECT_NE(kv.find("n10001=7\r\n"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "app/dialog_ops.h"
 #include "app/edition.h"
+#include "app/key_form.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
@@ -112,7 +113,7 @@ void c_command_ui::create_custom_panel() {
   if (c_paint_app* app = get_app()) app->create_custom_panel();
 }
 void c_command_ui::show_vec_pressure_form() {}
-void c_command_ui::show_key_form() {}
+void c_command_ui::show_key_form() { paint::show_key_form(); }
 bool c_command_ui::layer_view_exists() { return panel_form(0x8D28) != nullptr; }
 void c_command_ui::save_layout(int slot) {
   if (c_paint_app* app = get_app()) app->save_layout(slot);
