@@ -295,31 +295,28 @@ void delete_task_mgr() {
   if (c_task_mgr_slot* slot = s ? s->find<c_task_mgr_slot>() : nullptr) slot->mgr.reset();
 }
 
-void* mt_alloc_zeroed(size_t size) {
+namespace {
+
+// While the pool runs, workers allocate too: the allocator's accounting is
+// taken under the pool's memory lock. Null when the block cannot be had.
+void* alloc_under_pool_lock(size_t size, void* (*alloc)(std::size_t)) {
   try {
     c_task_mgr* mgr = current_task_mgr();
     if (mgr && mgr->running.load(std::memory_order_acquire)) {
       c_critical_section::lock lock(mgr->memory_lock);
-      return kv_alloc_zeroed(size);
+      return alloc(size);
     }
-    return kv_alloc_zeroed(size);
+    return alloc(size);
   } catch (const kv_bad_alloc&) {
     return nullptr;
   }
 }
 
-void* mt_alloc(size_t size) {
-  try {
-    c_task_mgr* mgr = current_task_mgr();
-    if (mgr && mgr->running.load(std::memory_order_acquire)) {
-      c_critical_section::lock lock(mgr->memory_lock);
-      return kv_alloc(size);
-    }
-    return kv_alloc(size);
-  } catch (const kv_bad_alloc&) {
-    return nullptr;
-  }
-}
+}  // namespace
+
+void* mt_alloc_zeroed(size_t size) { return alloc_under_pool_lock(size, kv_alloc_zeroed); }
+
+void* mt_alloc(size_t size) { return alloc_under_pool_lock(size, kv_alloc); }
 
 void mt_free(void* block) {
   c_task_mgr* mgr = current_task_mgr();

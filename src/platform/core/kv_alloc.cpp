@@ -19,42 +19,30 @@ namespace {
 constexpr std::size_t kHeader = 16;
 std::atomic<std::size_t> g_live{0};
 
+// Counts n bytes against the test cap, then takes the block with room for
+// the header: from calloc when zeroed, which knows fresh pages are zero.
+void* counted_alloc(std::size_t n, bool zeroed) {
+  if (n > SIZE_MAX - kHeader) throw kv_bad_alloc();
+  std::size_t cap = test_hooks().alloc_cap;
+  std::size_t before = g_live.fetch_add(n, std::memory_order_relaxed);
+  if (cap != 0 && (before + n > cap || before + n < before)) {
+    g_live.fetch_sub(n, std::memory_order_relaxed);
+    throw kv_bad_alloc();
+  }
+  void* block = zeroed ? std::calloc(1, kHeader + n) : std::malloc(kHeader + n);
+  if (!block) {
+    g_live.fetch_sub(n, std::memory_order_relaxed);
+    throw kv_bad_alloc();
+  }
+  *static_cast<std::size_t*>(block) = n;
+  return static_cast<char*>(block) + kHeader;
+}
+
 }  // namespace
 
-void* kv_alloc(std::size_t n) {
-  if (n > SIZE_MAX - kHeader) throw kv_bad_alloc();
-  std::size_t cap = test_hooks().alloc_cap;
-  std::size_t before = g_live.fetch_add(n, std::memory_order_relaxed);
-  if (cap != 0 && (before + n > cap || before + n < before)) {
-    g_live.fetch_sub(n, std::memory_order_relaxed);
-    throw kv_bad_alloc();
-  }
-  void* block = std::malloc(kHeader + n);
-  if (!block) {
-    g_live.fetch_sub(n, std::memory_order_relaxed);
-    throw kv_bad_alloc();
-  }
-  *static_cast<std::size_t*>(block) = n;
-  return static_cast<char*>(block) + kHeader;
-}
+void* kv_alloc(std::size_t n) { return counted_alloc(n, false); }
 
-void* kv_alloc_zeroed(std::size_t n) {
-  if (n > SIZE_MAX - kHeader) throw kv_bad_alloc();
-  std::size_t cap = test_hooks().alloc_cap;
-  std::size_t before = g_live.fetch_add(n, std::memory_order_relaxed);
-  if (cap != 0 && (before + n > cap || before + n < before)) {
-    g_live.fetch_sub(n, std::memory_order_relaxed);
-    throw kv_bad_alloc();
-  }
-  // calloc knows fresh pages are zero and does not write them.
-  void* block = std::calloc(1, kHeader + n);
-  if (!block) {
-    g_live.fetch_sub(n, std::memory_order_relaxed);
-    throw kv_bad_alloc();
-  }
-  *static_cast<std::size_t*>(block) = n;
-  return static_cast<char*>(block) + kHeader;
-}
+void* kv_alloc_zeroed(std::size_t n) { return counted_alloc(n, true); }
 
 void kv_free(void* p) noexcept {
   if (!p) return;
