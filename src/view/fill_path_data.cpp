@@ -225,7 +225,9 @@ void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antia
           case 0b0001: v = (1 - fx) * 255; break;
           default: continue;
         }
-        mask.row(y)[x] = static_cast<unsigned char>(std::trunc(v));
+        // Fractions past 1 give values over 255, which the table's byte
+        // store wraps: through int, where that wrap is defined.
+        mask.row(y)[x] = static_cast<unsigned char>(static_cast<int>(std::trunc(v)));
       }
     }
   }

@@ -303,7 +303,7 @@ TEST_F(FillPathTest, AntialiasFollowsEveryRowOfTheNeighbourTable) {
             const aa_row& r = neighbour_table[k];
             if (r.up != up || r.down != down || r.left != left || r.right != right) continue;
             const double a = r.fx == 0 ? 1 : r.fx == 1 ? fx : 1 - fx, b = r.fy == 0 ? 1 : r.fy == 1 ? fy : 1 - fy;
-            want->row(y)[x] = static_cast<unsigned char>(std::trunc(a * b * 255));
+            want->row(y)[x] = static_cast<unsigned char>(static_cast<int>(std::trunc(a * b * 255)));
             ++hits[k];
           }
         }
