@@ -72,18 +72,6 @@ void kas_get_brush_dparam_generic(asIScriptGeneric* gen) {
   gen->SetReturnDouble(kas_get_brush_dparam(static_cast<int>(gen->GetArgDWord(0))));
 }
 
-// A string returned by value beside a value-type argument: the engine's
-// native call hands a return buffer aligned to 4 bytes only, so these go
-// through the generic convention, which copies the result into its own.
-void kas_get_image_name_generic(asIScriptGeneric* gen) {
-  std::string name = kas_get_image_name(*static_cast<kv_image*>(gen->GetAddressOfArg(0)));
-  gen->SetReturnObject(&name);
-}
-void kas_get_layer_name_generic(asIScriptGeneric* gen) {
-  std::string name = kas_get_layer_name(*static_cast<kv_layer*>(gen->GetAddressOfArg(0)));
-  gen->SetReturnObject(&name);
-}
-
 struct value_type {
   const char* name;
   int size;
@@ -165,7 +153,7 @@ void register_script_api(n_angel_script& host) {
   reg(host, "int get_height(kv_image)", kas_get_image_height);
   reg(host, "bool add_size(kv_image,int,int,int,int)", kas_add_size);
   reg(host, "kv_rgb get_color(kv_image,int,int)", kas_get_color);
-  e->RegisterGlobalFunction("string get_name(kv_image)", asFUNCTION(kas_get_image_name_generic), asCALL_GENERIC);
+  reg(host, "string get_name(kv_image)", kas_get_image_name);
   reg(host, "void set_name(kv_image,string)", kas_set_image_name);
   reg(host, "void set_confirm_save_changes(kv_image,bool)", kas_set_confirm_save_changes);
   e->RegisterGlobalFunction("float testf(float)", asFUNCTION(kas_testf), asCALL_CDECL);
@@ -174,7 +162,7 @@ void register_script_api(n_angel_script& host) {
   reg(host, "void set_opacity(kv_layer,int)", kas_set_opacity);
   reg(host, "int get_opacity(kv_layer)", kas_get_opacity);
   reg(host, "void set_name(kv_layer,string)", kas_set_layer_name);
-  e->RegisterGlobalFunction("string get_name(kv_layer)", asFUNCTION(kas_get_layer_name_generic), asCALL_GENERIC);
+  reg(host, "string get_name(kv_layer)", kas_get_layer_name);
   reg(host, "void set_blend_mode(kv_layer,int)", kas_set_blend_mode);
   reg(host, "int get_blend_mode(kv_layer)", kas_get_blend_mode);
   reg(host, "string get_blend_mode_name(int)", kas_get_blend_mode_name);
