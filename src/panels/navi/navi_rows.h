@@ -27,6 +27,19 @@ public:
   c_navi_ui2& operator=(const c_navi_ui2&) = delete;
 };
 
+// Brings a slider to the active view whenever that view's transform changes
+// or another view becomes active.
+template <class Slider>
+class c_follow_active_view : public c_navi_ui2 {
+public:
+  explicit c_follow_active_view(Slider* slider) : slider_(slider) {}
+  void view_transform_changed() override { slider_->FollowView(); }
+  void active_view_changed() override { slider_->FollowView(); }
+
+private:
+  Slider* slider_;
+};
+
 class TNaviScaleSlider : public sgui::TKVSlider2 {
 public:
   explicit TNaviScaleSlider(TComponent* owner);
@@ -39,14 +52,7 @@ public:
   void FollowView();
 
 private:
-  class c_navi_ui_ : public c_navi_ui2 {
-  public:
-    explicit c_navi_ui_(TNaviScaleSlider* slider) : slider(slider) {}
-    void view_transform_changed() override { slider->FollowView(); }
-    void active_view_changed() override { slider->FollowView(); }
-    TNaviScaleSlider* slider;
-  };
-  c_navi_ui_ navi_ui_{this};
+  c_follow_active_view<TNaviScaleSlider> navi_ui_{this};
 };
 
 class TNaviRotSlider : public sgui::TKVSlider {
@@ -61,14 +67,7 @@ public:
   void FollowView();
 
 private:
-  class c_navi_ui_ : public c_navi_ui2 {
-  public:
-    explicit c_navi_ui_(TNaviRotSlider* slider) : slider(slider) {}
-    void view_transform_changed() override { slider->FollowView(); }
-    void active_view_changed() override { slider->FollowView(); }
-    TNaviRotSlider* slider;
-  };
-  c_navi_ui_ navi_ui_{this};
+  c_follow_active_view<TNaviRotSlider> navi_ui_{this};
 };
 
 // Slider at (0, 0), W − 60 by 20; 16 × 16 buttons at y = H − 16 and x = W − 58,
