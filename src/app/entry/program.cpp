@@ -10,6 +10,7 @@
 #include "commands/config.h"
 #include "commands/execute_command.h"
 #include "commands/main_menu.h"
+#include "panels/contents/panel_contents.h"
 #include "panels/panel_ctrls.h"
 #include "plugin_host/plugin_manager.h"
 #include "platform/core/debug.h"
@@ -42,6 +43,8 @@ c_app_start program_start_hooks() {
     add_config_services(services);
     // The side panels' factory makes the panel contents through it.
     add_panel_ctrl_maker(services);
+    // The panel windows' contents.
+    add_panel_content_maker(services);
     // New views find their tab and the application its windows through these.
     add_ui_links(services);
     // The windows' main menus.

@@ -1,0 +1,151 @@
+// The panel windows' contents: each kind with a panel gets its real controls,
+// in a window of its own and in a tab; the others keep the placeholder.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/windows/tool_form.h"
+#include "app_fixture.h"
+#include "base/layout_config.h"
+#include "base/tool_params.h"
+#include "panels/color/color_sliders.h"
+#include "panels/color/swatch.h"
+#include "panels/contents/panel_contents.h"
+#include "panels/layer_panel.h"
+#include "panels/navi/navi_rows.h"
+#include "panels/navi/view_ctrls.h"
+#include "panels/panel_ctrls.h"
+#include "panels/ruler/ruler_list.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "sgui/panels/kv_panel.h"
+
+namespace {
+
+using namespace paint;
+
+// Every control of the type under root, root included, depth first.
+template <class T>
+std::vector<T*> find_all(TControl* root) {
+  std::vector<T*> out;
+  std::function<void(TControl*)> walk = [&](TControl* c) {
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      for (int i = 0; i < w->ControlCount(); ++i) walk(w->Controls(i));
+  };
+  walk(root);
+  return out;
+}
+
+template <class T>
+int count(TControl* root) {
+  return int(find_all<T>(root).size());
+}
+
+class PanelContentsTest : public kvtest::app_panel_fixture {
+protected:
+  void SetUp() override {
+    app_panel_fixture::SetUp();
+    services.add(std::make_unique<c_layout_config>());
+    services.add(std::make_unique<c_main_config>());
+    add_panel_ctrl_maker(services);
+    add_panel_content_maker(services);
+    open_picture(64, 48);
+  }
+  void TearDown() override {
+    for (TToolForm* f : forms) delete f;
+    app_panel_fixture::TearDown();
+  }
+  TToolForm* keep(TToolForm* f) {
+    forms.push_back(f);
+    f->Show();
+    return f;
+  }
+  std::vector<TToolForm*> forms;
+};
+
+struct made_case {
+  panel_content kind;
+  const char* what;
+  // True when the content's control is the kind's real panel.
+  std::function<bool(TControl*)> real;
+};
+
+TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePlaceholder) {
+  const made_case cases[] = {
+      {panel_content::layer, "layer rows around the list",
+       [](TControl* c) { return count<TLayerPanel1>(c) == 1 && count<TLayerPanel2>(c) == 1 && count<sgui::TCtrlGroup>(c) == 0; }},
+      {panel_content::color, "sliders and swatches",
+       [](TControl* c) { return count<THSVSliders>(c) == 1 && count<TRGBControl>(c) == 1 && count<TSwatchControl>(c) == 1; }},
+      {panel_content::brush, "brush groups under foldable headers",
+       [](TControl* c) { return count<sgui::TCtrlGroup>(c) == 6 && c->Parent() && find_all<TControl>(c).size() > 20; }},
+      {panel_content::navi_view, "the navigator view",
+       [](TControl* c) { return dynamic_cast<TNaviCtrl*>(c) != nullptr; }},
+      {panel_content::navi_panel, "zoom and rotation rows without a second view",
+       [](TControl* c) { return count<TNaviScaleCtrl>(c) == 1 && count<TNaviRotCtrl>(c) == 1 && count<TNaviCtrl>(c) == 0; }},
+      {panel_content::ruler, "angle row, add button and list",
+       [](TControl* c) { return count<RulerAngleCtrl>(c) == 1 && count<TRulerListAddButton>(c) == 1 && count<TRulerList>(c) == 1; }},
+      {panel_content::layer_view, "the layer view",
+       [](TControl* c) { return dynamic_cast<TLayerViewCtrl*>(c) != nullptr; }},
+  };
+  TForm* host = form;
+  for (const made_case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto content = make_panel_content(k.kind, host, "w", false);
+    ASSERT_NE(content->control(), nullptr);
+    EXPECT_EQ(content->control()->Parent(), host);
+    EXPECT_EQ(dynamic_cast<TPanel*>(content->control()), nullptr);
+    EXPECT_TRUE(k.real(content->control()));
+    delete content->control();
+  }
+  for (panel_content kind : {panel_content::channel, panel_content::keys, panel_content::text,
+                             panel_content::brush_set, panel_content::brush_bitmap,
+                             panel_content::texture_bitmap, panel_content::simple_panel}) {
+    auto content = make_panel_content(kind, host, "w", false);
+    auto* placeholder = dynamic_cast<TPanel*>(content->control());
+    ASSERT_NE(placeholder, nullptr) << int(kind);
+    EXPECT_FALSE(placeholder->Caption().empty());
+    delete placeholder;
+  }
+}
+
+TEST_F(PanelContentsTest, SingleWindowsHoldTheirPanelsLaidOutToTheirSize) {
+  TToolForm* layer = keep(create_layer_form());
+  ASSERT_NE(layer->main_panel, nullptr);
+  TControl* column = layer->main_panel->control();
+  EXPECT_EQ(column->Width(), layer->ClientWidth());
+  EXPECT_EQ(column->Height(), layer->ClientHeight());
+  // The list takes what the two rows leave: their bottom meets the window's.
+  TLayerPanel2* buttons = find_all<TLayerPanel2>(column).at(0);
+  TLayerPanel1* top = find_all<TLayerPanel1>(column).at(0);
+  EXPECT_GT(buttons->Top() - (top->Top() + top->Height()), 150);
+  EXPECT_LE(buttons->Top() + buttons->Height(), column->Height());
+  EXPECT_GT(buttons->Top() + buttons->Height(), column->Height() - 10);
+
+  // The navigator's rows sit at the bottom, the view fills the rest.
+  TToolForm* navi = keep(create_navi_form());
+  TControl* rows = navi->navi_panel->control();
+  TControl* view = navi->navi_ctrl->control();
+  EXPECT_EQ(rows->Top() + rows->Height(), navi->ClientHeight());
+  EXPECT_GT(rows->Height(), 20);
+  EXPECT_LT(rows->Height(), 80);
+  EXPECT_EQ(view->Top() + view->Height(), rows->Top());
+  EXPECT_EQ(count<TNaviCtrl>(navi), 1);
+}
+
+TEST_F(PanelContentsTest, TabsOfAPanelSetHoldTheirPanels) {
+  TToolForm* f = keep(create_panel_set_form("custom1", "layer color navi ruler brush1"));
+  ASSERT_NE(f->page_control, nullptr);
+  EXPECT_EQ(f->page_control->PageCount(), 5);
+  EXPECT_EQ(count<TLayerPanel1>(f), 1);
+  EXPECT_EQ(count<TSwatchControl>(f), 1);
+  EXPECT_EQ(count<TNaviCtrl>(f), 1);
+  EXPECT_EQ(count<TNaviRotCtrl>(f), 1);
+  EXPECT_EQ(count<TRulerList>(f), 1);
+  EXPECT_EQ(count<sgui::TCtrlGroup>(f), 6);
+  EXPECT_EQ(count<TPanel>(f), 0);  // no placeholder left
+}
+
+}  // namespace
