@@ -239,7 +239,7 @@ public:
   void add_vec_object(c_vec_object* object);
   // Shows the object over the vector content; returns the picture.
   Pic* attach_float_tiles(ImageObject* object);
-  // Exchanges offset and grid between the two objects.
+  // Exchanges offset, grid and outline between the two objects.
   void swap_vec_object_contents(c_vec_object* first, c_vec_object* second);
   // Marks every canvas tile the object's pixels lie over.
   void mark_object_tiles(const ImageObject& object);

@@ -46,6 +46,7 @@ void Layer::swap_vec_object_contents(c_vec_object* first, c_vec_object* second) 
   std::swap(first->x, second->x);
   std::swap(first->y, second->y);
   std::swap(first->tiles, second->tiles);
+  std::swap(first->outline, second->outline);
   mark_object_tiles(*first);
   mark_object_tiles(*second);
 }
