@@ -15,16 +15,27 @@ class c_ctools;
 
 class c_command : public c_command_watcher {
 public:
-  // Whatever the next command is, the pending one runs.
-  void next_command(int /*id*/, c_command_watcher* /*object*/) override { execute(); }
-  virtual void execute() {}
+  // The picture forgets the object before it tells it the next id.
+  void next_command(int id, c_command_watcher* /*object*/) override { execute(id); }
+  virtual void execute(int /*id*/) {}
 };
 
+// The ids of the click-built shapes: 36003 polyline and quadrilateral, 36004
+// curve, curve ruler, polygon and stroke tracing, 36007 the Béziers. A shape
+// pending under one of them survives the others.
+bool is_curve_command_id(int id);
+
 // The curve and click-built shape tools' command, embedded in the tool set.
+// What is pending is the picture's work sub path.
 class c_curve_command : public c_command {
 public:
   explicit c_curve_command(CanvasView* view);
-  // Draws or stores what was built so far; nothing while nothing is pending.
+  // Commits unless the next command is one of the curve family.
+  void execute(int id) override;
+  // Turns the work sub path into pixels, a selection, a vector object or (as
+  // path) a copy in the picture's input path, by the current tool; fewer
+  // than two anchors only drop it. Afterwards the picture has no work sub
+  // path and command 0, and the tool set's stroke tracing is reset.
   void commit();
 
   CanvasView* view = nullptr;

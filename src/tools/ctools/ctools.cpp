@@ -1,11 +1,25 @@
 #include "tools/ctools/ctools.h"
 
+#include "picture/pen_points.h"
+#include "picture/pic_path.h"
 #include "tools/ctools/koma_guide.h"
 #include "tools/ctools/timer.h"
 #include "tools/trace/conv_vec.h"
 #include "view/canvas/canvas_view.h"
 
 namespace paint {
+
+c_ctools::vec_trace_data::vec_trace_data() = default;
+c_ctools::vec_trace_data::~vec_trace_data() = default;
+
+void c_ctools::vec_trace_data::copy_state(const vec_trace_data& other) {
+  stroke = other.stroke;
+  point = other.point;
+  last_stroke = other.last_stroke;
+  first_index = other.first_index;
+  last_index = other.last_index;
+  last_press = other.last_press;
+}
 
 c_ctools::c_ctools(CanvasView* view_)
     : picture(view_->pic), view(view_), curve_command(view_) {
@@ -55,43 +69,9 @@ void c_ctools::set_current_tool(c_ctool* tool) {
 }
 
 // The routines below belong to tools that are not built yet: they do nothing.
-void c_ctools::polyline_press(int, int, int) {}
-void c_ctools::polyline_drag(int, int, int) {}
-void c_ctools::polyline_release(int, int, int) {}
-void c_ctools::polyline_hover(int, int, int) {}
-void c_ctools::polyline_key(int) {}
-void c_ctools::shape_mode7_press(int, int, int) {}
-void c_ctools::shape_mode7_drag(int, int, int) {}
-void c_ctools::shape_mode7_release(int, int, int) {}
-void c_ctools::shape_mode7_key(int) {}
 void c_ctools::shape_mode8_press(int, int, int) {}
 void c_ctools::shape_mode8_drag(int, int, int) {}
 void c_ctools::shape_mode8_key(int) {}
-void c_ctools::shape_mode9_key(int) {}
-void c_ctools::quad_press(int, int, int) {}
-void c_ctools::quad_hover(int, int, int) {}
-void c_ctools::poly_press(int, int, int) {}
-void c_ctools::poly_drag(int, int, int) {}
-void c_ctools::poly_release(int, int, int) {}
-void c_ctools::curve_press(int, int, int) {}
-void c_ctools::curve_drag(int, int, int) {}
-void c_ctools::curve_release(int, int, int) {}
-void c_ctools::curve_hover(int, int, int) {}
-void c_ctools::curve_key(int) {}
-void c_ctools::curve_shift_up() {}
-void c_ctools::vec_curve_press(int, int, int) {}
-void c_ctools::trace_press(int, int, int) {}
-void c_ctools::trace_drag(int, int, int) {}
-void c_ctools::vec_move_press(int, int, int) {}
-void c_ctools::vec_move_drag(int, int, int) {}
-void c_ctools::vec_move_release(int, int, int) {}
-void c_ctools::shift_key_up() {}
-void c_ctools::vector_object_press(int, int, int) {}
-void c_ctools::stroke_delete_press(int, int, int) {}
-void c_ctools::path_press(int, int, int) {}
-void c_ctools::path_drag(int, int, int) {}
-void c_ctools::path_release(int, int, int) {}
-void c_ctools::path_key(int) {}
 void c_ctools::tool26_key() {}
 
 }  // namespace paint

@@ -26,6 +26,9 @@ class CPicture;
 class c_airbrush_timer;
 class c_conv_vec;
 class c_koma_guide_data;
+class c_path_item;
+class c_pen_point;
+class c_pen_points;
 class SubPath;
 
 // A point of the click-built tools, in canvas pixels.
@@ -35,10 +38,25 @@ struct Pos2d {
 
 class c_ctools {
 public:
-  // One record of the path tracing tool.
+  // Where stroke tracing stands: the stroke being followed and the point
+  // reached on it, the stroke and index range of the last stretch appended,
+  // and the last press point (canvas). A history entry also keeps a copy of
+  // the outline as it was.
   class vec_trace_data {
   public:
-    virtual ~vec_trace_data() = default;
+    vec_trace_data();
+    virtual ~vec_trace_data();
+    vec_trace_data(const vec_trace_data&) = delete;
+    vec_trace_data& operator=(const vec_trace_data&) = delete;
+    // The five stroke values and the press point of other (not the outline).
+    void copy_state(const vec_trace_data& other);
+
+    c_pen_points* stroke = nullptr;      // not owned
+    c_pen_point* point = nullptr;        // not owned
+    c_pen_points* last_stroke = nullptr;  // not owned
+    int32_t first_index = 0, last_index = 0;
+    c_dpoint last_press;
+    std::unique_ptr<SubPath> saved;  // owned
   };
 
   // Takes the picture, the window's canvas and the view; makes the ten tool
@@ -110,13 +128,69 @@ public:
   void vec_move_press(int x, int y, int extra);
   void vec_move_drag(int x, int y, int extra);
   void vec_move_release(int x, int y, int extra);
-  void shift_key_up();
+  // Shift (16) released while the stroke move is current: the next press
+  // picks a stroke afresh.
+  void shift_key_up(int key);
   void vector_object_press(int x, int y, int extra);
   void stroke_delete_press(int x, int y, int extra);
   void path_press(int x, int y, int extra);
   void path_drag(int x, int y, int extra);
   void path_release(int x, int y, int extra);
   void path_key(int key);
+
+  // --- the curve command's helpers and the curve ruler (curve.cpp) ---
+  // The curve ruler: Shift clicks of the view's ruler mode build a curve that
+  // the Shift release stores in the picture's input path.
+  void curve_point_press(int x, int y, int extra);
+  void curve_point_drag(int x, int y, int extra);
+  void curve_point_release(int x, int y, int extra);
+  // The ruler's rubber-band end on the view's tool path, at a window point.
+  void draw_curve_preview(int x, int y);
+  // Recomputes the handles of segment i (item i to i + 1) from the anchors
+  // around it, when item i + 1 is smooth; a missing next anchor is the
+  // pointer (window point), a missing previous one the next mirrored across
+  // the segment's perpendicular bisector. Reports the segment removed (when
+  // asked) and added.
+  void smooth_segment(SubPath* sub_path, int i, int x, int y, bool report_first);
+  // Bends the last segment toward the pointer (window point) and shows the
+  // sub path as the overlay; nothing under two items or a corner end.
+  void smooth_curve_end(SubPath* sub_path, int x, int y, bool report_first);
+  // The same on the tool path, which is shown even when nothing bent.
+  void preview_curve_end(SubPath* sub_path, int x, int y, bool report_first);
+  // Reports the segment between the last two items (nothing under two).
+  void notify_last_segment(SubPath* sub_path, int change, bool final);
+  // Replaces the picture's work sub path by the given one (taken).
+  void set_work_sub_path(SubPath* sub_path);
+  // Shows a copy of the work sub path as the view's overlay and presents.
+  void show_work_sub_path();
+
+  // --- stroke tracing, vector objects and strokes (vec_tools.cpp) ---
+  // Appends the stroke's points from "from" to "to" (either direction, both
+  // ends) as corners and remembers the stretch; nothing when either point is
+  // not the stroke's.
+  void trace_along_stroke(SubPath* sub_path, c_pen_points* stroke, c_pen_point* from, c_pen_point* to);
+  // Inserts an anchor at the window point into the outline of the current
+  // layer's edited vector object and refills the object from it.
+  void insert_vec_object_anchor(int x, int y);
+  // Pulls the picked stroke's working copy toward every pen packet queued.
+  void vec_move_drain_packets();
+  // Moves the copy's points toward (x, y), the most at the grabbed point,
+  // falling off by the pressure, then relaxes them.
+  void pull_stroke_points(c_pen_points* copy, c_pen_points* stroke, double x, double y, double pressure);
+
+  // --- the image-fitted Bézier (fit_bezier.cpp) ---
+  // A copy of the sub path whose first handles are drawn to the picture's
+  // dark pixels; the caller owns it.
+  SubPath* fit_sub_path_to_image(const SubPath* sub_path);
+  // Fits the copy's segment (copy_a → copy_b) of the clicked segment a → b,
+  // trying the first handle's direction within ±range degrees.
+  void fit_segment_to_image(c_path_item* copy_a, c_path_item* copy_b, const c_path_item* a, const c_path_item* b,
+                            int range);
+  // The stroke weight at a canvas point: the mean darkness of a brush-sized
+  // square, 0.4 … 1, times the shape pressure setting.
+  double darkness_weight(double x, double y);
+  // The snap point nearest to (x, y), or null when there is none.
+  const Pos2d* nearest_snap_point(double x, double y) const;
 
   // --- navigation (the view's centre, scale and angle; never pixels) ---
   // An event is stale when its message waited in the queue: the lag is the
@@ -220,10 +294,28 @@ public:
   // --- fields (scratch state of the routines; only the lasso's carries
   // meaning from one gesture to the next) ---
   int32_t shape_state = -1;
+  // The image-fitted Bézier's snap points: one per click that did not snap,
+  // kept while the view lives.
   std::vector<std::unique_ptr<Pos2d>> points;
-  std::unique_ptr<vec_trace_data> trace;
+  // The image-fitted Bézier's anchors and handles as clicked (the work sub
+  // path holds the fitted copy).
+  std::unique_ptr<SubPath> clicked_sub_path;
+  // The curve tools' anchor being moved (-1: none) and the curve ruler's
+  // editing flag.
+  int32_t picked_anchor = -1;
+  bool curve_ruler_editing = false;
+  // Stroke tracing: the state, one entry per press and per drag (newest
+  // last), the time of the last press that did not commit.
+  vec_trace_data trace;
   std::vector<std::unique_ptr<vec_trace_data>> traces;
   bool trace_drag_active = false;
+  bool trace_press_timed = false;
+  uint32_t trace_press_time = 0;
+  // The vector stroke move: the picked stroke, its working copy, the point
+  // grabbed at the press.
+  c_pen_points* move_stroke = nullptr;
+  std::unique_ptr<c_pen_points> move_copy;
+  int32_t move_point = 0;
   // Exists only while an airbrush stroke runs.
   std::unique_ptr<c_airbrush_timer> airbrush_timer;
   std::unique_ptr<c_koma_guide_data> koma_guides;
@@ -302,5 +394,12 @@ bool lasso_antialias(int tool);
 // (by 1 / k when n < 0), n = anchor_altitude − altitude in tenths of a
 // degree: tilting the pen lower zooms in, raising it zooms out.
 double pen_zoom_scale(double anchor_scale, int32_t anchor_altitude, int32_t altitude, double f);
+
+// smooth_segment with an explicit canvas point for a missing neighbour and
+// no reports.
+void smooth_segment_quiet(SubPath* sub_path, int i, c_dpoint extra);
+// The stroke's point (first list) nearest to (x, y), the first of equals;
+// null for a null or empty stroke.
+c_pen_point* nearest_point_in_list(c_pen_points* stroke, double x, double y);
 
 }  // namespace paint

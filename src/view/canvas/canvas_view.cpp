@@ -409,7 +409,7 @@ void CanvasView::tool_key_up(int key) {
     vector_key_up(key);
     return;
   }
-  if (tools->current_tool == tools->vec_brush_move.get()) tools->shift_key_up();
+  if (tools->current_tool == tools->vec_brush_move.get()) tools->shift_key_up(key);
   const int tool = get_current_tool_id();
   if (tool == tool_lasso || tool == tool_lasso_fill) tools->lasso_key_up(key);
   if (pending_key_up) {

@@ -1,0 +1,422 @@
+// The curve command and the click-built shapes (curve, polyline, Bézier,
+// quadrilateral, polygon, curve ruler), driven by mouse input synthesised on
+// an offscreen canvas window (window pixels equal canvas pixels). The brush's
+// straight pieces are recorded by a spy brush type, so the pressures the
+// commit strokes with can be read back.
+#include "canvas_test_util.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "brush/bt_normal.h"
+#include "picture/layer_image.h"
+#include "picture/pen_points.h"
+#include "picture/pic_path.h"
+#include "picture/vec_object.h"
+#include "picture/vec_path.h"
+
+namespace paint::test {
+namespace {
+
+struct piece {
+  double x0, y0, p0, x1, y1, p1;
+};
+
+// The normal brush, remembering every straight piece it walks.
+struct piece_spy : c_bt_normal {
+  std::vector<piece> pieces;
+  bool draw_line_segment(double x0, double y0, double p0, double x1, double y1, double p1, double t0,
+                         double t1) override {
+    pieces.push_back({x0, y0, p0, x1, y1, p1});
+    return c_bt_normal::draw_line_segment(x0, y0, p0, x1, y1, p1, t0, t1);
+  }
+};
+
+constexpr double base = 4096 * 50 / 100;  // the shape pressure at its default, 50
+
+class CurveTools : public canvas_fixture {
+protected:
+  void SetUp() override {
+    canvas_fixture::SetUp();
+    saved_modes = {shape_mode, vector_mode};
+    spy = new piece_spy;
+    spy->engine = engine;
+    engine->brush_types.insert(0, spy);  // found first for type 1; the engine owns it
+    registry->set_param_bool(10602, false);
+    open_view();
+    use_tool(tool_brush);
+  }
+  void TearDown() override {
+    shape_mode = saved_modes[0], vector_mode = saved_modes[1];
+    canvas_fixture::TearDown();
+  }
+  void click(int x, int y) {
+    press(x, y);
+    release(x, y);
+  }
+  void brush_shape(int mode) { tool_data->brush_shape_mode = mode; }
+  void enter() { cv()->key_down(13); }
+  c_ctools* tools() { return cv()->tools.get(); }
+  int anchors() { return pic->work_sub_path ? pic->work_sub_path->items.size() : -1; }
+  const c_path_item* item(int i) { return pic->work_sub_path->items[i]; }
+  bool painted(int x, int y) { return alpha_at(x, y) > 0; }
+  // The pressure of the recorded piece whose start lies nearest to (x, y).
+  double pressure_near(double x, double y) {
+    double best = 1e300, p = -1;
+    for (const piece& s : spy->pieces) {
+      const double d = std::hypot(s.x0 - x, s.y0 - y);
+      if (d < best) best = d, p = s.p0;
+    }
+    return p;
+  }
+  double max_pressure() {
+    double m = 0;
+    for (const piece& s : spy->pieces) m = std::max({m, s.p0, s.p1});
+    return m;
+  }
+  void expect_nothing_pending() {
+    EXPECT_EQ(pic->work_sub_path, nullptr);
+    EXPECT_EQ(pic->command_id, 0);
+    EXPECT_EQ(pic->command_object, nullptr);
+  }
+
+  piece_spy* spy = nullptr;
+  std::vector<int> saved_modes;
+};
+
+// --- the commit ---------------------------------------------------------------
+
+TEST_F(CurveTools, CommitTapersTheStrokeToTheEnds) {
+  brush_shape(4);
+  struct row {
+    std::vector<std::pair<int, int>> clicks;
+    double peak;  // the largest pressure drawn
+    std::pair<int, int> peak_at;
+  };
+  const row table[] = {
+      {{{40, 50}, {120, 50}}, 0.01 * base, {40, 50}},           // both ends at the taper
+      {{{40, 50}, {80, 100}, {120, 50}}, 0.5 * base, {80, 100}},  // up to the middle anchor's weight
+  };
+  for (const row& r : table) {
+    SCOPED_TRACE(r.clicks.size());
+    spy->pieces.clear();
+    const size_t records = pic->undo_stack.size();
+    for (auto [x, y] : r.clicks) click(x, y);
+    EXPECT_EQ(anchors(), int(r.clicks.size()));
+    EXPECT_EQ(pic->command_id, 36004);
+    EXPECT_TRUE(spy->pieces.empty()) << "nothing is drawn before the commit";
+    enter();
+    expect_nothing_pending();
+    EXPECT_EQ(pic->undo_stack.size(), records + 1);
+    ASSERT_FALSE(spy->pieces.empty());
+    EXPECT_DOUBLE_EQ(spy->pieces.front().p0, 0.01 * base);
+    EXPECT_DOUBLE_EQ(spy->pieces.back().p1, 0.01 * base);
+    EXPECT_NEAR(max_pressure(), r.peak, 1e-9);
+    EXPECT_NEAR(pressure_near(r.peak_at.first, r.peak_at.second), r.peak, 1e-9);
+  }
+}
+
+TEST_F(CurveTools, CommitWithOneAnchorOnlyDropsIt) {
+  brush_shape(4);
+  const size_t records = pic->undo_stack.size();
+  click(60, 60);
+  EXPECT_EQ(anchors(), 1);
+  enter();
+  expect_nothing_pending();
+  EXPECT_TRUE(spy->pieces.empty());
+  EXPECT_EQ(pic->undo_stack.size(), records);
+}
+
+TEST_F(CurveTools, VectorLayerRecordsTheTaperedPath) {
+  layer->vector_layer = true;
+  brush_shape(4);
+  struct row {
+    int clicks;
+    // Anchor pressure and the three samples of every item, in base units.
+    std::vector<std::vector<double>> want;
+  };
+  const row table[] = {
+      {2, {{0.01, 0.25, 0.5, 0.75}, {0.01, 1, 1, 1}}},
+      {3, {{0.01, 0.25, 0.5, 0.75}, {1, 0.75, 0.5, 0.25}, {0.01, 1, 1, 1}}},
+  };
+  for (const row& r : table) {
+    SCOPED_TRACE(r.clicks);
+    const int strokes = layer->pen_strokes.size();
+    for (int i = 0; i < r.clicks; ++i) tools()->curve_press(40 + 40 * i, 50 + 20 * (i % 2), 0);
+    tools()->curve_key(13);
+    ASSERT_EQ(layer->pen_strokes.size(), strokes + 1);
+    const c_pen_points* stroke = layer->pen_strokes[strokes];
+    ASSERT_NE(stroke->path, nullptr);
+    ASSERT_EQ(stroke->path->items.size(), r.clicks);
+    for (int i = 0; i < r.clicks; ++i) {
+      const vec::c_path_item* v = stroke->path->items[i];
+      EXPECT_DOUBLE_EQ(v->anchor_pressure, r.want[i][0] * base) << i;
+      for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(v->pressure_samples[k], r.want[i][k + 1] * base) << i;
+    }
+    EXPECT_GT(stroke->points.size(), 2) << "the points follow the path";
+    expect_nothing_pending();
+  }
+}
+
+TEST_F(CurveTools, PendingCurveSurvivesItsFamilyAndCommitsBeforeAStroke) {
+  brush_shape(4);
+  click(30, 40);
+  click(60, 40);
+  click(90, 40);
+  for (int id : {36003, 36007, 36004}) {
+    pic->set_command(id, &tools()->curve_command);
+    EXPECT_EQ(anchors(), 3) << id;
+  }
+  const size_t records = pic->undo_stack.size();
+  brush_shape(1);
+  drag(60, 100, 60, 150);  // a freehand stroke
+  expect_nothing_pending();
+  ASSERT_EQ(pic->undo_stack.size(), records + 2);
+  EXPECT_TRUE(painted(60, 40));
+  EXPECT_TRUE(painted(60, 130));
+  pic->undo();  // the stroke came last
+  EXPECT_TRUE(painted(60, 40));
+  EXPECT_FALSE(painted(60, 130));
+}
+
+TEST_F(CurveTools, ModifierClicks) {
+  brush_shape(4);
+  // Ctrl+Shift without vector strokes: the command and an empty work sub path.
+  key_state.ctrl = key_state.shift = true;
+  tools()->curve_press(50, 50, 0);
+  key_state.ctrl = key_state.shift = false;
+  EXPECT_EQ(pic->command_id, 36004);
+  EXPECT_EQ(anchors(), 0);
+  // Alt on a one-anchor curve appends.
+  click(50, 50);
+  key_state.alt = true;
+  tools()->curve_press(100, 60, 0);
+  key_state.alt = false;
+  ASSERT_EQ(anchors(), 2);
+  EXPECT_DOUBLE_EQ(item(1)->anchor.x, 100);
+  // Alt with two anchors picks the nearer and moves it with the drag.
+  key_state.alt = true;
+  tools()->curve_press(98, 62, 0);
+  key_state.alt = false;
+  EXPECT_EQ(tools()->picked_anchor, 1);
+  tools()->curve_drag(110, 80, 0);
+  EXPECT_DOUBLE_EQ(item(1)->anchor.x, 110);
+  EXPECT_DOUBLE_EQ(item(1)->anchor.y, 80);
+  tools()->curve_release(110, 80, 0);
+  EXPECT_EQ(tools()->picked_anchor, -1);
+  // Shift inserts on the nearest segment and picks the new anchor.
+  key_state.shift = true;
+  tools()->curve_press(80, 60, 0);
+  key_state.shift = false;
+  ASSERT_EQ(anchors(), 3);
+  EXPECT_EQ(tools()->picked_anchor, 1);
+  EXPECT_DOUBLE_EQ(item(1)->anchor.x, 80);
+  EXPECT_TRUE(item(1)->smooth);
+  // The inserted anchor's handles lie on a line through it (a smooth joint).
+  const c_path_item* m = item(1);
+  const double cross = (m->in_handle.x - m->anchor.x) * (m->out_handle.y - m->anchor.y) -
+                       (m->in_handle.y - m->anchor.y) * (m->out_handle.x - m->anchor.x);
+  EXPECT_NEAR(cross, 0, 1e-6);
+  EXPECT_NE(m->out_handle.x, m->anchor.x);
+  // Ctrl alone commits.
+  key_state.ctrl = true;
+  tools()->curve_press(10, 10, 0);
+  key_state.ctrl = false;
+  expect_nothing_pending();
+}
+
+TEST_F(CurveTools, HoverBendsTheLastSegmentTowardThePointer) {
+  brush_shape(4);
+  click(40, 60);
+  click(100, 60);
+  EXPECT_DOUBLE_EQ(item(1)->in_handle.y, 60);
+  // Below and right of the end: the curve leaves the first anchor upward and
+  // comes into the end from above, heading on toward the pointer.
+  move(130, 100, Qt::NoButton);
+  EXPECT_LT(item(0)->out_handle.y, 60);
+  EXPECT_LT(item(1)->in_handle.y, 60);
+  move(130, 20, Qt::NoButton);
+  EXPECT_GT(item(0)->out_handle.y, 60);
+  EXPECT_GT(item(1)->in_handle.y, 60);
+  ASSERT_NE(cv()->overlay_path, nullptr);
+  EXPECT_EQ(cv()->overlay_path->sub_paths.size(), 1);
+}
+
+TEST_F(CurveTools, ShapeToolCurveSelectsOrFillsWithAltHeld) {
+  use_tool(tool_shape);
+  for (int mode : {5, 6}) {
+    SCOPED_TRACE(mode);
+    shape_mode = mode;
+    subtract_mode = true;  // not consulted by the commit
+    for (auto [x, y] : {std::pair{40, 40}, {140, 40}, {90, 130}}) click(x, y);
+    key_state.alt = true;
+    enter();
+    key_state.alt = false;
+    subtract_mode = false;
+    expect_nothing_pending();
+    if (mode == 5) {
+      EXPECT_EQ(pic->get_selection_mask()->at(90, 70), 255);
+      EXPECT_EQ(pic->get_selection_mask()->at(10, 10), 0);
+    } else {
+      EXPECT_TRUE(painted(90, 70));
+      EXPECT_FALSE(painted(10, 10));
+    }
+  }
+}
+
+TEST_F(CurveTools, VectorCurveKeepsItsOutline) {
+  use_tool(tool_vector);
+  vector_mode = 6;
+  for (auto [x, y] : {std::pair{40, 40}, {140, 40}, {90, 130}}) tools()->vec_curve_press(x, y, 0);
+  tools()->curve_key(13);
+  LayerImage* image = layer->image;
+  ASSERT_EQ(image->objects.size(), 1);
+  const c_vec_object* object = image->objects[0];
+  ASSERT_NE(object->outline, nullptr);
+  EXPECT_EQ(object->outline->items.size(), 3);
+  unsigned char px[4];
+  vec_object_pixel(px, *object, 90, 70);
+  EXPECT_EQ(px[3], 255) << "full coverage alpha";
+  expect_nothing_pending();
+}
+
+TEST_F(CurveTools, CurveRulerGoesToTheInputPathOnShiftRelease) {
+  brush_shape(4);
+  const int before = pic->input_path->sub_paths.size();
+  for (auto [x, y] : {std::pair{40, 40}, {100, 70}, {160, 40}}) {
+    tools()->curve_point_press(x, y, 0);
+    tools()->curve_point_release(x, y, 0);
+  }
+  EXPECT_TRUE(tools()->curve_ruler_editing);
+  EXPECT_TRUE(tools()->curve_command.as_path);
+  tools()->curve_shift_up();
+  EXPECT_FALSE(tools()->curve_ruler_editing);
+  EXPECT_FALSE(tools()->curve_command.as_path);
+  ASSERT_EQ(pic->input_path->sub_paths.size(), before + 1);
+  EXPECT_EQ(pic->input_path->sub_paths[before]->items.size(), 3);
+  EXPECT_TRUE(spy->pieces.empty());
+  EXPECT_FALSE(painted(100, 70));
+  expect_nothing_pending();
+}
+
+// --- click-built shapes ------------------------------------------------------------
+
+TEST_F(CurveTools, PolylineStrokesStraightSegmentsTapered) {
+  brush_shape(3);
+  for (auto [x, y] : {std::pair{30, 30}, {100, 30}, {100, 120}}) click(x, y);
+  EXPECT_EQ(pic->command_id, 36003);
+  ASSERT_EQ(anchors(), 3);
+  EXPECT_DOUBLE_EQ(item(1)->weight, 0.5);
+  enter();
+  expect_nothing_pending();
+  ASSERT_FALSE(spy->pieces.empty());
+  EXPECT_DOUBLE_EQ(spy->pieces.front().p0, 0.01 * base);
+  EXPECT_DOUBLE_EQ(spy->pieces.back().p1, 0.01 * base);
+  EXPECT_NEAR(pressure_near(100, 30), 0.5 * base, 1e-9);
+  for (const piece& s : spy->pieces) {
+    const bool first_leg = s.y0 == 30 && s.y1 == 30, second_leg = s.x0 == 100 && s.x1 == 100;
+    EXPECT_TRUE(first_leg || second_leg) << "straight: " << s.x0 << "," << s.y0 << " " << s.x1 << "," << s.y1;
+  }
+  EXPECT_FALSE(painted(65, 75)) << "no closing edge";
+}
+
+TEST_F(CurveTools, CtrlClickFinishesOrClears) {
+  brush_shape(3);
+  key_state.ctrl = true;
+  click(20, 20);
+  key_state.ctrl = false;
+  expect_nothing_pending();
+  click(20, 20);
+  key_state.ctrl = true;
+  click(40, 40);
+  key_state.ctrl = false;
+  expect_nothing_pending();
+  EXPECT_TRUE(spy->pieces.empty()) << "one point draws nothing";
+}
+
+TEST_F(CurveTools, QuadrilateralClosesAtTheFourthCorner) {
+  brush_shape(9);
+  const std::pair<int, int> corners[] = {{40, 40}, {160, 40}, {160, 140}, {40, 140}};
+  for (int i = 0; i < 3; ++i) click(corners[i].first, corners[i].second);
+  EXPECT_EQ(anchors(), 3);
+  EXPECT_TRUE(spy->pieces.empty());
+  click(corners[3].first, corners[3].second);
+  expect_nothing_pending();
+  for (auto [x, y] : {std::pair{100, 40}, {160, 90}, {100, 140}, {40, 90}}) EXPECT_TRUE(painted(x, y)) << x << "," << y;
+  // Ctrl+click after three corners strokes the open shape.
+  pic->undo();
+  for (int i = 0; i < 3; ++i) click(corners[i].first, corners[i].second);
+  key_state.ctrl = true;
+  click(10, 10);
+  key_state.ctrl = false;
+  expect_nothing_pending();
+  EXPECT_TRUE(painted(100, 40));
+  EXPECT_TRUE(painted(160, 90));
+  EXPECT_FALSE(painted(100, 140));
+  EXPECT_FALSE(painted(40, 90));
+}
+
+TEST_F(CurveTools, QuadrilateralRubberBandFollowsThePointer) {
+  brush_shape(9);
+  click(40, 40);
+  click(160, 40);
+  move(150, 120, Qt::NoButton);
+  ASSERT_NE(cv()->overlay_path, nullptr);
+  ASSERT_EQ(cv()->overlay_path->sub_paths.size(), 1);
+  const SubPath* band = cv()->overlay_path->sub_paths[0];
+  ASSERT_EQ(band->items.size(), 3);
+  EXPECT_DOUBLE_EQ(band->items[2]->anchor.x, 150);
+  EXPECT_DOUBLE_EQ(band->items[2]->anchor.y, 120);
+  EXPECT_EQ(anchors(), 2) << "the band is not part of the shape";
+}
+
+TEST_F(CurveTools, BezierDragPullsSymmetricHandles) {
+  brush_shape(7);
+  press(50, 50);
+  move(60, 50);
+  move(70, 50);
+  release(70, 50);
+  EXPECT_EQ(pic->command_id, 36007);
+  ASSERT_EQ(anchors(), 1);
+  EXPECT_DOUBLE_EQ(item(0)->out_handle.x, 70);
+  EXPECT_DOUBLE_EQ(item(0)->in_handle.x, 30);
+  EXPECT_DOUBLE_EQ(item(0)->in_handle.y, 50);
+  EXPECT_DOUBLE_EQ(item(0)->weight, 1.0);
+  // Switching to the polyline keeps the pending shape.
+  brush_shape(3);
+  click(120, 80);
+  EXPECT_EQ(anchors(), 2);
+  EXPECT_EQ(pic->command_id, 36003);
+}
+
+TEST_F(CurveTools, PolygonCornersInsertMoveAndFill) {
+  use_tool(tool_shape);
+  shape_mode = 8;
+  // Alt with one corner appends.
+  click(40, 40);
+  key_state.alt = true;
+  click(160, 40);
+  key_state.alt = false;
+  ASSERT_EQ(anchors(), 2);
+  click(160, 140);
+  // Shift near the middle of the first edge inserts a corner there; the drag
+  // moves it.
+  key_state.shift = true;
+  press(100, 42);
+  key_state.shift = false;
+  ASSERT_EQ(anchors(), 4);
+  EXPECT_DOUBLE_EQ(item(1)->anchor.x, 100);
+  EXPECT_DOUBLE_EQ(item(1)->anchor.y, 42);
+  move(100, 10);
+  release(100, 10);
+  EXPECT_DOUBLE_EQ(item(1)->anchor.y, 10);
+  EXPECT_EQ(tools()->picked_anchor, -1);
+  cv()->key_down(13);
+  expect_nothing_pending();
+  EXPECT_TRUE(painted(100, 30)) << "the moved corner's tip is filled";
+  EXPECT_TRUE(painted(140, 80));
+  EXPECT_FALSE(painted(60, 120));
+}
+
+}  // namespace
+}  // namespace paint::test
