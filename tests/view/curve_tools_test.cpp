@@ -8,12 +8,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "brush/brush_engine_source.h"
 #include "brush/bt_normal.h"
 #include "picture/layer_image.h"
 #include "picture/pen_points.h"
 #include "picture/pic_path.h"
 #include "picture/vec_object.h"
 #include "picture/vec_path.h"
+#include "base/dib.h"
+#include "raster/paper.h"
+#include "tools/ctools/m_bezier.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/controls.h"
+#include "tools/pen/tablet.h"
 
 namespace paint::test {
 namespace {
@@ -416,6 +423,368 @@ TEST_F(CurveTools, PolygonCornersInsertMoveAndFill) {
   EXPECT_TRUE(painted(100, 30)) << "the moved corner's tip is filled";
   EXPECT_TRUE(painted(140, 80));
   EXPECT_FALSE(painted(60, 120));
+}
+
+// --- paths, stroke tracing and vector content ------------------------------------
+
+TEST_F(CurveTools, PathToolAddsAnchorsWithSymmetricHandles) {
+  use_tool(tool_path);
+  press(40, 40);
+  move(50, 40);
+  move(60, 45);
+  release(60, 45);
+  press(100, 80);
+  release(100, 80);
+  ASSERT_NE(pic->current_path, nullptr);
+  EXPECT_EQ(pic->current_path->name, "temp");
+  ASSERT_EQ(pic->current_path->sub_paths.size(), 1);
+  const SubPath* s = pic->current_sub_path;
+  ASSERT_EQ(s->items.size(), 2);
+  EXPECT_DOUBLE_EQ(s->items[0]->out_handle.x, 60);
+  EXPECT_DOUBLE_EQ(s->items[0]->out_handle.y, 45);
+  EXPECT_DOUBLE_EQ(s->items[0]->in_handle.x, 20);
+  EXPECT_DOUBLE_EQ(s->items[0]->in_handle.y, 35);
+  EXPECT_EQ(pic->command_id, 0);
+  // Ctrl: the next press starts another sub path of the same path.
+  cv()->key_down(17);
+  click(150, 80);
+  EXPECT_EQ(pic->current_path->sub_paths.size(), 2);
+  EXPECT_EQ(pic->current_sub_path->items.size(), 1);
+}
+
+class Tracing : public CurveTools {
+protected:
+  void SetUp() override {
+    CurveTools::SetUp();
+    test_hooks().clock = [this] { return now; };
+    use_tool(tool_shape);
+    shape_mode = 10;
+    tools()->set_current_tool(tools()->vec_trace_tool.get());
+  }
+  void TearDown() override {
+    test_hooks().clock = nullptr;
+    CurveTools::TearDown();
+  }
+  // A stroke of points along a line, not on any layer.
+  std::unique_ptr<c_pen_points> line_stroke(double x0, double y0, double dx, double dy, int n) {
+    auto k = std::make_unique<c_pen_points>();
+    for (int i = 0; i < n; ++i) {
+      k->points.push_back(new c_pen_point(x0 + i * dx, y0 + i * dy, 1000, 0));
+      k->points2.push_back(new c_pen_point(x0 + i * dx, y0 + i * dy, 1000, 0));
+    }
+    return k;
+  }
+  void trace_click(int x, int y) {
+    tools()->trace_press(x, y, 0);
+    tools()->vec_trace_tool->release(x, y, 0);
+    now += 1000;
+  }
+  uint32_t now = 100000;
+};
+
+TEST_F(Tracing, SecondPressWithin350MsFinishesWithoutAddingAPoint) {
+  for (auto [x, y] : {std::pair{30, 30}, {130, 30}}) {
+    press(x, y);
+    release(x, y);
+    now += 1000;
+  }
+  press(80, 120);
+  release(80, 120);
+  now += 350;
+  press(200, 160);  // the second press of a double click
+  release(200, 160);
+  expect_nothing_pending();
+  EXPECT_TRUE(painted(80, 60)) << "the outline of the three points was filled";
+  EXPECT_FALSE(painted(190, 150)) << "the finishing press added no point";
+  EXPECT_TRUE(tools()->traces.empty());
+}
+
+TEST_F(Tracing, EscWalksBackOneDragStepAtATime) {
+  tools()->trace_press(30, 30, 0);
+  for (auto [x, y] : {std::pair{60, 30}, {90, 30}, {120, 60}}) tools()->trace_drag(x, y, 0);
+  tools()->vec_trace_tool->release(120, 60, 0);
+  ASSERT_EQ(anchors(), 4);
+  EXPECT_EQ(tools()->traces.size(), 3);
+  cv()->key_down(27);
+  ASSERT_EQ(anchors(), 3) << "as before the third drag";
+  EXPECT_DOUBLE_EQ(item(2)->anchor.x, 90);
+  cv()->key_down(46);
+  EXPECT_EQ(anchors(), 2);
+  cv()->key_down(27);
+  EXPECT_EQ(anchors(), 1);
+  cv()->key_down(27);  // an empty history only redraws
+  EXPECT_EQ(anchors(), 1);
+  EXPECT_EQ(pic->command_id, 36004);
+}
+
+TEST_F(Tracing, ShiftClicksFollowStrokes) {
+  auto first = line_stroke(20, 40, 10, 0, 10);   // (20, 40) … (110, 40)
+  auto second = line_stroke(20, 100, 10, 0, 10);  // (20, 100) … (110, 100)
+  key_state.shift = true;
+  cv()->hovered_object = first.get();
+  trace_click(41, 42);  // takes the first stroke at its point 2
+  ASSERT_EQ(anchors(), 1);
+  trace_click(79, 38);  // the stretch from point 2 to point 6
+  ASSERT_EQ(anchors(), 1 + 5);
+  EXPECT_DOUBLE_EQ(item(5)->anchor.x, 80);
+  cv()->hovered_object = second.get();
+  trace_click(60, 101);  // switches, adds nothing
+  EXPECT_EQ(anchors(), 6);
+  EXPECT_EQ(tools()->trace.stroke, second.get());
+  trace_click(30, 99);  // backward along the second stroke: points 4, 3, 2, 1
+  key_state.shift = false;
+  ASSERT_EQ(anchors(), 10);
+  EXPECT_DOUBLE_EQ(item(6)->anchor.x, 60);
+  EXPECT_DOUBLE_EQ(item(9)->anchor.x, 30);
+  EXPECT_DOUBLE_EQ(item(9)->anchor.y, 100);
+  EXPECT_EQ(tools()->trace.last_stroke, second.get());
+  EXPECT_EQ(tools()->trace.first_index, 4);
+  EXPECT_EQ(tools()->trace.last_index, 1);
+  cv()->key_down(13);
+  expect_nothing_pending();
+  EXPECT_EQ(tools()->trace.stroke, nullptr);
+  EXPECT_TRUE(tools()->traces.empty());
+  EXPECT_TRUE(painted(60, 70));
+}
+
+TEST_F(CurveTools, PointEditingInsertsIntoCurveOutlinesOnly) {
+  use_tool(tool_vector);
+  vector_mode = 6;
+  for (auto [x, y] : {std::pair{40, 40}, {140, 40}, {90, 130}}) tools()->vec_curve_press(x, y, 0);
+  tools()->curve_key(13);
+  LayerImage* image = layer->image;
+  ASSERT_EQ(image->objects.size(), 1);
+  c_vec_object* curve = image->objects[0];
+  image->current_object = nullptr;
+  vector_mode = 20;
+  click(90, 60);
+  EXPECT_EQ(image->current_object, curve) << "the first press selects";
+  EXPECT_EQ(curve->outline->items.size(), 3);
+  click(90, 20);  // near the top edge
+  ASSERT_EQ(image->objects.size(), 1);
+  EXPECT_EQ(image->objects[0], curve) << "the object keeps its place with new contents";
+  ASSERT_EQ(curve->outline->items.size(), 4);
+  EXPECT_DOUBLE_EQ(curve->outline->items[1]->anchor.y, 20);
+  unsigned char px[4];
+  vec_object_pixel(px, *curve, 90, 30);
+  EXPECT_EQ(px[3], 255 * 128 / 256) << "refilled up to the new anchor at half alpha";
+  // A vector rectangle has no outline: nothing changes.
+  vector_mode = 4;
+  drag(160, 120, 220, 170);
+  ASSERT_EQ(image->objects.size(), 2);
+  c_vec_object* rect = image->objects[1];
+  image->current_object = nullptr;
+  vector_mode = 20;
+  click(190, 150);
+  EXPECT_EQ(image->current_object, rect);
+  Tiles* tiles = rect->tiles;
+  click(190, 118);
+  EXPECT_EQ(rect->tiles, tiles);
+  EXPECT_EQ(rect->outline, nullptr);
+}
+
+TEST_F(CurveTools, SwappingObjectContentsSwapsOutlines) {
+  c_vec_object a(pic.get()), b(pic.get());
+  a.outline = new SubPath;
+  a.x = 5;
+  layer->swap_vec_object_contents(&a, &b);
+  EXPECT_EQ(a.outline, nullptr);
+  ASSERT_NE(b.outline, nullptr);
+  EXPECT_EQ(b.x, 5);
+}
+
+class VectorStrokes : public CurveTools {
+protected:
+  void SetUp() override {
+    CurveTools::SetUp();
+    layer->vector_layer = true;
+    brush_shape(1);
+    // Undoing a stroke edit paints the stroke again through this.
+    services.add<c_cbrush_engine_source>(std::make_unique<c_brush_engine_source>());
+  }
+  std::vector<std::pair<double, double>> points_of(const c_pen_points* k) {
+    std::vector<std::pair<double, double>> v;
+    for (int i = 0; i < k->points.size(); ++i) v.emplace_back(k->points[i]->x, k->points[i]->y);
+    return v;
+  }
+};
+
+TEST_F(VectorStrokes, DeleteRemovesTheNearestStrokeWithOneUndoStep) {
+  use_tool(tool_delete_vec_stroke);
+  const size_t records = pic->undo_stack.size();
+  tools()->stroke_delete_press(60, 60, 0);  // no stroke: nothing, and no error
+  EXPECT_EQ(pic->undo_stack.size(), records);
+  use_tool(tool_brush);
+  drag(30, 40, 150, 40);
+  drag(30, 120, 150, 120);
+  ASSERT_EQ(layer->pen_strokes.size(), 2);
+  c_pen_points* lower = layer->pen_strokes[1];
+  const size_t drawn = pic->undo_stack.size();
+  tools()->stroke_delete_press(90, 110, 0);
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  EXPECT_NE(layer->pen_strokes[0], lower);
+  EXPECT_EQ(pic->undo_stack.size(), drawn + 1);
+  pic->undo();
+  EXPECT_EQ(layer->pen_strokes.size(), 2);
+}
+
+TEST_F(VectorStrokes, MoveFollowsThePenNotTheMouse) {
+  drag(30, 60, 150, 60);
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  c_pen_points* stroke = layer->pen_strokes[0];
+  const auto before = points_of(stroke);
+  ASSERT_GT(before.size(), 3u);
+  // The mouse: Shift+drag moves nothing.
+  key_state.shift = true;
+  drag(90, 62, 90, 100);
+  key_state.shift = false;
+  EXPECT_EQ(points_of(stroke), before);
+  EXPECT_EQ(tools()->current_tool, tools()->vec_brush_move.get());
+  cv()->key_up(16);
+  EXPECT_EQ(tools()->move_stroke, nullptr) << "Shift's release drops the picked stroke";
+  // The pen: packets with pressure pull the stroke toward them.
+  const size_t records = pic->undo_stack.size();
+  tools()->vec_brush_move->mode = 0;
+  tools()->set_current_tool(tools()->vec_brush_move.get());
+  tools()->vec_move_press(90, 62, 0);
+  ASSERT_EQ(tools()->move_stroke, stroke);
+  cv()->pen_in_proximity = true;
+  c_tablet* tablet = cv()->get_tablet();
+  const POINT origin = view->window->ClientOrigin();
+  tablet->add_point(90 + origin.x, 100 + origin.y, 2000);
+  tools()->vec_move_drag(90, 100, 0);
+  tools()->vec_move_release(90, 100, 0);
+  cv()->pen_in_proximity = false;
+  const auto moved = points_of(stroke);
+  ASSERT_EQ(moved.size(), before.size());
+  double largest = 0;
+  for (size_t i = 0; i < moved.size(); ++i) largest = std::max(largest, moved[i].second - before[i].second);
+  EXPECT_GT(largest, 5) << "pulled down toward the pen";
+  EXPECT_EQ(pic->undo_stack.size(), records + 1);
+  pic->undo();
+  EXPECT_EQ(points_of(stroke), before);
+}
+
+// --- the image-fitted Bézier ---------------------------------------------------
+
+class FittedBezier : public CurveTools {
+protected:
+  void SetUp() override {
+    CurveTools::SetUp();
+    brush_shape(8);
+  }
+  // Black composite pixels over the rectangle [x0, x1) × [y0, y1).
+  void darken(int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        unsigned char* px = pic->flat_image->get_ptr(x + 1, y + 1);
+        px[0] = px[1] = px[2] = 0;
+      }
+  }
+  // A press at (x0, y0) dragged to (x1, y1).
+  void anchor_drag(int x0, int y0, int x1, int y1) {
+    press(x0, y0);
+    move((x0 + x1) / 2, (y0 + y1) / 2);
+    move(x1, y1);
+    release(x1, y1);
+  }
+  int32_t score(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
+    m_bezier c({x0, y0}, {x1, y1}, {x2, y2}, {x3, y3});
+    return score_curve_darkness(*c.data, pic.get(), 5);
+  }
+};
+
+TEST_F(FittedBezier, DarknessScore) {
+  darken(10, 59, 230, 62);  // a black line three pixels thick along y = 60
+  EXPECT_EQ(score(20, 60, 60, 60, 120, 60, 160, 60), 32 * 100) << "32 samples, each capped at 100";
+  EXPECT_LT(score(20, 120, 60, 120, 120, 120, 160, 120), 0) << "white is penalised";
+  EXPECT_EQ(score(-100, -60, -80, -60, -40, -60, -5, -60), 0) << "off the canvas: nothing";
+  // From the sub-current layer's byte of the work surface instead, capped at 50.
+  Layer* other = pic->layers->new_layer(1);
+  pic->rebuild_layer_tree();
+  pic->set_sub_current_layer(other);
+  c_paper* paper = static_cast<c_paper*>(pic->get_paper());
+  paper->ensure_bitmap();
+  for (int x = 0; x < pic->width; ++x) {
+    for (int y = 0; y < pic->height; ++y) paper->paper->at(x, y).aux = 0;
+    paper->paper->at(x, 100).aux = 200;
+  }
+  EXPECT_EQ(score(20, 100, 60, 100, 120, 100, 160, 100), 32 * 50);
+  EXPECT_EQ(score(20, 60, 60, 60, 120, 60, 160, 60), -32) << "the composite is not read: 32 empty bytes";
+}
+
+TEST_F(FittedBezier, DarkLinePullsTheFirstHandleOntoIt) {
+  darken(10, 59, 230, 62);
+  anchor_drag(40, 60, 100, 100);  // a handle 34 degrees off the line
+  anchor_drag(200, 60, 220, 60);  // the end's handles along the line
+  EXPECT_EQ(pic->command_id, 36007);
+  ASSERT_EQ(anchors(), 2);
+  const c_path_point fitted = item(0)->out_handle;
+  const c_path_point clicked = tools()->clicked_sub_path->items[0]->out_handle;
+  EXPECT_DOUBLE_EQ(clicked.x, 100);
+  EXPECT_DOUBLE_EQ(clicked.y, 100);
+  EXPECT_LT(std::abs(fitted.y - 60), 3) << fitted.x << "," << fitted.y;
+  EXPECT_GT(fitted.x, 40);
+  EXPECT_DOUBLE_EQ(item(1)->in_handle.x, 180) << "the second handle stays";
+  // Over white nothing scores above 0: the fitted copy keeps the handles.
+  tools()->curve_command.commit();
+  anchor_drag(40, 140, 100, 170);
+  anchor_drag(200, 140, 220, 140);
+  EXPECT_DOUBLE_EQ(item(0)->out_handle.x, 100);
+  EXPECT_DOUBLE_EQ(item(0)->out_handle.y, 170);
+}
+
+TEST_F(FittedBezier, ClicksSnapToEarlierClicks) {
+  click(50, 50);
+  click(120, 50);
+  cv()->key_down(13);
+  expect_nothing_pending();
+  EXPECT_EQ(tools()->clicked_sub_path, nullptr);
+  click(53, 52);  // within 5 pixels of a click of the earlier curve
+  ASSERT_EQ(anchors(), 1);
+  EXPECT_DOUBLE_EQ(item(0)->anchor.x, 50);
+  EXPECT_DOUBLE_EQ(item(0)->anchor.y, 50);
+  click(116, 53);  // 5 pixels away: a point of its own
+  EXPECT_DOUBLE_EQ(item(1)->anchor.x, 116);
+  EXPECT_EQ(tools()->points.size(), 3u);
+}
+
+TEST_F(FittedBezier, DarknessWeight) {
+  darken(0, 50, 240, 70);
+  struct row {
+    double x, y, want;
+  };
+  const row table[] = {
+      {100, 60, 0.5},   // black under the whole brush: the pressure setting
+      {100, 150, 0.2},  // white: the floor 0.4 of it
+      {239, 179, 0.2},  // the corner: only the canvas is read
+      {-50, -50, 1.0},  // nothing under the square
+  };
+  for (const row& r : table) EXPECT_DOUBLE_EQ(tools()->darkness_weight(r.x, r.y), r.want) << r.x << "," << r.y;
+}
+
+TEST_F(FittedBezier, EnterStrokesAtTheLinesDarkness) {
+  darken(10, 56, 230, 65);
+  anchor_drag(40, 60, 60, 60);
+  anchor_drag(200, 60, 220, 60);
+  cv()->key_down(13);
+  expect_nothing_pending();
+  ASSERT_FALSE(spy->pieces.empty());
+  EXPECT_DOUBLE_EQ(spy->pieces.front().p0, 0.01 * base) << "the commit's own taper";
+  EXPECT_NEAR(max_pressure(), 0.5 * base, 0.01 * base);
+  EXPECT_LT(pressure_near(45, 60), 0.5 * base) << "halved toward the end";
+}
+
+TEST_F(FittedBezier, AnotherCommandStartsANewCurve) {
+  click(50, 50);
+  click(120, 90);
+  pic->set_command(34306, nullptr);  // a menu command commits the curve
+  EXPECT_EQ(pic->work_sub_path, nullptr);
+  EXPECT_EQ(pic->command_object, nullptr);
+  pic->set_command(0, nullptr);
+  EXPECT_EQ(tools()->clicked_sub_path, nullptr);
+  click(200, 150);
+  EXPECT_EQ(anchors(), 1);
 }
 
 }  // namespace

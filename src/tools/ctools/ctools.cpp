@@ -68,10 +68,6 @@ void c_ctools::set_current_tool(c_ctool* tool) {
   tool->owner = this;
 }
 
-// The routines below belong to tools that are not built yet: they do nothing.
-void c_ctools::shape_mode8_press(int, int, int) {}
-void c_ctools::shape_mode8_drag(int, int, int) {}
-void c_ctools::shape_mode8_key(int) {}
 void c_ctools::tool26_key() {}
 
 }  // namespace paint
