@@ -4,7 +4,8 @@
 // Prints "ready" once all is on screen and closes after the given milliseconds
 // (KV_DEMO=canvas_demo KV_SHOT_SIZE=420x330 scripts/screenshot.sh). With
 // KV_DEMO_TOOL=<tool>[:<mode>] the pick is left out and the tool stays
-// current for drags from outside (an XTest pointer).
+// current for clicks and drags from outside (an XTest pointer); keys typed
+// into the window reach the view (Enter finishes a click-built shape).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "raster/services.h"
 #include "tools/tool_data.h"
+#include "tools/tool_ids.h"
 #include "view/canvas/canvas_host.h"
 #include "view/canvas/canvas_view.h"
 #include "view/canvas/canvas_window.h"
@@ -108,6 +110,11 @@ int main(int argc, char** argv) {
   ink->update_preview(budget, done, 1);
   brush.set_size(40, false);
 
+  // Keys reach the view as the main window hands them on (Enter finishes a
+  // click-built shape).
+  form->KeyPreview = true;
+  form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { cv->key_down(key); };
+
   TTimer ready(nullptr);
   ready.SetInterval(700);
   ready.OnTimer = [&](TObject*) {
@@ -126,6 +133,7 @@ int main(int argc, char** argv) {
       if (const char* mode = std::strchr(tool, ':')) {
         if (tools->tool_id == tool_shape) shape_mode = std::atoi(mode + 1);
         if (tools->tool_id == tool_lasso) lasso_mode = std::atoi(mode + 1);
+        if (is_brush_tool(tools->tool_id)) tools->brush_shape_mode = std::atoi(mode + 1);
       }
       colors->current = Rgb(200, 40, 60);
     } else {

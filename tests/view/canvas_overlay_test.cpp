@@ -275,13 +275,14 @@ TEST_F(CanvasOverlay, ToolObjectsForwardAndClearTheCurrentTool) {
 TEST_F(CanvasOverlay, PendingCommandHearsTheNextCommand) {
   open_view();
   struct counting : c_command {
-    int runs = 0;
-    void execute() override { ++runs; }
+    int runs = 0, id = 0;
+    void execute(int next) override { ++runs, id = next; }
   } cmd;
   pic->set_command(36001, &cmd);
   EXPECT_EQ(cmd.runs, 0);
   pic->set_command(5, nullptr);
   EXPECT_EQ(cmd.runs, 1);
+  EXPECT_EQ(cmd.id, 5);
   pic->set_command(6, nullptr);
   EXPECT_EQ(cmd.runs, 1);  // told once, then forgotten
   // The curve command belongs to its tool set and view.
@@ -318,7 +319,7 @@ TEST_F(CanvasOverlay, ViewLifeWithGuidesAndTablet) {
   t->points.push_back(std::make_unique<Pos2d>());
   t->traces.push_back(std::make_unique<c_ctools::vec_trace_data>());
   EXPECT_NE(cv()->get_tablet(), nullptr);
-  m_bezier candidate;
+  m_bezier candidate({0, 0}, {1, 0}, {2, 1}, {3, 1});
   EXPECT_NE(candidate.data, nullptr);
   view.reset();
   // A view that never used the tablet deletes nothing extra.

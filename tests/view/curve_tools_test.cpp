@@ -81,6 +81,16 @@ protected:
     for (const piece& s : spy->pieces) m = std::max({m, s.p0, s.p1});
     return m;
   }
+  // The vector tool's curve fill of a triangle: the layer's only object.
+  c_vec_object* vector_curve() {
+    use_tool(tool_vector);
+    vector_mode = 6;
+    for (auto [x, y] : {std::pair{40, 40}, {140, 40}, {90, 130}}) tools()->vec_curve_press(x, y, 0);
+    tools()->curve_key(13);
+    if (layer->image->objects.size() != 1) return nullptr;
+    c_vec_object* object = layer->image->objects[0];
+    return object;
+  }
   void expect_nothing_pending() {
     EXPECT_EQ(pic->work_sub_path, nullptr);
     EXPECT_EQ(pic->command_id, 0);
@@ -232,6 +242,17 @@ TEST_F(CurveTools, ModifierClicks) {
   expect_nothing_pending();
 }
 
+TEST_F(CurveTools, ClosingTheViewForgetsThePendingCurve) {
+  brush_shape(4);
+  click(40, 60);
+  click(100, 60);
+  ASSERT_EQ(pic->command_object, &tools()->curve_command);
+  view.reset();
+  EXPECT_EQ(pic->command_object, nullptr);
+  pic->set_command(36001, nullptr);  // would call into the closed view's tools
+  pic->set_command(0, nullptr);
+}
+
 TEST_F(CurveTools, HoverBendsTheLastSegmentTowardThePointer) {
   brush_shape(4);
   click(40, 60);
@@ -272,13 +293,8 @@ TEST_F(CurveTools, ShapeToolCurveSelectsOrFillsWithAltHeld) {
 }
 
 TEST_F(CurveTools, VectorCurveKeepsItsOutline) {
-  use_tool(tool_vector);
-  vector_mode = 6;
-  for (auto [x, y] : {std::pair{40, 40}, {140, 40}, {90, 130}}) tools()->vec_curve_press(x, y, 0);
-  tools()->curve_key(13);
-  LayerImage* image = layer->image;
-  ASSERT_EQ(image->objects.size(), 1);
-  const c_vec_object* object = image->objects[0];
+  const c_vec_object* object = vector_curve();
+  ASSERT_NE(object, nullptr);
   ASSERT_NE(object->outline, nullptr);
   EXPECT_EQ(object->outline->items.size(), 3);
   unsigned char px[4];
@@ -548,13 +564,9 @@ TEST_F(Tracing, ShiftClicksFollowStrokes) {
 }
 
 TEST_F(CurveTools, PointEditingInsertsIntoCurveOutlinesOnly) {
-  use_tool(tool_vector);
-  vector_mode = 6;
-  for (auto [x, y] : {std::pair{40, 40}, {140, 40}, {90, 130}}) tools()->vec_curve_press(x, y, 0);
-  tools()->curve_key(13);
+  c_vec_object* curve = vector_curve();
+  ASSERT_NE(curve, nullptr);
   LayerImage* image = layer->image;
-  ASSERT_EQ(image->objects.size(), 1);
-  c_vec_object* curve = image->objects[0];
   image->current_object = nullptr;
   vector_mode = 20;
   click(90, 60);

@@ -70,8 +70,7 @@ void c_ctools::shape_mode7_press(int x, int y, int) {
   notify_last_segment(s, 2, true);
 }
 
-void c_ctools::shape_mode7_drag(int x, int y, int) {
-  SubPath* s = picture->work_sub_path;
+void c_ctools::pull_last_handles(SubPath* s, int x, int y) {
   if (!s || s->items.empty()) return;
   const c_dpoint p = view->view_to_canvas(x, y);
   notify_last_segment(s, -2, false);
@@ -80,6 +79,8 @@ void c_ctools::shape_mode7_drag(int x, int y, int) {
   last->in_handle = c_path_point{2 * last->anchor.x - p.x, 2 * last->anchor.y - p.y};
   notify_last_segment(s, 2, true);
 }
+
+void c_ctools::shape_mode7_drag(int x, int y, int) { pull_last_handles(picture->work_sub_path, x, y); }
 
 void c_ctools::shape_mode7_release(int, int, int) {}
 

@@ -1,5 +1,6 @@
 #include "tools/ctools/ctools.h"
 
+#include "picture/cpicture.h"
 #include "picture/pen_points.h"
 #include "picture/pic_path.h"
 #include "tools/ctools/koma_guide.h"
@@ -42,6 +43,12 @@ c_ctools::c_ctools(CanvasView* view_)
 }
 
 c_ctools::~c_ctools() {
+  // The picture outlives its views: a shape still pending here must not
+  // leave it a watcher that is gone.
+  if (picture && picture->command_object == &curve_command) {
+    picture->command_object = nullptr;
+    picture->command_id = 0;
+  }
   current_tool = nullptr;
   traces.clear();
   points.clear();

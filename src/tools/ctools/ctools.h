@@ -163,6 +163,9 @@ public:
   void set_work_sub_path(SubPath* sub_path);
   // Shows a copy of the work sub path as the view's overlay and presents.
   void show_work_sub_path();
+  // The last anchor's handles: the one after it at the pointer (window
+  // point), the one before it mirrored; the last segment is reported.
+  void pull_last_handles(SubPath* sub_path, int x, int y);
 
   // --- stroke tracing, vector objects and strokes (vec_tools.cpp) ---
   // Appends the stroke's points from "from" to "to" (either direction, both

@@ -82,15 +82,7 @@ void c_ctools::path_press(int x, int y, int) {
 }
 
 void c_ctools::path_drag(int x, int y, int) {
-  Pic* p = as_pic(picture);
-  SubPath* s = p ? p->current_sub_path : nullptr;
-  if (!s || s->items.empty()) return;
-  const c_dpoint q = view->view_to_canvas(x, y);
-  notify_last_segment(s, -2, false);
-  c_path_item* last = s->items[s->items.size() - 1];
-  last->out_handle = at(q);
-  last->in_handle = c_path_point{2 * last->anchor.x - q.x, 2 * last->anchor.y - q.y};
-  notify_last_segment(s, 2, true);
+  if (Pic* p = as_pic(picture)) pull_last_handles(p->current_sub_path, x, y);
 }
 
 void c_ctools::path_release(int, int, int) {}
