@@ -640,6 +640,28 @@ TEST_F(VectorStrokes, DeleteRemovesTheNearestStrokeWithOneUndoStep) {
   EXPECT_EQ(layer->pen_strokes.size(), 2);
 }
 
+TEST_F(VectorStrokes, CtrlShiftClickTakesTheNearestStrokesPoints) {
+  drag(30, 60, 150, 60);
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  const c_pen_points* stroke = layer->pen_strokes[0];
+  const int n = stroke->points.size();
+  ASSERT_GT(n, 2);
+  brush_shape(4);
+  key_state.ctrl = key_state.shift = true;
+  tools()->curve_press(160, 70, 0);  // nearer the stroke's last point
+  ASSERT_EQ(anchors(), n);
+  EXPECT_DOUBLE_EQ(item(0)->anchor.x, stroke->points[n - 1]->x) << "from the end nearer the pointer";
+  EXPECT_DOUBLE_EQ(item(n - 1)->anchor.x, stroke->points[0]->x);
+  EXPECT_FALSE(item(1)->smooth);
+  // With a curve of two or more anchors the reference is its last anchor,
+  // which now lies at the stroke's first point: the stroke is walked from there.
+  tools()->curve_press(160, 70, 0);
+  key_state.ctrl = key_state.shift = false;
+  ASSERT_EQ(anchors(), 2 * n);
+  EXPECT_DOUBLE_EQ(item(n)->anchor.x, stroke->points[0]->x);
+  EXPECT_EQ(pic->command_id, 36004);
+}
+
 TEST_F(VectorStrokes, MoveFollowsThePenNotTheMouse) {
   drag(30, 60, 150, 60);
   ASSERT_EQ(layer->pen_strokes.size(), 1);
