@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/config_file.h"
+#include "base/param_registry.h"
 #include "base/tool_params.h"
 #include "picture/plugin_notify.h"
 #include "platform/gui/vcl/graphics.h"
@@ -195,6 +196,14 @@ void set_select_color_if_any(Rgb color) {
 
 void toggle_color_index() {
   if (ColorMgr* m = get_app_color_mgr()) m->set_color_index(m->get_color_index() == 1 ? 0 : m->get_color_index() + 1);
+}
+
+void toggle_hsv_control_style() {
+  ColorMgr* m = get_app_color_mgr();
+  if (!m) return;
+  const int style = (get_param_int(30306) + 1) % 2;
+  if (c_param_registry* r = get_param_registry(); r && r->find_i_param(30306)) r->set_param_double(30306, style);
+  for (c_hsv_holder* h : std::vector(m->hsv_controls)) h->RebuildControl(style);
 }
 
 void reset_default_colors() {

@@ -16,7 +16,16 @@
 
 namespace paint {
 
-class THSVControl;
+// A colour picker holder that can change its picker's style in place
+// (THSVControl of the panels).
+class c_hsv_holder {
+public:
+  // 1: hue ring and triangle; 0: square and hue bar.
+  virtual void RebuildControl(int style) = 0;
+
+protected:
+  ~c_hsv_holder() = default;
+};
 
 // Told of colour changes; registered listeners must unregister before they
 // are destroyed.
@@ -97,7 +106,7 @@ public:
   // The HSV colour pickers alive now: each appends itself when it is made and
   // removes itself when it is destroyed, so a style switch can rebuild them
   // all. Not owned.
-  std::vector<THSVControl*> hsv_controls;
+  std::vector<c_hsv_holder*> hsv_controls;
 
   // Rebuilds the gradient, tells the listeners and plug-ins of the slot's
   // change and ends transparent-colour mode.
@@ -128,6 +137,10 @@ struct c_button_face_color {
   int r = 0, g = 0, b = 0;
 };
 extern c_button_face_color button_face_color;
+
+// Flips the picker style (tool parameter 30306) and rebuilds every live
+// holder in it; nothing without a colour manager.
+void toggle_hsv_control_style();
 
 // Each does nothing without a colour manager.
 void set_select_color_if_any(Rgb color);

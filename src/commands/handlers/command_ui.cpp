@@ -1,5 +1,6 @@
 #include "commands/handlers/command_ui.h"
 
+#include "app/color_mgr.h"
 #include "app/dialog_ops.h"
 #include "app/edition.h"
 #include "app/key_form.h"
@@ -66,7 +67,7 @@ void c_command_ui::pick_screen_color(bool back) {
   else
     paint::pick_screen_color(p.x, p.y);
 }
-void c_command_ui::toggle_hsv_control_style() {}
+void c_command_ui::toggle_hsv_control_style() { paint::toggle_hsv_control_style(); }
 void c_command_ui::resize_tool_box(int) {}
 
 void c_command_ui::open_panel_form(int command_id) {
