@@ -2,10 +2,13 @@
 // as a plot on the unit square inside margins, with a caption in the top-left
 // corner of the plot.
 //
-// This is the part the brush panel's curve controls and the tone-curve
-// dialog build on: the curves, choosing the current one, setting it from a
-// curve text, the change hook and the plot. Editing the control points with
-// the mouse and the curves' look-up tables come with the curve editor proper.
+// The mouse edits the current curve. On a spline: a press on a point picks
+// it up, a press between two points more than twice the minimum gap apart
+// inserts one there; dragging moves it (the end points only vertically, inner
+// points no closer than the gap to their neighbours), and dragging it past a
+// neighbour removes it. On a curve in table mode the drag draws straight
+// segments into the table. A right click resets the curve to the straight
+// line. Every change reaches OnChange through Changed.
 //
 // Look keys: "curve_control_height" 100, "curve_control_font_size" 9,
 // "curve_control_font_name" "MSゴシック".
@@ -52,6 +55,10 @@ public:
   std::string caption;
   int plot_width = 0, plot_height = 0;
   int left = 10, top = 10, right = 10, bottom = 10;
+  int last_x = 0, last_y = 0;  // the previous point of a table drag
+  bool drawing = false;
+  int selected_point = -1;
+  double min_gap = 0.02;
   int font_size = 9;
   std::string font_name;
   TNotifyEvent OnChange;
@@ -64,10 +71,31 @@ public:
   // for a text that is no curve); repaints. Changed is not called.
   void SetCurveText(const std::string& text);
 
+  void LButtonDown(int x, int y, int keys) override;
+  void LButtonDrag(int x, int y, int keys) override;
+  void RButtonDown(int x, int y, int keys) override;
+  // Into an off-screen bitmap first, then onto the canvas at once.
   void Draw() override;
+  void DrawTo(TCanvas* canvas, int x, int y) override;
   void Resized() override;
+  // Picks up the point under (x, y) or inserts one, then drags it there.
+  virtual void SplinePress(int x, int y);
+  // Moves the selected point, or removes it when dragged past a neighbour.
+  virtual void SplineDrag(int x, int y);
   // After every change by the user: OnChange with the control.
   virtual void Changed();
+
+  // Plot pixels and the unit square.
+  double ScreenX(double px) const { return plot_width * px + left; }
+  double ScreenY(double py) const;
+  double PointX(double sx) const { return plot_width == 0 ? 0 : (sx - left) / plot_width; }
+  double PointY(double sy) const { return plot_height == 0 ? 0 : (plot_height - (sy - top)) / plot_height; }
+  // Table entries under a screen position (integer division).
+  int TableIndex(int sx) const;
+  int TableValue(int sy) const;
+  // A straight line into the current curve's table; entries outside it are
+  // skipped and values held to 0 … range − 1.
+  void TableLine(int ia, int va, int ib, int vb);
 };
 
 }  // namespace paint
