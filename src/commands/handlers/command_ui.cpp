@@ -31,6 +31,8 @@ void c_command_ui::show_option_dialog() { paint::show_option_dialog(); }
 int c_command_ui::notebook_page() { return -1; }
 void c_command_ui::next_page() {}
 void c_command_ui::prev_page() {}
+void c_command_ui::open_notebook(const std::string&, int) {}
+std::string c_command_ui::notebook_name() { return {}; }
 void c_command_ui::show_about() {}
 void c_command_ui::show_shortcut_list() {}
 void c_command_ui::export_kisekae(Pic*) {}

@@ -6,6 +6,8 @@
 // the tests install theirs that way.
 #pragma once
 
+#include <string>
+
 class TForm;
 
 namespace paint {
@@ -32,6 +34,10 @@ public:
   virtual int notebook_page();
   virtual void next_page();
   virtual void prev_page();
+  // Opens the named notebook at the page (-1: where it was left); the name
+  // of the open notebook, empty with none.
+  virtual void open_notebook(const std::string& name, int page);
+  virtual std::string notebook_name();
   virtual void show_about();
   virtual void show_shortcut_list();
   virtual void export_kisekae(Pic* picture);
