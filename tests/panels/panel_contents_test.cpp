@@ -12,6 +12,8 @@
 #include "base/layout_config.h"
 #include "base/tool_params.h"
 #include "panels/color/color_sliders.h"
+#include "panels/color/fb_color_ctrl.h"
+#include "panels/color/hsv_ctrl.h"
 #include "panels/color/swatch.h"
 #include "panels/contents/panel_contents.h"
 #include "panels/layer_panel.h"
@@ -21,6 +23,7 @@
 #include "panels/ruler/ruler_list.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/panels/kv_panel.h"
+#include "sgui/widgets/menu_list.h"
 
 namespace {
 
@@ -42,6 +45,18 @@ std::vector<T*> find_all(TControl* root) {
 template <class T>
 int count(TControl* root) {
   return int(find_all<T>(root).size());
+}
+
+// The placeholder is a captioned panel; the builders' panels have no caption.
+bool is_placeholder(TControl* c) {
+  auto* p = dynamic_cast<TPanel*>(c);
+  return p && !p->Caption().empty();
+}
+
+int placeholders(TControl* root) {
+  int n = 0;
+  for (TPanel* p : find_all<TPanel>(root)) n += is_placeholder(p);
+  return n;
 }
 
 class PanelContentsTest : public kvtest::app_panel_fixture {
@@ -77,8 +92,17 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
   const made_case cases[] = {
       {panel_content::layer, "layer rows around the list",
        [](TControl* c) { return count<TLayerPanel1>(c) == 1 && count<TLayerPanel2>(c) == 1 && count<sgui::TCtrlGroup>(c) == 0; }},
-      {panel_content::color, "sliders and swatches",
-       [](TControl* c) { return count<THSVSliders>(c) == 1 && count<TRGBControl>(c) == 1 && count<TSwatchControl>(c) == 1; }},
+      {panel_content::color, "the colour panel",
+       [](TControl* c) {
+         return count<TFBColorControl>(c) == 1 && count<THSVControl>(c) == 1 && count<THSVSliders>(c) == 1 &&
+                count<TRGBControl>(c) == 1 && count<TSwatchControl>(c) == 1;
+       }},
+      {panel_content::keys, "the four key lists and the hidden Shift list",
+       [](TControl* c) { return count<sgui::TMenuList>(c) == 5; }},
+      {panel_content::page, "the page buttons, sliders and book list",
+       [](TControl* c) { return count<TButton>(c) == 2 && count<sgui::TMenuList>(c) == 1; }},
+      {panel_content::text, "the font box and the text",
+       [](TControl* c) { return count<TComboBox>(c) == 1 && count<TMemo>(c) == 1; }},
       {panel_content::brush, "brush groups under foldable headers",
        [](TControl* c) { return count<sgui::TCtrlGroup>(c) == 6 && c->Parent() && find_all<TControl>(c).size() > 20; }},
       {panel_content::navi_view, "the navigator view",
@@ -96,12 +120,11 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
     auto content = make_panel_content(k.kind, host, "w", false);
     ASSERT_NE(content->control(), nullptr);
     EXPECT_EQ(content->control()->Parent(), host);
-    EXPECT_EQ(dynamic_cast<TPanel*>(content->control()), nullptr);
+    EXPECT_FALSE(is_placeholder(content->control()));
     EXPECT_TRUE(k.real(content->control()));
     delete content->control();
   }
-  for (panel_content kind : {panel_content::channel, panel_content::keys, panel_content::text,
-                             panel_content::brush_set, panel_content::brush_bitmap,
+  for (panel_content kind : {panel_content::channel, panel_content::brush_set, panel_content::brush_bitmap,
                              panel_content::texture_bitmap, panel_content::simple_panel}) {
     auto content = make_panel_content(kind, host, "w", false);
     auto* placeholder = dynamic_cast<TPanel*>(content->control());
@@ -133,6 +156,13 @@ TEST_F(PanelContentsTest, SingleWindowsHoldTheirPanelsLaidOutToTheirSize) {
   EXPECT_LT(rows->Height(), 80);
   EXPECT_EQ(view->Top() + view->Height(), rows->Top());
   EXPECT_EQ(count<TNaviCtrl>(navi), 1);
+
+  // The colour window's client height is the colour panel's stack.
+  TToolForm* color = keep(create_color_form());
+  TControl* panel = color->color_ctrl->control();
+  EXPECT_EQ(count<TFBColorControl>(panel), 1);
+  EXPECT_EQ(color->ClientHeight(), panel->Height());
+  EXPECT_EQ(panel->Width(), color->ClientWidth());
 }
 
 TEST_F(PanelContentsTest, TabsOfAPanelSetHoldTheirPanels) {
@@ -145,7 +175,7 @@ TEST_F(PanelContentsTest, TabsOfAPanelSetHoldTheirPanels) {
   EXPECT_EQ(count<TNaviRotCtrl>(f), 1);
   EXPECT_EQ(count<TRulerList>(f), 1);
   EXPECT_EQ(count<sgui::TCtrlGroup>(f), 6);
-  EXPECT_EQ(count<TPanel>(f), 0);  // no placeholder left
+  EXPECT_EQ(placeholders(f), 0);
 }
 
 }  // namespace

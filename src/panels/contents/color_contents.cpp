@@ -1,23 +1,80 @@
 // The colour family's contents: the colour panel, the key, page and text
 // panels.
-#include "panels/contents/control_content.h"
+#include <utility>
+
+#include "app/windows/tool_form.h"
+#include "panels/color/color_ctrl_object.h"
+#include "panels/color/swatch.h"
 #include "panels/contents/panel_contents.h"
-#include "sgui/panels/kv_panel.h"
+#include "panels/tabs/key_ctrl_object.h"
+#include "panels/tabs/page_ctrl_object.h"
+#include "panels/tabs/text_ctrl_object.h"
+#include "platform/gui/vcl/stdctrls.h"
 
 namespace paint {
 
-panel_content_ptr make_color_content(TWinControl* parent, const std::string&, bool) {
-  // The colour group's sliders, then the swatches.
-  auto* panel = make_group_panel(parent, {40}, false);
-  panel->FindGroup(40)->Add(3845)->CreateControl();
-  panel->UpdateLayout();
-  return std::make_unique<c_control_content>(panel);
+namespace {
+
+// The panel window a parent control sits in, or null.
+TToolForm* tool_form_of(TWinControl* parent) {
+  for (TWinControl* c = parent; c; c = c->Parent())
+    if (auto* f = dynamic_cast<TToolForm*>(c)) return f;
+  return nullptr;
 }
 
-panel_content_ptr make_keys_content(TWinControl*, const std::string&, bool) { return nullptr; }
+// A panel object whose root panel is the content, placed in the parent.
+template <class Object>
+class c_object_content : public c_panel_content {
+public:
+  template <class... Args>
+  explicit c_object_content(TWinControl* parent, Args&&... args) : object(std::forward<Args>(args)...) {
+    object.panel->SetParent(parent);
+  }
+  TControl* control() override { return object.panel; }
 
-panel_content_ptr make_page_content(TWinControl*, const std::string&, bool) { return nullptr; }
+  Object object;
+};
 
-panel_content_ptr make_text_content(TWinControl*, const std::string&, bool) { return nullptr; }
+// The colour panel keys its settings by the window's name only in a tab; the
+// colour window's own panel has none.
+class c_color_content : public c_object_content<TColorCtrl1Object> {
+public:
+  c_color_content(TWinControl* parent, const std::string& name, bool in_tab)
+      : c_object_content(parent, in_tab ? name : std::string()) {
+    object.window = tool_form_of(parent);
+    object.resize_window = !in_tab;
+    object.UpdateLayout();
+  }
+  void save_config(c_config_file* store) override {
+    if (object.panel_alive()) object.SaveConfig(store);
+  }
+  void load_config(c_config_file* store) override {
+    if (object.panel_alive()) object.LoadConfig(store);
+  }
+  void receive_notice(const std::string& name, void*) override {
+    if (name == "swatch changed" && object.panel_alive()) object.swatch->RedrawPalettes();
+  }
+  void layout() override {
+    if (object.panel_alive()) object.UpdateLayout();
+  }
+};
+
+}  // namespace
+
+panel_content_ptr make_color_content(TWinControl* parent, const std::string& name, bool in_tab) {
+  return std::make_unique<c_color_content>(parent, name, in_tab);
+}
+
+panel_content_ptr make_keys_content(TWinControl* parent, const std::string&, bool) {
+  return std::make_unique<c_object_content<TKeyCtrlObject>>(parent);
+}
+
+panel_content_ptr make_page_content(TWinControl* parent, const std::string&, bool) {
+  return std::make_unique<c_object_content<TPageCtrlObject>>(parent);
+}
+
+panel_content_ptr make_text_content(TWinControl* parent, const std::string&, bool) {
+  return std::make_unique<c_object_content<TTextCtrlObject>>(parent);
+}
 
 }  // namespace paint
