@@ -9,6 +9,7 @@
 #include "app/color_mgr.h"
 #include "base/param_table.h"
 #include "base/ui_config.h"
+#include "commands/execute_command.h"
 #include "tools/key_state.h"
 #include "panel_fixture.h"
 #include "panels/color/fb_color_ctrl.h"
@@ -281,7 +282,7 @@ TEST_F(HsvCtrlsTest, HolderFitsItsPickerAndTogglesStyleForEveryHolder) {
   EXPECT_EQ(b->inner->Left(), 5);
 
   ASSERT_EQ(mgr->hsv_controls.size(), 2u);
-  toggle_hsv_control_style();
+  execute_command(0x9013);  // the option command's way in
   EXPECT_EQ(get_param_int(30306), 0);
   EXPECT_NE(dynamic_cast<hsv_old::THSVControl*>(a->inner), nullptr);
   EXPECT_NE(dynamic_cast<hsv_old::THSVControl*>(b->inner), nullptr);
