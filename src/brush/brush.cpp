@@ -33,6 +33,11 @@ c_brush_param& entry_of(c_brush_param* params, int16_t id) {
 
 }  // namespace
 
+std::vector<std::string> pressure_mode_texts() {
+  pressure_texts t = current_pressure_texts();
+  return {t.none, t.size, t.opacity, std::string(t.size) + "+" + t.opacity};
+}
+
 c_brush::c_brush() {
   auto u = [this](int id, uint32_t v) { params[id].value_u32 = v; };
   auto i = [this](int id, int32_t v) { params[id].value_i32 = v; };

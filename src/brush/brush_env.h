@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace paint {
 
@@ -14,6 +16,10 @@ class BrushBitmap;
 void brush_debug(const char* line);
 // Whether the program shows English texts (else Japanese).
 bool brush_ui_english();
+// The pressure-mode texts in the interface language: none, size, opacity and
+// size+opacity, the four a brush's pressure mode is set and read by
+// (c_brush::set_pressure_mode_text, get_pressure_mode_text).
+std::vector<std::string> pressure_mode_texts();
 // Tells the loaded plug-ins that a brush changed (nothing without a plug-in manager).
 void brush_notify_plugins(c_brush* brush, int16_t code);
 // Hands a tip to the brush engine (nothing without an engine).

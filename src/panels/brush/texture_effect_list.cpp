@@ -5,12 +5,16 @@
 
 namespace paint {
 
-TBrushTextureEffectList::TBrushTextureEffectList(TComponent* owner) : s_brush_menu_list(owner) {
+void add_texture_effect_items(sgui::TMenuList* list) {
   const bool english = ui_language_english();
-  AddItem(english ? "brush opacity" : "ブラシ 濃度", 0);
-  AddItem(english ? "layer opacity" : "ﾚｲﾔｰ 透明度", 1);
-  AddItem(english ? "foreground color・background color" : "前景色・背景色", 2);
-  Hint = english ? "texture effect" : "テクスチャ効果";
+  list->AddItem(english ? "brush opacity" : "ブラシ 濃度", 0);
+  list->AddItem(english ? "layer opacity" : "ﾚｲﾔｰ 透明度", 1);
+  list->AddItem(english ? "foreground color・background color" : "前景色・背景色", 2);
+  list->Hint = english ? "texture effect" : "テクスチャ効果";
+}
+
+TBrushTextureEffectList::TBrushTextureEffectList(TComponent* owner) : s_brush_menu_list(owner) {
+  add_texture_effect_items(this);
   param_id = 21;
   selected_tag = -1;
   ParamChanged(get_current_brush(), param_id);

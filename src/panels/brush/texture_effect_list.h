@@ -7,6 +7,9 @@
 
 namespace paint {
 
+// Its three items in the interface language, appended to any menu list.
+void add_texture_effect_items(sgui::TMenuList* list);
+
 class TBrushTextureEffectList : public s_brush_menu_list {
 public:
   explicit TBrushTextureEffectList(TComponent* owner);
