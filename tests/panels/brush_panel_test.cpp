@@ -125,6 +125,9 @@ TEST_F(BrushPanel, AFoldedWindowKeepsItsHeightAndATabNeverResizes) {
 
 TEST_F(BrushPanel, ANoticeRefreshesItsControlAndASwitchRefreshesAll) {
   make_panel(nullptr);
+  // A first value of 0 is named too.
+  EXPECT_EQ(ctrl->rotation_mode_list->selected_caption, "なし");
+  EXPECT_EQ(ctrl->texture_effect_list->selected_caption, "ブラシ 濃度");
   // Behind the manager's back: only a notice brings a value to the panel.
   brush.params[3].value_f64 = 77;
   mgr->set_param(&brush, 2, 100);

@@ -11,11 +11,14 @@
 #include "app_fixture.h"
 #include "base/layout_config.h"
 #include "base/tool_params.h"
+#include "panels/brush/brush_bitmap_ctrl.h"
+#include "panels/brush/brush_set_ctrl.h"
 #include "panels/color/color_sliders.h"
 #include "panels/color/fb_color_ctrl.h"
 #include "panels/color/hsv_ctrl.h"
 #include "panels/color/swatch.h"
 #include "panels/contents/panel_contents.h"
+#include "panels/controls/separator.h"
 #include "panels/layer_panel.h"
 #include "panels/navi/navi_rows.h"
 #include "panels/navi/view_ctrls.h"
@@ -103,8 +106,12 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
        [](TControl* c) { return count<TButton>(c) == 2 && count<sgui::TMenuList>(c) == 1; }},
       {panel_content::text, "the font box and the text",
        [](TControl* c) { return count<TComboBox>(c) == 1 && count<TMemo>(c) == 1; }},
-      {panel_content::brush, "brush groups under foldable headers",
-       [](TControl* c) { return count<sgui::TCtrlGroup>(c) == 6 && c->Parent() && find_all<TControl>(c).size() > 20; }},
+      {panel_content::brush, "the brush panel's sections under their separators",
+       [](TControl* c) { return count<TKVSeparator>(c) == 5 && find_all<TControl>(c).size() > 60; }},
+      {panel_content::brush_set, "the set list beside the slots",
+       [](TControl* c) { return count<TBrushSetList>(c) == 1 && count<TBrushSet>(c) == 1; }},
+      {panel_content::brush_bitmap, "the tip picker",
+       [](TControl* c) { return dynamic_cast<TBrushBitmapCtrl2*>(c) != nullptr; }},
       {panel_content::navi_view, "the navigator view",
        [](TControl* c) { return dynamic_cast<TNaviCtrl*>(c) != nullptr; }},
       {panel_content::navi_panel, "zoom and rotation rows without a second view",
@@ -124,7 +131,7 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
     EXPECT_TRUE(k.real(content->control()));
     delete content->control();
   }
-  for (panel_content kind : {panel_content::channel, panel_content::brush_set, panel_content::brush_bitmap,
+  for (panel_content kind : {panel_content::channel,
                              panel_content::texture_bitmap, panel_content::simple_panel}) {
     auto content = make_panel_content(kind, host, "w", false);
     auto* placeholder = dynamic_cast<TPanel*>(content->control());
@@ -165,6 +172,21 @@ TEST_F(PanelContentsTest, SingleWindowsHoldTheirPanelsLaidOutToTheirSize) {
   EXPECT_EQ(panel->Width(), color->ClientWidth());
 }
 
+TEST_F(PanelContentsTest, TheBrushWindowIsAsHighAsItsOpenSections) {
+  // A stored height gives way to the panel's own.
+  get_layout_config_file()->set_int("brush_form.form_height", 300);
+  TToolForm* brush = keep(create_brush_form());
+  TControl* panel = brush->main_panel->control();
+  Application->ProcessMessages();
+  EXPECT_GT(brush->ClientHeight(), 600);
+  EXPECT_EQ(panel->Height(), brush->ClientHeight());
+  // The last row ends at the bottom.
+  int bottom = 0;
+  for (TControl* c : find_all<TControl>(panel))
+    if (c != panel && c->Visible() && c->Parent() == panel) bottom = std::max(bottom, c->Top() + c->Height());
+  EXPECT_EQ(bottom + 2, panel->Height());
+}
+
 TEST_F(PanelContentsTest, TabsOfAPanelSetHoldTheirPanels) {
   TToolForm* f = keep(create_panel_set_form("custom1", "layer color navi ruler brush1"));
   ASSERT_NE(f->page_control, nullptr);
@@ -174,7 +196,7 @@ TEST_F(PanelContentsTest, TabsOfAPanelSetHoldTheirPanels) {
   EXPECT_EQ(count<TNaviCtrl>(f), 1);
   EXPECT_EQ(count<TNaviRotCtrl>(f), 1);
   EXPECT_EQ(count<TRulerList>(f), 1);
-  EXPECT_EQ(count<sgui::TCtrlGroup>(f), 6);
+  EXPECT_EQ(count<TKVSeparator>(f), 5);
   EXPECT_EQ(placeholders(f), 0);
 }
 

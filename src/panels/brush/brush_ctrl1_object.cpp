@@ -111,6 +111,8 @@ TBrushCtrl1Object::TBrushCtrl1Object(const std::string& prefix) : config_prefix(
     TipFolderOrImageChanged(nullptr);
   }
 
+  // No tag yet: the first refresh names even a value of 0.
+  for (sgui::TMenuList* l : {texture_effect_list, type_list, mix_list, rotation_mode_list}) l->selected_tag = -1;
   add_texture_effect_items(texture_effect_list);
   add_brush_type_items(type_list);
   add_brush_blend_mode_items(blend_list);
@@ -179,7 +181,9 @@ TBrushCtrl1Object::TBrushCtrl1Object(const std::string& prefix) : config_prefix(
   Arrange(false);
 }
 
-TBrushCtrl1Object::~TBrushCtrl1Object() { SaveConfig(get_config_file()); }
+TBrushCtrl1Object::~TBrushCtrl1Object() {
+  if (panel_alive()) SaveConfig(get_config_file());
+}
 
 std::vector<TKVSeparator*> TBrushCtrl1Object::Separators() const {
   return {texture_separator, mix_separator, pressure_separator, rotation_separator, lattice_separator};
