@@ -433,6 +433,9 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* caption
   }
   QWidget* parent_widget = child ? static_cast<QWidget*>(p->widget.data()) : nullptr;
   auto* widget = new kv_widget(id, parent_widget, flags);
+  // A child shows only through ShowWindow: left unhidden, the toolkit would
+  // show it with its parent even when it was made without WS_VISIBLE.
+  if (child) widget->hide();
   rec->widget = widget;
   widget->setGeometry(rec->rect);
   if (!child) widget->setWindowTitle(QString::fromUtf8(rec->text.c_str()));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gui/vcl/stdctrls.h"
+#include "platform/gui/vcl/vcl_internal.h"
 #include "vcl_test_util.h"
 
 using kvtest::click;
@@ -258,6 +259,27 @@ TEST_F(ControlsTest, ReparentingAtRunTimeMovesTheWindowAndGraphicChildren) {
   p->SetParent(other);
   click(other->Handle(), 3, 3);
   EXPECT_EQ(count_of(p->msgs, WM_LBUTTONDOWN), 1);
+}
+
+// Children hidden before they had a window stay hidden when the form they end
+// up in shows, and their shown siblings show.
+TEST_F(ControlsTest, AChildHiddenBeforeItHadAWindowStaysHiddenWhenItsFormShows) {
+  auto* top = new TForm(Application);
+  top->SetBounds(60, 60, 200, 150);
+  auto* holder = new TPanel(nullptr);
+  auto* hidden = new TPanel(nullptr);
+  hidden->SetParent(holder);
+  hidden->SetVisible(false);
+  auto* shown = new TPanel(nullptr);
+  shown->SetParent(holder);
+  holder->SetParent(top);
+  top->Show();
+  pump();
+  EXPECT_FALSE(paint::vcl::window_widget(hidden->Handle())->isVisible());
+  EXPECT_TRUE(paint::vcl::window_widget(shown->Handle())->isVisible());
+  hidden->SetVisible(true);
+  EXPECT_TRUE(paint::vcl::window_widget(hidden->Handle())->isVisible());
+  delete top;
 }
 
 // A control deleted by its own handler is not touched afterwards (the
