@@ -8,12 +8,16 @@
 // operation.
 #include <cmath>
 
+#include "base/param_registry.h"
 #include "brush/brush_engine.h"
+#include "brush/fill_textures.h"
 #include "picture/pic.h"
+#include "picture/pic_path.h"
 #include "picture/pic_set_cmd.h"
 #include "script/script_api_adapters.h"
 #include "script/script_host.h"
 #include "view/canvas/canvas_view.h"
+#include "view/fill_path_data.h"
 
 namespace paint::kas {
 
@@ -22,8 +26,10 @@ namespace {
 constexpr int kScriptStrokeCommand = 0x90F0;
 constexpr uint16_t kScriptPaintMode = 2;
 constexpr double kFullPressure = 4096;
-// The shape tools' default line pressure, in percent.
-constexpr double kShapeLinePressure = 50;
+// The shape tools' settings, shared with the dragged shapes.
+constexpr int kShapeLinePressureParam = 10501;  // percent
+constexpr int kShapeOpacityParam = 10601;       // 0 … 256
+constexpr int kShapeAntialiasParam = 10602;
 
 // The canvas whose picture holds the paint operation a run opened, −1.
 int open_paint_canvas = -1;
@@ -118,14 +124,11 @@ void shape(kv_canvas canvas, double x0, double y0, double x1, double y1, bool el
   CanvasView* v = kas_view_from_id(canvas.id);
   Pic* p = view_pic(v);
   if (!p || !finite({x0, y0, x1, y1}) || x0 == x1 || y0 == y1) return;
-  // Filling and selecting need the outline fill, which is not in the program
-  // yet: those shapes do nothing.
-  if (kind != shape_draw) return;
-  BrushEngine* e = get_brush_engine();
-  if (!e || open_paint_canvas >= 0) return;
+  // A split stroke's operation is still open: no second one inside it.
+  if (open_paint_canvas >= 0) return;
   const c_dpoint a = v->canvas_to_view(x0, y0);
   const c_dpoint b = v->canvas_to_view(x1, y1);
-  auto back = [v](double x, double y) { return v->view_to_canvas(x, y); };
+  auto back = [v](c_dpoint w) { return v->view_to_canvas(w.x, w.y); };
   // Cubic segments in window pixels: four sides, or four quarter arcs.
   struct seg {
     c_dpoint p0, p1, p2, p3;
@@ -147,14 +150,35 @@ void shape(kv_canvas canvas, double x0, double y0, double x1, double y1, bool el
     segs.push_back({bottom, {cx - rx * k, b.y}, {a.x, cy + ry * k}, left});
     segs.push_back({left, {a.x, cy - ry * k}, {cx - rx * k, a.y}, top});
   }
-  const double pressure = kFullPressure * kShapeLinePressure / 100;
+  for (seg& s : segs) s = {back(s.p0), back(s.p1), back(s.p2), back(s.p3)};
+
+  if (kind != shape_draw) {
+    // The closed outline: item i is segment i's start with the handle that
+    // ends the segment before it and the one that leaves it.
+    SubPath outline;
+    auto at = [](c_dpoint q) { return c_path_point{q.x, q.y}; };
+    for (size_t i = 0; i < segs.size(); ++i)
+      outline.add_item(at(segs[(i + segs.size() - 1) % segs.size()].p2), at(segs[i].p0), at(segs[i].p1), 1.0, 2.0);
+    c_fill_path_data fill(v);
+    fill.add_path(&outline);
+    const int opacity = get_param_int(kShapeOpacityParam);
+    const bool antialias = get_param_bool(kShapeAntialiasParam);
+    // The blend routine erases while the transparent colour is chosen.
+    if (kind == shape_fill)
+      fill.fill(opacity, antialias, get_fill_texture(), get_brush_blend_func());
+    else
+      fill.fill_selection(opacity, antialias, nullptr, false);
+    v->redraw();
+    return;
+  }
+
+  BrushEngine* e = get_brush_engine();
+  if (!e) return;
+  const double pressure = kFullPressure * get_param_int(kShapeLinePressureParam) / 100;
   begin(v, p);
   try {
-    for (const seg& s : segs) {
-      const c_dpoint q0 = back(s.p0.x, s.p0.y), q1 = back(s.p1.x, s.p1.y), q2 = back(s.p2.x, s.p2.y),
-                     q3 = back(s.p3.x, s.p3.y);
-      draw_brush_bezier(e, q0.x, q0.y, q1.x, q1.y, q2.x, q2.y, q3.x, q3.y, pressure, pressure);
-    }
+    for (const seg& s : segs)
+      draw_brush_bezier(e, s.p0.x, s.p0.y, s.p1.x, s.p1.y, s.p2.x, s.p2.y, s.p3.x, s.p3.y, pressure, pressure);
   } catch (...) {
     end();
     throw;

@@ -227,14 +227,9 @@ int kas_get_id(kv_layer layer) {
 
 void kas_add_koma_guide_line(kv_canvas canvas, double x0, double y0, double x1, double y1) {
   CanvasView* v = kas_view_from_id(canvas.id);
-  if (!v || !v->tools || !finite({x0, y0, x1, y1})) return;
-  c_ctools& tools = *v->tools;
-  if (!tools.koma_guides) tools.koma_guides = std::make_unique<c_koma_guide_data>();
-  auto line = std::make_unique<c_koma_guide_line>();
-  line->start = c_dpoint(x0, y0);
-  line->end = c_dpoint(x1, y1);
-  tools.koma_guides->lines.push_back(std::move(line));
-  v->redraw();
+  if (!v || !v->tools || !v->tools->koma_guides || !finite({x0, y0, x1, y1})) return;
+  // The view's own routine draws the guide and recomputes the snap points.
+  v->add_koma_guide_line(x0, y0, x1, y1);
 }
 
 void kas_add_koma_guide_line_p(kv_canvas canvas, kv_point a, kv_point b) {

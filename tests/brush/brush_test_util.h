@@ -70,10 +70,11 @@ struct test_colors : c_color_mgr {
     made_current.push_back(c);
   }
   Rgb get_back_color() const override { return Rgb(255, 255, 255); }
-  bool is_transparent_color() const override { return false; }
+  bool is_transparent_color() const override { return transparent; }
   uint8_t get_layer_mask_color() const override { return 255; }
   const c_mix_table& get_mix_table() const override { return table; }
   c_mix_table table;
+  bool transparent = false;  // the transparent colour chosen: painting erases
 };
 
 // One pen sample of a recorded stroke.

@@ -2,6 +2,7 @@
 // strokes and the adapters' answers to bad ids and bad numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "script/script_host.h"
 #include "script/script_types.h"
 #include "script_test_console.h"
+#include "tools/ctools/ctools.h"
+#include "tools/ctools/koma_guide.h"
 #include "view/canvas/canvas_registry.h"
 
 namespace paint::kas {
@@ -162,6 +165,109 @@ TEST_F(ScriptView, ShapesAndViewFunctionsIgnoreDegenerateAndNonFiniteInput) {
   run("draw_rect(test_canvas(), 40, 40, 200, 140);");
   EXPECT_GT(alpha_at(120, 40), 0);
   EXPECT_EQ(alpha_at(120, 90), 0);
+}
+
+// Shapes are given as two opposite corners in canvas pixels; the view here is
+// at scale 1, unrotated, so the shape's canvas pixels are easy to name.
+TEST_F(ScriptView, FilledAndSelectedShapesCoverTheirOutlineWithOneRecordEach) {
+  registry->set_param_bool(10602, false);  // no antialias: coverage is 0 or 255
+  struct probe {
+    int x, y;
+    bool inside;
+  };
+  struct shape_case {
+    const char* call;
+    bool selects;
+    std::vector<probe> probes;
+  };
+  // Five shapes in separate places of the 240 × 180 canvas; each outside
+  // probe lies clear of every shape.
+  const std::vector<shape_case> cases = {
+      {"fill_rect(c, 10, 10, 60, 50);", false, {{11, 11, true}, {59, 49, true}, {35, 30, true}, {62, 30, false},
+                                                {35, 52, false}, {8, 30, false}}},
+      // Corners in the other order.
+      {"fill_rect(c, 130, 50, 80, 10);", false, {{81, 11, true}, {129, 49, true}, {105, 30, true}, {132, 30, false},
+                                                 {105, 52, false}}},
+      // The ellipse leaves its box's corners out.
+      {"fill_ellipse(c, 150, 10, 230, 90);", false, {{190, 50, true}, {190, 12, true}, {152, 50, true},
+                                                      {154, 14, false}, {226, 86, false}}},
+      {"select_rect(c, 10, 100, 60, 150);", true, {{11, 101, true}, {59, 149, true}, {35, 125, true},
+                                                    {62, 125, false}, {35, 152, false}}},
+      {"select_ellipse(c, 120, 110, 200, 170);", true, {{160, 140, true}, {123, 140, true}, {123, 113, false},
+                                                         {197, 167, false}}},
+  };
+  for (const shape_case& k : cases) {
+    SCOPED_TRACE(k.call);
+    const size_t records = pic->undo_stack.size();
+    run(std::string("kv_canvas c = test_canvas();") + k.call);
+    EXPECT_EQ(pic->undo_stack.size(), records + 1);
+    EXPECT_EQ(pic->operation_object, nullptr);
+    for (const probe& q : k.probes) {
+      const int want = q.inside ? 255 : 0;
+      if (k.selects) {
+        EXPECT_EQ(pic->get_selection_mask()->at(q.x, q.y), want) << q.x << "," << q.y;
+        EXPECT_EQ(alpha_at(q.x, q.y), 0) << "a selection paints nothing";
+      } else {
+        EXPECT_EQ(alpha_at(q.x, q.y), want) << q.x << "," << q.y;
+      }
+    }
+  }
+}
+
+TEST_F(ScriptView, FillWithTheTransparentColourErasesAndTakesTheOpacitySetting) {
+  registry->set_param_bool(10602, false);
+  run("fill_rect(test_canvas(), -5, -5, 250, 190);");
+  ASSERT_EQ(alpha_at(120, 90), 255);
+  colors->transparent = true;
+  const size_t records = pic->undo_stack.size();
+  run("fill_rect(test_canvas(), 40, 30, 100, 80);");
+  colors->transparent = false;
+  EXPECT_EQ(pic->undo_stack.size(), records + 1);
+  EXPECT_EQ(alpha_at(70, 55), 0);
+  EXPECT_EQ(alpha_at(110, 55), 255);
+  // Half the opacity setting gives about half the alpha.
+  registry->set_param_double(10601, 128);
+  run("fill_rect(test_canvas(), 40, 30, 100, 80);");
+  EXPECT_NEAR(alpha_at(70, 55), 128, 2);
+  // Undo takes the fill back.
+  pic->undo();
+  EXPECT_EQ(alpha_at(70, 55), 0);
+}
+
+TEST_F(ScriptView, DrawnShapesTakeTheShapeLinePressureSetting) {
+  brush.set_size(20, false);
+  // The summed alpha across the rectangle's top side at x = 120.
+  // Side by side, 60 pixels wide; the summed alpha across each one's top
+  // side, in the middle of it.
+  auto side_weight = [this](int percent, int left) {
+    registry->set_param_double(10501, percent);
+    run("draw_rect(test_canvas(), " + std::to_string(left) + ", 40, " + std::to_string(left + 60) + ", 140);");
+    int sum = 0;
+    for (int y = 25; y <= 55; ++y) sum += alpha_at(left + 30, y);
+    return sum;
+  };
+  const int light = side_weight(10, 10), middle = side_weight(50, 90), full = side_weight(100, 170);
+  EXPECT_GT(light, 0);
+  EXPECT_LT(light, middle);
+  EXPECT_LT(middle, full);
+}
+
+TEST_F(ScriptView, GuideLinesFromScriptsMeetAndSnapLikeTheGuideTools) {
+  c_koma_guide_data& guides = *cv()->tools->koma_guides;
+  run("kv_canvas c = test_canvas(); add_koma_guide_line(c, 20, 50, 220, 50);"
+      "kv_point a; a.x = 100; a.y = 10; kv_point b; b.x = 100; b.y = 170; add_koma_guide_line(c, a, b);"
+      "add_koma_guide_line(c, 20, 120, 220, 120);");
+  ASSERT_EQ(guides.lines.size(), 3u);
+  std::vector<std::pair<double, double>> met;
+  for (const auto& q : guides.points) met.emplace_back(q->x, q->y);
+  std::sort(met.begin(), met.end());
+  EXPECT_EQ(met, (std::vector<std::pair<double, double>>{{100, 50}, {100, 120}}));
+  // A point near a crossing snaps to it, in window pixels.
+  int x = 102, y = 48;
+  cv()->tools->snap_to_koma_guides(x, y);
+  const c_dpoint w = cv()->canvas_to_view(100, 50);
+  EXPECT_EQ(x, int(w.x));
+  EXPECT_EQ(y, int(w.y));
 }
 
 }  // namespace
