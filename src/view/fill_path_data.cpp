@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
@@ -10,11 +12,37 @@
 #include "picture/cpicture.h"
 #include "picture/pic.h"
 #include "picture/pic_path.h"
+#include "platform/core/kv_alloc.h"
 #include "raster/selection_ops.h"
 #include "raster/tile_view.h"
 #include "view/pic_view.h"
 
 namespace paint {
+
+namespace {
+
+// Runs and cells live in blocks that double from a few pages up to 8 MB: a
+// big outline set takes few of them, and the system can back them with large
+// pages (on a big outline the first touch of small pages costs more than
+// rasterizing them). The records are made in place when first used, not
+// cleared beforehand.
+template <class T>
+size_t block_records(size_t blocks_so_far) {
+  constexpr size_t most = (size_t(8) << 20) / sizeof(T);
+  return std::min(most, size_t(1024) << std::min<size_t>(blocks_so_far, 16));
+}
+
+template <class T>
+c_fill_path_block<T> new_block(size_t n) {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  void* block = kv_alloc(n * sizeof(T));
+  kv_advise_large_pages(block, n * sizeof(T));
+  return c_fill_path_block<T>(static_cast<T*>(block));
+}
+
+}  // namespace
+
+void c_fill_path_block_free::operator()(void* block) const noexcept { kv_free(block); }
 
 c_fill_path_data::c_fill_path_data(PicView* view_)
     : view(view_), picture(view_ ? view_->pic : nullptr) {
@@ -71,7 +99,49 @@ void c_fill_path_data::add_bezier(double x0, double y0, double x1, double y1, do
   const double p[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
   for (double v : p)
     if (!std::isfinite(v)) return;
-  add_bezier_at(p, 0);
+  if (plain_forms) {
+    add_bezier_at(p, 0);
+  } else {
+    halve(p);
+  }
+}
+
+namespace {
+// x and y of one point in the two lanes of a vector: both coordinates go
+// through the same operations at once.
+using lanes = double __attribute__((vector_size(16)));
+}  // namespace
+
+// add_bezier_at without recursion and with both coordinates in one vector:
+// the same operations on the same values in the same order (x × 0.5 and x / 2
+// round alike), so the same samples. A piece waiting for its first half to be
+// done sits on the stack, at most one per depth.
+void c_fill_path_data::halve(const double* p) {
+  struct piece {
+    lanes p0, p1, p2, p3;
+    int depth;
+  };
+  piece stack[max_bezier_depth + 1];
+  stack[0] = {lanes{p[0], p[1]}, lanes{p[2], p[3]}, lanes{p[4], p[5]}, lanes{p[6], p[7]}, 0};
+  int top = 1;
+  const lanes half = {0.5, 0.5};
+  while (top > 0) {
+    piece c = stack[--top];
+    for (;;) {
+      const double y0 = c.p0[1], y1 = c.p1[1], y2 = c.p2[1], y3 = c.p3[1];
+      if (y0 < lowest_row && y1 < lowest_row && y2 < lowest_row && y3 < lowest_row) break;
+      if (y0 > highest_row && y1 > highest_row && y2 > highest_row && y3 > highest_row) break;
+      const lanes d = c.p3 - c.p0;
+      if ((std::fabs(d[1]) < 0.5 && std::fabs(d[0]) < 0.5) || c.depth >= max_bezier_depth) {
+        add_sample(c.p0[0], c.p0[1]);
+        break;
+      }
+      const lanes q01 = (c.p0 + c.p1) * half, q12 = (c.p1 + c.p2) * half, q23 = (c.p2 + c.p3) * half;
+      const lanes r0 = (q01 + q12) * half, r1 = (q12 + q23) * half, m = (r0 + r1) * half;
+      stack[top++] = {m, r1, q23, c.p3, c.depth + 1};
+      c = {c.p0, q01, r0, m, c.depth + 1};
+    }
+  }
 }
 
 void c_fill_path_data::add_bezier_at(const double* p, int depth) {
@@ -118,7 +188,13 @@ void c_fill_path_data::add_sample(double x, double y) {
 }
 
 void c_fill_path_data::begin_run(int column, int row) {
-  c_fill_path_points& run = runs_.emplace_back();
+  if (runs_in_last_block_ == runs_per_block_) {
+    runs_per_block_ = block_records<c_fill_path_points>(run_blocks_.size());
+    run_blocks_.push_back(new_block<c_fill_path_points>(runs_per_block_));
+    runs_in_last_block_ = 0;
+  }
+  c_fill_path_points& run = *new (run_blocks_.back().get() + runs_in_last_block_++) c_fill_path_points{};
+  run.cells.first = next_cell_;
   run.start_column = column;
   run.row = row;
   if (last_run_) {
@@ -130,13 +206,42 @@ void c_fill_path_data::begin_run(int column, int row) {
   rows_[size_t(row + 1)].push_back(&run);
 }
 
-void c_fill_path_data::begin_point() { last_run_->cells.emplace_back(); }
+void c_fill_path_data::begin_point() {
+  if (next_cell_ == cells_end_) new_cell_chunk();
+  new (next_cell_++) c_fill_path_point{};
+  ++last_run_->cells.count;
+}
+
+// A run's cells must stay together, so the run being written moves to the
+// start of the new chunk with the cells it has so far.
+void c_fill_path_data::new_cell_chunk() {
+  c_fill_path_cells& cells = last_run_->cells;
+  const size_t size = std::max(block_records<c_fill_path_point>(cell_chunks_.size()), 2 * size_t(cells.count));
+  auto chunk = new_block<c_fill_path_point>(size);
+  std::copy(cells.begin(), cells.end(), chunk.get());
+  cells.first = chunk.get();
+  next_cell_ = chunk.get() + cells.count;
+  cells_end_ = chunk.get() + size;
+  cell_chunks_.push_back(std::move(chunk));
+}
 
 void c_fill_path_data::sort_runs_by_column(c_fill_path_line& line) {
-  std::stable_sort(line.begin(), line.end(),
-                   [](const c_fill_path_points* a, const c_fill_path_points* b) {
-                     return a->start_column < b->start_column;
-                   });
+  if (plain_forms) {
+    std::stable_sort(line.begin(), line.end(),
+                     [](const c_fill_path_points* a, const c_fill_path_points* b) {
+                       return a->start_column < b->start_column;
+                     });
+    return;
+  }
+  // Stable by column is ordered by (column, place in the line): one integer
+  // key each (the column's sign bit flipped, so unsigned order is signed
+  // order), sorted without visiting the runs.
+  sort_keys_.clear();
+  for (size_t i = 0; i < line.size(); ++i)
+    sort_keys_.push_back(uint64_t(uint32_t(line[i]->start_column) ^ 0x80000000u) << 32 | i);
+  std::sort(sort_keys_.begin(), sort_keys_.end());
+  sort_runs_.assign(line.begin(), line.end());
+  for (size_t i = 0; i < line.size(); ++i) line[i] = sort_runs_[size_t(sort_keys_[i] & 0xffffffffu)];
 }
 
 size_t c_fill_path_data::next_crossing_run(const c_fill_path_line& line, size_t index) {
@@ -162,8 +267,7 @@ std::unique_ptr<c_bitmap_shift<unsigned char>> c_fill_path_data::make_mask() con
   int x0 = std::max(min_x - 1, -1), y0 = std::max(min_y - 1, -1);
   int x1 = std::min(max_x, width), y1 = std::min(max_y, height);
   if (x0 > x1 || y0 > y1) x0 = y0 = x1 = y1 = -1;
-  auto* bitmap = new c_bitmap<unsigned char>(x1 - x0 + 1, y1 - y0 + 1);
-  std::memset(bitmap->data, 0, size_t(bitmap->width) * size_t(bitmap->height));
+  auto* bitmap = new c_bitmap<unsigned char>(x1 - x0 + 1, y1 - y0 + 1, true);
   return std::make_unique<c_bitmap_shift<unsigned char>>(bitmap, -x0, -y0, width, height, true);
 }
 
@@ -174,61 +278,75 @@ void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antia
     const int y0 = std::max(min_y - 1, -mask.y), y1 = std::min(max_y, mask.bitmap->height - mask.y - 1);
     for (int y = y0; y <= y1 && x0 <= x1; ++y) std::memset(mask.row(y) + x0, 0, size_t(x1 - x0 + 1));
   }
-  auto fill_columns = [&](unsigned char* row, int from, int to) {
+  // Row y's spans, then the antialias pass over row y − 1: a row's pass
+  // reads the spans of the row below and what the pass wrote in the row
+  // above, which this order has ready as the two-pass order would, while
+  // the runs it walks are still in the cache.
+  if (plain_forms) {
+    for (int y = 0; y < height; ++y) fill_spans(mask, y);
+    for (int y = 0; y < height && antialias; ++y) soften_row(mask, y);
+    return;
+  }
+  for (int y = 0; y <= height; ++y) {
+    if (y < height) fill_spans(mask, y);
+    if (antialias && y > 0) soften_row(mask, y - 1);
+  }
+}
+
+void c_fill_path_data::fill_spans(c_bitmap_shift<unsigned char>& mask, int y) {
+  c_fill_path_line& line = rows_[size_t(y + 1)];
+  if (line.empty()) return;
+  sort_runs_by_column(line);
+  unsigned char* row = mask.row(y);
+  auto fill_columns = [&](int from, int to) {
     from = std::max(0, from), to = std::min(to, width);
     if (from < to) std::memset(row + from, 255, size_t(to - from));
   };
-  for (int y = 0; y < height; ++y) {
-    c_fill_path_line& line = rows_[size_t(y + 1)];
-    if (line.empty()) continue;
-    sort_runs_by_column(line);
-    unsigned char* row = mask.row(y);
-    // Spans between pairs of crossing runs: the even-odd rule over every
-    // outline added. An unpaired last crossing fills nothing.
-    for (size_t i = next_crossing_run(line, 0); i < line.size();) {
-      const size_t j = next_crossing_run(line, i + 1);
-      if (j >= line.size()) break;
-      line[i]->role = 1;
-      line[j]->role = 2;
-      fill_columns(row, run_min_column(*line[i]), run_max_column(*line[j]) + 1);
-      i = next_crossing_run(line, j + 1);
-    }
-    // The outline's own pixels where it only touches the row.
-    for (const c_fill_path_points* run : line)
-      if (!run->crosses()) fill_columns(row, run_min_column(*run), run_max_column(*run) + 1);
+  // Spans between pairs of crossing runs: the even-odd rule over every
+  // outline added. An unpaired last crossing fills nothing.
+  for (size_t i = next_crossing_run(line, 0); i < line.size();) {
+    const size_t j = next_crossing_run(line, i + 1);
+    if (j >= line.size()) break;
+    line[i]->role = 1;
+    line[j]->role = 2;
+    fill_columns(run_min_column(*line[i]), run_max_column(*line[j]) + 1);
+    i = next_crossing_run(line, j + 1);
   }
-  if (!antialias) return;
-  for (int y = 0; y < height; ++y) {
-    for (const c_fill_path_points* run : rows_[size_t(y + 1)]) {
-      for (const c_fill_path_point& cell : run->cells) {
-        const int x = cell.column;
-        if (x < 0 || x >= width) continue;
-        const bool up = mask.at(x, y - 1) != 0, down = mask.at(x, y + 1) != 0;
-        const bool left = mask.at(x - 1, y) != 0, right = mask.at(x + 1, y) != 0;
-        const double fx = cell.sum_x / cell.count - x, fy = cell.sum_y / cell.count - y;
-        // The edge runs on the side of the "out" neighbours; the share of the
-        // pixel on the inner side is the coverage.
-        double v;
-        const int key = (up ? 8 : 0) | (down ? 4 : 0) | (left ? 2 : 0) | (right ? 1 : 0);
-        switch (key) {
-          case 0b0111: v = (1 - fy) * 255; break;
-          case 0b1011: v = fy * 255; break;
-          case 0b1101: v = (1 - fx) * 255; break;
-          case 0b1110: v = fx * 255; break;
-          case 0b1010: v = fx * fy * 255; break;
-          case 0b0110: v = fx * (1 - fy) * 255; break;
-          case 0b0101: v = (1 - fx) * (1 - fy) * 255; break;
-          case 0b1001: v = (1 - fx) * fy * 255; break;
-          case 0b1000: v = fy * 255; break;
-          case 0b0010: v = fx * 255; break;
-          case 0b0100: v = (1 - fy) * 255; break;
-          case 0b0001: v = (1 - fx) * 255; break;
-          default: continue;
-        }
-        // Fractions past 1 give values over 255, which the table's byte
-        // store wraps: through int, where that wrap is defined.
-        mask.row(y)[x] = static_cast<unsigned char>(static_cast<int>(std::trunc(v)));
+  // The outline's own pixels where it only touches the row.
+  for (const c_fill_path_points* run : line)
+    if (!run->crosses()) fill_columns(run_min_column(*run), run_max_column(*run) + 1);
+}
+
+void c_fill_path_data::soften_row(c_bitmap_shift<unsigned char>& mask, int y) {
+  for (const c_fill_path_points* run : rows_[size_t(y + 1)]) {
+    for (const c_fill_path_point& cell : run->cells) {
+      const int x = cell.column;
+      if (x < 0 || x >= width) continue;
+      const bool up = mask.at(x, y - 1) != 0, down = mask.at(x, y + 1) != 0;
+      const bool left = mask.at(x - 1, y) != 0, right = mask.at(x + 1, y) != 0;
+      const double fx = cell.sum_x / cell.count - x, fy = cell.sum_y / cell.count - y;
+      // The edge runs on the side of the "out" neighbours; the share of the
+      // pixel on the inner side is the coverage.
+      double v;
+      const int key = (up ? 8 : 0) | (down ? 4 : 0) | (left ? 2 : 0) | (right ? 1 : 0);
+      switch (key) {
+        case 0b0111: v = (1 - fy) * 255; break;
+        case 0b1011: v = fy * 255; break;
+        case 0b1101: v = (1 - fx) * 255; break;
+        case 0b1110: v = fx * 255; break;
+        case 0b1010: v = fx * fy * 255; break;
+        case 0b0110: v = fx * (1 - fy) * 255; break;
+        case 0b0101: v = (1 - fx) * (1 - fy) * 255; break;
+        case 0b1001: v = (1 - fx) * fy * 255; break;
+        case 0b1000: v = fy * 255; break;
+        case 0b0010: v = fx * 255; break;
+        case 0b0100: v = (1 - fy) * 255; break;
+        case 0b0001: v = (1 - fx) * 255; break;
+        default: continue;
       }
+      // Fractions past 1 give values over 255, which the table's byte
+      // store wraps: through int, where that wrap is defined.
+      mask.row(y)[x] = static_cast<unsigned char>(static_cast<int>(std::trunc(v)));
     }
   }
 }

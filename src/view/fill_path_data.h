@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -42,9 +41,23 @@ struct c_fill_path_point {
   int32_t column = 0;
 };
 
+// The pixels of one run: a stretch of its outline set's cell store, in the
+// order the outline passed them. Every run's cells lie together, so a whole
+// outline set costs a few large blocks instead of one allocation per run.
+struct c_fill_path_cells {
+  c_fill_path_point* first = nullptr;
+  uint32_t count = 0;
+  c_fill_path_point* begin() const { return first; }
+  c_fill_path_point* end() const { return first + count; }
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  c_fill_path_point& front() const { return first[0]; }
+  c_fill_path_point& back() const { return first[count - 1]; }
+};
+
 // A run: consecutive outline samples in one row.
 struct c_fill_path_points {
-  std::vector<c_fill_path_point> cells;  // in the order the outline passed them
+  c_fill_path_cells cells;
   int32_t prev_row = no_row;  // rows of the neighbouring runs along the outline
   int32_t next_row = no_row;
   int32_t start_column = 0;  // the column of the run's first sample
@@ -58,6 +71,13 @@ struct c_fill_path_points {
 
 // The runs of one row, in the order they were made until rasterize sorts them.
 using c_fill_path_line = std::vector<c_fill_path_points*>;
+
+// Frees the large blocks that hold an outline set's runs and cells.
+struct c_fill_path_block_free {
+  void operator()(void* block) const noexcept;
+};
+template <class T>
+using c_fill_path_block = std::unique_ptr<T[], c_fill_path_block_free>;
 
 class c_fill_path_data {
 public:
@@ -98,6 +118,8 @@ public:
   void render_to_tiles(Tiles* grid, uint32_t colour, int opacity, bool antialias);
 
   // Row operations.
+  // Stable by start column: runs that start in one column keep the order in
+  // which they were made.
   void sort_runs_by_column(c_fill_path_line& line);
   // The index of the first run at or after index that crosses its row, or
   // the line's size.
@@ -105,7 +127,8 @@ public:
   static int run_min_column(const c_fill_path_points& run);
   static int run_max_column(const c_fill_path_points& run);
 
-  // Outline building.
+  // Outline building. A segment is halved until its end points lie under
+  // half a pixel apart; the start of each last piece is a sample.
   void add_bezier(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3);
   void add_sample(double x, double y);
   void begin_run(int column, int row);
@@ -128,14 +151,32 @@ public:
   // scripts (huge or unbounded coordinates) from running away.
   static constexpr int max_bezier_depth = 24;
 
+  // The plain forms of the halving (recursive, one coordinate at a time), of
+  // the row sort (std::stable_sort over the runs) and of rasterize's order
+  // (all spans, then the antialias pass), which the faster forms used by
+  // default must match sample for sample and byte for byte. For tests.
+  bool plain_forms = false;
+
 private:
   void add_bezier_at(const double* p, int depth);
+  void halve(const double* p);
+  void fill_spans(c_bitmap_shift<unsigned char>& mask, int y);
+  void soften_row(c_bitmap_shift<unsigned char>& mask, int y);
+  void new_cell_chunk();
   // An engine operation around output(); taken back when output throws.
   template <class Output>
   void run_operation(uint16_t id, Output output);
 
   std::vector<c_fill_path_line> rows_;  // canvas height + 2 lists; row r at r + 1
-  std::deque<c_fill_path_points> runs_;  // every run, owned
+  // Every run, owned, in blocks that never move.
+  std::vector<c_fill_path_block<c_fill_path_points>> run_blocks_;
+  size_t runs_in_last_block_ = 0, runs_per_block_ = 0;
+  // Cell store: the runs' cells in the order they were made.
+  std::vector<c_fill_path_block<c_fill_path_point>> cell_chunks_;
+  c_fill_path_point* next_cell_ = nullptr;
+  c_fill_path_point* cells_end_ = nullptr;  // of the newest chunk
+  std::vector<uint64_t> sort_keys_;  // sort_runs_by_column's scratch
+  c_fill_path_line sort_runs_;
   c_fill_path_points* first_run_ = nullptr;  // of the outline being added
   c_fill_path_points* last_run_ = nullptr;
   int32_t last_row_ = 0, last_column_ = 0;

@@ -244,6 +244,77 @@ TEST_F(FillPathTest, SmallMaskEqualsTheCanvasMaskOverRandomOutlines) {
   EXPECT_NE(checksum, 0u);
 }
 
+// The faster halving and row sort against their plain forms over seeded
+// outlines: curves and polygons partly off the canvas, stars whose rows hold
+// many runs, handles far outside that run halving to its depth limit. The
+// runs must be the same, their sums equal to the bit, and both masks equal;
+// the checksum takes in every compared value.
+TEST_F(FillPathTest, FasterFormsMatchThePlainOnes) {
+  make_picture(120, 90);
+  std::mt19937 rng(71);
+  std::uniform_real_distribution<double> coord(-30, 150), unit(0, 1);
+  uint64_t checksum = 0;
+  auto mix = [&](uint64_t v) { checksum = checksum * 1000003 + v; };
+  auto bits = [](double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    c_fill_path_data plain(view.get()), fast(view.get());
+    plain.plain_forms = true;
+    for (int k = 0; k < 1 + round % 3; ++k) {
+      auto s = std::make_unique<SubPath>();
+      if (round % 4 == 3) {
+        const int n = 100 + int(rng() % 200);
+        for (int i = 0; i < n; ++i) {
+          const double a = 2 * M_PI * i / n, r = (i % 2 ? 55 : 15) * (0.8 + 0.2 * unit(rng));
+          const c_path_point p{60 + r * std::cos(a), 45 + r * std::sin(a)};
+          s->add_item(p, p, p, 1.0, 2.0);
+        }
+      } else {
+        for (int i = 0; i < 3 + int(rng() % 8); ++i) {
+          const c_path_point a{coord(rng), coord(rng)}, h1{coord(rng), coord(rng)}, h2{coord(rng), coord(rng)};
+          s->add_item(round % 2 ? h1 : a, a, round % 2 ? h2 : a, 1.0, 2.0);
+        }
+        if (round % 5 == 2) s->items[1]->out_handle = {1e7, -3e6};
+      }
+      plain.add_path(s.get());
+      fast.add_path(s.get());
+    }
+    for (bool aa : {false, true}) {
+      auto want = plain.make_mask(), got = fast.make_mask();
+      plain.rasterize(*want, aa);
+      fast.rasterize(*got, aa);
+      const std::vector<int> a = bytes(*want), b = bytes(*got);
+      ASSERT_EQ(a, b) << "aa " << aa;
+      for (int v : a) mix(uint64_t(v));
+    }
+    for (int r = -1; r <= pic->height; ++r) {
+      const c_fill_path_line &p = plain.runs_of_row(r), &f = fast.runs_of_row(r);
+      ASSERT_EQ(p.size(), f.size()) << "row " << r;
+      for (size_t i = 0; i < p.size(); ++i) {
+        ASSERT_EQ(p[i]->start_column, f[i]->start_column);
+        ASSERT_EQ(p[i]->prev_row, f[i]->prev_row);
+        ASSERT_EQ(p[i]->next_row, f[i]->next_row);
+        ASSERT_EQ(p[i]->role, f[i]->role);
+        ASSERT_EQ(p[i]->cells.size(), f[i]->cells.size());
+        mix(uint64_t(p[i]->start_column + p[i]->role + p[i]->prev_row * 7 + p[i]->next_row * 13));
+        for (size_t j = 0; j < p[i]->cells.size(); ++j) {
+          const c_fill_path_point &u = p[i]->cells.begin()[j], &v = f[i]->cells.begin()[j];
+          ASSERT_EQ(bits(u.sum_x), bits(v.sum_x));
+          ASSERT_EQ(bits(u.sum_y), bits(v.sum_y));
+          ASSERT_EQ(u.count, v.count);
+          ASSERT_EQ(u.column, v.column);
+          mix(bits(u.sum_x) ^ bits(u.sum_y) ^ uint64_t(u.count) ^ uint64_t(u.column) << 40);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(checksum, 2592313554601133038u) << "the checksum of this seed";
+}
+
 // A rectangle with fractional sides: each side's inner pixels keep the share
 // of the pixel on the inside of the edge (the neighbour table's one-out rows).
 TEST_F(FillPathTest, AntialiasKeepsTheInnerShareOfEdgePixels) {
