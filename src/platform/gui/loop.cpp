@@ -201,6 +201,13 @@ LRESULT DispatchMessageA(const MSG* m) {
 BOOL WaitMessage() {
   if (!gui_is_running()) return FALSE;
   if (!queue_empty() || paint_pending(nullptr) || timer_pending()) return TRUE;
+  // Drawing on a window's DC asks Qt to repaint the widget, and Qt posts that
+  // request to itself and wakes its own wait. It is no message: take it (and
+  // its wake) before waiting, so that the wait ends only on input, a post or
+  // a timer. Otherwise an idle step that draws (the navigator's view frame)
+  // would end the wait at once and run again, forever.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!queue_empty() || paint_pending(nullptr) || timer_pending()) return TRUE;
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return TRUE;
 }

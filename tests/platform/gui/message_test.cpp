@@ -115,6 +115,37 @@ TEST_F(MessageTest, IdleRunsWhenTheQueueDrainsAndRepeatsWhileNotDone) {
   EXPECT_EQ(events, (std::vector<std::string>{"msg1", "idle", "idle", "idle", "msg2", "idle"}));
 }
 
+// Drawing on a window's DC is no message: an idle step that draws and says it
+// is done waits for the next real message instead of running again at once.
+TEST_F(MessageTest, IdleThatDrawsOnAWindowWaitsForTheNextMessage) {
+  HWND w = top(0, 0, 30, 30);
+  ShowWindow(w, SW_SHOW);
+  paint::pump_messages();
+  std::vector<std::string> events;
+  std::thread poster;
+  paint::set_message_hook([&](MSG& m, bool&) {
+    if (m.message >= WM_USER) events.push_back("msg" + std::to_string(m.message - WM_USER));
+  });
+  paint::set_idle_hook([&](bool& done) {
+    events.push_back("idle");
+    HDC dc = GetDC(w);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 20, 20);
+    ReleaseDC(w, dc);
+    done = true;
+    // The next message comes from elsewhere, while the loop waits.
+    if (!poster.joinable())
+      poster = std::thread([w] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PostMessageA(w, WM_USER + 2, 0, 0);
+      });
+  });
+  PostMessageA(w, WM_USER + 1, 0, 0);
+  for (int i = 0; i < 3; ++i) paint::handle_message();
+  poster.join();
+  EXPECT_EQ(events, (std::vector<std::string>{"msg1", "idle", "msg2"}));
+}
+
 TEST_F(MessageTest, TimersAreCoalescedAndComeAfterQueuedMessages) {
   HWND w = top(0, 0, 30, 30);
   paint::pump_messages();
