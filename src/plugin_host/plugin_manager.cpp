@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "app/windows/plugin_panel_maker.h"
 #include "base/services.h"
 #include "picture/cpicture.h"
 #include "platform/core/command_line.h"
 #include "platform/core/debug.h"
 #include "platform/core/paths.h"
+#include "plugin_host/kvp_root_widget.h"
 #include "plugin_host/plugin.h"
 #include "raster/services.h"
 
@@ -57,6 +59,25 @@ public:
   void state_changed(int kind) override {
     if (auto* m = get_plugin_manager()) m->on_state_changed(kind);
   }
+  void hide_popups() override { hide_plugin_popups(); }
+};
+
+// Lends the first plug-in's panels to the application's plug-in windows.
+class c_plugin_panel_link : public c_plugin_panel_maker {
+public:
+  bool has_panels() override { return first_loaded() != nullptr; }
+  TWinControl* make_panel(int index) override {
+    NPlugin* plugin = first_loaded();
+    return plugin ? new KvpRootWidget(plugin, index) : nullptr;
+  }
+
+private:
+  // The panels come from the first plug-in of the list only, when it loaded.
+  static NPlugin* first_loaded() {
+    NPluginManager* m = get_plugin_manager();
+    if (!m || m->plugins.empty() || !m->plugins[0]->is_loaded()) return nullptr;
+    return m->plugins[0];
+  }
 };
 
 }  // namespace
@@ -80,9 +101,17 @@ void add_plugin_events(c_services& services) {
   if (!services.find<c_plugin_events>()) services.add<c_plugin_events>(std::make_unique<c_plugin_events_link>());
 }
 
+void add_plugin_panel_maker(c_services& services) {
+  if (!services.find<c_plugin_panel_maker>())
+    services.add<c_plugin_panel_maker>(std::make_unique<c_plugin_panel_link>());
+}
+
 NPluginManager::NPluginManager(plugin_load_options options) : options_(std::move(options)) {
   g_plugin_manager = this;
-  if (c_services* services = get_services()) add_plugin_events(*services);
+  if (c_services* services = get_services()) {
+    add_plugin_events(*services);
+    add_plugin_panel_maker(*services);
+  }
   load_plus_plugin();
   load_ex_plugin();
 }
@@ -185,5 +214,7 @@ void NPluginManager::on_state_changed(int kind) {
     if (p.block.plugin_on_state_changed) p.block.plugin_on_state_changed(kind);
   });
 }
+
+void NPluginManager::hide_popups() { hide_plugin_popups(); }
 
 }  // namespace paint

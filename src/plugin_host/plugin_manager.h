@@ -78,6 +78,7 @@ public:
   void idle(int32_t deadline) override { on_idle(deadline); }
   void active_pic_changed(int pic_id) override { on_active_pic_changed(pic_id); }
   void state_changed(int kind) override { on_state_changed(kind); }
+  void hide_popups() override;
 
   const plugin_load_options& options() const { return options_; }
 
@@ -103,5 +104,9 @@ bool is_plugin_loaded();
 // services exist at its construction; an application that makes its services
 // later calls this.
 void add_plugin_events(c_services& services);
+// Puts the link that lends the first plug-in's panels to the application's
+// plug-in windows into the services, unless one is there; the manager adds
+// it beside the events link.
+void add_plugin_panel_maker(c_services& services);
 
 }  // namespace paint

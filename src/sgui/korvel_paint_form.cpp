@@ -5,6 +5,7 @@
 #include "base/layout_config.h"
 #include "base/param_registry.h"
 #include "picture/pic.h"
+#include "picture/plugin_notify.h"
 #include "sgui/main_menu_maker.h"
 #include "sgui/pages/kv_pages.h"
 #include "sgui/placement.h"
@@ -35,6 +36,8 @@ TKorvelPaintForm::TKorvelPaintForm(TComponent* owner) : TForm(owner) {
   pages->SetAlign(alClient);
   OnActivate = [this](TObject*) {
     if (paint::c_ui_mgr* m = paint::get_ui_mgr()) m->set_active_main_form(this);
+    // A plug-in's popup closes as soon as a document window comes forward.
+    paint::host_hide_popups();
   };
   OnCloseQuery = [this](TObject*, bool& can_close) { QueryClose(can_close); };
   OnClose = [this](TObject*, TCloseAction&) { Closed(); };

@@ -2,6 +2,7 @@
 // tabs, notices and folding, the custom panel sets and the layout slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,12 +10,14 @@
 
 #include "../support/test_util.h"
 #include "app/paint_app.h"
+#include "app/windows/plugin_panel_maker.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
 #include "base/layout_config.h"
 #include "base/services.h"
 #include "base/tool_params.h"
 #include "formats/psd_form.h"
+#include "picture/mode_flags.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/input.h"
 #include "platform/gui/vcl/forms.h"
@@ -65,6 +68,18 @@ public:
 
 private:
   notice_log* log_;
+};
+
+// The plug-in host's part: plain panels, and which indexes were asked for.
+class fake_plugin_panels : public c_plugin_panel_maker {
+public:
+  bool loaded = true;
+  std::vector<int> asked;
+  bool has_panels() override { return loaded; }
+  TWinControl* make_panel(int index) override {
+    asked.push_back(index);
+    return new TPanel(nullptr);
+  }
 };
 
 class PanelWindowsTest : public ::testing::Test {
@@ -510,6 +525,74 @@ TEST_F(PanelWindowsTest, ArrowKeysAndTabReachThePanels) {
   EXPECT_TRUE(form->closed);
   EXPECT_FALSE(form->Visible());
 }
+
+TEST_F(PanelWindowsTest, PlugInWindowsHoldThePlugInsPanelWhileOneIsLoaded) {
+  auto* panels = static_cast<fake_plugin_panels*>(
+      services.add<c_plugin_panel_maker>(std::make_unique<fake_plugin_panels>()));
+  struct plus_case {
+    int index;
+    bool english;
+    const char* tab;
+  };
+  const plus_case cases[] = {{0, false, "ﾚｲﾔｰﾏｽｸ"}, {0, true, "layer mask"}, {1, false, "レイヤー+"},
+                             {1, true, "layer+"},    {2, false, "色+"},       {2, true, "color+"}};
+  for (const plus_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.index) + (c.english ? " en" : " ja"));
+    get_mode_flags()->ui_language_english = c.english;
+    panels->asked.clear();
+    std::unique_ptr<TToolForm> form(create_plugin_panel_form(c.index));
+    EXPECT_EQ(form->config_name, "plus_form" + std::to_string(c.index));
+    // The tab's selection names it, as in every tabbed window.
+    EXPECT_EQ(form->Caption(), form->config_name + " " + c.tab);
+    EXPECT_EQ(form->panel_set, "layer_mask");
+    EXPECT_EQ((std::vector<int>{form->ClientWidth(), form->ClientHeight()}), (std::vector<int>{156, 305}));
+    EXPECT_FALSE(form->Visible());  // closed unless the layout opened it
+    ASSERT_NE(form->page_control, nullptr);
+    EXPECT_TRUE(form->page_control->MultiLine);
+    EXPECT_FALSE(form->page_control->TabStop);
+    EXPECT_EQ(tab_captions(form.get()), std::vector<std::string>{c.tab});
+    EXPECT_EQ(panels->asked, std::vector<int>{c.index});
+    TTabSheet* sheet = form->page_control->Pages(0);
+    ASSERT_EQ(sheet->ControlCount(), 1);
+    EXPECT_EQ(sheet->Controls(0)->Align(), alClient);
+  }
+  get_mode_flags()->ui_language_english = false;
+
+  // No plug-in loaded, or no plug-in host at all: the tab control stays empty.
+  panels->loaded = false;
+  panels->asked.clear();
+  std::unique_ptr<TToolForm> bare(create_plugin_panel_form(1));
+  ASSERT_NE(bare->page_control, nullptr);
+  EXPECT_EQ(bare->page_control->PageCount(), 0);
+  EXPECT_EQ(bare->Caption(), "kv plus1");
+  EXPECT_TRUE(panels->asked.empty());
+  services.remove<c_plugin_panel_maker>();
+  std::unique_ptr<TToolForm> hostless(create_plugin_panel_form(2));
+  ASSERT_NE(hostless->page_control, nullptr);
+  EXPECT_EQ(hostless->page_control->PageCount(), 0);
+}
+
+TEST_F(PanelWindowsTest, APlugInWindowOpensOnceAndAtStartOnlyWhenTheLayoutSaysSo) {
+  layout->set("plus_form1.closed", "0");
+  layout->set("plus_form1.form_left", "30");
+  app->create_panel_forms();
+  EXPECT_EQ(app->plus_forms[0], nullptr);
+  EXPECT_EQ(app->plus_forms[2], nullptr);
+  TToolForm* one = app->plus_forms[1];
+  ASSERT_NE(one, nullptr);
+  EXPECT_TRUE(one->Visible());
+  EXPECT_EQ(one->Left(), 30);
+  app->open_plus_form(1);
+  app->open_plus_form(3);
+  app->open_plus_form(-1);
+  EXPECT_EQ(app->plus_forms[1], one);
+  EXPECT_EQ(std::count(app->tool_forms.begin(), app->tool_forms.end(), one), 1);
+  app->open_plus_form(0);
+  ASSERT_NE(app->plus_forms[0], nullptr);
+  EXPECT_FALSE(app->plus_forms[0]->Visible());
+  EXPECT_EQ(app->plus_forms[0]->config_name, "plus_form0");
+}
+
 
 }  // namespace
 

@@ -51,15 +51,8 @@ void c_app0::open_panel2_form() { open_form(tool_forms, panel2_form, create_pane
 
 void c_app0::open_plus_form(int index) {
   if (index < 0 || index > 2 || plus_forms[index]) return;
-  // The plug-in's panel fills it once the plug-in host joins; until then an
-  // empty panel window under the plug-in window's name.
-  TToolForm* form = new_tool_form();
-  form->SetToolWindowBorder();
-  form->SetClientWidth(200);
-  form->SetClientHeight(300);
-  form->Setup("plus_form" + std::to_string(index));
-  plus_forms[index] = form;
-  tool_forms.push_back(form);
+  plus_forms[index] = create_plugin_panel_form(index);
+  tool_forms.push_back(plus_forms[index]);
 }
 
 void c_app0::restore_panel_forms(c_config_file* store) {

@@ -5,9 +5,12 @@
 #include "app/edition.h"
 #include "app/key_routing.h"
 #include "app/paint_app.h"
+#include "app/windows/plugin_panel_maker.h"
 #include "base/layout_config.h"
+#include "base/services.h"
 #include "base/tool_params.h"
 #include "picture/mode_flags.h"
+#include "picture/plugin_notify.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/panels/kv_panel.h"
@@ -114,9 +117,7 @@ TToolForm::TToolForm(TComponent* owner) : TForm(owner) {
   OnKeyDown = [](TObject*, WORD& key, TShiftState shift) { route_key_down(key, shift); };
   OnKeyUp = [](TObject*, WORD& key, TShiftState shift) { route_key_up(key, shift); };
   // A plug-in's popup windows go away whenever a panel window comes forward.
-  OnActivate = [](TObject*) {
-    if (c_paint_app* app = get_app(); app && app->start.hide_plugin_popups) app->start.hide_plugin_popups();
-  };
+  OnActivate = [](TObject*) { host_hide_popups(); };
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
   OnResize = [this](TObject*) {
     if (settings_panel) settings_panel->UpdateLayout();
@@ -154,15 +155,19 @@ void TToolForm::Dispatch(TMessage& m) {
   if (m.Msg == WM_GETDLGCODE) m.Result |= DLGC_WANTARROWS | DLGC_WANTTAB;
 }
 
+TPageControl* TToolForm::MakePageControl(bool multi_line) {
+  if (page_control) return page_control;
+  page_control = new TPageControl(this);
+  page_control->MultiLine = multi_line;
+  page_control->TabStop = false;
+  page_control->SetParent(this);
+  page_control->SetAlign(alClient);
+  page_control->OnChange = [this](TObject*) { PageChanged(); };
+  return page_control;
+}
+
 TTabSheet* TToolForm::AddPage(const std::string& caption, bool multi_line) {
-  if (!page_control) {
-    page_control = new TPageControl(this);
-    page_control->MultiLine = multi_line;
-    page_control->TabStop = false;
-    page_control->SetParent(this);
-    page_control->SetAlign(alClient);
-    page_control->OnChange = [this](TObject*) { PageChanged(); };
-  }
+  MakePageControl(multi_line);
   auto* sheet = new TTabSheet(this);
   sheet->SetCaption(caption);
   sheet->SetPageControl(page_control);
@@ -328,6 +333,11 @@ void TToolForm::AutoFold(POINT mouse, bool left_button_down) {
     if (sgui::TKorvelPaintForm* form = ui->find_form_of_view(app->active_view)) form->SetFocus();
 }
 
+c_plugin_panel_maker* get_plugin_panel_maker() {
+  c_services* s = get_services();
+  return s ? s->find<c_plugin_panel_maker>() : nullptr;
+}
+
 // --- builders ----------------------------------------------------------------------
 
 TToolForm* create_panel_set_form(const std::string& name, const std::string& panels) {
@@ -411,6 +421,25 @@ TToolForm* create_navi_form() {
   fill(form->navi_panel.get(), alBottom);
   form->navi_ctrl = make_panel_content(panel_content::navi_view, form, form->config_name, false);
   fill(form->navi_ctrl.get());
+  return form;
+}
+
+TToolForm* create_plugin_panel_form(int index) {
+  static const char* const kCaptions[3][2] = {
+      {"layer mask", "ﾚｲﾔｰﾏｽｸ"}, {"layer+", "レイヤー+"}, {"color+", "色+"}};
+  TToolForm* form = make_form("kv plus1", 156, 305);
+  form->panel_set = "layer_mask";
+  form->MakePageControl(true);
+  c_plugin_panel_maker* maker = get_plugin_panel_maker();
+  if (index >= 0 && index < 3 && maker && maker->has_panels()) {
+    TTabSheet* sheet = form->AddPage(caption_of(kCaptions[index][0], kCaptions[index][1]));
+    if (TWinControl* panel = maker->make_panel(index)) {
+      panel->SetParent(sheet);
+      panel->SetAlign(alClient);
+    }
+  }
+  form->Setup("plus_form" + std::to_string(index), TToolForm::kKeep, TToolForm::kKeep, form->Width(),
+              form->Height());
   return form;
 }
 

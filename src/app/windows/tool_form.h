@@ -97,6 +97,9 @@ public:
   // Adds a tab with the caption; the tab control is made with the first,
   // multi-line when asked then.
   TTabSheet* AddPage(const std::string& caption, bool multi_line = false);
+  // The tab control, made now if there is none yet (a window may show it
+  // without any tab).
+  TPageControl* MakePageControl(bool multi_line);
 
 protected:
   void Dispatch(TMessage& m) override;
@@ -122,6 +125,10 @@ TToolForm* create_brush_set_form();
 TToolForm* create_lview_form();
 TToolForm* create_navi_form();
 TToolForm* create_tool_option_form();
+// Plug-in window 0, 1 or 2 ("plus_form" + index, captioned "kv plus1",
+// 156 x 305): a multi-line tab control, with one tab holding the plug-in's
+// panel of the index while a plug-in that draws panels is loaded.
+TToolForm* create_plugin_panel_form(int index);
 // A bare panel window, for progress windows and the like.
 TToolForm* new_tool_form();
 // SaveConfig into the layout settings.
