@@ -9,12 +9,29 @@
 #include "platform/core/debug.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/window.h"
+#include "platform/gui/window_styles.h"
 #include "plugin_host/plugin.h"
 #include "plugin_host/plugin_manager.h"
 
 namespace paint {
 
 namespace {
+
+// A plug-in's popup: shown over a panel without taking the activation from
+// the window the user works in.
+class TPluginPopupForm : public TForm {
+public:
+  TPluginPopupForm() : TForm(nullptr) {
+    SetBorderStyle(bsNone);
+    SetFormStyle(fsStayOnTop);
+  }
+
+protected:
+  void CreateParams(TCreateParams& p) override {
+    TForm::CreateParams(p);
+    p.ExStyle |= WS_EX_NOACTIVATE;
+  }
+};
 
 widget_mouse_event make_mouse_event(int x, int y, widget_host_record* record) {
   return widget_mouse_event{static_cast<float>(x), static_cast<float>(y), record};
@@ -126,9 +143,7 @@ void host_client_to_screen(widget_host_record* record, float* out) {
 }
 
 void host_create_popup_form(void* host_context) {
-  auto* form = new TForm(nullptr);
-  form->SetBorderStyle(bsNone);
-  form->SetFormStyle(fsStayOnTop);
+  auto* form = new TPluginPopupForm;
   auto* control = new KvpRootWidget(static_cast<NPlugin*>(host_context), -2);
   control->popup_form = form;
   plugin_popup_controls().push_back(control);

@@ -192,11 +192,20 @@ TEST_F(RootWidgetTest, PopupsAreShownByThePlugInAndHiddenByTheHost) {
   EXPECT_EQ(seen.size(), 6u);
   EXPECT_TRUE(std::equal(stages.begin(), stages.end(), seen.begin()));
 
-  // The plug-in shows the first at screen (40, 50, 80, 60); a NaN leaves the
-  // form hidden.
+  // The plug-in shows the first at screen (40, 50, 80, 60) over the panel's
+  // window, which keeps the activation; a NaN leaves the form hidden.
+  form->SetFocus();
+  pump();
+  ASSERT_TRUE(form->Active());
+  int popup_activations = 0;
+  first->popup_form->OnActivate = [&](TObject*) { ++popup_activations; };
   first->record.host_show_popup(&first->record, 40.9f, 50.2f, 80.5f, 60.1f);
   pump();
   EXPECT_TRUE(first->popup_form->Visible());
+  EXPECT_TRUE(form->Active());
+  EXPECT_EQ(GetActiveWindow(), form->Handle());
+  EXPECT_EQ(Screen->ActiveForm(), form);
+  EXPECT_EQ(popup_activations, 0);
   EXPECT_EQ(first->popup_form->Left(), 40);
   EXPECT_EQ(first->popup_form->Width(), 80);
   EXPECT_EQ(manager.popups, std::vector<KvpRootWidget*>{first});

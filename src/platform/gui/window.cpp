@@ -15,6 +15,7 @@
 #include "platform/gui/gdi_internal.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/loop.h"
+#include "platform/gui/window_styles.h"
 
 namespace paint::gui {
 namespace {
@@ -170,8 +171,19 @@ HWND g_active = nullptr;
 // WM_ACTIVATE as the system orders it: WA_INACTIVE to the window that loses
 // the activation (lParam the new one) before WA_ACTIVE to the new one (lParam
 // the old one). The window system reports the two the other way round.
+bool takes_no_activation(HWND h) {
+  window_rec* w = find_window(h);
+  return w && (w->ex_style & WS_EX_NOACTIVATE);
+}
+
 void window_activation(HWND h, bool active) {
   if (active) {
+    if (takes_no_activation(h)) {
+      // Some window systems activate every window they show: a no-activate
+      // window hands the activation straight back and hears nothing of it.
+      if (window_rec* old = find_window(g_active); old && old->widget) old->widget->activateWindow();
+      return;
+    }
     if (g_active == h) return;
     HWND old = alive(g_active) ? g_active : nullptr;
     g_active = h;
@@ -179,6 +191,8 @@ void window_activation(HWND h, bool active) {
     if (old) SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
     if (g_active == h) SendMessageA(h, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
   } else if (g_active == h) {
+    // Lost only for the moment to a no-activate window, which hands it back.
+    if (takes_no_activation(hwnd_of_widget(QApplication::activeWindow()))) return;
     g_active = nullptr;  // no window of ours took over
     SendMessageA(h, WM_ACTIVATE, WA_INACTIVE, 0);
   }
@@ -430,12 +444,14 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* caption
     if (style & WS_POPUP) flags |= Qt::FramelessWindowHint;
     if (ex_style & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
     if (ex_style & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    if (ex_style & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
   }
   QWidget* parent_widget = child ? static_cast<QWidget*>(p->widget.data()) : nullptr;
   auto* widget = new kv_widget(id, parent_widget, flags);
   // A child shows only through ShowWindow: left unhidden, the toolkit would
   // show it with its parent even when it was made without WS_VISIBLE.
   if (child) widget->hide();
+  if (!child && (ex_style & WS_EX_NOACTIVATE)) widget->setAttribute(Qt::WA_ShowWithoutActivating);
   rec->widget = widget;
   widget->setGeometry(rec->rect);
   if (!child) widget->setWindowTitle(QString::fromUtf8(rec->text.c_str()));
@@ -846,7 +862,8 @@ BOOL SetForegroundWindow(HWND h) {
   if (!w) return FALSE;
   if (w->widget) {
     w->widget->raise();
-    w->widget->activateWindow();
+    // A no-activate window comes to the front and leaves the activation where it is.
+    if (!(w->ex_style & WS_EX_NOACTIVATE)) w->widget->activateWindow();
   }
   to_front(w->id);
   return TRUE;

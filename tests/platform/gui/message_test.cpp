@@ -7,6 +7,7 @@
 #include "gui_test_util.h"
 #include "platform/core/clock.h"
 #include "platform/gui/gdi.h"
+#include "platform/gui/window_styles.h"
 
 using namespace kvtest;
 
@@ -378,6 +379,32 @@ TEST_F(ActivationTest, ActivationMovesBetweenTopLevelWindows) {
   }, reinterpret_cast<LPARAM>(&order));
   ASSERT_GE(order.size(), 2u);
   EXPECT_EQ(order[0], b);
+}
+
+TEST_F(ActivationTest, ANoActivateWindowComesToTheFrontWithoutTakingTheActivation) {
+  HWND a = top(0, 0, 40, 40);
+  SetForegroundWindow(a);
+  paint::pump_messages();
+  ASSERT_EQ(GetActiveWindow(), a);
+  HWND popup = CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOPMOST, recording_class(), "popup", WS_POPUP, 60, 0, 30,
+                               30, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(popup);
+  message_log().clear();
+  // As a popup is shown: made visible, then brought forward.
+  ShowWindow(popup, SW_SHOW);
+  SetForegroundWindow(popup);
+  paint::pump_messages();
+  EXPECT_TRUE(IsWindowVisible(popup));
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_TRUE(log_of({WM_ACTIVATE}).empty());
+  std::vector<HWND> order;
+  EnumWindows([](HWND h, LPARAM l) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&order));
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order[0], popup);
+  DestroyWindow(popup);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/gui/vcl/menus.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "platform/gui/vcl/vcl_internal.h"
+#include "platform/gui/window_styles.h"
 
 namespace {
 
@@ -275,10 +276,13 @@ void TForm::SetVisible(bool v) {
     ShowWindow(h, SW_SHOW);
     if (!alive.Alive()) return;
     ApplyFrame();
-    Screen->SetActiveForm(this);
+    // A no-activate form (a popup over another window) leaves the active
+    // form and the focus where they are.
+    const bool activates = !(GetWindowLongPtrA(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+    if (activates) Screen->SetActiveForm(this);
     FireEvent(OnShow, this);
     if (!alive.Alive()) return;
-    if (TWinControl* c = ActiveControl(); c && c->CanFocus()) c->SetFocus();
+    if (TWinControl* c = ActiveControl(); activates && c && c->CanFocus()) c->SetFocus();
   } else {
     FireEvent(OnHide, this);
     if (!alive.Alive()) return;
