@@ -359,7 +359,10 @@ private:
       if (!l) return;
       switch (bit) {
         case 1: l->visible = value != 0; break;
-        case 2: l->opacity = value; break;
+        case 2:
+          if (l->opacity == value) return;  // as the program: no event for the same value
+          l->opacity = value;
+          break;
         case 4: l->blend = value; break;
         case 8: l->group_prev = value != 0; break;
         case 32: l->preserve = value != 0; break;

@@ -320,7 +320,8 @@ TEST_F(ActiveControlsTest, FollowTheCurrentLayerOfAnyPicture) {
   auto preserve = place(make_control<ActiveLayerParamCheck>(param_preserve_alpha), 0, 25);
   auto group = place(make_control<ActiveLayerParamCheck>(param_group_prev), 0, 50);
   auto blend = place(make_control<ActiveLayerBlendModeList>(), 0, 75);
-  EXPECT_EQ(opacity->layer, -1);  // nothing asked before the first event
+  EXPECT_EQ(opacity->layer, -1);  // no picture active yet
+  EXPECT_EQ(opacity->value, 0);
   EXPECT_EQ(opacity->caption, "不透明度");
   EXPECT_EQ(preserve->caption, "透明保護");
   EXPECT_EQ(group->caption, "ｸﾞﾙｰﾌﾟ化");
@@ -347,6 +348,33 @@ TEST_F(ActiveControlsTest, FollowTheCurrentLayerOfAnyPicture) {
   click(*preserve);
   EXPECT_EQ(host.layers[b1].preserve, 1);
   EXPECT_TRUE(preserve->is_checked);
+}
+
+// A panel opened while a picture is already active hears no event for it.
+TEST_F(ActiveControlsTest, MadeWhileAPictureIsActiveTheyShowItsCurrentLayerAtOnce) {
+  host.active_pic = pic_a;
+  auto opacity = place(make_control<ActiveLayerOpacitySlider>(), 0, 0);
+  auto preserve = place(make_control<ActiveLayerParamCheck>(param_preserve_alpha), 0, 25);
+  auto blend = place(make_control<ActiveLayerBlendModeList>(), 0, 75);
+  EXPECT_EQ(opacity->layer, a1);
+  EXPECT_EQ(opacity->value, 100);
+  EXPECT_TRUE(preserve->is_checked);
+  EXPECT_EQ(blend->layer, a1);
+}
+
+// The program keeps whole values and reports no change when a write leaves
+// the value as it was (the release after a press at the same point).
+TEST_F(ActiveControlsTest, OpacitySliderShowsTheWholeValueTheProgramKept) {
+  auto opacity = place(make_control<ActiveLayerOpacitySlider>(), 0, 0);
+  opacity->width = 100;
+  host.block.host_set_current_layer(pic_a, a1);
+  host.active_pic = pic_a;
+  host.block.plugin_on_active_pic_changed(pic_a);
+  down(50, 5);
+  up(50, 5);
+  EXPECT_EQ(host.layers[a1].opacity, 127);  // 127.5 under the pointer
+  EXPECT_EQ(opacity->value, 127);
+  EXPECT_EQ(opacity->value_text(), "49.8");
 }
 
 TEST_F(ActiveControlsTest, OpacitySliderWritesEveryStepAndRedrawsOnlyForANewValue) {

@@ -62,9 +62,17 @@ LayerOpacitySlider::LayerOpacitySlider(int id) : layer(id) {
   maximum = 255;
   display_scale = 100;
   show_scaled = 1;
+  // The layer's opacity from the start; 0 without a layer, not the slider's
+  // own default.
+  reload();
 }
 
-void LayerOpacitySlider::value_changed() { host_set_layer_param(layer, param_opacity, int(value)); }
+void LayerOpacitySlider::value_changed() {
+  host_set_layer_param(layer, param_opacity, int(value));
+  // The program keeps whole values and reports none when the value stays:
+  // show what it kept, not the fraction under the pointer.
+  reload();
+}
 
 void LayerOpacitySlider::reload() {
   const double v = host_get_layer_param(layer, param_opacity, 0);
@@ -109,6 +117,11 @@ void ActiveLayerBlendModeList::draw(LGraphics* g) {
   const int format = host_get_pixel_format(host_get_layer_pic_id(layer), 1);
   const int key = host_get_layer_param(layer, param_blend, -1);
   g->draw_text(0, get_blend_mode_name(format, key), {4, 0, width - 4, height}, {0, 0, 0, 1});
+}
+
+ActiveLayerBlendModeList::ActiveLayerBlendModeList() {
+  const int active = host_get_state(5, 0);
+  if (host_is_pic_id_valid(active)) ActiveLayerBlendModeList::on_active_pic_changed(active);
 }
 
 void ActiveLayerBlendModeList::on_active_pic_changed(int pic) { set_layer(host_get_current_layer_id(pic)); }

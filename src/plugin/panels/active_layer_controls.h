@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "plugin/host_functions.h"
 #include "plugin/listeners.h"
@@ -68,7 +69,13 @@ protected:
 template <class Bound>
 class FollowsCurrentLayer : public Bound {
 public:
-  using Bound::Bound;
+  // Made while a picture is active (a panel opened after the picture), it
+  // shows that picture's current layer at once, not at the next event.
+  template <class... Args>
+  explicit FollowsCurrentLayer(Args&&... args) : Bound(std::forward<Args>(args)...) {
+    const int active = host_get_state(5, 0);
+    if (host_is_pic_id_valid(active)) FollowsCurrentLayer::on_active_pic_changed(active);
+  }
   void on_active_pic_changed(int pic) override {
     this->layer = host_get_current_layer_id(pic);
     this->reload();
@@ -105,6 +112,8 @@ public:
 // The blend-mode name of the current layer; a click opens the list.
 class ActiveLayerBlendModeList : public LayerBlendModeList {
 public:
+  // Follows the active picture's current layer from the start, as above.
+  ActiveLayerBlendModeList();
   void draw(LGraphics* g) override;
   void on_active_pic_changed(int pic) override;
   void on_current_layer_changed(int now, int before) override;
