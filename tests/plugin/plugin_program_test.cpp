@@ -1,0 +1,216 @@
+// The built kv_plus_qt.so inside the running program: kv7's own start-up
+// loads it from the program folder, the window commands open the three
+// plug-in windows, and mouse input on them changes the picture and the
+// colours through the host functions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../platform/gui/vcl/vcl_test_util.h"
+#include "../support/test_util.h"
+#include "app/app_access.h"
+#include "app/color_mgr.h"
+#include "app/entry/program.h"
+#include "app/paint_app.h"
+#include "app/windows/tool_form.h"
+#include "brush/color_mgr.h"
+#include "commands/execute_command.h"
+#include "picture/layer.h"
+#include "picture/pic.h"
+#include "platform/core/test_hooks.h"
+#include "raster/blend_key.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "plugin_host/kvp_root_widget.h"
+#include "plugin_host/plugin_manager.h"
+#include "sgui/app_message.h"
+#include "sgui/korvel_paint_form.h"
+#include "sgui/sgui_host.h"
+#include "sgui/ui_mgr.h"
+
+namespace {
+
+using namespace paint;
+
+KvpRootWidget* panel_of(TToolForm* form) {
+  if (!form || !form->page_control || form->page_control->PageCount() != 1) return nullptr;
+  TTabSheet* sheet = form->page_control->Pages(0);
+  return sheet->ControlCount() == 1 ? dynamic_cast<KvpRootWidget*>(sheet->Controls(0)) : nullptr;
+}
+
+class c_run : public c_app_message {
+public:
+  explicit c_run(std::function<void()> fn) : fn_(std::move(fn)) {}
+  void run() override { fn_(); }
+
+private:
+  std::function<void()> fn_;
+};
+
+class PlugInInProgramTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test_hooks().program_folder = dir.path();
+    // "Save the changes?" at the end: no.
+    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
+    if (Application) Application->Terminated = false;
+    MSG left;
+    while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    std::filesystem::copy_file(KV_PLUS_QT_SO, dir.file("kv_plus_qt.so"));
+    // The plug-in draws its icons from the program folder.
+    std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/resources/icon", dir.file("icon"),
+                          std::filesystem::copy_options::recursive);
+  }
+  // Runs the program with the scenario posted once its windows exist; the
+  // scenario ends by closing window 0.
+  void run(std::function<void()> scenario) {
+    c_app_start h = program_start_hooks();
+    h.create_ui_mgr = [make = h.create_ui_mgr, scenario] {
+      make();
+      post_app_message(new c_run([scenario] {
+        scenario();
+        if (sgui::TKorvelPaintForm* w = get_active_main_form()) w->Close();
+      }));
+    };
+    EXPECT_EQ(run_program(h), 0);
+  }
+
+  scoped_test_hooks hooks;
+  kvtest::temp_dir dir;
+};
+
+void pump() {
+  for (int k = 0; k < 5; ++k) Application->ProcessMessages();
+}
+void press(KvpRootWidget* p, int x, int y) {
+  kvtest::mouse(p->Handle(), QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+  pump();
+}
+void move_to(KvpRootWidget* p, int x, int y) {
+  kvtest::mouse(p->Handle(), QEvent::MouseMove, x, y, Qt::NoButton, Qt::LeftButton);
+  pump();
+}
+void release(KvpRootWidget* p, int x, int y) {
+  kvtest::mouse(p->Handle(), QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+  pump();
+}
+// The blue of the open eye's iris at a point of a panel.
+bool blue_at(KvpRootWidget* p, int x, int y) {
+  const COLORREF c = kvtest::pixel(p->Handle(), x, y);
+  return int(GetBValue(c)) - int(GetRValue(c)) > 80;
+}
+
+// The panels are 152 x 276 in their windows. Layer panel: the blend-mode field
+// on top, the opacity slider at y 24-44, the tree from y 90 with its path row
+// first and then rows 41 high (eye at x 12-30, folder icon at x 39, title on
+// the right). Mask panel: "LM色" at y 25-45. Colour panel: the swatches at
+// (4, 4) and (18, 18), the red slider at y 194-214.
+TEST_F(PlugInInProgramTest, ItsPanelsWorkOnThePictureAndTheColours) {
+  run([] {
+    ASSERT_TRUE(is_plugin_loaded());
+    execute_command(0x8205);  // a new picture: one layer
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    execute_command(0x8501);  // a layer, a folder, a layer
+    execute_command(0x8539);
+    execute_command(0x8501);
+    // Bottom up: layer, layer, the folder's end, the (empty, open) folder, layer.
+    ASSERT_EQ(pic->get_layer_count(), 5);
+    Layer* second = pic->get_layer(1);
+    Layer* folder = pic->get_layer(3);
+    Layer* top = pic->get_layer(4);
+    ASSERT_EQ(folder->kind, layer_kind_open_folder);
+    ASSERT_EQ(pic->get_current_layer(), top);
+
+    // The window commands open the three windows, each with its panel.
+    c_paint_app* app = get_app();
+    for (int i = 0; i < 3; ++i) execute_command(0x8D90 + i);
+    pump();
+    KvpRootWidget* panels[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_NE(app->plus_forms[i], nullptr);
+      EXPECT_TRUE(app->plus_forms[i]->Visible());
+      panels[i] = panel_of(app->plus_forms[i]);
+      ASSERT_NE(panels[i], nullptr);
+      ASSERT_EQ((std::vector<int>{panels[i]->Width(), panels[i]->Height()}), (std::vector<int>{152, 276}));
+    }
+    KvpRootWidget* mask = panels[0];
+    KvpRootWidget* layers = panels[1];
+    KvpRootWidget* colours = panels[2];
+
+    // The eye of the top row: hidden with one undo record, and the row
+    // repainted without the open eye once the program's change came back.
+    ASSERT_TRUE(blue_at(layers, 21, 138));
+    size_t undo = pic->undo_stack.size();
+    press(layers, 19, 136);
+    release(layers, 19, 136);
+    EXPECT_EQ(top->visible, 0);
+    EXPECT_EQ(pic->undo_stack.size(), undo + 1);
+    EXPECT_FALSE(blue_at(layers, 21, 138));
+
+    // The opacity slider dragged over three values: one undo record.
+    undo = pic->undo_stack.size();
+    press(layers, 10, 34);
+    move_to(layers, 60, 34);
+    move_to(layers, 100, 34);
+    release(layers, 100, 34);
+    EXPECT_GT(top->opacity, 100);
+    EXPECT_LT(top->opacity, 255);
+    EXPECT_EQ(pic->undo_stack.size(), undo + 1);
+
+    // The folder's icon closes and opens it.
+    press(layers, 39, 177);
+    release(layers, 39, 177);
+    EXPECT_EQ(folder->kind, layer_kind_closed_folder);
+    press(layers, 39, 177);
+    release(layers, 39, 177);
+    EXPECT_EQ(folder->kind, layer_kind_open_folder);
+
+    // The bottom row's title dragged onto the upper half of the top row's:
+    // that layer goes to the top.
+    press(layers, 120, 228);
+    move_to(layers, 120, 400);  // leaving the title starts the drag
+    move_to(layers, 120, 125);
+    release(layers, 120, 125);
+    EXPECT_EQ(pic->index_of_layer(second), 4);
+    EXPECT_EQ(pic->index_of_layer(top), 3);
+
+    // The blend-mode field opens its list in a popup; the second entry is
+    // "乗算" and closes the popup.
+    press(layers, 60, 12);
+    release(layers, 60, 12);
+    ASSERT_FALSE(plugin_popup_controls().empty());
+    KvpRootWidget* popup = plugin_popup_controls().back();
+    ASSERT_TRUE(popup->popup_form->Visible());
+    Layer* current = pic->get_current_layer();
+    press(popup, 40, 36);
+    release(popup, 40, 36);
+    EXPECT_EQ(current->blend_key, blend_keys::mul);
+    EXPECT_FALSE(popup->popup_form->Visible());
+
+    // Colours: the red slider dragged past its end, then the back swatch.
+    auto* colour = static_cast<ColorMgr*>(get_color_mgr());
+    ASSERT_NE(colour, nullptr);
+    ASSERT_EQ(colour->get_color_index(), 0);
+    press(colours, 10, 204);
+    move_to(colours, 400, 204);
+    release(colours, 400, 204);
+    EXPECT_EQ(colour->get_color_at(0).r, 255);
+    press(colours, 35, 35);
+    release(colours, 35, 35);
+    EXPECT_EQ(colour->get_color_index(), 1);
+
+    // "LM色" dragged past its left end: the mask grey 0.
+    ASSERT_EQ(colour->get_layer_mask_color(), 255);
+    press(mask, 100, 35);
+    move_to(mask, -50, 35);
+    release(mask, -50, 35);
+    EXPECT_EQ(colour->get_layer_mask_color(), 0);
+  });
+}
+
+}  // namespace
