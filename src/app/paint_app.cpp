@@ -9,7 +9,9 @@
 #include "app/file_dialog_filters.h"
 #include "app/key_form.h"
 #include "app/key_presets.h"
+#include "app/image_block.h"
 #include "app/key_routing.h"
+#include "app/recorder_link.h"
 #include "app/size_text.h"
 #include "app/message_box.h"
 #include "app/app_impl.h"
@@ -47,6 +49,8 @@
 #include "picture/layer.h"
 #include "picture/plugin_notify.h"
 #include "formats/psd_saver.h"
+#include "sgui/main_title.h"
+#include "tools/brush_shape_text.h"
 #include "tools/tool_ids.h"
 #include "platform/core/clock.h"
 #include "platform/core/paths.h"
@@ -278,6 +282,37 @@ public:
     }
     return form ? &form->auto_fold : nullptr;
   }
+
+  void main_title_extras(c_view* view, c_main_title& title) override {
+    if (Pic* active = get_active_pic(); active && active->command_object) {
+      title.has_command = true;
+      title.shape_name = brush_shape_name(active->command_id);
+      title.shape_hint = brush_shape_hint(active->command_id);
+    }
+    CanvasView* canvas = view ? get_canvas_view(view) : nullptr;
+    if (!canvas) return;
+    title.status_text = canvas->status_text;
+    if (canvas->active_mode) {
+      title.has_ui_mode = true;
+      title.ui_mode_hint = canvas->active_mode->hint_text();
+    }
+  }
+  bool mouse_wheel(int x, int y, int delta) override {
+    CanvasView* canvas = active_canvas_view();
+    if (!canvas) return false;
+    canvas->mouse_wheel(x, y, delta);
+    return true;
+  }
+  // The tablet's proximity counting is not built: the flag follows the
+  // message, as in the canvas window.
+  void pen_proximity(bool entering) override {
+    if (CanvasView* canvas = active_canvas_view()) canvas->pen_in_proximity = entering;
+  }
+  void paste_image_block(const void* data, std::size_t size) override {
+    paint::paste_image_block(get_active_pic(), data, size);
+  }
+  void attach_recorder() override { paint::attach_recorder(); }
+  void detach_recorder() override { paint::detach_recorder(); }
 
 private:
   static CanvasView* active_canvas_view() {
@@ -828,6 +863,7 @@ c_paint_app* publish_app(c_services& services) {
   if (!services.find<c_tool_host>()) services.add<c_tool_host>(std::make_unique<c_app_tool_host>());
   c_paint_app* app = services.add(std::make_unique<c_paint_app>());
   if (!services.find<c_sgui_host>()) services.add<c_sgui_host>(std::make_unique<c_app_sgui_host>());
+  install_recorder_link();
   if (!services.find<c_view_host>()) services.add<c_view_host>(std::make_unique<c_app_view_host>());
   if (!services.find<c_view_values>()) services.add<c_view_values>(std::make_unique<c_pic_view_values>());
   // The readers' progress windows, where there are windows at all.

@@ -7,6 +7,7 @@
 #include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
+#include "brush/recorder_hook.h"
 #include "brush/stroke_math.h"
 #include "brush/stroke_stamps.h"
 #include "picture/layer.h"
@@ -22,9 +23,6 @@ namespace paint {
 namespace {
 
 Pic* as_pic(CPicture* p) { return dynamic_cast<Pic*>(p); }
-
-// The recorder program's notification; nothing until the application shell exists.
-void notify_recorder_painted() {}
 
 }  // namespace
 

@@ -4,10 +4,16 @@
 
 #include "base/layout_config.h"
 #include "base/param_registry.h"
+#include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/plugin_notify.h"
+#include "platform/gui/drop.h"
+#include "platform/gui/window.h"
 #include "sgui/main_menu_maker.h"
+#include "sgui/main_title.h"
+#include "sgui/main_window_messages.h"
 #include "sgui/pages/kv_pages.h"
+#include "sgui/pages/picture_caption.h"
 #include "sgui/placement.h"
 #include "sgui/sgui_host.h"
 #include "sgui/ui_mgr.h"
@@ -23,6 +29,7 @@ std::string main_form_prefix(int n) { return "main_form[" + std::to_string(n) + 
 // program.
 constexpr int kSingleWindowParam = 30580;
 
+constexpr unsigned kRecorderAttach = 0x9B01, kRecorderDetach = 0x9B02;
 
 }  // namespace
 
@@ -41,15 +48,80 @@ TKorvelPaintForm::TKorvelPaintForm(TComponent* owner) : TForm(owner) {
   };
   OnCloseQuery = [this](TObject*, bool& can_close) { QueryClose(can_close); };
   OnClose = [this](TObject*, TCloseAction&) { Closed(); };
+  DragAcceptFiles(Handle(), TRUE);
   paint::forward_window_keys(this);
 }
+
+TKorvelPaintForm::~TKorvelPaintForm() {
+  if (paint::c_layout_config* layout = paint::get_layout_config_file()) SavePlacement(layout);
+  paint::remove_idle_handler(&title_handler);
+}
+
+void TKorvelPaintForm::c_idle_handler2::run(int&, bool&) { form->IdleUpdate(); }
 
 void TKorvelPaintForm::CreateMenu() {
   if (!single_window) return;
   if (paint::c_main_menu_maker* maker = paint::get_main_menu_maker()) maker->create_menu(this, window_index);
 }
 
-void TKorvelPaintForm::RegisterHandler() {}
+void TKorvelPaintForm::RegisterHandler() {
+  title_handler.kind = 3;
+  paint::add_idle_handler(&title_handler);
+}
+
+void TKorvelPaintForm::IdleUpdate() {
+  if (!placement_enabled) return;
+  if (moved) {
+    SaveLayout();
+    moved = false;
+  }
+  paint::c_sgui_host* host = paint::get_sgui_host();
+  paint::c_main_title title;
+  title.english_title = paint::english_title();
+  paint::c_view* view = pages && pages->current_tab ? pages->current_tab->view : nullptr;
+  if (view) {
+    title.has_view = true;
+    paint::Pic* picture = host ? host->view_picture(view) : nullptr;
+    title.picture_caption = paint::get_picture_caption(picture, true);
+    if (paint::Layer* layer = picture ? picture->get_current_layer() : nullptr) title.layer_name = layer->name;
+  }
+  if (host) host->main_title_extras(view, title);
+  const std::string caption = paint::compose_main_title(title);
+  if (Caption() != caption) SetCaption(caption);
+}
+
+void TKorvelPaintForm::WndProc(TMessage& m) {
+  if (!HandleMessage(m)) TForm::WndProc(m);
+}
+
+bool TKorvelPaintForm::HandleMessage(TMessage& m) {
+  if (handle_shared_window_message(this, m, moved)) return true;
+  paint::c_sgui_host* host = paint::get_sgui_host();
+  switch (m.Msg) {
+    case WM_ERASEBKGND:
+      if (!host || !host->current_view()) return false;
+      m.Result = 1;
+      return true;
+    case WM_SYSCOMMAND:
+      if ((m.WParam & 0xFFF0) != SC_MINIMIZE || !single_window || window_index != 0) return false;
+      Application->Minimize();
+      return true;
+    case WM_COPYDATA: {
+      const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(m.LParam);
+      if (host && block && block->lpData && host->active_picture())
+        host->paste_image_block(block->lpData, block->cbData);
+      return false;
+    }
+    case kRecorderAttach:
+      if (host) host->attach_recorder();
+      return false;
+    case kRecorderDetach:
+      if (host) host->detach_recorder();
+      return false;
+    default:
+      return false;
+  }
+}
 
 void TKorvelPaintForm::LoadLayout() {
   paint::c_config_file* layout = paint::get_layout_config_file();

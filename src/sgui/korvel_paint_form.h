@@ -15,12 +15,20 @@
 //    read when a saved layout is loaded (LoadConfig).
 // Each reader uses the window's current value as the default of each key.
 //
-// The rest of the window (its title, keys, dropped files, pasted images, the
-// recorder messages) belongs to the application shell, which completes this
-// class.
+// Its idle handler writes the "kvform[N]" keys once after the window moved,
+// however often it moved since, and keeps the title (main_title.h) up to date.
+//
+// Its window procedure answers what main_window_messages.h lists, and:
+//  - WM_ERASEBKGND: 1 while there is an active view (the view paints it all);
+//  - WM_SYSCOMMAND SC_MINIMIZE: window 0 in single-window mode stands for the
+//    program, which is minimised whole; other windows minimise alone;
+//  - WM_COPYDATA: an image block another program sent goes into the active
+//    picture's current layer (the application checks it);
+//  - 0x9B01 / 0x9B02: the recorder program attaches / detaches.
 #pragma once
 
 #include "platform/gui/vcl/forms.h"
+#include "sgui/idle_handler.h"
 
 namespace paint {
 class CPicture;
@@ -36,6 +44,16 @@ class TKVTab;
 class TKorvelPaintForm : public TForm {
 public:
   explicit TKorvelPaintForm(TComponent* owner);
+  // Saves the "main_form[N]" keys into the layout settings when they exist.
+  ~TKorvelPaintForm() override;
+
+  // Runs IdleUpdate in each idle step once registered.
+  class c_idle_handler2 : public paint::c_idle_handler {
+  public:
+    explicit c_idle_handler2(TKorvelPaintForm* owner) : form(owner) {}
+    void run(int& budget, bool& done) override;
+    TKorvelPaintForm* form;
+  };
 
   int window_index = 0;      // the number the UI manager gives it
   TKVPages* pages = nullptr;  // the tabbed page area filling the client area
@@ -46,12 +64,18 @@ public:
   bool single_window = true;
   // Placement is read and written once the window is set up.
   bool placement_enabled = true;
+  // Set when the window moved or was resized, cleared once the "kvform" keys
+  // are written.
+  bool moved = false;
+  c_idle_handler2 title_handler{this};
 
   // In single-window mode the window carries the main menu (from the
   // services' menu maker); otherwise the menu window does.
   void CreateMenu();
-  // The message handler comes with the application shell.
+  // Adds the title handler to the application's idle handlers.
   void RegisterHandler();
+  // The idle step: the "kvform" keys after a move, then the title.
+  void IdleUpdate();
 
   // The "kvform[N]" keys, then the pages' state, from the layout settings;
   // nothing without them.
@@ -70,7 +94,10 @@ public:
   TKVTab* FindViewTab(paint::c_view* view) const;
   TKVTab* FindPictureTab(paint::CPicture* picture) const;
 
+  void WndProc(TMessage& m) override;
+
 private:
+  bool HandleMessage(TMessage& m);
   void QueryClose(bool& can_close);
   void Closed();
 };

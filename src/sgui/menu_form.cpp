@@ -1,7 +1,10 @@
 #include "sgui/menu_form.h"
 
 #include "base/layout_config.h"
+#include "platform/gui/drop.h"
+#include "platform/gui/window.h"
 #include "sgui/main_menu_maker.h"
+#include "sgui/main_window_messages.h"
 #include "sgui/placement.h"
 #include "sgui/sgui_host.h"
 
@@ -18,7 +21,32 @@ TMenuForm::TMenuForm(TComponent* owner) : TForm(owner) {
   SetClientWidth(662);
   SetClientHeight(36);
   SetFormStyle(fsStayOnTop);
+  DragAcceptFiles(Handle(), TRUE);
   paint::forward_window_keys(this);
+  title_handler.kind = 3;
+  paint::add_idle_handler(&title_handler);
+}
+
+TMenuForm::~TMenuForm() { paint::remove_idle_handler(&title_handler); }
+
+void TMenuForm::c_idle_handler2::run(int&, bool&) { form->IdleUpdate(); }
+
+void TMenuForm::IdleUpdate() {
+  if (moved) {
+    StorePlacement();
+    moved = false;
+  }
+  const std::string title = paint::english_title();
+  if (Caption() != title) SetCaption(title);
+}
+
+void TMenuForm::WndProc(TMessage& m) {
+  if (handle_shared_window_message(this, m, moved)) return;
+  if (m.Msg == WM_SYSCOMMAND && (m.WParam & 0xFFF0) == SC_MINIMIZE) {
+    Application->Minimize();
+    return;
+  }
+  TForm::WndProc(m);
 }
 
 void TMenuForm::CreateMenu() {

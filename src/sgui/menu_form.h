@@ -1,11 +1,16 @@
-// The menu window (when the canvas is not in the main window), as far as the
-// window framework needs it: its placement under "main_form.form_left",
+// The menu window (when the canvas is not in the main window): the main menu,
+// the program's keys, and its placement under "main_form.form_left",
 // ".form_top", ".form_width" and ".form_height" in the layout settings, each
-// read with the window's current value as the default. The application shell
-// completes it with its menu, keys and title.
+// read with the window's current value as the default.
+//
+// Its idle handler writes the placement once after the window moved and keeps
+// the caption at the edition's English title. Its window procedure answers
+// what main_window_messages.h lists, and minimises the whole program for
+// SC_MINIMIZE.
 #pragma once
 
 #include "platform/gui/vcl/forms.h"
+#include "sgui/idle_handler.h"
 
 namespace paint {
 class c_config_file;
@@ -15,7 +20,20 @@ namespace sgui {
 
 class TMenuForm : public TForm {
 public:
+  // Adds the title handler to the application's idle handlers.
   explicit TMenuForm(TComponent* owner);
+  ~TMenuForm() override;
+
+  class c_idle_handler2 : public paint::c_idle_handler {
+  public:
+    explicit c_idle_handler2(TMenuForm* owner) : form(owner) {}
+    void run(int& budget, bool& done) override;
+    TMenuForm* form;
+  };
+
+  // Set when the window moved or was resized, cleared once stored.
+  bool moved = false;
+  c_idle_handler2 title_handler{this};
 
   // The full main menu, from the services' menu maker (none without it).
   void CreateMenu();
@@ -26,6 +44,10 @@ public:
   // Into, resp. from, the given store (close query, layout load).
   void SavePlacement(paint::c_config_file* settings);
   void LoadPlacement(paint::c_config_file* settings);
+  // The idle step: the placement after a move, then the caption.
+  void IdleUpdate();
+
+  void WndProc(TMessage& m) override;
 };
 
 }  // namespace sgui

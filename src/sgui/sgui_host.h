@@ -8,6 +8,7 @@
 // the calls do nothing, and a posted message is deleted unrun.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class c_dib24;
 class c_idle_handler;
 class c_app_message;
 class c_key_input_receiver;
+struct c_main_title;
 
 // The application's panel windows that have an auto-fold flag.
 enum class panel_window {
@@ -118,10 +120,34 @@ public:
   // not exist. With create the layer, colour, brush, navigator and panel 1 and
   // 2 windows are made first.
   virtual bool* panel_auto_fold(panel_window /*window*/, bool /*create*/) { return nullptr; }
+
+  // --- what the main windows hand on from their window procedures ---
+  // The parts of a main window's title that belong to the tools and the
+  // canvas: the active picture's multi-click brush shape, and the status
+  // text and ui mode of the view's canvas (view: the window's current one,
+  // or null).
+  virtual void main_title_extras(c_view* /*view*/, c_main_title& /*title*/) {}
+  // The wheel over a main window or the menu window, at a client point of
+  // that window: false when the active view has no canvas to take it.
+  virtual bool mouse_wheel(int /*x*/, int /*y*/, int /*delta*/) { return false; }
+  // The tablet pen came near (entering) or went away; the active view's
+  // canvas keeps the flag.
+  virtual void pen_proximity(bool /*entering*/) {}
+  // An image block another program sent (its bytes are the sender's and valid
+  // only during the call): into the active picture's current layer.
+  virtual void paste_image_block(const void* /*data*/, std::size_t /*size*/) {}
+  // The recorder program's attach and detach messages.
+  virtual void attach_recorder() {}
+  virtual void detach_recorder() {}
 };
 
 // The application's host among the services, or null.
 c_sgui_host* get_sgui_host();
+
+// The edition's English title, the caption of the windows and the program's
+// boxes: "Velloby Korvel" in the notebook edition, "GureKorvel" in the grey
+// one, "KorvelPaint" otherwise (and without the host).
+const char* english_title();
 
 // The same operations for callers: nothing without the host (post_app_message
 // deletes the message).

@@ -47,13 +47,6 @@ bool single_window() { return get_param_bool(kSingleWindowParam); }
 
 std::string visible_key(int number) { return "main_form[" + std::to_string(number) + "].visible"; }
 
-const char* program_title() {
-  c_sgui_host* h = host();
-  if (h && h->notebook_edition()) return "Velloby Korvel";
-  if (h && h->grey_edition()) return "GureKorvel";
-  return "KorvelPaint";
-}
-
 // How many tabs of the pages show a view of the picture.
 int count_picture_tabs(const TKVPages* pages, CPicture* picture) {
   return int(std::count_if(pages->tabs.begin(), pages->tabs.end(),
@@ -245,7 +238,7 @@ void c_ui_mgr::ask_save(CPicture* picture, bool& ok) {
   const std::string caption = get_picture_caption(picture, true);
   const std::string text = ui_language_english() ? "Save changes to \"" + caption + "\" before closing?"
                                                  : caption + " は更新されています。保存しますか？";
-  switch (Application->MessageBox(text, program_title(), MB_YESNOCANCEL | MB_ICONWARNING)) {
+  switch (Application->MessageBox(text, english_title(), MB_YESNOCANCEL | MB_ICONWARNING)) {
     case IDYES: {
       c_sgui_host* h = host();
       Pic* pic = dynamic_cast<Pic*>(picture);

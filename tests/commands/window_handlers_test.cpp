@@ -7,7 +7,7 @@
 #include "app/windows/tool_form.h"
 #include "base/param_registry.h"
 #include "commands/execute_command.h"
-#include "commands/handlers/brush_shape_text.h"
+#include "tools/brush_shape_text.h"
 #include "handler_fixture.h"
 #include "tools/tool_data.h"
 

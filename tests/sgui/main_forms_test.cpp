@@ -2,11 +2,20 @@
 // their keys reaching the application.
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include "../platform/gui/vcl/vcl_test_util.h"
 #include "base/layout_config.h"
 #include "base/services.h"
+#include "picture/plugin_notify.h"
 #include "platform/gui/vcl/stdctrls.h"
+#include "platform/gui/gdi.h"
+#include "platform/gui/window.h"
+#include "sgui/idle_handler.h"
 #include "sgui/korvel_paint_form.h"
+#include "sgui/main_title.h"
 #include "sgui/menu_form.h"
 #include "sgui/sgui_host.h"
 
@@ -135,6 +144,295 @@ TEST_F(MainFormsTest, KeysOfEveryControlReachTheApplication) {
                                                     "up 17 0"}));
   }
   EXPECT_EQ(edit_keys, (std::vector<WORD>{17, 79}));
+}
+
+// Records what the windows hand on to the application.
+class message_host : public c_sgui_host {
+public:
+  void add_idle_handler(c_idle_handler* h) override { handlers.push_back(h); }
+  void remove_idle_handler(c_idle_handler* h) override { std::erase(handlers, h); }
+  c_view* current_view() override { return view; }
+  void open_file(const std::string& path) override { log.push_back("open " + path); }
+  bool mouse_wheel(int x, int y, int delta) override {
+    log.push_back("wheel " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(delta));
+    return has_canvas;
+  }
+  void pen_proximity(bool entering) override { log.push_back(entering ? "near" : "away"); }
+  void attach_recorder() override { log.push_back("attach"); }
+  void detach_recorder() override { log.push_back("detach"); }
+  bool notebook_edition() override { return notebook; }
+  bool grey_edition() override { return grey; }
+  void run_idle() {
+    int budget = 10;
+    bool done = true;
+    for (c_idle_handler* h : std::vector<c_idle_handler*>(handlers)) h->run(budget, done);
+  }
+  std::vector<c_idle_handler*> handlers;
+  std::vector<std::string> log;
+  c_view* view = nullptr;
+  bool has_canvas = true, notebook = false, grey = false;
+};
+
+class MainWindowMessagesTest : public MainFormsTest {
+protected:
+  void SetUp() override {
+    MainFormsTest::SetUp();
+    host = new message_host;
+    services.add<c_sgui_host>(std::unique_ptr<c_sgui_host>(host));
+  }
+  message_host* host = nullptr;
+};
+
+// A move or resize marks the window; its idle step writes the placement once,
+// with where the window is then, and a step without a move writes nothing.
+TEST_F(MainWindowMessagesTest, MovesAreWrittenOnceAtTheNextIdleStep) {
+  sgui::TKorvelPaintForm form(nullptr);
+  form.window_index = 2;
+  form.RegisterHandler();
+  sgui::TMenuForm menu(nullptr);
+  form.Show();
+  menu.Show();
+  pump();
+  host->run_idle();
+  layout->set("kvform[2].left", "stale");
+  layout->set("main_form.form_left", "stale");
+
+  form.SetBounds(40, 50, 300, 200);
+  form.SetBounds(41, 52, 310, 220);
+  menu.SetBounds(60, 70, 500, 40);
+  menu.SetBounds(61, 71, 510, 40);
+  EXPECT_EQ(layout->get_string("kvform[2].left", ""), "stale") << "nothing is written while the window moves";
+  EXPECT_EQ(layout->get_string("main_form.form_left", ""), "stale");
+  host->run_idle();
+  EXPECT_EQ(layout->get_string("kvform[2].left", ""), std::to_string(form.Left()));
+  EXPECT_EQ(layout->get_string("kvform[2].width", ""), std::to_string(form.Width()));
+  EXPECT_EQ(form.Width(), 310);
+  EXPECT_EQ(layout->get_string("main_form.form_left", ""), std::to_string(menu.Left()));
+  EXPECT_FALSE(form.moved);
+  EXPECT_FALSE(menu.moved);
+
+  layout->set("kvform[2].left", "stale");
+  layout->set("main_form.form_left", "stale");
+  host->run_idle();
+  EXPECT_EQ(layout->get_string("kvform[2].left", ""), "stale");
+  EXPECT_EQ(layout->get_string("main_form.form_left", ""), "stale");
+}
+
+// What each kind of window answers, and what it hands to the application.
+TEST_F(MainWindowMessagesTest, MessagesAnsweredByBothWindows) {
+  sgui::TKorvelPaintForm form(nullptr);
+  sgui::TMenuForm menu(nullptr);
+  form.SetBounds(100, 80, 400, 300);
+  menu.SetBounds(30, 20, 600, 60);
+  form.Show();
+  menu.Show();
+  pump();
+  int dummy_view = 0;
+  struct row {
+    const char* name;
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+    bool with_view;
+    LRESULT main_result, menu_result;
+    std::vector<std::string> log;
+  };
+  const row rows[] = {
+      {"dialog keys", WM_GETDLGCODE, 0, 0, false, 3, 3, {}},
+      {"tablet packet", 0x7FF0, 0, 0, false, 1, 1, {}},
+      {"pen near", 0x7FF5, 0, 1, false, 0, 0, {"near"}},
+      {"pen away", 0x7FF5, 0, 0x10000, false, 0, 0, {"away"}},
+      {"swallowed", 0x9001, 0, 0, false, 0, 0, {}},
+      {"recorder attaches", 0x9B01, 0, 0, false, 0, 0, {"attach"}},
+      {"recorder detaches", 0x9B02, 0, 0, false, 0, 0, {"detach"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    host->view = r.with_view ? reinterpret_cast<c_view*>(&dummy_view) : nullptr;
+    host->log.clear();
+    EXPECT_EQ(SendMessageA(form.Handle(), r.msg, r.w, r.l), r.main_result);
+    EXPECT_EQ(host->log, r.log);
+    host->log.clear();
+    // The menu window knows neither the erase nor the recorder.
+    const bool menu_hears = r.msg != 0x9B01 && r.msg != 0x9B02;
+    EXPECT_EQ(SendMessageA(menu.Handle(), r.msg, r.w, r.l), r.menu_result);
+    EXPECT_EQ(host->log, menu_hears ? r.log : std::vector<std::string>{});
+  }
+  host->view = nullptr;
+}
+
+// While a view is active it paints every pixel: the main window leaves its
+// background alone; without one it fills it, as the menu window always does.
+TEST_F(MainWindowMessagesTest, EraseIsLeftToTheActiveView) {
+  sgui::TKorvelPaintForm form(nullptr);
+  sgui::TMenuForm menu(nullptr);
+  for (TForm* f : {static_cast<TForm*>(&form), static_cast<TForm*>(&menu)}) {
+    f->SetColor(clRed);
+    f->Show();
+  }
+  pump();
+  int dummy_view = 0;
+  struct row {
+    const char* name;
+    TForm* window;
+    bool with_view;
+    COLORREF after;
+  } rows[] = {
+      {"main window with a view", &form, true, RGB(0, 0, 0)},
+      {"main window without a view", &form, false, RGB(255, 0, 0)},
+      {"menu window with a view", &menu, true, RGB(255, 0, 0)},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    host->view = r.with_view ? reinterpret_cast<c_view*>(&dummy_view) : nullptr;
+    HDC dc = GetDC(r.window->Handle());
+    RECT all{0, 0, 20, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(SendMessageA(r.window->Handle(), WM_ERASEBKGND, WPARAM(dc), 0), 1);
+    EXPECT_EQ(GetPixel(dc, 5, 5), r.after);
+    ReleaseDC(r.window->Handle(), dc);
+  }
+  host->view = nullptr;
+}
+
+// The wheel's screen point reaches the canvas as a client point of the
+// window it turned over, with the signed delta.
+TEST_F(MainWindowMessagesTest, WheelReachesTheCanvasInClientCoordinates) {
+  sgui::TKorvelPaintForm form(nullptr);
+  sgui::TMenuForm menu(nullptr);
+  form.SetBounds(100, 80, 400, 300);
+  menu.SetBounds(30, 20, 600, 60);
+  form.Show();
+  menu.Show();
+  pump();
+  for (TForm* f : {static_cast<TForm*>(&form), static_cast<TForm*>(&menu)}) {
+    host->log.clear();
+    POINT origin{0, 0};
+    ClientToScreen(f->Handle(), &origin);
+    const int sx = origin.x + 25, sy = origin.y + 14;
+    SendMessageA(f->Handle(), WM_MOUSEWHEEL, WPARAM(WORD(-120)) << 16, MAKELPARAM(sx, sy));
+    EXPECT_EQ(host->log, (std::vector<std::string>{"wheel 25 14 -120"}));
+  }
+}
+
+// Files dropped on a window open one after the other, in the order of the
+// drop.
+TEST_F(MainWindowMessagesTest, DroppedFilesOpenInOrder) {
+  sgui::TKorvelPaintForm form(nullptr);
+  sgui::TMenuForm menu(nullptr);
+  form.Show();
+  menu.Show();
+  pump();
+  for (TForm* f : {static_cast<TForm*>(&form), static_cast<TForm*>(&menu)}) {
+    host->log.clear();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/c.png"), QUrl::fromLocalFile("/tmp/a.kvi"),
+                  QUrl::fromLocalFile("/tmp/b.psd")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(kvtest::widget_of(f->Handle()), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(kvtest::widget_of(f->Handle()), &drop);
+    pump();
+    EXPECT_EQ(host->log, (std::vector<std::string>{"open /tmp/c.png", "open /tmp/a.kvi", "open /tmp/b.psd"}));
+  }
+}
+
+// In single-window mode window 0 stands for the program: minimising it
+// minimises every window. Any other main window minimises alone; the menu
+// window always minimises the program.
+TEST_F(MainWindowMessagesTest, MinimisingWindowZeroMinimisesTheProgram) {
+  struct row {
+    const char* name;
+    int target;  // 0, 1: main windows; 2: the menu window
+    bool single;
+    std::vector<bool> iconic;  // window 0, window 1, menu window
+  } rows[] = {
+      {"window 1", 1, true, {false, true, false}},
+      {"window 0, single window", 0, true, {true, true, true}},
+      {"window 0, several windows", 0, false, {true, false, false}},
+      {"menu window", 2, false, {true, true, true}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    sgui::TKorvelPaintForm w0(nullptr), w1(nullptr);
+    sgui::TMenuForm menu(nullptr);
+    w0.window_index = 0;
+    w1.window_index = 1;
+    w0.single_window = w1.single_window = r.single;
+    TForm* forms[] = {&w0, &w1, &menu};
+    for (TForm* f : forms) f->Show();
+    pump();
+    SendMessageA(forms[r.target]->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    pump();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(IsIconic(forms[i]->Handle()) != 0, r.iconic[size_t(i)]) << i;
+  }
+}
+
+// Activating a main window closes the plug-ins' popups.
+TEST_F(MainWindowMessagesTest, ActivationClosesThePluginPopups) {
+  struct popups : c_plugin_events {
+    int* count;
+    explicit popups(int* c) : count(c) {}
+    void hide_popups() override { ++*count; }
+  };
+  int hidden = 0;
+  services.add<c_plugin_events>(std::make_unique<popups>(&hidden));
+  sgui::TKorvelPaintForm form(nullptr);
+  form.OnActivate(&form);
+  EXPECT_EQ(hidden, 1);
+}
+
+// Without a view the title is the edition's English title; the menu window's
+// caption is that title always.
+TEST_F(MainWindowMessagesTest, TitlesFollowTheEdition) {
+  struct row {
+    bool notebook, grey;
+    const char* title;
+  } rows[] = {{true, false, "Velloby Korvel"}, {false, false, "KorvelPaint"}, {false, true, "GureKorvel"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.title);
+    host->notebook = r.notebook;
+    host->grey = r.grey;
+    sgui::TKorvelPaintForm form(nullptr);
+    form.RegisterHandler();
+    sgui::TMenuForm menu(nullptr);
+    host->run_idle();
+    EXPECT_EQ(form.Caption(), r.title);
+    EXPECT_EQ(menu.Caption(), r.title);
+  }
+}
+
+TEST(MainTitle, PartsInTheirPlaceAndTheModeHintAlone) {
+  c_main_title picture;
+  picture.english_title = "KorvelPaint";
+  picture.has_view = true;
+  picture.picture_caption = "/d/a.kvi w=64 h=48 350dpi";
+  picture.layer_name = "レイヤー1";
+  c_main_title shape = picture;
+  shape.has_command = true;
+  shape.shape_name = "連続直線";
+  shape.shape_hint = "Ctrl+クリック 描画";
+  c_main_title status = picture;
+  status.status_text = "x=3";
+  c_main_title mode = shape;
+  mode.status_text = "x=3";
+  mode.has_ui_mode = true;
+  mode.ui_mode_hint = "回転の中心をクリック";
+  c_main_title none;
+  none.english_title = "GureKorvel";
+  none.status_text = "x=3";
+  struct row {
+    const char* name;
+    const c_main_title& t;
+    const char* title;
+  } rows[] = {
+      {"picture", picture, "/d/a.kvi w=64 h=48 350dpi  (レイヤー1) - KorvelPaint"},
+      {"brush shape", shape, "/d/a.kvi w=64 h=48 350dpi  (レイヤー1) - KorvelPaint  連続直線 Ctrl+クリック 描画"},
+      {"status text", status, "/d/a.kvi w=64 h=48 350dpi  (レイヤー1) - KorvelPaint x=3"},
+      {"ui mode", mode, "回転の中心をクリック"},
+      {"no view", none, "GureKorvel x=3"},
+  };
+  for (const row& r : rows) EXPECT_EQ(compose_main_title(r.t), r.title) << r.name;
 }
 
 TEST(MainFormsWithoutLayout, KeepTheirDesignedPlacement) {

@@ -4,7 +4,6 @@
 #include "app/paint_app.h"
 #include "base/param_registry.h"
 #include "commands/group_handlers.h"
-#include "commands/handlers/brush_shape_text.h"
 #include "commands/handlers/command_ui.h"
 #include "commands/handlers/handler_terms.h"
 #include "platform/core/files.h"
@@ -29,7 +28,6 @@ const c_tool_command tool_commands[] = {
 };
 
 constexpr int kBrushShapeFirst = 0x8CA1, kBrushShapeLast = 0x8CA6;
-constexpr int kPolyline = 0x8CA3, kCurve = 0x8CA4;
 constexpr int kLayerViewMirrorParam = 30581;
 constexpr int kSoundFolderParam = 30440;
 // The application keeps three plug-in panel windows.
@@ -63,14 +61,6 @@ void set_sound_folder(const std::string& folder) {
 }
 
 }  // namespace
-
-std::string brush_shape_name(int id) {
-  if (id == kPolyline) return "連続直線";
-  if (id == kCurve) return "曲線";
-  return {};
-}
-
-std::string brush_shape_hint(int id) { return id == kPolyline || id == kCurve ? "Ctrl+クリック 描画" : ""; }
 
 void execute_tool_command(int id) {
   for (const c_tool_command& t : tool_commands)

@@ -259,6 +259,7 @@ public:
   bool left_down = false, right_down = false;
   int32_t grid_point_count = 0;
   bool pen_in_proximity = false;
+  std::string status_text;  // shown after the main window's title when not empty
   c_dpoint ruler_a, ruler_b, ruler_c, ruler_d;
   bool ruler_defining = false;
   int32_t last_right_x = 0, last_right_y = 0;

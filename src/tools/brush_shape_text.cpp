@@ -1,0 +1,19 @@
+#include "tools/brush_shape_text.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int kPolyline = 0x8CA3, kCurve = 0x8CA4;
+
+}  // namespace
+
+std::string brush_shape_name(int id) {
+  if (id == kPolyline) return "連続直線";
+  if (id == kCurve) return "曲線";
+  return {};
+}
+
+std::string brush_shape_hint(int id) { return id == kPolyline || id == kCurve ? "Ctrl+クリック 描画" : ""; }
+
+}  // namespace paint
