@@ -15,6 +15,7 @@
 #include "base/tool_params.h"
 #include "commands/cmd_info_list.h"
 #include "commands/execute_command.h"
+#include "commands/handlers/command_ui.h"
 #include "picture/mode_flags.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
@@ -43,6 +44,16 @@ constexpr int kBrushCheckedIds[] = {0x9071, 0x9075, 0x907A, 0x90A0, 0x90A1, 0x90
 bool is_state_checked(int id) {
   if (id == 0x9070) return get_param_bool(10504);
   return is_command_checked(id);
+}
+
+// A Window-menu item: the tool box's colour box, the parts of the simple
+// panel while it exists, otherwise whether the panel window the id names
+// exists and is shown.
+bool is_window_item_checked(int id) {
+  c_command_ui& ui = command_ui();
+  if (id == 0x8D61) return ui.is_tool_box_color_box_visible();
+  if (id >= 0x8D70 && id <= 0x8D72) return ui.simple_panel_exists() && ui.is_simple_panel_part_visible(id - 0x8D70);
+  return is_panel_form_visible(ui.panel_form(id));
 }
 
 template <std::size_t N>
@@ -562,7 +573,7 @@ void TKorvelMenu::window_popup(TMenuItem* item) {
   if (get_app())
     for (int i = 0; i < item->Count(); ++i) {
       TMenuItem* c = item->Items(i);
-      if (c->Tag != kSeparatorTag && c->Count() == 0) c->SetChecked(is_command_checked(c->Tag));
+      if (c->Tag != kSeparatorTag && c->Count() == 0) c->SetChecked(is_window_item_checked(c->Tag));
     }
   update_menu_items(item);
 }

@@ -13,6 +13,7 @@
 #include "base/services.h"
 #include "base/string_list.h"
 #include "commands/config.h"
+#include "commands/handlers/command_ui.h"
 #include "commands/main_menu.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/forms.h"
@@ -207,6 +208,88 @@ TEST_F(MainMenuTest, CheckMarksFollowTheStateWhenTheMenuOpens) {
     EXPECT_EQ(autosave_10->Checked(), bool(on));
     EXPECT_EQ(multitouch->Checked(), bool(on));
   }
+}
+
+// The Window menu checks the windows that are shown: a panel window while it
+// exists and is visible, the tool box's colour item while the colour box is
+// visible, and the Panel 1 items while the simple panel exists and shows the
+// part.
+TEST_F(MainMenuTest, WindowItemsAreCheckedWhileTheirWindowIsShown) {
+  struct window_state : c_command_ui {
+    TForm* brush_form = nullptr;
+    bool color_box = false, simple = false;
+    bool parts[3] = {false, false, false};
+    TForm* panel_form(int id) override { return id == 0x8D01 ? brush_form : nullptr; }
+    bool is_tool_box_color_box_visible() override { return color_box; }
+    bool simple_panel_exists() override { return simple; }
+    bool is_simple_panel_part_visible(int part) override { return parts[part]; }
+  };
+  auto owned = std::make_unique<window_state>();
+  window_state* state = owned.get();
+  services.add<c_command_ui>(std::move(owned));
+  TForm brush_form(nullptr);
+  state->brush_form = &brush_form;
+  TKorvelMenu* menu = build(c_menu_edition{});
+  const int ids[] = {0x8D01, 0x8D02, 0x8D61, 0x8D70, 0x8D71, 0x8D72};
+  struct row {
+    const char* name;
+    bool brush_shown, color_box, simple;
+    bool parts[3];
+    std::vector<bool> checked;  // in the order of ids
+  } rows[] = {
+      {"all hidden", false, false, false, {true, true, true}, {false, false, false, false, false, false}},
+      {"shown", true, true, true, {true, false, true}, {true, false, true, true, false, true}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    brush_form.SetVisible(r.brush_shown);
+    state->color_box = r.color_box;
+    state->simple = r.simple;
+    std::copy(std::begin(r.parts), std::end(r.parts), state->parts);
+    menu->window->Click();
+    find(menu->window, 0x8D61)->Parent()->Click();
+    find(menu->window, 0x8D70)->Parent()->Click();
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+      EXPECT_EQ(find(menu->window, ids[i])->Checked(), r.checked[i]) << std::hex << ids[i];
+  }
+  services.remove<c_command_ui>();
+}
+
+// The grey edition offers its own preset list when it has one, and a chosen
+// preset's third number is its resolution, kept in the edition's own
+// parameter.
+TEST_F(MainMenuTest, GreyEditionReadsItsOwnPresetsAndResolution) {
+  kvtest::write_file(dir.path() + "/config/preset_sizes.txt", "colour 100 200 300\r\n");
+  c_menu_edition grey;
+  grey.grey = true;
+  auto preset_captions = [&](c_menu_edition edition) {
+    TKorvelMenu* menu = build(edition);
+    std::vector<TMenuItem*> sizes;
+    for (int i = 0; i < menu->file->Count(); ++i)
+      if (menu->file->Items(i)->Tag == 0x8205) sizes.push_back(menu->file->Items(i));
+    return sizes;
+  };
+  std::vector<TMenuItem*> sizes = preset_captions(grey);
+  ASSERT_EQ(sizes.size(), 2u) << "no grey list yet: the common one";
+  EXPECT_EQ(sizes[1]->Caption(), "colour 100 200 300");
+
+  kvtest::write_file(dir.path() + "/config/preset_sizes_gray.txt", "grey 50 60 350\r\ngrey2 70 80\r\n");
+  sizes = preset_captions(grey);
+  ASSERT_EQ(sizes.size(), 3u);
+  EXPECT_EQ(sizes[1]->Caption(), "grey 50 60 350");
+  EXPECT_EQ(sizes[2]->Caption(), "grey2 70 80");
+  const double colour_resolution = get_param_double(20003);
+  sizes[1]->Click();
+  EXPECT_EQ(get_param_int(20001), 50);
+  EXPECT_EQ(get_param_int(20002), 60);
+  EXPECT_EQ(get_param_double(20004), 350);
+  EXPECT_EQ(get_param_double(20003), colour_resolution);
+
+  sizes = preset_captions(c_menu_edition{});
+  ASSERT_EQ(sizes.size(), 2u) << "the colour editions never read the grey list";
+  EXPECT_EQ(sizes[1]->Caption(), "colour 100 200 300");
+  sizes[1]->Click();
+  EXPECT_EQ(get_param_double(20003), 300);
 }
 
 // The exit item closes the window through its message queue; it never runs

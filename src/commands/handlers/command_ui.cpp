@@ -130,6 +130,11 @@ void c_command_ui::toggle_tool_box_icon_size() {
 void c_command_ui::toggle_tool_box_color_box() {
   if (c_paint_app* app = get_app()) paint::toggle_tool_box_color_box(app->tool_box_form);
 }
+
+bool c_command_ui::is_tool_box_color_box_visible() {
+  c_paint_app* app = get_app();
+  return app && paint::is_tool_box_color_box_visible(app->tool_box_form);
+}
 void c_command_ui::toggle_tool_box_arrangement() {
   if (c_paint_app* app = get_app()) paint::toggle_tool_box_arrangement(app->tool_box_form);
 }

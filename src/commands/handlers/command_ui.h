@@ -74,6 +74,7 @@ public:
   virtual void load_layout(int slot);
   virtual void toggle_tool_box_icon_size();
   virtual void toggle_tool_box_color_box();
+  virtual bool is_tool_box_color_box_visible();
   virtual void toggle_tool_box_arrangement();
   // The simple panel's parts: 0 colour, 1 brush 1, 2 brush 2.
   virtual bool simple_panel_exists();
