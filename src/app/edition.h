@@ -10,7 +10,8 @@ namespace paint {
 inline constexpr bool notebook_edition_flag = false;
 // Set in the grey edition.
 inline constexpr bool grey_edition_flag = false;
-// The program's title: the caption of message boxes and windows.
+// Edition A's English title. Windows and message boxes take the title of the
+// build's edition from english_title() (sgui/sgui_host.h).
 inline constexpr const char* app_title = "Velloby Korvel";
 
 }  // namespace paint

@@ -1,14 +1,14 @@
 #include "app/message_box.h"
 
-#include "app/edition.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/modal_guard.h"
+#include "sgui/sgui_host.h"
 
 namespace paint {
 
 bool message_box(const std::string& text, unsigned flags) {
   c_modal_topmost modal;
-  return Application->MessageBox(text, app_title, int(flags)) != 0;
+  return Application->MessageBox(text, english_title(), int(flags)) != 0;
 }
 
 }  // namespace paint

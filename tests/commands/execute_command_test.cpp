@@ -317,7 +317,7 @@ TEST_F(ExecuteCommandTest, AThrowingCommandEndsInOneUnknownErrorBox) {
   execute_command(0x8C01);
   ASSERT_EQ(test_hooks().message_box_log.size(), 1u);
   EXPECT_EQ(test_hooks().message_box_log[0].text, "Unknown Error");
-  EXPECT_EQ(test_hooks().message_box_log[0].caption, "Velloby Korvel");
+  EXPECT_EQ(test_hooks().message_box_log[0].caption, "KorvelPaint");
   // Without an active picture the picture commands do nothing, quietly.
   listener.throw_on_tool = false;
   execute_command(0x8602);

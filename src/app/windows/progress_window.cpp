@@ -2,6 +2,7 @@
 
 #include "app/edition.h"
 #include "sgui/modal_guard.h"
+#include "sgui/sgui_host.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
 #include "app/windows/tool_form.h"
@@ -58,7 +59,7 @@ public:
   }
   void message_box(const std::string& text, const std::string& caption) override {
     c_modal_topmost modal;
-    Application->MessageBox(text, caption.empty() ? app_title : caption, MB_OK);
+    Application->MessageBox(text, caption.empty() ? std::string(english_title()) : caption, MB_OK);
   }
 };
 
