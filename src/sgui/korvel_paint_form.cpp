@@ -52,10 +52,9 @@ TKorvelPaintForm::TKorvelPaintForm(TComponent* owner) : TForm(owner) {
   paint::forward_window_keys(this);
 }
 
-TKorvelPaintForm::~TKorvelPaintForm() {
-  if (paint::c_layout_config* layout = paint::get_layout_config_file()) SavePlacement(layout);
-  paint::remove_idle_handler(&title_handler);
-}
+// The "main_form" keys are not written here: the close query wrote them while
+// the pages still held their tabs, and by now the UI manager has emptied them.
+TKorvelPaintForm::~TKorvelPaintForm() { paint::remove_idle_handler(&title_handler); }
 
 void TKorvelPaintForm::c_idle_handler2::run(int&, bool&) { form->IdleUpdate(); }
 

@@ -11,7 +11,7 @@
 //  - "kvform[N]" + ".left" / ".top" / ".width" / ".height": read when the window
 //    is made (LoadLayout) and written after it moved (SaveLayout);
 //  - "main_form[N]" + ".form_left" / ".form_top" / ".form_width" /
-//    ".form_height": written at close query and destruction (SavePlacement) and
+//    ".form_height": written at close query (SavePlacement) and
 //    read when a saved layout is loaded (LoadConfig).
 // Each reader uses the window's current value as the default of each key.
 //
@@ -44,7 +44,6 @@ class TKVTab;
 class TKorvelPaintForm : public TForm {
 public:
   explicit TKorvelPaintForm(TComponent* owner);
-  // Saves the "main_form[N]" keys into the layout settings when they exist.
   ~TKorvelPaintForm() override;
 
   // Runs IdleUpdate in each idle step once registered.
