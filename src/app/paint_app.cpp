@@ -736,6 +736,7 @@ void c_paint_app::set_tool(int tool_id) {
   if (PicView* view = get_active_pic_view()) view->set_tool_id(tool_id);
   if (c_app_listeners* l = get_app_listeners()) l->tool_changed(tool_id);
   if (tool_box_form) tool_box_form->SelectToolButton(tool_id);
+  place_tool_option_panel(tool_id);
 }
 
 void c_paint_app::free_transform() {}

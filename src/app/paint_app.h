@@ -32,11 +32,13 @@
 #include "sgui/dialogs/tone_curve_form.h"
 
 #include "platform/core/gdi.h"
+#include "platform/gui/vcl/classes.h"
 #include "tools/tool_data.h"
 
 class TBitmap;
 class TForm;
 class TObject;
+class TPanel;
 class TTimer;
 class TWinControl;
 
@@ -252,6 +254,9 @@ public:
   // Custom windows a layout load or the custom panel dialog replaced: hidden,
   // kept until exit, owned.
   std::vector<TToolForm*> retired_forms;
+  // The tool option panel a window shows now; the tool state owns it.
+  TPanel* tool_option_panel = nullptr;
+  TObjectGuard tool_option_panel_alive{nullptr};
   // The saved layouts of slots 1 to 6, each read at most once per run.
   std::unique_ptr<c_config_file> layout_stores[6];
   // A window-menu slot no code fills.
@@ -496,6 +501,10 @@ public:
   // Where the current tool's options go: the first "tool option" tab of the
   // windows, else the tool-option window.
   TWinControl* get_tool_option_host() const;
+  // Puts the tool's option panel (the tool state's; the empty one for a tool
+  // without options) into the tool-option host in place of the one shown,
+  // while the tool-option window exists.
+  void place_tool_option_panel(int tool_id);
   // Folds or unfolds the windows at the top screen edge from the pointer and
   // the left button; only while the program is the active application.
   virtual void update_auto_fold();

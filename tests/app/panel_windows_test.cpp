@@ -22,6 +22,9 @@
 #include "platform/gui/input.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
+#include "tools/tool_data.h"
+#include "tools/tool_ids.h"
+#include "tools/tool_options.h"
 
 // The platform's own entry for the window system's activation change (the
 // GUI layer keeps it internal; the test plays the window system).
@@ -514,6 +517,63 @@ TEST_F(PanelWindowsTest, ToolOptionsGoToTheFirstToolOptionTab) {
   app->apply_custom_panel("custom1", "layer tool_option ");
   app->apply_custom_panel("custom2", "tool_option ");
   EXPECT_EQ(app->get_tool_option_host(), app->custom_forms[1]->tool_option_sheet);
+}
+
+// An option object as the tool state keeps them: it owns its panel unless a
+// window freed it.
+class test_option : public c_tool_option_object {
+public:
+  test_option() : panel_(new TPanel(nullptr)), alive_(panel_) {}
+  ~test_option() override {
+    if (alive_.Alive()) delete panel_;
+  }
+  TPanel* GetPanel() override { return panel_; }
+
+private:
+  TPanel* panel_;
+  TObjectGuard alive_;
+};
+
+TEST_F(PanelWindowsTest, TheSelectedToolsOptionsMoveIntoTheToolOptionHost) {
+  c_tool_data* tools = get_tool_data();
+  ASSERT_NE(tools, nullptr);
+  tools->create_option_objects([](tool_option_kind) { return std::make_unique<test_option>(); });
+  TPanel* bucket = tools->get_option_panel(tool_bucket);
+  TPanel* brush = tools->get_option_panel(tool_brush);
+  TPanel* empty = tools->get_option_panel(tool_move);
+  ASSERT_TRUE(bucket && brush && empty && bucket != brush && brush != empty);
+
+  // No tool-option window yet: nothing moves.
+  app->set_tool(tool_bucket);
+  EXPECT_EQ(bucket->Parent(), nullptr);
+
+  app->create_panel_forms();
+  app->set_tool(tool_bucket);
+  EXPECT_EQ(bucket->Parent(), app->tool_option_form);
+  EXPECT_EQ(bucket->Align(), alClient);
+  EXPECT_EQ(bucket->BevelOuter(), bvNone);
+  // The eraser shares the brush's options; a tool without options shows the
+  // empty panel; each change takes the previous panel out.
+  app->set_tool(tool_eraser);
+  EXPECT_EQ(bucket->Parent(), nullptr);
+  EXPECT_EQ(brush->Parent(), app->tool_option_form);
+  app->set_tool(tool_brush);
+  EXPECT_EQ(brush->Parent(), app->tool_option_form);
+  app->set_tool(tool_move);
+  EXPECT_EQ(brush->Parent(), nullptr);
+  EXPECT_EQ(empty->Parent(), app->tool_option_form);
+
+  // A "tool option" tab is the host once it exists.
+  app->apply_custom_panel("custom1", "layer tool_option ");
+  app->set_tool(tool_bucket);
+  EXPECT_EQ(bucket->Parent(), app->custom_forms[1]->tool_option_sheet);
+  EXPECT_EQ(empty->Parent(), nullptr);
+
+  // The windows go at exit; the tool state's panels stay.
+  TObjectGuard alive(bucket);
+  app->destroy_panel_forms();
+  ASSERT_TRUE(alive.Alive());
+  EXPECT_EQ(bucket->Parent(), nullptr);
 }
 
 TEST_F(PanelWindowsTest, ArrowKeysAndTabReachThePanels) {

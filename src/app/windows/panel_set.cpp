@@ -93,6 +93,10 @@ void c_app0::retire_form(TToolForm* form) {
 }
 
 void c_app0::destroy_panel_forms() {
+  // The tool state owns the option panel a window shows: it leaves first.
+  if (tool_option_panel && tool_option_panel_alive.Alive()) tool_option_panel->SetParent(nullptr);
+  tool_option_panel = nullptr;
+  tool_option_panel_alive = TObjectGuard(nullptr);
   // A retired window shares its settings name with its successor: it must
   // not write its old placement over the successor's.
   for (TToolForm* f : retired_forms) {
@@ -152,6 +156,21 @@ TWinControl* c_paint_app::get_tool_option_host() const {
   for (TToolForm* f : tool_forms)
     if (f->tool_option_sheet) return f->tool_option_sheet;
   return tool_option_form;
+}
+
+void c_paint_app::place_tool_option_panel(int tool_id) {
+  if (!tool_option_form) return;
+  c_tool_data* tools = get_tool_data();
+  TPanel* panel = tools ? tools->get_option_panel(tool_id) : nullptr;
+  if (!tool_option_panel_alive.Alive()) tool_option_panel = nullptr;
+  if (panel == tool_option_panel) return;
+  if (tool_option_panel) tool_option_panel->SetParent(nullptr);
+  tool_option_panel = panel;
+  tool_option_panel_alive = TObjectGuard(panel);
+  if (!panel) return;
+  panel->SetAlign(alClient);
+  panel->SetBevelOuter(bvNone);
+  panel->SetParent(get_tool_option_host());
 }
 
 // --- custom panel sets --------------------------------------------------------------
