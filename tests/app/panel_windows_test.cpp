@@ -16,7 +16,10 @@
 #include "base/layout_config.h"
 #include "base/services.h"
 #include "base/tool_params.h"
+#include "../formats/doc_fixture.h"
 #include "formats/psd_form.h"
+#include "formats/psd_loader.h"
+#include "formats/psd_saver.h"
 #include "picture/mode_flags.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/input.h"
@@ -685,6 +688,60 @@ TEST_F(PanelWindowsTest, AReadersProgressShowsAWindowAndLeavesNoneBehind) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ((std::vector<int>{bar->Max(), bar->Position()}), (std::vector<int>{10, 4}));
   }
+  EXPECT_EQ(Screen->FormCount(), before);
+}
+
+// A memory file that notes, at each read past the reader's buffer, the
+// progress window on screen then.
+class watched_file : public TMemoryStream {
+public:
+  int Read(void* buffer, int count) override {
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (auto* f = dynamic_cast<TToolForm*>(Screen->Forms(i)); f && f->Visible() && f->Caption() == "読み込み中")
+        for (int c = 0; c < f->ControlCount(); ++c)
+          if (auto* l = dynamic_cast<TLabel*>(f->Controls(c))) seen.push_back(l->Caption());
+    return TMemoryStream::Read(buffer, count);
+  }
+  std::vector<std::string> seen;  // the window's label at each read it was up
+};
+
+TEST_F(PanelWindowsTest, APsdReadWithTheGuiShowsItsProgressPerLayerAndLeavesNoWindow) {
+  if (!services.find<c_mode_flags>()) services.add(std::make_unique<c_mode_flags>());
+  // Two layers of 256 x 256 busy pixels: far more than the reader's buffer,
+  // so it reads again while it loads the layers.
+  std::string bytes;
+  {
+    Pic pic(get_tile_mgr(), 256, 256);
+    for (const char* name : {"bottom", "top"}) {
+      Layer* layer = pic.layers->new_layer(0);
+      layer->name = name;
+      for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) doctest::paint_pattern(layer, col, row, int(name[0]) + col * 5 + row);
+      pic.set_current_layer(layer);
+    }
+    bytes = doctest::write_bytes([&](c_write_stream* s) { write_psd(&pic, s); });
+  }
+  ASSERT_GT(bytes.size(), 4u * 65536u);
+
+  const int before = Screen->FormCount();
+  auto* file = new watched_file;
+  file->Write(bytes.data(), int(bytes.size()));
+  file->Seek(0, soFromBeginning);
+  std::vector<std::string> seen;
+  {
+    c_read_stream stream(file);  // owns the file
+    std::unique_ptr<Pic> loaded(load_psd_picture(get_tile_mgr(), &stream));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->get_layer_count(), 2);
+    seen = file->seen;
+  }
+  // Shown from the start (no label yet) and while the layers came in,
+  // labelled with the layer being read.
+  ASSERT_FALSE(seen.empty());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  for (const std::string& label : seen) EXPECT_TRUE(label.empty() || label == "bottom" || label == "top") << label;
+  EXPECT_NE(std::find_if(seen.begin(), seen.end(), [](const std::string& l) { return !l.empty(); }), seen.end())
+      << testing::PrintToString(seen);
   EXPECT_EQ(Screen->FormCount(), before);
 }
 

@@ -196,6 +196,40 @@ TEST_F(ToolBoxTest, ButtonsFollowTheToolAndTheCommandsState) {
   EXPECT_FALSE(box->brush_btn->Down());
 }
 
+TEST_F(ToolBoxTest, EachButtonsEnabledStateFollowsItsOwnCommandAtEveryIdleStep) {
+  struct row {
+    TSpeedButton* TToolBoxForm::*button;
+    int command;
+  };
+  const row rows[] = {
+      {&TToolBoxForm::lasso_btn, 0x8C22},        {&TToolBoxForm::shape_btn, 0x8C23},
+      {&TToolBoxForm::hand_btn, 0x8C30},         {&TToolBoxForm::zoom_btn, 0x8C31},
+      {&TToolBoxForm::rotate_btn, 0x8C32},       {&TToolBoxForm::move_btn, 0x8C40},
+      {&TToolBoxForm::magic_wand_btn, 0x8C21},   {&TToolBoxForm::bucket_btn, 0x8C20},
+      {&TToolBoxForm::select_brush_btn, 0x8C03}, {&TToolBoxForm::select_erase_btn, 0x8C04},
+      {&TToolBoxForm::brush_btn, 0x8C01},        {&TToolBoxForm::erase_btn, 0x8C02},
+      {&TToolBoxForm::spuit_btn, 0x8C10},        {&TToolBoxForm::grad_btn, 0x8C24},
+  };
+  int disabled = 0;
+  app->start.is_command_enabled = [&](int id) { return id != disabled; };
+  app->tool_box_form = new TToolBoxForm(nullptr);
+  TToolBoxForm* box = app->tool_box_form;
+  for (const row& r : rows) {
+    disabled = r.command;
+    // The application's idle step refreshes the box.
+    bool done = true;
+    app->idle(done);
+    for (const row& other : rows)
+      EXPECT_EQ((box->*other.button)->Enabled(), other.command != r.command)
+          << std::hex << "disabled " << r.command << ", looking at " << other.command;
+  }
+  // The path and vector buttons belong to no command and stay as they are.
+  EXPECT_TRUE(box->path_btn->Enabled());
+  EXPECT_TRUE(box->vector_btn->Enabled());
+  delete box;
+  app->tool_box_form = nullptr;
+}
+
 TEST_F(ToolBoxTest, IconFilesReplaceTheDesignedGlyphs) {
   write_bmp(dir.file("icon/small/brush.bmp"), 18, 200, 10, 10);
   write_bmp(dir.file("icon/normal/brush.bmp"), 25, 10, 200, 10);
