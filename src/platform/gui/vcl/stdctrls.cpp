@@ -36,7 +36,9 @@ W* widget_as(const TWinControl* c) {
 
 // The tab strip of a multi-line page control: tabs fill rows left to right,
 // a new row starting where the next tab would not fit, so every tab stays
-// reachable however narrow the control is.
+// reachable however narrow the control is. The rows turn like a drum so that
+// the current tab's row is the one next to the page; the others keep their
+// cyclic order above it.
 class multi_row_tabs : public QWidget {
 public:
   explicit multi_row_tabs(QWidget* parent) : QWidget(parent) {}
@@ -68,22 +70,32 @@ public:
   // The tabs' rectangles for a strip this wide.
   std::vector<QRect> tab_rects(int width) const {
     std::vector<QRect> rects;
+    std::vector<int> rows;
     int x = 0, row = 0;
-    const int h = row_height();
     for (const std::string& c : captions_) {
       const int w = std::min(width, tab_size(c).width());
       if (x > 0 && x + w > width) {
         x = 0;
         ++row;
       }
-      rects.emplace_back(x, row * h, w, h);
+      rects.emplace_back(x, 0, w, 0);
+      rows.push_back(row);
       x += w;
+    }
+    const int count = row + 1;
+    const int current_row = current_ >= 0 && current_ < int(rows.size()) ? rows[std::size_t(current_)] : row;
+    const int h = row_height();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const int shown = (rows[i] + count - 1 - current_row) % count;
+      rects[i].setRect(rects[i].x(), shown * h, rects[i].width(), h);
     }
     return rects;
   }
   int strip_height(int width) const {
     const std::vector<QRect> rects = tab_rects(width);
-    return rects.empty() ? row_height() : rects.back().bottom() + 1;
+    int bottom = row_height() - 1;
+    for (const QRect& r : rects) bottom = std::max(bottom, r.bottom());
+    return bottom + 1;
   }
 
 protected:
@@ -818,6 +830,18 @@ void TPageControl::SetActivePage(TTabSheet* p) {
     bar->setCurrentIndex(ActivePageIndex());
   }
   if (auto* rows = tab_rows_of(this)) rows->set_current(ActivePageIndex());
+}
+
+RECT TPageControl::TabRect(int index) const {
+  QRect r;
+  if (auto* rows = tab_rows_of(this)) {
+    const std::vector<QRect> rects = rows->tab_rects(Width());
+    if (index >= 0 && index < int(rects.size())) r = rects[std::size_t(index)];
+  } else if (auto* bar = widget_as<QTabBar>(this)) {
+    r = bar->tabRect(index);
+  }
+  if (r.isEmpty()) return RECT{0, 0, 0, 0};
+  return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
 void TPageControl::ShowActive() {

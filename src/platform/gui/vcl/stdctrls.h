@@ -264,7 +264,11 @@ public:
   void SetActivePage(TTabSheet* p);
   int ActivePageIndex() const;
   void SetActivePageIndex(int i);
-  // Tabs in as many rows as the width needs (set before the window exists).
+  // The tab's rectangle in the control's client area; empty for an index
+  // out of range or before the window exists.
+  RECT TabRect(int index) const;
+  // Tabs in as many rows as the width needs (set before the window exists);
+  // the current tab's row is always the one next to the page.
   bool MultiLine = false;
   TNotifyEvent OnChange;
 

@@ -302,6 +302,64 @@ TEST_F(GraphicsTest, AMultiLinePageControlKeepsEveryTabReachableInANarrowWindow)
   EXPECT_GE(strip[1], 2 * strip[0] - 4) << "five tabs need at least two rows in 156 pixels";
 }
 
+TEST_F(GraphicsTest, ThePickedTabsRowMovesNextToThePageAndTheRowsKeepTheirOrder) {
+  const char* captions[] = {"main panel", "brush image", "texture", "navigator", "layer", "ruler"};
+  auto* form = new TForm(Application);
+  form->SetClientWidth(156);
+  form->SetClientHeight(305);
+  auto* pc = new TPageControl(form);
+  pc->MultiLine = true;
+  pc->SetParent(form);
+  pc->SetAlign(alClient);
+  std::vector<TTabSheet*> sheets;
+  for (const char* c : captions) {
+    sheets.push_back(new TTabSheet(form));
+    sheets.back()->SetPageControl(pc);
+    sheets.back()->SetCaption(c);
+  }
+  form->Show();
+  pump();
+  const int strip = sheets[0]->Top();
+  // The rows as they fill, from the first tab's: tab -> row number.
+  pc->SetActivePage(sheets.back());
+  pump();
+  const int row_height = pc->TabRect(0).bottom - pc->TabRect(0).top;
+  ASSERT_GT(row_height, 0);
+  std::vector<int> row_of;
+  for (std::size_t i = 0; i < sheets.size(); ++i) row_of.push_back(pc->TabRect(int(i)).top / row_height);
+  const int rows = row_of.back() + 1;
+  ASSERT_GE(rows, 2) << "six tabs need two rows or more in 156 pixels";
+  EXPECT_TRUE(std::is_sorted(row_of.begin(), row_of.end()));
+
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    SCOPED_TRACE(captions[i]);
+    pc->SetActivePage(sheets[i]);
+    pump();
+    EXPECT_EQ(sheets[i]->Top(), strip) << "the strip keeps its height";
+    EXPECT_EQ(pc->TabRect(int(i)).bottom, strip) << "the picked tab's row touches the page";
+    // Every row moved by the same turn, so their order is kept round the drum.
+    const int turn = rows - 1 - row_of[i];
+    for (std::size_t j = 0; j < sheets.size(); ++j)
+      EXPECT_EQ(pc->TabRect(int(j)).top / row_height, (row_of[j] + turn) % rows) << captions[j];
+  }
+  // A press on a tab of the top row picks it and brings its row down.
+  pc->SetActivePage(sheets.back());
+  pump();
+  const RECT first = pc->TabRect(0);
+  ASSERT_EQ(first.top, 0);
+  QWidget* tabs = paint::vcl::hosted_widget(pc);
+  const QPointF at(first.left + 3, first.top + 3);
+  QMouseEvent press(QEvent::MouseButtonPress, at, tabs->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(tabs, &press);
+  pump();
+  EXPECT_EQ(pc->ActivePage(), sheets[0]);
+  EXPECT_EQ(pc->TabRect(0).bottom, strip);
+  const RECT none = pc->TabRect(int(sheets.size()));
+  EXPECT_EQ(none.right - none.left, 0);
+  delete form;
+}
+
 TEST_F(GraphicsTest, LabelSizesItselfToItsCaption) {
   auto* form = new TForm(Application);
   auto* l = new TLabel(form);
