@@ -262,6 +262,10 @@ public:
   bool notebook_edition() override { return notebook_edition_flag; }
   bool grey_edition() override { return grey_edition_flag; }
   c_dib24* icon_dib(int id) override { return get_icon_dib(id); }
+  bool first_main_form_bounds(int index, int& left, int& top, int& width, int& height) override {
+    c_paint_app* a = get_app();
+    return a && index == 0 && a->first_main_form_bounds(left, top, width, height);
+  }
   bool* panel_auto_fold(panel_window w, bool create) override {
     c_paint_app* a = get_app();
     if (!a) return nullptr;

@@ -501,6 +501,11 @@ public:
   // Where the current tool's options go: the first "tool option" tab of the
   // windows, else the tool-option window.
   TWinControl* get_tool_option_host() const;
+  // Window 0's first place, when the layout keeps none: the screen's band
+  // between the panel windows of its left and its right half, less room
+  // for a desktop bar at the bottom; the whole screen's width when the
+  // panels leave less than 400 pixels.
+  bool first_main_form_bounds(int& left, int& top, int& width, int& height) const;
   // Puts the tool's option panel (the tool state's; the empty one for a tool
   // without options) into the tool-option host in place of the one shown,
   // while the tool-option window exists.

@@ -7,6 +7,9 @@
 //   left  at (2, top1),     width a - 4,     height H - bottom1 - top1;
 //   right at (a + 2, top2), width W - a - 4, height H - bottom2 - top2;
 //   the row becomes W × H. A missing control takes no place.
+// When a side is a check box whose caption its width would clip, the two
+// stand one above the other instead, each W - 4 wide at x = 2: left at
+// top1, right at its margined height below, the row as high as both.
 #pragma once
 
 #include "sgui/win_control2.h"

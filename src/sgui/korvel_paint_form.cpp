@@ -125,7 +125,14 @@ bool TKorvelPaintForm::HandleMessage(TMessage& m) {
 void TKorvelPaintForm::LoadLayout() {
   paint::c_config_file* layout = paint::get_layout_config_file();
   if (!layout) return;
-  load_placement(*layout, this, kvform_prefix(window_index), ".left", ".top", ".width", ".height");
+  const std::string prefix = kvform_prefix(window_index);
+  bool stored = false;
+  for (const char* suffix : {".left", ".top", ".width", ".height"}) stored |= layout->find(prefix + suffix) != nullptr;
+  int left = 0, top = 0, width = 0, height = 0;
+  if (paint::c_sgui_host* host = paint::get_sgui_host();
+      !stored && host && host->first_main_form_bounds(window_index, left, top, width, height))
+    SetBounds(left, top, width, height);
+  load_placement(*layout, this, prefix, ".left", ".top", ".width", ".height");
   pages->LoadConfig(layout, window_index);
 }
 

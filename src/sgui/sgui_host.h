@@ -139,6 +139,12 @@ public:
   // The recorder program's attach and detach messages.
   virtual void attach_recorder() {}
   virtual void detach_recorder() {}
+  // Where main window index first stands when the layout holds no place for
+  // it (false: it keeps its designed size).
+  virtual bool first_main_form_bounds(int /*index*/, int& /*left*/, int& /*top*/, int& /*width*/,
+                                      int& /*height*/) {
+    return false;
+  }
 };
 
 // The application's host among the services, or null.

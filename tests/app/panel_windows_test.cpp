@@ -579,6 +579,49 @@ TEST_F(PanelWindowsTest, TheSelectedToolsOptionsMoveIntoTheToolOptionHost) {
   EXPECT_EQ(bucket->Parent(), nullptr);
 }
 
+TEST_F(PanelWindowsTest, WindowZeroFirstTakesTheBandBetweenThePanelColumns) {
+  struct row {
+    const char* what;
+    int screen_width, screen_height;
+    const char* preset;  // null: a first start without one
+    std::vector<int> bounds;
+  };
+  const row rows[] = {
+      // Brush windows end at 268, the navigator, layer and colour column
+      // starts at 812.
+      {"1024 x 768 with its preset", 1024, 768, "layout1024.cfg", {268, 0, 544, 720}},
+      // The 1280 preset's columns end at 276 and start at 1060.
+      {"1920 x 1080 with the 1280 preset", 1920, 1080, "layout1280.cfg", {276, 0, 784, 1032}},
+      // Only the tool box shows: the band starts right of it.
+      {"1920 x 1080 at a first start", 1920, 1080, nullptr, {-1, 0, -1, 1032}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    fresh_settings();
+    test_hooks().primary_screen = [&r] { return RECT{0, 0, r.screen_width, r.screen_height}; };
+    if (r.preset) ASSERT_TRUE(layout->load_text(std::string(KV_SOURCE_DIR) + "/resources/config/" + r.preset));
+    app->create_panel_forms();
+    std::vector<int> bounds(4);
+    ASSERT_TRUE(app->first_main_form_bounds(bounds[0], bounds[1], bounds[2], bounds[3]));
+    std::vector<int> expected = r.bounds;
+    if (!r.preset) {
+      const int box_right = app->tool_box_form->Left() + app->tool_box_form->Width();
+      expected[0] = box_right;
+      expected[2] = r.screen_width - box_right;
+    }
+    EXPECT_EQ(bounds, expected);
+    app->destroy_panel_forms();
+  }
+  // Panels that leave too narrow a band: the whole width.
+  fresh_settings();
+  test_hooks().primary_screen = [] { return RECT{0, 0, 640, 480}; };
+  ASSERT_TRUE(layout->load_text(std::string(KV_SOURCE_DIR) + "/resources/config/layout1024.cfg"));
+  app->create_panel_forms();
+  std::vector<int> bounds(4);
+  ASSERT_TRUE(app->first_main_form_bounds(bounds[0], bounds[1], bounds[2], bounds[3]));
+  EXPECT_EQ(bounds, (std::vector<int>{0, 0, 640, 432}));
+}
+
 TEST_F(PanelWindowsTest, ArrowKeysAndTabReachThePanels) {
   std::unique_ptr<TToolForm> form(new_tool_form());
   EXPECT_EQ(form->Perform(WM_GETDLGCODE, 0, 0) & (DLGC_WANTARROWS | DLGC_WANTTAB), DLGC_WANTARROWS | DLGC_WANTTAB);

@@ -1,9 +1,13 @@
 // The two-control row: shares of the width, margins and the row's height.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "../platform/gui/vcl/vcl_test_util.h"
 #include "sgui/graphic_control2.h"
 #include "sgui/h2_ctrl.h"
+#include "sgui/widgets/check_box.h"
 
 namespace {
 
@@ -46,6 +50,39 @@ TEST_F(H2Ctrl, LayoutSplitsTheWidthAndTakesTheTallerSide) {
     EXPECT_EQ(right->Height(), c.right.bottom);
     EXPECT_EQ(row.Width(), c.width);
     EXPECT_EQ(row.Height(), c.height);
+  }
+}
+
+TEST_F(H2Ctrl, ACheckBoxWhoseCaptionItsShareWouldClipGoesBelow) {
+  struct fit_case {
+    const char* caption;
+    int width;
+    bool stacked;
+  } cases[] = {
+      {"aa", 146, false},
+      {"コルベル式補正", 146, true},  // a side panel's width
+      {"コルベル式補正", 300, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption + std::string(" in ") + std::to_string(c.width));
+    sgui::TH2Ctrl row(nullptr);
+    auto* slider = new sgui::TGraphicControl2(&row);
+    slider->SetHeight(20);
+    auto* box = new sgui::TKVCheckBox(&row);
+    box->SetCaption(c.caption);
+    row.left = slider;
+    row.right = box;
+    row.top2 = 2;
+    row.SetLayoutWidth(c.width);
+    if (c.stacked) {
+      EXPECT_EQ((std::vector<int>{slider->Left(), slider->Top(), slider->Width()}), (std::vector<int>{2, 0, c.width - 4}));
+      EXPECT_EQ((std::vector<int>{box->Left(), box->Top(), box->Width()}), (std::vector<int>{2, 22, c.width - 4}));
+      EXPECT_EQ(row.Height(), 22 + box->Height());
+    } else {
+      EXPECT_EQ(box->Top(), 2);
+      EXPECT_GT(box->Left(), slider->Left() + slider->Width());
+    }
+    EXPECT_GE(box->Width(), box->NeededWidth());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
 #include "base/layout_config.h"
@@ -52,6 +53,49 @@ TEST_F(MainFormsTest, MainWindowReadsKvformKeysWithItsOwnValuesAsDefaults) {
   EXPECT_EQ(layout->get_string("kvform[3].top", ""), "22");
   EXPECT_EQ(layout->get_string("kvform[3].width", ""), "333");
   EXPECT_EQ(layout->get_string("kvform[3].height", ""), "244");
+}
+
+// A host that places window 0 where it says.
+class placing_host : public c_sgui_host {
+public:
+  bool first_main_form_bounds(int index, int& left, int& top, int& width, int& height) override {
+    asked.push_back(index);
+    if (index != 0) return false;
+    left = 270, top = 0, width = 540, height = 720;
+    return true;
+  }
+  std::vector<int> asked;
+};
+
+TEST_F(MainFormsTest, AMainWindowWithoutAStoredPlaceTakesTheHostsFirstPlace) {
+  auto* host = services.add<c_sgui_host>(std::make_unique<placing_host>());
+  auto& asked = static_cast<placing_host*>(host)->asked;
+  struct row {
+    const char* what;
+    int index;
+    const char* key;  // a stored key of the window, or null
+    std::vector<int> bounds;
+  };
+  const row rows[] = {
+      {"nothing stored", 0, nullptr, {270, 0, 540, 720}},
+      // Any stored key means the user placed it: the designed size stays
+      // where the layout is silent.
+      {"one key stored", 0, "kvform[0].top", {10, 33, 648, 428}},
+      {"another window", 1, nullptr, {10, 20, 648, 428}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    services.remove<c_layout_config>();
+    layout = services.add(std::make_unique<c_layout_config>());
+    if (r.key) layout->set(r.key, "33");
+    asked.clear();
+    sgui::TKorvelPaintForm form(nullptr);
+    form.window_index = r.index;
+    form.SetBounds(10, 20, 648, 428);
+    form.LoadLayout();
+    EXPECT_EQ((std::vector<int>{form.Left(), form.Top(), form.Width(), form.Height()}), r.bounds);
+    EXPECT_EQ(asked.size(), r.key ? 0u : 1u);
+  }
 }
 
 TEST_F(MainFormsTest, MainWindowPlacementFamilyAndItsSwitch) {

@@ -10,6 +10,7 @@
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "platform/gui/input.h"
+#include "platform/gui/screen.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/ui_mgr.h"
 
@@ -156,6 +157,34 @@ TWinControl* c_paint_app::get_tool_option_host() const {
   for (TToolForm* f : tool_forms)
     if (f->tool_option_sheet) return f->tool_option_sheet;
   return tool_option_form;
+}
+
+bool c_paint_app::first_main_form_bounds(int& left, int& top, int& width, int& height) const {
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
+  if (screen_width <= 0 || screen_height <= 0) return false;
+  int band_left = 0, band_right = screen_width;
+  auto leave_room = [&](TForm* f) {
+    if (!f || !f->Visible()) return;
+    if (f->Left() + f->Width() / 2 < screen_width / 2)
+      band_left = std::max(band_left, f->Left() + f->Width());
+    else
+      band_right = std::min(band_right, f->Left());
+  };
+  for (TToolForm* f : tool_forms) leave_room(f);
+  leave_room(tool_box_form);
+  // Too narrow a band for a canvas: the whole width, the panels over it.
+  constexpr int kNarrowestBand = 400;
+  if (band_right - band_left < std::min(kNarrowestBand, screen_width)) {
+    band_left = 0;
+    band_right = screen_width;
+  }
+  // Room for a desktop bar; a window manager adds the frame.
+  constexpr int kBottomRoom = 48;
+  left = band_left;
+  top = 0;
+  width = band_right - band_left;
+  height = std::max(screen_height / 2, screen_height - kBottomRoom);
+  return true;
 }
 
 void c_paint_app::place_tool_option_panel(int tool_id) {

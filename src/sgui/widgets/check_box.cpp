@@ -1,5 +1,7 @@
 #include "sgui/widgets/check_box.h"
 
+#include "platform/gui/vcl/graphics.h"
+
 #include "base/param_registry.h"
 #include "base/ui_config.h"
 #include "sgui/draw_bits.h"
@@ -52,6 +54,15 @@ void TKVCheckBox::LButtonDown(int, int, int) {
   TObjectGuard alive(this);
   Changed();
   if (alive.Alive()) Repaint();
+}
+
+int TKVCheckBox::NeededWidth() const {
+  if (!show_caption) return 14;
+  TBitmap measure;
+  TCanvas* c = measure.Canvas();
+  c->Font()->SetName(font_name);
+  c->Font()->SetSize(font_size);
+  return 16 + c->TextWidth(Caption()) + 2;
 }
 
 void TKVCheckBox::Draw() {

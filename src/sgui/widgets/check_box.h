@@ -37,6 +37,8 @@ public:
 
   // The user changed the state: the bound parameter, then OnChange.
   virtual void Changed();
+  // The width the box and its whole caption take.
+  int NeededWidth() const;
 
   void Draw() override;
   void LButtonDown(int x, int y, int keys) override;
