@@ -33,22 +33,90 @@ Layer* layer_panel_layer() {
   return p ? p->get_current_layer() : nullptr;
 }
 
-// --- blend-mode list ---
-
-TLayerBlendModeList::TLayerBlendModeList(TComponent* owner) : TMenuList(owner) {
-  selected_caption = text("normal", "通常");
-  const char* names[][2] = {{"pass", "通過"}, {"normal", "通常"},     {"multi", "乗算"},
-                            {"screen", "スクリーン"}, {"add", "加算"}, {"color", "カラー"}};
-  for (auto& n : names) {
-    TMenuItem* item = AddItem(text(n[0], n[1]), 0);
-    if (item->Caption() == "通過" || item->Caption() == "pass") pass_item = item;
-  }
-  // Plug-in modes whose names the built-in entries already show add nothing.
+std::vector<std::string> layer_blend_entry_names() {
+  std::vector<std::string> names;
+  const char* builtin[][2] = {{"pass", "通過"}, {"normal", "通常"},     {"multi", "乗算"},
+                              {"screen", "スクリーン"}, {"add", "加算"}, {"color", "カラー"}};
+  for (auto& n : builtin) names.push_back(text(n[0], n[1]));
   c_services* s = get_services();
   if (c_blend_funcs* funcs = s ? s->find<c_blend_funcs>() : nullptr)
     for (const auto& f : funcs->records)
       if (f->name != "通常" && f->name != "乗算" && f->name != "スクリーン" && f->name != "加算")
-        AddItem(f->name, 0);
+        names.push_back(f->name);
+  return names;
+}
+
+std::string layer_pass_caption() { return text("pass", "通過"); }
+
+std::string layer_blend_caption(const Layer* layer, bool with_pass) {
+  if (with_pass && layer->pass_through) return layer_pass_caption();
+  return blend_mode_name(layer->blend_key, layer->blend_func);
+}
+
+void apply_layer_blend(Pic* p, const std::string& caption) {
+  if (!p) return;
+  c_pic_set_cmd mark(p, kMarkBlend);
+  const uint32_t key = blend_mode_from_name(caption);
+  // Built-in names take no plug-in record, even one of the same name.
+  c_blend_func_data* func = key == blend_keys::qass ? find_blend_func_by_name(caption) : nullptr;
+  c_layer_edit(p).set_blend_mode(p->get_current_layer(), key, func);
+}
+
+void apply_layer_opacity(Pic* p, int opacity) {
+  if (!p) return;
+  c_pic_set_cmd mark(p, kMarkOpacity);
+  c_layer_edit(p).set_opacity(p->get_current_layer(), opacity);
+}
+
+void apply_layer_preserve_transparency(Pic* p, bool on) {
+  if (!p) return;
+  c_pic_set_cmd mark(p, kMarkPreserve);
+  c_layer_edit(p).set_preserve_transparency(p->get_current_layer(), on ? 1 : 0);
+}
+
+void apply_layer_group_prev(Pic* p, bool on) {
+  if (!p) return;
+  c_pic_set_cmd mark(p, kMarkClip);
+  c_layer_edit(p).set_group_prev(p->get_current_layer(), on ? 1 : 0);
+}
+
+void add_layer_menu_entries(TPopupMenu* menu, TMenuItem* items[7]) {
+  struct entry {
+    const char *en, *ja;
+    int command;
+  };
+  const entry entries[7] = {{"new layer", "新規ﾚｲﾔｰ", 34049},
+                            {"new vector layer", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", 34055},
+                            {"duplicate layer", "ﾚｲﾔｰを複製", 34050},
+                            {"duplicate folder", "フォルダを複製", 34071},
+                            {"duplicate folder(visible layer only)", "フォルダを複製(表示ﾚｲﾔｰのみ)", 34072},
+                            {"delete layer", "ﾚｲﾔｰを削除", 34051},
+                            {"merge down", "下のﾚｲﾔｰと結合", 34052}};
+  for (int i = 0; i < 7; ++i) {
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(text(entries[i].en, entries[i].ja));
+    const int command = entries[i].command;
+    item->OnClick = [command](TObject*) { execute_command(command); };
+    menu->Items()->Add(item);
+    items[i] = item;
+  }
+}
+
+void enable_layer_menu_entries(Pic* p, TMenuItem* items[7]) {
+  Layer* layer = p ? p->get_current_layer() : nullptr;
+  items[0]->SetEnabled(p != nullptr);
+  items[5]->SetEnabled(p && c_layer_edit(p).can_delete(layer));
+  items[6]->SetEnabled(p && c_layer_edit(p).can_merge_down(layer));
+}
+
+// --- blend-mode list ---
+
+TLayerBlendModeList::TLayerBlendModeList(TComponent* owner) : TMenuList(owner) {
+  selected_caption = text("normal", "通常");
+  for (const std::string& name : layer_blend_entry_names()) {
+    TMenuItem* item = AddItem(name, 0);
+    if (name == "通過" || name == "pass") pass_item = item;
+  }
   popup_menu->AutoHotkeys = maAutomatic;
   SetHeight(18);
   add_idle_control(this);
@@ -60,11 +128,7 @@ void TLayerBlendModeList::IdleUpdate() {
   Layer* layer = layer_panel_layer();
   set_control_enabled(this, layer != nullptr);
   if (!layer) return;
-  std::string name;
-  if (layer->pass_through)
-    name = pass_item ? pass_item->Caption() : text("pass", "通過");
-  else
-    name = blend_mode_name(layer->blend_key, layer->blend_func);
+  const std::string name = layer_blend_caption(layer, true);
   if (name != selected_caption) SelectText(name);
 }
 
@@ -76,13 +140,7 @@ void TLayerBlendModeList::DropDown() {
 void TLayerBlendModeList::Changed() {
   Pic* p = layer_panel_picture();
   if (!p) return;
-  {
-    c_pic_set_cmd mark(p, kMarkBlend);
-    const uint32_t key = blend_mode_from_name(selected_caption);
-    // Built-in names take no plug-in record, even one of the same name.
-    c_blend_func_data* func = key == blend_keys::qass ? find_blend_func_by_name(selected_caption) : nullptr;
-    c_layer_edit(p).set_blend_mode(p->get_current_layer(), key, func);
-  }
+  apply_layer_blend(p, selected_caption);
   for (TMenuItem* item : items) item->SetChecked(item->Caption() == selected_caption);
 }
 
@@ -108,8 +166,7 @@ void TLayerOpacitySlider::ValueChanged() {
   Pic* p = layer_panel_picture();
   Layer* layer = p ? p->get_current_layer() : nullptr;
   if (!layer) return;
-  c_pic_set_cmd mark(p, kMarkOpacity);
-  c_layer_edit(p).set_opacity(layer, int(value));
+  apply_layer_opacity(p, int(value));
 }
 
 // --- the two check boxes ---
@@ -129,10 +186,7 @@ void TPreserveTransparencyCheckBox::IdleUpdate() {
 }
 
 void TPreserveTransparencyCheckBox::Changed() {
-  Pic* p = layer_panel_picture();
-  if (!p) return;
-  c_pic_set_cmd mark(p, kMarkPreserve);
-  c_layer_edit(p).set_preserve_transparency(p->get_current_layer(), checked ? 1 : 0);
+  apply_layer_preserve_transparency(layer_panel_picture(), checked);
 }
 
 TGroupPrevCheckBox::TGroupPrevCheckBox(TComponent* owner) : TKVCheckBox(owner) {
@@ -150,10 +204,7 @@ void TGroupPrevCheckBox::IdleUpdate() {
 }
 
 void TGroupPrevCheckBox::Changed() {
-  Pic* p = layer_panel_picture();
-  if (!p) return;
-  c_pic_set_cmd mark(p, kMarkClip);
-  c_layer_edit(p).set_group_prev(p->get_current_layer(), checked ? 1 : 0);
+  apply_layer_group_prev(layer_panel_picture(), checked);
 }
 
 // --- popup button ---
@@ -161,25 +212,7 @@ void TGroupPrevCheckBox::Changed() {
 TLayerPopupButton::TLayerPopupButton(TComponent* owner) : TPopupButton(owner) {
   menu = std::make_unique<TPopupMenu>(nullptr);
   popup_menu = menu.get();
-  struct entry {
-    const char *en, *ja;
-    int command;
-  };
-  const entry entries[7] = {{"new layer", "新規ﾚｲﾔｰ", 34049},
-                            {"new vector layer", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", 34055},
-                            {"duplicate layer", "ﾚｲﾔｰを複製", 34050},
-                            {"duplicate folder", "フォルダを複製", 34071},
-                            {"duplicate folder(visible layer only)", "フォルダを複製(表示ﾚｲﾔｰのみ)", 34072},
-                            {"delete layer", "ﾚｲﾔｰを削除", 34051},
-                            {"merge down", "下のﾚｲﾔｰと結合", 34052}};
-  for (int i = 0; i < 7; ++i) {
-    auto* item = new TMenuItem(popup_menu);
-    item->SetCaption(text(entries[i].en, entries[i].ja));
-    const int command = entries[i].command;
-    item->OnClick = [command](TObject*) { execute_command(command); };
-    popup_menu->Items()->Add(item);
-    items[i] = item;
-  }
+  add_layer_menu_entries(popup_menu, items);
   auto* separator = new TMenuItem(popup_menu);
   separator->SetCaption("-");
   popup_menu->Items()->Add(separator);
@@ -190,11 +223,8 @@ TLayerPopupButton::~TLayerPopupButton() { remove_idle_control(this); }
 
 void TLayerPopupButton::UpdateItems() {
   Pic* p = layer_panel_picture();
-  Layer* layer = p ? p->get_current_layer() : nullptr;
-  items[0]->SetEnabled(p != nullptr);
+  enable_layer_menu_entries(p, items);
   items[1]->SetEnabled(p != nullptr);
-  items[5]->SetEnabled(p && c_layer_edit(p).can_delete(layer));
-  items[6]->SetEnabled(p && c_layer_edit(p).can_merge_down(layer));
 }
 
 void TLayerPopupButton::LButtonDown(int x, int y, int keys) {

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "panels/controls/command_button.h"
 #include "platform/gui/vcl/menus.h"
@@ -27,6 +29,31 @@ class Layer;
 // The active picture and its current layer (either may be null).
 Pic* layer_panel_picture();
 Layer* layer_panel_layer();
+
+// What the layer panels of every kind share.
+// The blend entries in list order: "pass", "normal", "multi", "screen", "add",
+// "color" (or their Japanese names), then the blend plug-ins' names except
+// those the built-in entries already show.
+std::vector<std::string> layer_blend_entry_names();
+// The pass entry's caption in the current language.
+std::string layer_pass_caption();
+// The name a layer's blend shows: the pass caption for a pass-through layer
+// (when with_pass), else its plug-in's name, else its key's name.
+std::string layer_blend_caption(const Layer* layer, bool with_pass);
+// Each edits the picture's current layer with undo under its command (blend
+// 0x8535, opacity 0x8534, preserve transparency 0x8533, clip to the layer
+// below 0x8532); nothing without a picture.
+void apply_layer_blend(Pic* picture, const std::string& caption);
+void apply_layer_opacity(Pic* picture, int opacity);
+void apply_layer_preserve_transparency(Pic* picture, bool on);
+void apply_layer_group_prev(Pic* picture, bool on);
+// The layer menu's seven command entries, appended to the menu in this order:
+// new layer, new vector layer, duplicate layer, duplicate folder, duplicate
+// folder (visible only), delete layer, merge down.
+void add_layer_menu_entries(TPopupMenu* menu, TMenuItem* items[7]);
+// New layer with a picture; delete and merge down as the picture's layer
+// edits allow for its current layer.
+void enable_layer_menu_entries(Pic* picture, TMenuItem* items[7]);
 
 class TLayerBlendModeList : public sgui::TMenuList {
 public:

@@ -36,25 +36,46 @@ void lay_out_row(sgui::TWinControl2* row, TControl* slider, TControl* a, TContro
 
 // --- zoom -----------------------------------------------------------------------
 
+void set_up_navi_zoom_slider(sgui::TKVSlider2* slider) {
+  slider->curve_base = 1.06;
+  slider->SetCaption(text("zoom", "ズーム"));
+  slider->SetRange(0.0625, 16);
+  slider->display_max = 1600;
+  slider->display_factor = 10;
+}
+
+void set_up_navi_rotation_slider(sgui::TKVSlider* slider) {
+  slider->SetCaption(text("rot", "回転"));
+  slider->SetRange(-3600, 3600);
+  slider->display_max = 360;
+  slider->display_factor = 10;
+}
+
+void navi_zoom_to_slider(sgui::TKVSlider* slider) {
+  PicView* view = get_active_pic_view();
+  if (!view) return;
+  view->set_scale(slider->value);
+  slider->SetValue(view->scale);
+  slider->Repaint();
+}
+
+void navi_rotate_to_slider(sgui::TKVSlider* slider) {
+  PicView* view = get_active_pic_view();
+  if (!view) return;
+  view->set_angle_tenths(-int(std::trunc(slider->value)), true);
+  slider->SetValue(-view->angle_tenths);
+  slider->Repaint();
+}
+
 TNaviScaleSlider::TNaviScaleSlider(TComponent* owner) : TKVSlider2(owner) {
-  curve_base = 1.06;
-  SetCaption(text("zoom", "ズーム"));
-  SetRange(0.0625, 16);
-  display_max = 1600;
-  display_factor = 10;
+  set_up_navi_zoom_slider(this);
   FollowView();
   add_idle_graphic_control(this);
 }
 
 TNaviScaleSlider::~TNaviScaleSlider() { remove_idle_graphic_control(this); }
 
-void TNaviScaleSlider::ValueChanged() {
-  PicView* view = get_active_pic_view();
-  if (!view) return;
-  view->set_scale(value);
-  SetValue(view->scale);
-  Repaint();
-}
+void TNaviScaleSlider::ValueChanged() { navi_zoom_to_slider(this); }
 
 void TNaviScaleSlider::IdleUpdate() { set_control_enabled(this, get_active_pic_view() != nullptr); }
 
@@ -65,23 +86,14 @@ void TNaviScaleSlider::FollowView() {
 // --- rotation -------------------------------------------------------------------
 
 TNaviRotSlider::TNaviRotSlider(TComponent* owner) : TKVSlider(owner) {
-  SetCaption(text("rot", "回転"));
-  SetRange(-3600, 3600);
-  display_max = 360;
-  display_factor = 10;
+  set_up_navi_rotation_slider(this);
   FollowView();
   add_idle_graphic_control(this);
 }
 
 TNaviRotSlider::~TNaviRotSlider() { remove_idle_graphic_control(this); }
 
-void TNaviRotSlider::ValueChanged() {
-  PicView* view = get_active_pic_view();
-  if (!view) return;
-  view->set_angle_tenths(-int(std::trunc(value)), true);
-  SetValue(-view->angle_tenths);
-  Repaint();
-}
+void TNaviRotSlider::ValueChanged() { navi_rotate_to_slider(this); }
 
 void TNaviRotSlider::IdleUpdate() { set_control_enabled(this, get_active_pic_view() != nullptr); }
 

@@ -29,6 +29,16 @@ public:
 
 // Brings a slider to the active view whenever that view's transform changes
 // or another view becomes active.
+// The navigator's sliders: the zoom factor 0.0625 to 16 on a curve of base
+// 1.06, shown in percent; the rotation -3600 to 3600 tenths of a degree (the
+// negated view angle), shown in degrees.
+void set_up_navi_zoom_slider(sgui::TKVSlider2* slider);
+void set_up_navi_rotation_slider(sgui::TKVSlider* slider);
+// The active view takes the slider's value, and the slider shows what the
+// view took; nothing without an active view.
+void navi_zoom_to_slider(sgui::TKVSlider* slider);
+void navi_rotate_to_slider(sgui::TKVSlider* slider);
+
 template <class Slider>
 class c_follow_active_view : public c_navi_ui2 {
 public:
