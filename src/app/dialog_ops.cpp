@@ -1,6 +1,11 @@
 #include "app/dialog_ops.h"
 
+#include "app/edition.h"
+#include "app/message_box.h"
 #include "app/paint_app.h"
+#include "base/task_mgr.h"
+#include "picture/mode_flags.h"
+#include "platform/gui/vcl/dialogs.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/pic_set_cmd.h"
@@ -41,6 +46,26 @@ void show_channel_option_dialog(Pic* picture, AlphaChannel* channel) {
   c_pic_set_cmd cmd(picture, 0x8618);
   picture->rename_channel(channel, app->channel_option_form.name);
 }
+std::string about_text() {
+  const bool english = ui_language_english();
+  std::string text = std::string(english ? app_title : app_title_japanese) + " " + app_version + "\n\n" +
+                     (english ? "This program is provided as is, without warranty of any kind."
+                              : "このプログラムは無保証で提供されます。");
+  // Asking for the pool makes it where there is more than one processor.
+  if (get_task_mgr("blend")) text += " mt";
+  return text;
+}
+
+void show_about() {
+  c_modal_topmost modal;
+  message_box(about_text(), MB_ICONINFORMATION);
+}
+
+void open_view_of(CPicture* object) {
+  c_paint_app* app = get_app();
+  if (Pic* picture = dynamic_cast<Pic*>(object); app && picture) app->open_view(picture);
+}
+
 int show_brush_set_dialog(c_brush_set* set) {
   if (!get_app() || !set) return kCancelled;
   c_modal_topmost modal;

@@ -12,6 +12,7 @@
 namespace paint {
 
 class AlphaChannel;
+class CPicture;
 class Filter;
 class Layer;
 class Pic;
@@ -38,6 +39,15 @@ public:
   c_set_active_filter(const c_set_active_filter&) = delete;
   c_set_active_filter& operator=(const c_set_active_filter&) = delete;
 };
+
+// The About box: the title of the interface's language, the version, two
+// line breaks and a notice line, and " mt" where the thread pool runs (more
+// than one processor); shown with the information icon under a modal guard.
+std::string about_text();
+void show_about();
+
+// Opens a view on the object when it is a picture; nothing otherwise.
+void open_view_of(CPicture* object);
 
 // (The application's own dialog operations, create_custom_panel,
 // new_with_dialog, canvas_size_dialog, tone_curve, tone_curve_hsv,

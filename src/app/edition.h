@@ -13,5 +13,8 @@ inline constexpr bool grey_edition_flag = false;
 // Edition A's English title. Windows and message boxes take the title of the
 // build's edition from english_title() (sgui/sgui_host.h).
 inline constexpr const char* app_title = "Velloby Korvel";
+// The title the About box shows in the Japanese interface, and the version.
+inline constexpr const char* app_title_japanese = "ヴェロビー コルベル";
+inline constexpr const char* app_version = "1.4";
 
 }  // namespace paint

@@ -8,6 +8,7 @@
 #include "app/dialog_ops.h"
 #include "app/file_dialog_filters.h"
 #include "app/key_form.h"
+#include "app/windows/vec_prs_form.h"
 #include "app/key_presets.h"
 #include "app/image_block.h"
 #include "app/key_routing.h"
@@ -39,6 +40,7 @@
 #include "base/tool_params.h"
 #include "brush/app_listener.h"
 #include "brush/brush_engine.h"
+#include "brush/brush_engine_source.h"
 #include "brush/brush_mgr.h"
 #include "picture/blend_funcs.h"
 #include "picture/filter.h"
@@ -427,6 +429,9 @@ void c_app0::create_services(c_services& services) {
   if (!services.find<c_temp_files>()) add_undo_services(services);
   record("brush engine");
   add_once<BrushEngine>(services);
+  // The picture replays vector strokes through the engine it finds here.
+  if (!services.find<c_cbrush_engine_source>())
+    services.add<c_cbrush_engine_source>(std::make_unique<c_brush_engine_source>());
   record("key presets");
   load_key_presets(services);
 }
@@ -542,6 +547,7 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
   create_app_impl();
   record("key form");
   key_form = new TKeyForm(nullptr);
+  create_vec_prs_form();
   if (start.create_ui_mgr) {
     record("ui manager");
     start.create_ui_mgr();
@@ -586,6 +592,7 @@ c_paint_app::~c_paint_app() {
     delete key_form;
     key_form = nullptr;
   }
+  destroy_vec_prs_form();
   if (!services) return;
   record("delete panel windows");
   destroy_panel_forms();
@@ -601,6 +608,7 @@ c_paint_app::~c_paint_app() {
   save_key_presets(*services);
   clip_object.reset();  // its tiles come from the tile manager
   services->remove<c_temp_files>();
+  services->remove<c_cbrush_engine_source>();
   services->remove<BrushEngine>();
   services->remove<c_brush_mgr>();
   services->remove<ScTileMgr>();

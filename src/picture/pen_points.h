@@ -79,6 +79,9 @@ public:
 c_pen_points* find_nearest_pen_points(Layer* layer, double x, double y);
 // Whether the layer's pen_strokes hold the stroke; false for a null layer.
 bool layer_has_pen_points(Layer* layer, c_pen_points* stroke);
+// Takes the stroke's rendered object off the layer and deletes it; the layer
+// no longer points at it as its current object. Nothing without an object.
+void drop_stroke_object(Layer* layer, c_pen_points* stroke);
 // The smallest distance_to of the stroke from a point of the other stroke's
 // first list: -1 when either is null, 100000000000 when that list is empty.
 double min_distance_to_stroke(c_pen_points* stroke, c_pen_points* other);

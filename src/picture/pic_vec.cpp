@@ -34,10 +34,6 @@ c_undo_vec_transform3::~c_undo_vec_transform3() {
   delete path;
 }
 
-namespace {
-
-// Takes the stroke's rendered object off the layer and deletes it. The layer
-// must not go on pointing at it as its current object.
 void drop_stroke_object(Layer* layer, c_pen_points* stroke) {
   c_vec_object* object = stroke->object;
   stroke->object = nullptr;
@@ -46,6 +42,8 @@ void drop_stroke_object(Layer* layer, c_pen_points* stroke) {
   if (layer->image->current_object == object) layer->image->current_object = nullptr;
   delete object;
 }
+
+namespace {
 
 // Sets undo_suspended for its lifetime, and puts the old value back.
 class undo_suspension {

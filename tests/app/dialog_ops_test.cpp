@@ -11,9 +11,11 @@
 #include "app/dialog_ops.h"
 #include "app/paint_app.h"
 #include "base/services.h"
+#include "base/task_mgr.h"
 #include "picture/filter.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
+#include "picture/mode_flags.h"
 #include "picture/pic.h"
 #include "picture/undo_settings.h"
 #include "platform/core/test_hooks.h"
@@ -262,6 +264,47 @@ TEST_F(DialogOpsTest, SaveForWebAsksForAJpegOrPngNameAndWritesTheScaledImage) {
   EXPECT_EQ(be32(16), 100);
   EXPECT_EQ(be32(20), 80);
   EXPECT_FALSE(app->save_for_web(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace paint;
+
+// The About box: the title of the interface's language, the version, a blank
+// line and the notice, with no pool mark on one processor.
+TEST_F(DialogOpsTest, AboutOnOneProcessorShowsTitleVersionAndNotice) {
+  test_hooks().processor_count = 1;
+  get_mode_flags()->ui_language_english = true;
+  EXPECT_EQ(about_text(), "Velloby Korvel 1.4\n\nThis program is provided as is, without warranty of any kind.");
+  get_mode_flags()->ui_language_english = false;
+  EXPECT_EQ(about_text().rfind("ヴェロビー コルベル 1.4\n\n", 0), 0u);
+  show_about();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), about_text());
+}
+
+// Pictures get the registry's next index as id; a deleted picture's id stays
+// taken and answers nothing.
+TEST_F(DialogOpsTest, PictureIdsAreIndexesNeverReused) {
+  const int first = pic->id + 1;
+  auto a = std::make_unique<Pic>(get_tile_mgr(), 8, 8);
+  auto b = std::make_unique<Pic>(get_tile_mgr(), 8, 8);
+  auto c = std::make_unique<Pic>(get_tile_mgr(), 8, 8);
+  EXPECT_EQ(std::vector<int>({a->id, b->id, c->id}), std::vector<int>({first, first + 1, first + 2}));
+  b.reset();
+  EXPECT_EQ(find_pic(first + 1), nullptr);
+  EXPECT_EQ(find_pic(first + 2), c.get());
+  auto d = std::make_unique<Pic>(get_tile_mgr(), 8, 8);
+  EXPECT_EQ(d->id, first + 3);
+}
+
+TEST_F(DialogOpsTest, AboutMarksThePoolOnSeveralProcessors) {
+  test_hooks().processor_count = 4;
+  const std::string text = about_text();
+  EXPECT_EQ(text.substr(text.size() - 3), " mt");
+  delete_task_mgr();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // in a window of its own and in a tab; the others keep the placeholder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,20 +14,22 @@
 #include "base/tool_params.h"
 #include "panels/brush/brush_bitmap_ctrl.h"
 #include "panels/brush/brush_set_ctrl.h"
+#include "panels/channel/channel_ctrls.h"
 #include "panels/color/color_sliders.h"
 #include "panels/color/fb_color_ctrl.h"
 #include "panels/color/hsv_ctrl.h"
 #include "panels/color/swatch.h"
 #include "panels/contents/panel_contents.h"
 #include "panels/controls/separator.h"
-#include "panels/layer_panel.h"
-#include "panels/navi/navi_rows.h"
 #include "panels/navi/view_ctrls.h"
 #include "panels/panel_ctrls.h"
 #include "panels/ruler/ruler_list.h"
 #include "platform/gui/vcl/stdctrls.h"
+#include "sgui/layers/layer_ctrls.h"
 #include "sgui/panels/kv_panel.h"
 #include "sgui/widgets/menu_list.h"
+#include "sgui/widgets/check_box.h"
+#include "sgui/widgets/slider2.h"
 
 namespace {
 
@@ -93,8 +96,10 @@ struct made_case {
 
 TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePlaceholder) {
   const made_case cases[] = {
-      {panel_content::layer, "layer rows around the list",
-       [](TControl* c) { return count<TLayerPanel1>(c) == 1 && count<TLayerPanel2>(c) == 1 && count<sgui::TCtrlGroup>(c) == 0; }},
+      {panel_content::layer, "the layer strip around the list",
+       [](TControl* c) { return count<sgui::TLayerCtrls>(c) == 1 && count<sgui::TKVCheckBox>(c) == 2 && count<sgui::TCtrlGroup>(c) == 0; }},
+      {panel_content::channel, "the channel rows",
+       [](TControl* c) { return count<TChannelCtrls>(c) == 1; }},
       {panel_content::color, "the colour panel",
        [](TControl* c) {
          return count<TFBColorControl>(c) == 1 && count<THSVControl>(c) == 1 && count<THSVSliders>(c) == 1 &&
@@ -114,8 +119,8 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
        [](TControl* c) { return dynamic_cast<TBrushBitmapCtrl2*>(c) != nullptr; }},
       {panel_content::navi_view, "the navigator view",
        [](TControl* c) { return dynamic_cast<TNaviCtrl*>(c) != nullptr; }},
-      {panel_content::navi_panel, "zoom and rotation rows without a second view",
-       [](TControl* c) { return count<TNaviScaleCtrl>(c) == 1 && count<TNaviRotCtrl>(c) == 1 && count<TNaviCtrl>(c) == 0; }},
+      {panel_content::navi_panel, "zoom and rotation sliders without a second view",
+       [](TControl* c) { return count<sgui::TKVSlider2>(c) == 1 && count<sgui::TKVSlider>(c) == 2 && count<TNaviCtrl>(c) == 0; }},
       {panel_content::ruler, "angle row, add button and list",
        [](TControl* c) { return count<RulerAngleCtrl>(c) == 1 && count<TRulerListAddButton>(c) == 1 && count<TRulerList>(c) == 1; }},
       {panel_content::layer_view, "the layer view",
@@ -131,8 +136,7 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
     EXPECT_TRUE(k.real(content->control()));
     delete content->control();
   }
-  for (panel_content kind : {panel_content::channel,
-                             panel_content::texture_bitmap, panel_content::simple_panel}) {
+  for (panel_content kind : {panel_content::texture_bitmap, panel_content::simple_panel}) {
     auto content = make_panel_content(kind, host, "w", false);
     auto* placeholder = dynamic_cast<TPanel*>(content->control());
     ASSERT_NE(placeholder, nullptr) << int(kind);
@@ -147,12 +151,11 @@ TEST_F(PanelContentsTest, SingleWindowsHoldTheirPanelsLaidOutToTheirSize) {
   TControl* column = layer->main_panel->control();
   EXPECT_EQ(column->Width(), layer->ClientWidth());
   EXPECT_EQ(column->Height(), layer->ClientHeight());
-  // The list takes what the two rows leave: their bottom meets the window's.
-  TLayerPanel2* buttons = find_all<TLayerPanel2>(column).at(0);
-  TLayerPanel1* top = find_all<TLayerPanel1>(column).at(0);
-  EXPECT_GT(buttons->Top() - (top->Top() + top->Height()), 150);
-  EXPECT_LE(buttons->Top() + buttons->Height(), column->Height());
-  EXPECT_GT(buttons->Top() + buttons->Height(), column->Height() - 10);
+  // The list takes what the two strips leave; the buttons' strip ends at the
+  // window's bottom.
+  sgui::TLayerCtrls* list = find_all<sgui::TLayerCtrls>(column).at(0);
+  EXPECT_GT(list->Height(), 150);
+  EXPECT_EQ(list->Top() + list->Height() + 21, column->Height());
 
   // The navigator's rows sit at the bottom, the view fills the rest.
   TToolForm* navi = keep(create_navi_form());
@@ -191,10 +194,11 @@ TEST_F(PanelContentsTest, TabsOfAPanelSetHoldTheirPanels) {
   TToolForm* f = keep(create_panel_set_form("custom1", "layer color navi ruler brush1"));
   ASSERT_NE(f->page_control, nullptr);
   EXPECT_EQ(f->page_control->PageCount(), 5);
-  EXPECT_EQ(count<TLayerPanel1>(f), 1);
+  EXPECT_EQ(count<sgui::TLayerCtrls>(f), 1);
   EXPECT_EQ(count<TSwatchControl>(f), 1);
   EXPECT_EQ(count<TNaviCtrl>(f), 1);
-  EXPECT_EQ(count<TNaviRotCtrl>(f), 1);
+  const auto sliders = find_all<sgui::TKVSlider>(f);
+  EXPECT_EQ(std::count_if(sliders.begin(), sliders.end(), [](sgui::TKVSlider* s) { return s->min == -3600; }), 1);
   EXPECT_EQ(count<TRulerList>(f), 1);
   EXPECT_EQ(count<TKVSeparator>(f), 5);
   EXPECT_EQ(placeholders(f), 0);

@@ -5,6 +5,7 @@
 #include "app/app_access.h"
 #include "app/paint_app.h"
 #include "app/ui_link.h"
+#include "app/windows/vec_prs_form.h"
 #include "app/zoom_steps.h"
 #include "script/script_host.h"
 #include "base/services.h"
@@ -51,6 +52,7 @@ public:
   }
   void resume_script() override { paint::resume_script(); }
   void abort_script() override { paint::abort_script(); }
+  void set_vec_prs_target(c_pen_points* stroke, PicView* view) override { paint::set_vec_prs_target(stroke, view); }
   CanvasView* active_canvas_view() override {
     c_paint_app* app = get_app();
     return app && app->active_view ? app->active_view->get_canvas_view() : nullptr;

@@ -7,6 +7,7 @@
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
+#include "app/windows/vec_prs_form.h"
 #include "base/services.h"
 #include "platform/gui/input.h"
 #include "platform/gui/vcl/controls.h"
@@ -33,7 +34,7 @@ void c_command_ui::next_page() {}
 void c_command_ui::prev_page() {}
 void c_command_ui::open_notebook(const std::string&, int) {}
 std::string c_command_ui::notebook_name() { return {}; }
-void c_command_ui::show_about() {}
+void c_command_ui::show_about() { paint::show_about(); }
 void c_command_ui::show_shortcut_list() {}
 void c_command_ui::export_kisekae(Pic*) {}
 
@@ -115,7 +116,7 @@ void c_command_ui::toggle_all_tool_forms() {
 void c_command_ui::create_custom_panel() {
   if (c_paint_app* app = get_app()) app->create_custom_panel();
 }
-void c_command_ui::show_vec_pressure_form() {}
+void c_command_ui::show_vec_pressure_form() { show_vec_prs_form(); }
 void c_command_ui::show_key_form() { paint::show_key_form(); }
 bool c_command_ui::layer_view_exists() { return panel_form(0x8D28) != nullptr; }
 void c_command_ui::save_layout(int slot) {

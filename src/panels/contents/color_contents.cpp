@@ -1,10 +1,9 @@
 // The colour family's contents: the colour panel, the key, page and text
 // panels.
-#include <utility>
-
 #include "app/windows/tool_form.h"
 #include "panels/color/color_ctrl_object.h"
 #include "panels/color/swatch.h"
+#include "panels/contents/control_content.h"
 #include "panels/contents/panel_contents.h"
 #include "panels/tabs/key_ctrl_object.h"
 #include "panels/tabs/page_ctrl_object.h"
@@ -21,19 +20,6 @@ TToolForm* tool_form_of(TWinControl* parent) {
     if (auto* f = dynamic_cast<TToolForm*>(c)) return f;
   return nullptr;
 }
-
-// A panel object whose root panel is the content, placed in the parent.
-template <class Object>
-class c_object_content : public c_panel_content {
-public:
-  template <class... Args>
-  explicit c_object_content(TWinControl* parent, Args&&... args) : object(std::forward<Args>(args)...) {
-    object.panel->SetParent(parent);
-  }
-  TControl* control() override { return object.panel; }
-
-  Object object;
-};
 
 // The colour panel keys its settings by the window's name only in a tab; the
 // colour window's own panel has none.

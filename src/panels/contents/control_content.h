@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <utility>
 
 #include "app/windows/panel_content.h"
 
@@ -21,6 +22,21 @@ public:
 
 private:
   TControl* control_;
+};
+
+// A panel object (a builder's controller) whose root panel is the content,
+// placed in the parent. The content owns the object, the window the panel:
+// whichever goes first, the other copes (no control once the panel is gone).
+template <class Object>
+class c_object_content : public c_panel_content {
+public:
+  template <class... Args>
+  explicit c_object_content(TWinControl* parent, Args&&... args) : object(std::forward<Args>(args)...) {
+    object.panel->SetParent(parent);
+  }
+  TControl* control() override { return object.panel_alive() ? object.panel : nullptr; }
+
+  Object object;
 };
 
 // A panel column, a child of parent and as wide as its client area, showing

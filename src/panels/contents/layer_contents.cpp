@@ -1,61 +1,52 @@
 // The layer family's contents: the layer panel, the channel panel, the ruler
 // panel, the navigator (view and buttons) and the layer view.
-#include <algorithm>
-
+#include "app/app_access.h"
+#include "picture/pic.h"
+#include "panels/channel/channel_ctrl1_object.h"
 #include "panels/contents/control_content.h"
 #include "panels/contents/panel_contents.h"
+#include "panels/layer/layer_ctrl1_object.h"
+#include "panels/navi/navi_panel_object.h"
 #include "panels/navi/view_ctrls.h"
-#include "panels/ruler/ruler_list.h"
-#include "sgui/panels/kv_panel.h"
+#include "panels/ruler/ruler_ctrl_object.h"
 
 namespace paint {
 
 namespace {
 
-// The ruler angle row, the add button under it and the stored rulers below.
-class TRulerPanelBox : public sgui::TWinControl2 {
+// The layer panel keeps its thumbnail size with its window's settings.
+class c_layer_content : public c_object_content<TLayerCtrl1Object> {
 public:
-  explicit TRulerPanelBox(TComponent* owner) : TWinControl2(owner) {
-    angle = new RulerAngleCtrl(this);
-    angle->SetParent(this);
-    add = new TRulerListAddButton(this);
-    add->SetParent(this);
-    list = new TRulerList(this);
-    list->SetParent(this);
-    add->list = list;
+  c_layer_content(TWinControl* parent, const std::string& name) : c_object_content(parent, name) {
+    object.SetPicture(get_active_pic());
   }
-  void Resized() override {
-    const int w = Width(), h = Height();
-    angle->SetBounds(2, 2, w - 4, 20);
-    add->SetBounds(2, 24, 60, 20);
-    list->SetBounds(2, 46, w - 4, std::max(0, h - 48));
+  void save_config(c_config_file* store) override {
+    if (object.panel_alive()) object.SaveConfig(store);
   }
-
-  RulerAngleCtrl* angle;
-  TRulerListAddButton* add;
-  TRulerList* list;
+  void load_config(c_config_file* store) override {
+    if (object.panel_alive()) object.LoadConfig(store);
+  }
 };
 
 }  // namespace
 
-panel_content_ptr make_layer_content(TWinControl* parent, const std::string&, bool) {
-  // The blend and opacity row, the layer list taking the rest, the buttons.
-  return std::make_unique<c_control_content>(make_group_panel(parent, {20}, false));
+panel_content_ptr make_layer_content(TWinControl* parent, const std::string& name, bool) {
+  return std::make_unique<c_layer_content>(parent, name);
 }
 
-panel_content_ptr make_channel_content(TWinControl*, const std::string&, bool) { return nullptr; }
+panel_content_ptr make_channel_content(TWinControl* parent, const std::string&, bool) {
+  auto content = std::make_unique<c_object_content<TChannelCtrl1Object>>(parent);
+  content->object.SetPicture(get_active_pic());
+  return content;
+}
 
 panel_content_ptr make_ruler_content(TWinControl* parent, const std::string&, bool) {
-  auto* box = new TRulerPanelBox(parent);
-  box->SetParent(parent);
-  return std::make_unique<c_control_content>(box);
+  return std::make_unique<c_object_content<TRulerCtrlObject>>(parent);
 }
 
 panel_content_ptr make_navi_panel_content(TWinControl* parent, const std::string&, bool) {
-  // The zoom and rotation rows; the view itself is the navi_view content.
-  sgui::TKVPanel* panel = make_group_panel(parent, {30}, false, {4353});
-  panel->SetHeight(group_panel_height(panel));
-  return std::make_unique<c_control_content>(panel);
+  // The zoom and rotation strip; the view itself is the navi_view content.
+  return std::make_unique<c_object_content<TNaviPanelObject>>(parent);
 }
 
 panel_content_ptr make_navi_view_content(TWinControl* parent, const std::string&, bool) {

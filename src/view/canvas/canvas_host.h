@@ -13,6 +13,8 @@ namespace paint {
 
 class CanvasView;
 class Layer;
+class PicView;
+class c_pen_points;
 class c_view;
 
 class c_canvas_host {
@@ -40,6 +42,9 @@ public:
   virtual double zoom_step(double scale, bool /*larger*/) { return scale; }
   // The active canvas view, or null.
   virtual CanvasView* active_canvas_view() { return nullptr; }
+  // The vector pressure editor takes the stroke (drawn or picked last) and
+  // the view showing it.
+  virtual void set_vec_prs_target(c_pen_points* /*stroke*/, PicView* /*view*/) {}
 };
 
 // The application's host among the services, or null.
