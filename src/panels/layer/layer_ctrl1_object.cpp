@@ -109,7 +109,11 @@ TLayerCtrl1Object::TLayerCtrl1Object(const std::string& prefix) : config_prefix(
                              {move_up_button, "layer_move_up.png", 0x8553},
                              {move_down_button, "layer_move_down.png", 0x8554}};
   for (const button& b : buttons) {
-    load_button_glyph(b.control, get_kv_dir() + "/icon/" + b.icon);
+    // A glyph the bitmap class cannot read leaves the button without one.
+    try {
+      load_button_glyph(b.control, get_kv_dir() + "/icon/" + b.icon);
+    } catch (const Exception&) {
+    }
     const int command = b.command;
     b.control->OnClick = [command](TObject*) { execute_command(command); };
   }
