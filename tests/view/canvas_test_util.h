@@ -44,6 +44,7 @@ struct canvas_test_host : c_canvas_host {
   std::vector<CanvasView*> registered;
   int brush_key = 0;  // the key bound to the brush tool command
   CanvasView* active = nullptr;
+  std::vector<c_pen_points*> pressure_targets;  // strokes handed to the pressure editor
 
   int next_view_number() override { return ++views_made; }
   void add_view(c_view* view) override {
@@ -58,6 +59,7 @@ struct canvas_test_host : c_canvas_host {
   int command_for_key(int key, bool, bool, bool) override { return key == brush_key ? 35841 : 0; }
   double zoom_step(double scale, bool larger) override { return larger ? scale * 2 : scale / 2; }
   CanvasView* active_canvas_view() override { return active; }
+  void set_vec_prs_target(c_pen_points* stroke, PicView*) override { pressure_targets.push_back(stroke); }
 };
 
 class canvas_fixture : public kvtest::vcl_fixture {

@@ -171,6 +171,8 @@ TEST_F(CurveTools, VectorLayerRecordsTheTaperedPath) {
       for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(v->pressure_samples[k], r.want[i][k + 1] * base) << i;
     }
     EXPECT_GT(stroke->points.size(), 2) << "the points follow the path";
+    ASSERT_FALSE(host->pressure_targets.empty());
+    EXPECT_EQ(host->pressure_targets.back(), stroke) << "the new stroke goes to the pressure editor";
     expect_nothing_pending();
   }
 }

@@ -16,6 +16,7 @@
 #include "tools/ctools/ctools.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
+#include "view/canvas/canvas_host.h"
 #include "view/canvas/canvas_view.h"
 #include "view/fill_path_data.h"
 
@@ -76,8 +77,11 @@ void stroke_sub_path(Pic* p, CanvasView* view, int tool, SubPath& s) {
   if (record) record->points_from_path();
   engine->invalidate_picture();
   engine->end_paint();
-  // The vector pressure editor would take the new stroke here; the program
-  // has none yet, so the stroke simply stays the layer's newest.
+  // The new stroke goes to the vector pressure editor; the engine frees the
+  // record instead when there was no layer to keep it.
+  Layer* layer = p->get_current_layer();
+  if (record && layer && layer->pen_strokes.index_of(record) >= 0)
+    if (c_canvas_host* host = get_canvas_host()) host->set_vec_prs_target(record, view);
 }
 
 void fill_sub_path(CanvasView* view, const SubPath& s) {
