@@ -16,7 +16,30 @@
 
 namespace {
 
-class GraphicsTest : public kvtest::vcl_fixture {};
+class GraphicsTest : public kvtest::vcl_fixture {
+protected:
+  // A 156 x 305 form filled by a page control with one tab per caption.
+  struct tabbed_form {
+    TForm* form;
+    TPageControl* pc;
+    std::vector<TTabSheet*> sheets;
+  };
+  static tabbed_form make_tabbed_form(const std::vector<const char*>& captions, bool multi_line) {
+    tabbed_form t{new TForm(Application), nullptr, {}};
+    t.form->SetClientWidth(156);
+    t.form->SetClientHeight(305);
+    t.pc = new TPageControl(t.form);
+    t.pc->MultiLine = multi_line;
+    t.pc->SetParent(t.form);
+    t.pc->SetAlign(alClient);
+    for (const char* c : captions) {
+      t.sheets.push_back(new TTabSheet(t.form));
+      t.sheets.back()->SetPageControl(t.pc);
+      t.sheets.back()->SetCaption(c);
+    }
+    return t;
+  }
+};
 
 // A BMP file: 14-byte file header, 40-byte info header, palette, rows.
 std::vector<unsigned char> bmp(int w, int h, int bpp, const std::vector<unsigned char>& palette,
@@ -251,23 +274,11 @@ TEST_F(GraphicsTest, PageControlChangesOnlyForTheUsersTabChoice) {
 }
 
 TEST_F(GraphicsTest, AMultiLinePageControlKeepsEveryTabReachableInANarrowWindow) {
-  const char* captions[] = {"main panel", "brush image", "texture", "navigator", "layer"};
   int strip[2] = {0, 0};  // single-line, multi-line
   for (bool multi : {false, true}) {
     SCOPED_TRACE(multi);
-    auto* form = new TForm(Application);
-    form->SetClientWidth(156);
-    form->SetClientHeight(305);
-    auto* pc = new TPageControl(form);
-    pc->MultiLine = multi;
-    pc->SetParent(form);
-    pc->SetAlign(alClient);
-    std::vector<TTabSheet*> sheets;
-    for (const char* c : captions) {
-      sheets.push_back(new TTabSheet(form));
-      sheets.back()->SetPageControl(pc);
-      sheets.back()->SetCaption(c);
-    }
+    auto [form, pc, sheets] =
+        make_tabbed_form({"main panel", "brush image", "texture", "navigator", "layer"}, multi);
     int changes = 0;
     pc->OnChange = [&](TObject*) { ++changes; };
     form->Show();
@@ -303,20 +314,8 @@ TEST_F(GraphicsTest, AMultiLinePageControlKeepsEveryTabReachableInANarrowWindow)
 }
 
 TEST_F(GraphicsTest, ThePickedTabsRowMovesNextToThePageAndTheRowsKeepTheirOrder) {
-  const char* captions[] = {"main panel", "brush image", "texture", "navigator", "layer", "ruler"};
-  auto* form = new TForm(Application);
-  form->SetClientWidth(156);
-  form->SetClientHeight(305);
-  auto* pc = new TPageControl(form);
-  pc->MultiLine = true;
-  pc->SetParent(form);
-  pc->SetAlign(alClient);
-  std::vector<TTabSheet*> sheets;
-  for (const char* c : captions) {
-    sheets.push_back(new TTabSheet(form));
-    sheets.back()->SetPageControl(pc);
-    sheets.back()->SetCaption(c);
-  }
+  const std::vector<const char*> captions = {"main panel", "brush image", "texture", "navigator", "layer", "ruler"};
+  auto [form, pc, sheets] = make_tabbed_form(captions, true);
   form->Show();
   pump();
   const int strip = sheets[0]->Top();
