@@ -18,6 +18,7 @@ packages=(
   nodejs   # runs the generator of PSD files written by another program's writer
   libmypaint-dev  # the dab-rate benchmark compares our dab with its dab
   libcairo2-dev   # the lasso fill benchmark compares our outline fill with its fill
+  libvips-dev libturbojpeg0-dev  # the image export benchmark's peers
   angelscript-dev  # the script engine and its add-ons
 )
 

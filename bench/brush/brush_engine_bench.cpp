@@ -1,8 +1,20 @@
 // The brush engine: round dabs per second against libmypaint's dab on a fixed
-// tiled surface (the same seeded positions, single-threaded on both sides, and
-// ours again with dab rows on the pool), and the real-time factor of replaying
-// a seeded synthetic 30-second pen recording through the whole engine.
+// tiled surface, and the real-time factor of replaying a seeded synthetic
+// 30-second pen recording through the whole engine.
+//
+// The dab comparison runs both in one loop, batch by batch (64 dabs of ours,
+// then 64 of libmypaint's at the same positions), each timed in wall time on
+// the benchmark's thread pinned to one processor, so that a load that comes
+// and goes weighs on both alike. Ours draws one-thread there (dab rows off the
+// pool); BM_our_dab_pool gives ours with rows on the pool beside it. Positions
+// are either scattered over the surface or along a stroke (each dab a quarter
+// radius from the last), where neighbouring dabs share tiles. libmypaint's
+// hardness is 1 with antialiasing, the nearest to our round tip with its
+// antialiased edge (ours has no hardness to vary).
 #include <benchmark/benchmark.h>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,13 +45,53 @@ using namespace paint;
 namespace {
 
 constexpr int side = 4096;
+constexpr int batch = 64;
 
-std::vector<std::pair<float, float>> dab_positions(int n) {
+enum layout { scattered = 0, along_stroke = 1 };
+
+// 4096 positions: scattered, or a wandering stroke with steps of r / 4 that
+// stays on the surface.
+std::vector<std::pair<float, float>> dab_positions(layout kind, double r) {
   std::mt19937 rng(2024);
   std::uniform_real_distribution<float> d(120.0f, side - 120.0f);
-  std::vector<std::pair<float, float>> v(n);
-  for (auto& p : v) p = {d(rng), d(rng)};
+  std::vector<std::pair<float, float>> v(4096);
+  if (kind == scattered) {
+    for (auto& p : v) p = {d(rng), d(rng)};
+    return v;
+  }
+  std::uniform_real_distribution<double> turn(-0.2, 0.2);
+  const double step = std::max(0.5, r / 4), lo = r + 8, hi = side - r - 8;
+  double x = side / 2.0, y = side / 2.0, heading = 0;
+  for (auto& p : v) {
+    heading += turn(rng);
+    double nx = x + std::cos(heading) * step, ny = y + std::sin(heading) * step;
+    if (nx < lo || nx > hi || ny < lo || ny > hi) heading += 3.14159, nx = x, ny = y;  // turn back at the edge
+    x = nx, y = ny;
+    p = {float(x), float(y)};
+  }
   return v;
+}
+
+// Pins the calling thread to the processor it is on while it lives.
+class pin_to_current_cpu {
+public:
+  pin_to_current_cpu() {
+    pthread_getaffinity_np(pthread_self(), sizeof old_, &old_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, sched_getcpu()), &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+  }
+  ~pin_to_current_cpu() { pthread_setaffinity_np(pthread_self(), sizeof old_, &old_); }
+  pin_to_current_cpu(const pin_to_current_cpu&) = delete;
+  pin_to_current_cpu& operator=(const pin_to_current_cpu&) = delete;
+
+private:
+  cpu_set_t old_;
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // A process's services, a brush manager with one brush, the engine and a picture.
@@ -69,70 +121,84 @@ struct engine_setup {
   }
 };
 
-// state.range(0) radius, range(1) hardness in percent (libmypaint's; our
-// normal brush draws its antialiased round tip), range(2) 1 = rows on the pool.
-void BM_our_dab(benchmark::State& state) {
-  const double r = double(state.range(0));
-  engine_setup s(side, side, 2 * r);
-  const auto pos = dab_positions(4096);
-  s.engine->begin_paint(s.pic.get(), nullptr, 2);
-  c_brush_type* type = s.engine->current_type;
-  type->use_pool = state.range(2) != 0;
-  c_paper* paper = s.engine->paper();
-  const c_rgb colour(0x3300, 0x6600, 0xCC00);
-  for (const auto& p : pos) type->stamp_dab(paper, p.first, p.second, r, colour, nullptr);  // tiles prepared once
-  size_t i = 0;
-  for (auto _ : state) {
-    const auto& p = pos[i++ & 4095];
-    type->stamp_dab(paper, p.first, p.second, r, colour, nullptr);
-  }
-  state.counters["dabs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  s.engine->end_paint();
-}
+// Our dabs at the given positions, with tiles prepared by one pass first.
+struct our_dabs {
+  engine_setup s;
+  c_brush_type* type;
+  c_paper* paper;
+  double r;
+  const c_rgb colour{0x3300, 0x6600, 0xCC00};
 
+  our_dabs(double radius, bool pool, const std::vector<std::pair<float, float>>& pos) : s(side, side, 2 * radius), r(radius) {
+    s.engine->begin_paint(s.pic.get(), nullptr, 2);
+    type = s.engine->current_type;
+    type->use_pool = pool;
+    paper = s.engine->paper();
+    for (const auto& p : pos) stamp(p);
+  }
+  ~our_dabs() { s.engine->end_paint(); }
+  void stamp(const std::pair<float, float>& p) { type->stamp_dab(paper, p.first, p.second, r, colour, nullptr); }
+};
+
+// state.range(0) radius, range(1) layout.
+void BM_dab_vs_mypaint(benchmark::State& state) {
+  const double r = double(state.range(0));
+  const auto pos = dab_positions(layout(state.range(1)), r);
+  our_dabs ours(r, false, pos);
 #ifdef KV_HAVE_MYPAINT
-void BM_mypaint_dab(benchmark::State& state) {
   omp_set_num_threads(1);
-  const float r = float(state.range(0)), hardness = float(state.range(1)) / 100.0f;
   MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(side, side);
-  MyPaintSurface* s = reinterpret_cast<MyPaintSurface*>(surface);
-  const auto pos = dab_positions(4096);
-  size_t i = 0;
-  constexpr int batch = 64;  // dabs queue until the atomic section ends, which renders them
+  MyPaintSurface* theirs = reinterpret_cast<MyPaintSurface*>(surface);
+#endif
+  pin_to_current_cpu pin;
+  double our_time = 0, their_time = 0;
+  size_t i = 0, j = 0;
   for (auto _ : state) {
-    mypaint_surface_begin_atomic(s);
+    auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < batch; ++k) ours.stamp(pos[i++ & 4095]);
+    our_time += seconds_since(start);
+#ifdef KV_HAVE_MYPAINT
+    start = std::chrono::steady_clock::now();
+    mypaint_surface_begin_atomic(theirs);  // dabs queue until the atomic section ends, which renders them
     for (int k = 0; k < batch; ++k) {
-      const auto& p = pos[i++ & 4095];
-      mypaint_surface_draw_dab(s, p.first, p.second, r, 0.2f, 0.4f, 0.8f, 1.0f, hardness, 1.0f, 1.0f, 0.0f, 0.0f,
-                               0.0f);
+      const auto& p = pos[j++ & 4095];
+      mypaint_surface_draw_dab(theirs, p.first, p.second, float(r), 0.2f, 0.4f, 0.8f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f,
+                               0.0f, 0.0f);
     }
     MyPaintRectangle roi;
-    mypaint_surface_end_atomic(s, &roi);
+    mypaint_surface_end_atomic(theirs, &roi);
+    their_time += seconds_since(start);
+#endif
   }
-  state.counters["dabs/s"] = benchmark::Counter(double(state.iterations()) * batch, benchmark::Counter::kIsRate);
-  mypaint_surface_unref(s);
-}
-#endif
-
-void dab_args(benchmark::internal::Benchmark* b, bool pool_arg) {
-  for (int r : {2, 5, 10, 25, 50, 100})
-    for (int h : {100, 50})
-      if (pool_arg) {
-        b->Args({r, h, 0});
-        b->Args({r, h, 1});
-      } else {
-        b->Args({r, h});
-      }
-}
-
-BENCHMARK(BM_our_dab)
-    ->Apply([](benchmark::internal::Benchmark* b) { dab_args(b, true); })
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();  // the pool's workers do part of the work
+  const double dabs = double(state.iterations()) * batch;
+  state.counters["our_dabs/s"] = dabs / our_time;
 #ifdef KV_HAVE_MYPAINT
-BENCHMARK(BM_mypaint_dab)->Apply([](benchmark::internal::Benchmark* b) { dab_args(b, false); })
-    ->Unit(benchmark::kMicrosecond);
+  state.counters["mypaint_dabs/s"] = dabs / their_time;
+  state.counters["x_mypaint"] = their_time / our_time;  // > 1: ours is faster
+  mypaint_surface_unref(theirs);
 #endif
+  (void)j;
+}
+
+// Ours with dab rows on the pool, in wall time: the workers do part of it.
+void BM_our_dab_pool(benchmark::State& state) {
+  const double r = double(state.range(0));
+  const auto pos = dab_positions(layout(state.range(1)), r);
+  our_dabs ours(r, true, pos);
+  size_t i = 0;
+  for (auto _ : state)
+    for (int k = 0; k < batch; ++k) ours.stamp(pos[i++ & 4095]);
+  state.counters["our_dabs/s"] =
+      benchmark::Counter(double(state.iterations()) * batch, benchmark::Counter::kIsRate);
+}
+
+void dab_args(benchmark::internal::Benchmark* b) {
+  for (int r : {2, 5, 10, 25, 50, 100})
+    for (int kind : {scattered, along_stroke}) b->Args({r, kind});
+}
+
+BENCHMARK(BM_dab_vs_mypaint)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_our_dab_pool)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A seeded 30-second recording at 125 samples a second: strokes of varying
 // speed with pressure ramps, separated by pen lifts.

@@ -3,6 +3,10 @@
 // angles change from dab to dab as in a stroke; BM_scaled_by_pressure also
 // changes the size a little every dab, as a pressure-driven size does, so that
 // no plan of the resampler is met twice.
+//
+// Above 60 pixels `scaled` hands out the chain's tip of the whole size, built
+// once and then only looked up; BM_resample times the resample those sizes
+// would cost if made per dab (and that the chain pays when an entry is built).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -43,6 +47,21 @@ void scaled_tips(benchmark::State& state, bool varying) {
 void BM_scaled(benchmark::State& state) { scaled_tips(state, false); }
 void BM_scaled_by_pressure(benchmark::State& state) { scaled_tips(state, true); }
 
+void BM_resample(benchmark::State& state) {
+  auto tip = make_tip();
+  BrushBitmap_factory f;
+  f.set_src_bitmap(tip.get());
+  BrushBitmap out(1000);
+  const double s = static_cast<double>(state.range(0));
+  int i = 0;
+  for (auto _ : state) {
+    double fx = (i % 7) / 7.0, fy = (i % 11) / 11.0;
+    benchmark::DoNotOptimize(f.resample(s - fx * 0.5, fx, fy, &out));
+    i++;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_rotated(benchmark::State& state) {
   auto tip = make_tip();
   BrushBitmap_factory f;
@@ -59,7 +78,8 @@ void BM_rotated(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_scaled)->Arg(4)->Arg(10)->Arg(20)->Arg(50)->Arg(60)->Arg(200)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_scaled)->Arg(4)->Arg(10)->Arg(20)->Arg(50)->Arg(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_resample)->Arg(200)->Arg(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_scaled_by_pressure)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rotated)->Arg(10)->Arg(60)->Arg(200)->Arg(600)->Unit(benchmark::kMicrosecond);
 

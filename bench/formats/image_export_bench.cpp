@@ -1,7 +1,11 @@
 // Exporting an 8000 × 6000 painted picture's flattened image as JPEG
-// (quality 90, 4:2:0) and PNG, against libvips saving the same pixels with
-// the same settings on one thread, in the same run. The ratio of each pair
-// is the counter "vs_vips" of our benchmark (1.0 = as fast).
+// (quality 90, 4:2:0, accurate DCT) and PNG (zlib level 6, adaptive filters),
+// against the peers doing the same work on one thread in the same run:
+// libvips saving the same pixels with the same settings (counter "vs_vips"),
+// and for JPEG also libturbojpeg compressing the flattened rows in place and
+// writing the file (counter "vs_tj"; the same encoder settings as ours, so the
+// same entropy-coded bytes). 1.0 = as fast; each peer is timed only when its
+// development package was found at configure time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +29,10 @@
 
 #ifdef KV_HAVE_VIPS
 #include <vips/vips.h>
+#endif
+#ifdef KV_HAVE_TURBOJPEG
+#include <cstdio>
+#include <turbojpeg.h>
 #endif
 
 using namespace paint;
@@ -97,22 +105,57 @@ double vips_seconds(const std::string& file, bool jpeg) {
 }
 #endif
 
+#ifdef KV_HAVE_TURBOJPEG
+// libturbojpeg compressing the flattened image's rows where they lie (bottom-up
+// BGR with a one-pixel frame) and writing the file; 0 on failure.
+double turbojpeg_seconds(const std::string& file) {
+  fixture& f = shared();
+  const c_dib_view& flat = *f.pic->flat_image;
+  auto start = std::chrono::steady_clock::now();
+  tjhandle tj = tjInitCompress();
+  if (!tj) return 0;
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  // The last picture row is the lowest in memory.
+  const int r = tjCompress2(tj, flat.get_ptr(1, kHeight), kWidth, flat.stride, kHeight, TJPF_BGR, &jpeg, &size,
+                            TJSAMP_420, 90, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT);
+  bool ok = r == 0;
+  if (ok) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ok = out && std::fwrite(jpeg, 1, size, out) == size;
+    if (out) ok = std::fclose(out) == 0 && ok;
+  }
+  tjFree(jpeg);
+  tjDestroy(tj);
+  if (!ok) return 0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+#endif
+
 void run(benchmark::State& state, const char* ext) {
   fixture& f = shared();
   const std::string file = f.folder + "/out" + ext;
-  double ours = 0, theirs = 0;
+  [[maybe_unused]] const bool jpeg = std::strcmp(ext, ".jpg") == 0;
+  double ours = 0, vips = 0, tj = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     if (!save_picture_image_full(file, f.pic.get(), 90)) state.SkipWithError("save failed");
     ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-#ifdef KV_HAVE_VIPS
     state.PauseTiming();
-    theirs += vips_seconds(f.folder + "/vips" + ext, std::strcmp(ext, ".jpg") == 0);
-    state.ResumeTiming();
+#ifdef KV_HAVE_VIPS
+    vips += vips_seconds(f.folder + "/vips" + ext, jpeg);
 #endif
+#ifdef KV_HAVE_TURBOJPEG
+    if (jpeg) tj += turbojpeg_seconds(f.folder + "/tj.jpg");
+#endif
+    state.ResumeTiming();
   }
   state.counters["bytes"] = double(std::filesystem::file_size(file));
-  if (theirs > 0) state.counters["vs_vips"] = ours / theirs;
+  if (vips > 0) state.counters["vs_vips"] = ours / vips;
+  if (tj > 0) {
+    state.counters["vs_tj"] = ours / tj;
+    state.counters["tj_bytes"] = double(std::filesystem::file_size(f.folder + "/tj.jpg"));
+  }
 }
 
 void BM_export_jpeg(benchmark::State& state) { run(state, ".jpg"); }

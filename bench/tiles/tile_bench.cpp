@@ -3,8 +3,10 @@
 // and flat tiles, painted strokes, a little noise (a photo or a texture).
 //
 // pack:   compress() of raw tiles (state 0); noise tiles end incompressible.
-// unpack: a read view of each tile after packing (packed tiles are decoded into
-//         the view's buffer; incompressible ones are seen in place).
+// unpack: each tile's pixels made readable in a buffer of the caller's after
+//         packing: packed tiles are decoded by a read view into its buffer,
+//         incompressible ones (which a view sees in place, at no cost) are
+//         copied, so every kind reports the bytes it delivers.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -110,10 +112,13 @@ void BM_unpack(benchmark::State& state) {
   std::vector<ctile> tiles(set.size());
   fill_raw(tiles, set);
   for (ctile& t : tiles) t.compress();
+  alignas(16) static uint8_t out[kRaw];
   for (auto _ : state) {
     for (ctile& t : tiles) {
       t_tile_r<64, 4> view(&t);
+      if (view.data && view.data != view.buffer) std::memcpy(out, view.data, kRaw);
       benchmark::DoNotOptimize(view.data[kRaw - 1]);
+      benchmark::DoNotOptimize(out[kRaw - 1]);
     }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(set.size()) * kRaw);
