@@ -230,14 +230,21 @@ std::vector<pen_sample> synthetic_recording() {
   return out;
 }
 
+// Each iteration replays into a new engine and picture, so its first stroke
+// meets memory touched for the first time, as a painter's first stroke does.
+// Besides the real-time factor: the slowest event (of all, and by kind) and the
+// 99th percentile of all events and of pen moves alone, in milliseconds.
 void BM_stroke_replay(benchmark::State& state) {
   const double r = double(state.range(0));
   const auto rec = synthetic_recording();
   double seconds = 0;
+  std::vector<double> moves, events;
+  double worst[3] = {0, 0, 0};  // by kind: begin, move, end
   for (auto _ : state) {
     engine_setup s(2048, 2048, 2 * r);
     const auto start = std::chrono::steady_clock::now();
     for (const pen_sample& p : rec) {
+      const auto t0 = std::chrono::steady_clock::now();
       if (p.kind == 0) {
         s.engine->begin_paint(s.pic.get(), nullptr, 2);
         s.engine->stroke_begin(p.x, p.y, p.p, p.t);
@@ -247,13 +254,29 @@ void BM_stroke_replay(benchmark::State& state) {
         s.engine->stroke_end(p.x, p.y, p.p, p.t);
         s.engine->end_paint();
       }
+      const double ms = 1000 * seconds_since(t0);
+      events.push_back(ms);
+      if (p.kind == 1) moves.push_back(ms);
+      worst[p.kind] = std::max(worst[p.kind], ms);
     }
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double t = seconds_since(start);
     state.SetIterationTime(t);
     seconds += t;
   }
+  auto p99 = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    const size_t k = std::min(v.size() - 1, size_t(0.99 * double(v.size())));
+    std::nth_element(v.begin(), v.begin() + long(k), v.end());
+    return v[k];
+  };
   state.counters["realtime_x"] = 30.0 * double(state.iterations()) / seconds;
   state.counters["samples"] = double(rec.size());
+  state.counters["max_ms"] = events.empty() ? 0 : *std::max_element(events.begin(), events.end());
+  state.counters["p99_ms"] = p99(events);
+  state.counters["move_p99_ms"] = p99(moves);
+  state.counters["begin_max_ms"] = worst[0];
+  state.counters["move_max_ms"] = worst[1];
+  state.counters["end_max_ms"] = worst[2];
 }
 
 BENCHMARK(BM_stroke_replay)->Arg(2)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
