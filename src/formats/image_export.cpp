@@ -54,15 +54,16 @@ void fit_to_side(const std::string& file_name, CPicture* picture, int max_side, 
 int save_picture_image_full(const std::string& file_name, CPicture* picture, int quality) {
   Pic* pic = dynamic_cast<Pic*>(picture);
   if (!pic) return 0;
-  if (is_jpeg_file_name(file_name)) {
-    // JPEG reads B, G, R rows, which the flattened image already holds inside
-    // its frame: encode straight from it rather than copying the whole canvas.
+  if (saves_from_rows(file_name)) {
+    // JPEG and PNG read B, G, R rows, which the flattened image already holds
+    // inside its frame: encode straight from it rather than copying the whole
+    // canvas.
     recompose_all(pic, 3);
     c_dib24* flat = pic->flat_image;
     if (!flat || !flat->bits) throw_error();
     const uint8_t* top = flat->get_ptr(1, 1);
     const std::ptrdiff_t step = pic->height > 1 ? flat->get_ptr(1, 2) - top : 0;
-    return save_jpeg_rows(file_name, {pic->width, pic->height, top, step}, quality);
+    return save_bgr_rows(file_name, {pic->width, pic->height, top, step}, quality);
   }
   cx_image image(pic->width, pic->height, 24);
   if (image.empty()) return 0;

@@ -211,11 +211,21 @@ TEST_F(ImageIoTest, ExportsFitToASideAndAtCanvasSizeWriteTheFlattenedImage) {
   EXPECT_EQ(full.pixel(129, 69)[0], 129);
   EXPECT_EQ(full.pixel(129, 69)[1], 69);
   EXPECT_EQ(full.pixel(129, 69)[2], 200);
-  // A canvas-size JPEG is encoded straight from the flattened image's rows: the
-  // same bytes as encoding those pixels from an image.
-  ASSERT_EQ(save_picture_image_full(dir.file("direct.jpg"), pic.get(), 90), 1);
-  ASSERT_EQ(full.save(dir.file("copied.jpg"), 90), 1);
-  EXPECT_EQ(kvtest::read_file(dir.file("direct.jpg")), kvtest::read_file(dir.file("copied.jpg")));
+  // Canvas-size JPEG and PNG files are encoded straight from the flattened
+  // image's rows: the same bytes as encoding those pixels from an image, also
+  // for a picture one row high.
+  for (const auto& [direct, copied] : {std::pair{"direct.jpg", "copied.jpg"}, std::pair{"direct.png", "copied.png"}}) {
+    SCOPED_TRACE(direct);
+    ASSERT_EQ(save_picture_image_full(dir.file(direct), pic.get(), 90), 1);
+    ASSERT_EQ(full.save(dir.file(copied), 90), 1);
+    EXPECT_EQ(kvtest::read_file(dir.file(direct)), kvtest::read_file(dir.file(copied)));
+  }
+  auto one_row = painted(40, 1);
+  ASSERT_EQ(save_picture_image_full(dir.file("row.png"), one_row.get(), 90), 1);
+  cx_image row_back;
+  ASSERT_TRUE(row_back.load(dir.file("row.png")));
+  EXPECT_EQ(row_back.height, 1);
+  EXPECT_EQ(row_back.pixel(39, 0)[0], 39);
   // Preview JPEGs that fit are written at the given quality like scaled ones.
   save_preview_jpeg(dir.file("q10.jpg"), pic.get(), 500, 10);
   save_preview_jpeg(dir.file("q95.jpg"), pic.get(), 500, 95);

@@ -23,5 +23,7 @@ bool encode_jpeg(std::FILE* f, const c_image_data& img, int quality);
 bool encode_jpeg_rows(std::FILE* f, const c_bgr_rows& rows, int quality);
 // 8 bits a channel, RGB or RGBA.
 bool encode_png(std::FILE* f, const c_image_data& img);
+// RGB from borrowed B, G, R rows, as encode_jpeg_rows takes them.
+bool encode_png_rows(std::FILE* f, const c_bgr_rows& rows);
 
 }  // namespace paint

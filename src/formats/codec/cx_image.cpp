@@ -127,10 +127,17 @@ int cx_image::save(const std::string& file_name, int quality) {
   });
 }
 
-bool is_jpeg_file_name(const std::string& file_name) { return format_of(file_name) == image_format::jpeg; }
+bool saves_from_rows(const std::string& file_name) {
+  const image_format fmt = format_of(file_name);
+  return fmt == image_format::jpeg || fmt == image_format::png;
+}
 
-int save_jpeg_rows(const std::string& file_name, const c_bgr_rows& rows, int quality) {
-  return write_file(file_name, [&](std::FILE* f) { return encode_jpeg_rows(f, rows, quality); });
+int save_bgr_rows(const std::string& file_name, const c_bgr_rows& rows, int quality) {
+  const image_format fmt = format_of(file_name);
+  if (fmt != image_format::jpeg && fmt != image_format::png) return 0;
+  return write_file(file_name, [&](std::FILE* f) {
+    return fmt == image_format::jpeg ? encode_jpeg_rows(f, rows, quality) : encode_png_rows(f, rows);
+  });
 }
 
 bool cx_image::resample(int w, int h, cx_image& dest) const {

@@ -68,10 +68,12 @@ private:
   std::unique_ptr<c_image_data> image_;
 };
 
-// True for the ".jpg" and ".jpeg" extensions, in any case.
-bool is_jpeg_file_name(const std::string& file_name);
-// Writes borrowed B, G, R rows as a JPEG file; 0 on failure (no file is left).
-int save_jpeg_rows(const std::string& file_name, const c_bgr_rows& rows, int quality);
+// True for the extensions save_bgr_rows writes: ".jpg", ".jpeg" and ".png", in
+// any case.
+bool saves_from_rows(const std::string& file_name);
+// Writes borrowed B, G, R rows as a JPEG (quality 0..100) or PNG file by
+// extension; 0 for another extension or on failure (no file is left).
+int save_bgr_rows(const std::string& file_name, const c_bgr_rows& rows, int quality);
 
 // Writes the DIB at quality 90 (JPEG) by extension; 0 for no DIB or on failure.
 int save_dib24_image(const std::string& file_name, c_dib24* dib);

@@ -7,7 +7,9 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -105,35 +107,49 @@ bool decode_png(std::FILE* f, c_image_data& img) {
   return true;
 }
 
+bool encode_png_rows(std::FILE* f, const c_bgr_rows& rows) {
+  if (!rows.top || rows.width < 1 || rows.height < 1) return false;
+  const std::ptrdiff_t row_bytes = std::ptrdiff_t(rows.width) * 3;
+  const std::ptrdiff_t step = rows.height > 1 ? rows.row_step : row_bytes;
+  if (std::abs(step) < row_bytes || std::abs(step) > std::numeric_limits<png_int_32>::max()) return false;
+  // The writer takes the row lowest in memory and a negative stride for
+  // bottom-up rows.
+  const uint8_t* lowest = step < 0 ? rows.top + (rows.height - 1) * step : rows.top;
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = uint32_t(rows.width);
+  png.height = uint32_t(rows.height);
+  png.format = PNG_FORMAT_BGR;
+  const bool ok = png_image_write_to_stdio(&png, f, 0, lowest, png_int_32(step), nullptr) != 0;
+  png_image_free(&png);
+  return ok;
+}
+
 bool encode_png(std::FILE* f, const c_image_data& img) {
   if (img.empty()) return false;
+  if (!img.alpha) return encode_png_rows(f, {img.width, img.height, img.row(0), -std::ptrdiff_t(img.stride)});
+  size_t row = size_t(img.width) * 4;
+  std::unique_ptr<uint8_t[]> bgra(new (std::nothrow) uint8_t[row * size_t(img.height)]);
+  if (!bgra) return false;
+  for (int y = 0; y < img.height; ++y) {
+    uint8_t* d = bgra.get() + row * size_t(y);
+    const uint8_t* s = img.row(y);
+    const uint8_t* a = img.alpha_row(y);
+    for (int x = 0; x < img.width; ++x, d += 4) {
+      d[0] = s[3 * x];
+      d[1] = s[3 * x + 1];
+      d[2] = s[3 * x + 2];
+      d[3] = a[x];
+    }
+  }
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   png.width = uint32_t(img.width);
   png.height = uint32_t(img.height);
-  bool ok;
-  if (!img.alpha) {
-    png.format = PNG_FORMAT_BGR;
-    ok = png_image_write_to_stdio(&png, f, 0, img.bits.get(), -img.stride, nullptr) != 0;
-  } else {
-    png.format = PNG_FORMAT_BGRA;
-    size_t row = size_t(img.width) * 4;
-    std::unique_ptr<uint8_t[]> bgra(new (std::nothrow) uint8_t[row * size_t(img.height)]);
-    if (!bgra) return false;
-    for (int y = 0; y < img.height; ++y) {
-      uint8_t* d = bgra.get() + row * size_t(y);
-      const uint8_t* s = img.row(y);
-      const uint8_t* a = img.alpha_row(y);
-      for (int x = 0; x < img.width; ++x, d += 4) {
-        d[0] = s[3 * x];
-        d[1] = s[3 * x + 1];
-        d[2] = s[3 * x + 2];
-        d[3] = a[x];
-      }
-    }
-    ok = png_image_write_to_stdio(&png, f, 0, bgra.get(), int(row), nullptr) != 0;
-  }
+  png.format = PNG_FORMAT_BGRA;
+  const bool ok = png_image_write_to_stdio(&png, f, 0, bgra.get(), png_int_32(row), nullptr) != 0;
   png_image_free(&png);
   return ok;
 }
