@@ -11,6 +11,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/widgets/check_box.h"
 #include "sgui/widgets/menu_list.h"
+#include "sgui/widgets/slider2.h"
 #include "sgui/widgets/param_binding.h"
 #include "sgui/widgets/slider.h"
 
@@ -232,6 +233,7 @@ TVectorToolObject::TVectorToolObject() {
   AddModeButton(ellipse_fill_button, 2, "ベクタ 楕円形塗りつぶし", "circle_fill_icon", set);
   AddModeButton(rect_fill_button, 4, "ベクタ 矩形塗りつぶし", "rect_fill_icon", set);
   AddModeButton(curve_fill_button, 6, "ベクタ 曲線塗りつぶし", "curve_fill_icon", set);
+  for (TSpeedButton* b : spare_buttons) b->SetVisible(false);
 }
 
 void TVectorToolObject::UpdateFromTool() { PressMode(vector_mode); }

@@ -162,6 +162,13 @@ TBrushCtrl1Object::TBrushCtrl1Object(const std::string& prefix) : config_prefix(
     for (int i = 0; i < 5; ++i) seps[i]->open = store->get_int(SectionKey(kSectionNumbers[i]), 1) != 0;
   }
 
+  // The builder leaves the row labels unplaced: each is as wide as the gap
+  // before its row, which Arrange keeps.
+  for (TLabel* l : {type_label, blend_label, pressure_label, mix_label, rotation_label, texture_effect_label,
+                    texture_image_label}) {
+    l->SetAutoSize(false);
+    l->SetBounds(2, 0, 36, 12);
+  }
   type_label->SetCaption(text(english, "type", "種類"));
   blend_label->SetCaption("描画");
   image_label->SetCaption(text(english, "image", "画像"));

@@ -17,110 +17,88 @@ namespace paint {
 
 namespace {
 
-template <class T>
-T* make(TPanel* parent, int left, int top, int width, int height) {
-  auto* c = new T(nullptr);
-  c->SetParent(parent);
-  c->SetBounds(left, top, width, height < 0 ? c->Height() : height);
-  return c;
-}
+using sgui::build_control;
 
-TLabel* make_label(TPanel* parent, const char* caption, int top) {
-  auto* l = make<TLabel>(parent, 2, top, 36, 12);
-  l->SetAutoSize(false);
-  l->Font()->SetSize(get_ui_config_int("label_font_size", 9));
-  l->Font()->SetName(get_ui_config_string("label_font_name", "MSゴシック"));
+// A label with the brush panel's label font, set before its caption; the
+// controller places it beside its row.
+TLabel* font_label(TPanel* parent, const char* name, const char* caption, int size, const std::string& face) {
+  auto* l = build_control<TLabel>(parent, name, "");
+  l->Font()->SetSize(size);
+  l->Font()->SetName(face);
   l->SetCaption(caption);
   return l;
-}
-
-sgui::TKVCheckBox* make_box(TPanel* parent, const char* caption, int top) {
-  auto* b = make<sgui::TKVCheckBox>(parent, 5, top, 120, 17);
-  b->SetCaption(caption);
-  return b;
-}
-
-TSpeedButton* make_button(TPanel* parent, int left, int top, int width, int height) {
-  return make<TSpeedButton>(parent, left, top, width, height);
 }
 
 }  // namespace
 
 TBrushCtrl1ObjectBase::TBrushCtrl1ObjectBase() : TPanelObjectBase(259, 814) {
-  const int w = 255, sh = get_ui_config_int("slider_height", 17);
-  // In the order the rows stand; the controller places them again.
-  int y = 2;
-  auto row = [&](int h) {
-    const int top = y;
-    y += h + 2;
-    return top;
-  };
-  auto slider = [&]() { return make<sgui::TKVSlider>(panel, 1, row(sh), w, sh); };
-  auto slider2 = [&]() { return make<sgui::TKVSlider2>(panel, 1, row(sh), w, sh); };
-  auto list = [&](int left) { return make<sgui::TMenuList>(panel, left, row(20), w - left, -1); };
-
-  type_label = make_label(panel, "種類", y + 2);
-  type_list = list(38);
-  blend_label = make_label(panel, "描画", y + 2);
-  blend_list = list(38);
-  image_label = make_label(panel, "画像", y + 2);
-  tip_folder_list = make<sgui::TMenuList>(panel, 1, y, 60, -1);
-  tip_list = list(64);
-  size_slider = slider2();
-  opacity_slider = slider();
-  spacing_slider = slider2();
-  texture_separator = make<TKVSeparator>(panel, 0, row(12), w, 12);
-  texture_effect_label = make_label(panel, "T効果", y + 2);
-  texture_effect_list = list(38);
-  texture_image_label = make_label(panel, "Ｔ画像", y + 2);
-  texture_folder_list = make<sgui::TMenuList>(panel, 1, y, 60, -1);
-  texture_list = list(64);
-  texture_slider = slider();
-  invert_texture_box = make_box(panel, "テクスチャ反転", row(17));
-  mix_separator = make<TKVSeparator>(panel, 0, row(12), w, 12);
-  mix_label = make_label(panel, "混色", y + 2);
-  mix_list = list(38);
-  mix_blur_slider = slider();
-  mix_slider = slider();
-  supplement_slider = slider2();
-  mix_s_slider = slider();
-  supplement_s_slider = slider();
-  blur_slider = slider();
-  rotation_separator = make<TKVSeparator>(panel, 0, row(12), w, 12);
-  rotation_label = make_label(panel, "回転", y + 2);
-  rotation_mode_list = list(38);
-  rotation_slider = slider();
-  rotation_point_slider = slider();
-  random_rotation_slider = slider();
-  random_min_size_slider = slider();
-  jitter_slider = slider2();
-  pressure_separator = make<TKVSeparator>(panel, 0, row(12), w, 12);
-  pressure_label = make_label(panel, "筆圧", y + 2);
-  pressure_list = list(38);
-  min_size_slider = slider();
-  min_opacity_slider = slider();
-  correct_slider = slider();
-  correct_box = make_box(panel, "コルベル補正", row(17));
-  antialias_box = make_box(panel, "ｱﾝﾁｴｲﾘｱｽ", row(17));
-  bezier_box = make_box(panel, "曲線補間", row(17));
-  spray_box = make_box(panel, "スプレー", row(17));
-  brush_circle_box = make_box(panel, "ブラシ円", row(17));
+  const int sh = get_ui_config_int("slider_height", 17);
+  const int mh = get_ui_config_int("menu_list_height", 17);
+  const int ch = get_ui_config_int("check_box_height", 17);
+  const int fs = get_ui_config_int("label_font_size", 9);
+  const std::string face = get_ui_config_string("label_font_name", "MSゴシック");
+  using sgui::TKVCheckBox;
+  using sgui::TKVSlider;
+  using sgui::TKVSlider2;
+  using sgui::TMenuList;
+  size_slider = build_control<TKVSlider2>(panel, "size_slider", "", 0, 60, 117, sh);
+  opacity_slider = build_control<TKVSlider>(panel, "opacity_slider", "", 0, 102, 117, sh);
+  spacing_slider = build_control<TKVSlider2>(panel, "spacing_slider", "", 0, 120, 117, sh);
+  blend_list = build_control<TMenuList>(panel, "blend_list", "", 36, 20, 81, mh);
+  pressure_list = build_control<TMenuList>(panel, "pressure_list", "", 36, 404, 77, mh);
+  texture_slider = build_control<TKVSlider>(panel, "texture_slider", "", 0, 182, 105, sh);
+  tip_list = build_control<TMenuList>(panel, "tip_list", "", 56, 40, 81, mh);
+  texture_list = build_control<TMenuList>(panel, "texture_list", "", 50, 164, 77, mh);
+  mix_slider = build_control<TKVSlider>(panel, "mix_slider", "", 0, 242, 109, sh);
+  supplement_slider = build_control<TKVSlider2>(panel, "supplement_slider", "", 0, 266, 109, sh);
+  image_label = build_control<TLabel>(panel, "image_label", "画像", 151, 92, 24, 13);
+  pressure_label = font_label(panel, "pressure_label", "筆圧", fs, face);
+  mix_list = build_control<TMenuList>(panel, "mix_list", "", 36, 220, 73, mh);
+  supplement_s_slider = build_control<TKVSlider>(panel, "supplement_s_slider", "", 0, 318, 109, sh);
+  correct_slider = build_control<TKVSlider>(panel, "correct_slider", "", 12, 420, 109, sh);
+  mix_blur_slider = build_control<TKVSlider>(panel, "mix_blur_slider", "", 0, 344, 109, sh);
+  blend_label = font_label(panel, "blend_label", "描画", fs, face);
+  texture_image_label = font_label(panel, "texture_image_label", "Ｔ画像", fs, face);
+  mix_label = font_label(panel, "mix_label", "混色", fs, face);
+  texture_separator = build_control<TKVSeparator>(panel, "texture_separator", "", 0, 140, 133, 12);
+  mix_separator = build_control<TKVSeparator>(panel, "mix_separator", "", 0, 208, 133, 9);
+  pressure_separator = build_control<TKVSeparator>(panel, "pressure_separator", "", 0, 392, 133, 9);
+  mix_s_slider = build_control<TKVSlider>(panel, "mix_s_slider", "", 0, 292, 121, sh);
+  blur_slider = build_control<TKVSlider>(panel, "blur_slider", "", 0, 368, 109, sh);
+  texture_effect_label = font_label(panel, "texture_effect_label", "T効果", fs, face);
+  texture_effect_list = build_control<TMenuList>(panel, "texture_effect_list", "", 42, 144, 81, mh);
+  type_label = font_label(panel, "type_label", "種類", fs, face);
+  type_list = build_control<TMenuList>(panel, "type_list", "", 36, 0, 81, mh);
+  jitter_slider = build_control<TKVSlider2>(panel, "jitter_slider", "", 8, 652, 85, sh);
+  rotation_mode_list = build_control<TMenuList>(panel, "rotation_mode_list", "", 36, 568, 79, mh);
+  rotation_label = font_label(panel, "rotation_label", "回転", fs, face);
+  rotation_separator = build_control<TKVSeparator>(panel, "rotation_separator", "", 4, 556, 129, 9);
+  random_min_size_slider = build_control<TKVSlider>(panel, "random_min_size_slider", "", 4, 588, 116, sh);
+  random_rotation_slider = build_control<TKVSlider>(panel, "random_rotation_slider", "", 4, 612, 110, sh);
+  min_size_slider = build_control<TKVSlider>(panel, "min_size_slider", "", 8, 676, 113, sh);
+  min_opacity_slider = build_control<TKVSlider>(panel, "min_opacity_slider", "", 12, 696, 105, sh);
+  rotation_slider = build_control<TKVSlider>(panel, "rotation_slider", "", 8, 720, 133, sh);
+  texture_folder_list = build_control<TMenuList>(panel, "texture_folder_list", "", 4, 164, 41, mh);
+  rotation_point_slider = build_control<TKVSlider>(panel, "rotation_point_slider", "", 8, 736, 130, sh);
+  tip_folder_list = build_control<TMenuList>(panel, "tip_folder_list", "", 4, 40, 49, mh);
+  antialias_box = build_control<TKVCheckBox>(panel, "antialias_box", "ｱﾝﾁｴｲﾘｱｽ", 8, 468, 177, ch);
+  bezier_box = build_control<TKVCheckBox>(panel, "bezier_box", "曲線補間", 8, 488, 173, ch);
+  spray_box = build_control<TKVCheckBox>(panel, "spray_box", "スプレー", 8, 508, 97, ch);
+  invert_texture_box = build_control<TKVCheckBox>(panel, "invert_texture_box", "テクスチャ反転", 8, 444, 197, ch);
+  brush_circle_box = build_control<TKVCheckBox>(panel, "brush_circle_box", "ブラシ円", 8, 528, 197, ch);
+  correct_box = build_control<TKVCheckBox>(panel, "correct_box", "コルベル補正", 12, 764, 197, ch);
 }
 
 TBrushCtrl2ObjectBase::TBrushCtrl2ObjectBase() : TPanelObjectBase(184, 189) {
-  set_list = make<TBrushSetList>(panel, 2, 2, 69, 172);
-  brush_set = make<TBrushSet>(panel, 75, 2, 69, 172);
-  store_button = make_button(panel, 148, 2, 34, 20);
-  clear_button = make_button(panel, 148, 24, 34, 20);
-  up_button = make_button(panel, 154, 50, 22, 22);
-  down_button = make_button(panel, 154, 74, 22, 22);
-  menu_button = make<sgui::TPopupButton>(panel, 170, 100, 14, 14);
-  brush_menu = new TPopupMenu(nullptr);
-}
-
-TBrushCtrl2ObjectBase::~TBrushCtrl2ObjectBase() {
-  delete brush_menu;
-  brush_menu = nullptr;
+  brush_set = build_control<TBrushSet>(panel, "brush_set", "", 68, 4, 73, 182);
+  set_list = build_control<TBrushSetList>(panel, "set_list", "", 0, 4, 65, 182);
+  store_button = build_control<TSpeedButton>(panel, "store_button", "", 148, 28, 33, 21);
+  clear_button = build_control<TSpeedButton>(panel, "clear_button", "", 148, 48, 33, 21);
+  up_button = build_control<TSpeedButton>(panel, "up_button", "", 152, 72, 21, 21);
+  down_button = build_control<TSpeedButton>(panel, "down_button", "", 152, 92, 21, 21);
+  menu_button = build_control<sgui::TPopupButton>(panel, "menu_button", "", 164, 4, 17, 17);
+  brush_menu = new TPopupMenu(panel);
+  brush_menu->Name = "brush_menu";
 }
 
 }  // namespace paint

@@ -78,7 +78,6 @@ public:
 class TBrushCtrl2ObjectBase : public TPanelObjectBase {
 public:
   TBrushCtrl2ObjectBase();
-  ~TBrushCtrl2ObjectBase() override;
 
   TBrushSet* brush_set = nullptr;
   TBrushSetList* set_list = nullptr;
@@ -87,7 +86,7 @@ public:
   TSpeedButton* up_button = nullptr;
   TSpeedButton* down_button = nullptr;
   sgui::TPopupButton* menu_button = nullptr;
-  TPopupMenu* brush_menu = nullptr;  // owned by the builder
+  TPopupMenu* brush_menu = nullptr;  // owned by the panel
 };
 
 }  // namespace paint

@@ -4,6 +4,7 @@
 #include "panels/color/fb_color_ctrl.h"
 #include "panels/color/hsv_ctrl.h"
 #include "panels/color/swatch.h"
+#include "picture/mode_flags.h"
 #include "platform/gui/vcl/menus.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/widgets/popup_button.h"
@@ -12,47 +13,54 @@ namespace paint {
 
 namespace {
 
-TMenuItem* item(TPopupMenu* menu, const char* caption) { return add_menu_item(menu->Items(), caption, nullptr); }
+using sgui::build_control;
+
+// The menu's entries in their order: Japanese and English captions; "-" is a
+// separator in both languages.
+struct menu_entry {
+  TMenuItem* TColorCtrl1ObjectBase::*field;  // null for separators
+  const char* japanese;
+  const char* english;
+};
+
+constexpr menu_entry kMenu[] = {
+    {&TColorCtrl1ObjectBase::hsv_item, "HSV", "HSV"},
+    {&TColorCtrl1ObjectBase::hsv_sliders_item, "HSVスライダ", "HSV slider"},
+    {&TColorCtrl1ObjectBase::rgb_item, "RGB", "RGB"},
+    {&TColorCtrl1ObjectBase::swatch_item, "パレット", "パレット"},
+    {nullptr, "-", "-"},
+    {&TColorCtrl1ObjectBase::load_swatch_item, "パレット読み込み...", "load swatch..."},
+    {&TColorCtrl1ObjectBase::save_swatch_item, "パレット保存...", "save swatch..."},
+    {nullptr, "-", "-"},
+    {&TColorCtrl1ObjectBase::option_item, "設定", "option..."},
+    {nullptr, "-", "-"},
+    {&TColorCtrl1ObjectBase::select_color_item, "選択範囲表示の色を変更", "select color"},
+    {&TColorCtrl1ObjectBase::background_color_item, "背景色を変更", "background color"},
+    {&TColorCtrl1ObjectBase::background_white_item, "背景色を白に変更", "background color white"},
+    {nullptr, "-", "-"},
+    {&TColorCtrl1ObjectBase::brush_circle_color_item, "ブラシ円の色を変更", "brush circle color"},
+    {&TColorCtrl1ObjectBase::ruler_color_item, "定規の色を変更", "ruler color"},
+};
 
 }  // namespace
 
 TColorCtrl1ObjectBase::TColorCtrl1ObjectBase() : TPanelObjectBase(215, 618) {
-  hsv_control = new THSVControl(nullptr);
-  hsv_control->SetParent(panel);
-  hsv_control->SetBounds(4, 4, 160, 160);
-  fb_color_box = new TFBColorControl(nullptr);
-  fb_color_box->SetParent(panel);
-  fb_color_box->SetBounds(166, 28, fb_color_box->Width(), fb_color_box->Height());
-  hsv_sliders = new THSVSliders(nullptr);
-  hsv_sliders->SetParent(panel);
-  hsv_sliders->SetBounds(4, 172, 207, 85);
-  rgb_sliders = new TRGBControl(nullptr);
-  rgb_sliders->SetParent(panel);
-  rgb_sliders->SetBounds(4, 265, 207, 85);
-  swatch = new TSwatchControl(nullptr);
-  swatch->SetParent(panel);
-  swatch->SetBounds(4, 358, 207, 250);
-  menu_button = new sgui::TPopupButton(nullptr);
-  menu_button->SetParent(panel);
-  menu_button->SetBounds(199, 0, 16, 16);
+  // The colour boxes keep the size they give themselves; they are only moved.
+  fb_color_box = build_control<TFBColorControl>(panel, "fb_color_box", "");
+  fb_color_box->SetBounds(168, 28, fb_color_box->Width(), fb_color_box->Height());
+  hsv_control = build_control<THSVControl>(panel, "hsv_control", "", 4, 4, 157, 201);
+  rgb_sliders = build_control<TRGBControl>(panel, "rgb_sliders", "", 4, 212, 208, 77);
+  menu_button = build_control<sgui::TPopupButton>(panel, "menu_button", "", 196, 4, 17, 17);
+  swatch = build_control<TSwatchControl>(panel, "swatch", "", 4, 388, 208, 208);
+  hsv_sliders = build_control<THSVSliders>(panel, "hsv_sliders", "", 4, 296, 209, 85);
 
   menu = new TPopupMenu(panel);
-  hsv_item = item(menu, "HSV");
-  hsv_sliders_item = item(menu, "HSVスライダ");
-  rgb_item = item(menu, "RGB");
-  swatch_item = item(menu, "パレット");
-  item(menu, "-");
-  load_swatch_item = item(menu, "パレット読み込み...");
-  save_swatch_item = item(menu, "パレット保存...");
-  item(menu, "-");
-  option_item = item(menu, "設定");
-  item(menu, "-");
-  select_color_item = item(menu, "選択範囲表示の色を変更");
-  background_color_item = item(menu, "背景色を変更");
-  background_white_item = item(menu, "背景色を白に変更");
-  item(menu, "-");
-  brush_circle_color_item = item(menu, "ブラシ円の色を変更");
-  ruler_color_item = item(menu, "定規の色を変更");
+  menu->Name = "menu";
+  const bool english = ui_language_english();
+  for (const menu_entry& e : kMenu) {
+    TMenuItem* item = add_menu_item(menu->Items(), english ? e.english : e.japanese, nullptr);
+    if (e.field) this->*e.field = item;
+  }
 }
 
 }  // namespace paint

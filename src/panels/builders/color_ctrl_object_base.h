@@ -21,7 +21,7 @@ class TSwatchControl;
 
 class TColorCtrl1ObjectBase : public TPanelObjectBase {
 public:
-  // Panel 215 × 618; the picker at (4, 4) at its default size.
+  // Panel 215 × 618 and its popup menu, captioned in the interface language.
   TColorCtrl1ObjectBase();
 
   TFBColorControl* fb_color_box = nullptr;

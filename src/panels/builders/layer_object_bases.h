@@ -37,8 +37,8 @@ private:
 };
 
 // The layer panel: 178 x 457; a top strip with the blend list, the opacity
-// slider, the menu button and two check boxes; a bottom strip of
-// "button_size" (21) with five square buttons.
+// slider, the menu button and two check boxes; a bottom strip as high as the
+// look setting "button_size" (21) with five square buttons of that side.
 class TLayerCtrl1ObjectBase : public TPanelObjectBase {
 public:
   TLayerCtrl1ObjectBase();
@@ -84,6 +84,7 @@ public:
 };
 
 // The ruler panel: 219 x 422; lays its controls out again on every resize.
+// The add button adds its rulers to the ruler list.
 class TRulerCtrlObjectBase : public TPanelObjectBase {
 public:
   TRulerCtrlObjectBase();
@@ -98,7 +99,10 @@ public:
   TRulerList* ruler_list;
   TRulerListAddButton* add_button;
 
-  // Everything full width in one column, the ruler list taking what is left.
+  // With W × H the panel's size and B the angle control's bottom edge: the
+  // sliders and the angle control W − 30 wide, the add button 60 × 20 at
+  // (20, H − 25), the ruler list at (20, B + 5), W − 30 wide, ending 5 pixels
+  // above the add button.
   void ArrangeControls();
 };
 

@@ -5,6 +5,7 @@
 namespace paint {
 
 TPanelObjectBase::TPanelObjectBase(int w, int h) : panel(new TPanel(nullptr)), panel_alive_(panel) {
+  panel->Name = "panel";
   panel->SetBevelInner(bvNone);
   panel->SetBevelOuter(bvNone);
   panel->SetBounds(0, 0, w, h);

@@ -4,11 +4,17 @@
 // fills, binds and lays out the controls. Panels, tool options and tabs place
 // the root panel where they show it.
 //
+// Controls are made by sgui::build_control, named after the fields that keep
+// them. A builder that reads look settings passes its own defaults: the same
+// key has different defaults in different panels.
+//
 // The builder part frees the root panel, and with it every control, unless a
-// window it was put into has already freed it.
+// window it was put into has already freed it: a builder whose panel was never
+// docked would otherwise leak it.
 #pragma once
 
 #include "platform/gui/vcl/classes.h"
+#include "sgui/dialogs/build_control.h"
 #include "sgui/dialogs/ui_object.h"
 
 class TPanel;

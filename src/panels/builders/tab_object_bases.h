@@ -8,7 +8,7 @@
 class TComboBox;
 class TLabel;
 class TMemo;
-class TButton;
+class TSpeedButton;
 
 namespace sgui {
 class TKVCheckBox;
@@ -37,8 +37,8 @@ class TPageCtrlObjectBase : public TPanelObjectBase {
 public:
   TPageCtrlObjectBase();
   sgui::TKVSlider* page_slider;
-  TButton* prev_button;
-  TButton* next_button;
+  TSpeedButton* prev_button;
+  TSpeedButton* next_button;
   sgui::TKVSlider* html_scale_slider;
   sgui::TKVSlider* html_width_slider;
   sgui::TKVSlider* html_height_slider;

@@ -68,18 +68,9 @@ TColorCtrl1Object::TColorCtrl1Object(const std::string& prefix) : config_prefix(
   hsv_sliders->hue->SetEnabled(true);
   hsv_sliders->saturation->SetEnabled(true);
   hsv_sliders->value->SetEnabled(true);
-  if (ui_language_english()) {
-    hsv_sliders_item->SetCaption("HSV slider");
-    swatch_item->SetCaption("swatch");
-    load_swatch_item->SetCaption("load swatch...");
-    save_swatch_item->SetCaption("save swatch...");
-    option_item->SetCaption("option...");
-    select_color_item->SetCaption("select color");
-    background_color_item->SetCaption("background color");
-    background_white_item->SetCaption("background color white");
-    brush_circle_color_item->SetCaption("brush circle color");
-    ruler_color_item->SetCaption("ruler color");
-  }
+  // The builder captions the menu by language but keeps "パレット" in both;
+  // the panel's own English caption for it is "swatch".
+  if (ui_language_english()) swatch_item->SetCaption("swatch");
 }
 
 TColorCtrl1Object::~TColorCtrl1Object() {
