@@ -108,7 +108,7 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
       {panel_content::keys, "the four key lists and the hidden Shift list",
        [](TControl* c) { return count<sgui::TMenuList>(c) == 5; }},
       {panel_content::page, "the page buttons, sliders and book list",
-       [](TControl* c) { return count<TButton>(c) == 2 && count<sgui::TMenuList>(c) == 1; }},
+       [](TControl* c) { return count<TSpeedButton>(c) == 2 && count<sgui::TMenuList>(c) == 1; }},
       {panel_content::text, "the font box and the text",
        [](TControl* c) { return count<TComboBox>(c) == 1 && count<TMemo>(c) == 1; }},
       {panel_content::brush, "the brush panel's sections under their separators",
