@@ -238,7 +238,9 @@ TEST_F(LayoutBuilders, RulerPanelLaysItselfOutAtEverySize) {
     EXPECT_EQ(list.right - list.left, s.w - 30);
     // Five pixels above the add button, or no height at all.
     EXPECT_EQ(list.bottom - list.top, std::max(0, s.h - bottom - 35));
-    if (list.bottom > list.top) EXPECT_EQ(list.bottom, add.top - 5);
+    if (list.bottom > list.top) {
+      EXPECT_EQ(list.bottom, add.top - 5);
+    }
   }
 }
 
