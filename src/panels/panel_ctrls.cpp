@@ -12,12 +12,27 @@
 #include "panels/navi/view_ctrls.h"
 #include "panels/tool_options/tool_option_panel.h"
 #include "panels/tool_panel.h"
+#include "panels/widgets/brush_sample_list.h"
+#include "panels/widgets/brush_text_list.h"
+#include "panels/widgets/named_color_list.h"
+#include "platform/core/paths.h"
 
 namespace paint {
 
 TControl* c_panel_ctrls::create_control(int id) {
   if (id >= 2048 && id <= 2302) return create_brush_param_control(id - 2048);
   switch (id) {
+    case 2580: return new TBrushSampleList(nullptr);
+    case 2581: {
+      auto* list = new TBrushTextList(nullptr);
+      list->LoadFromFile(get_kv_dir() + "/config/brushtext.txt");
+      return list;
+    }
+    case 3842: {
+      auto* list = new TNamedColorList(nullptr);
+      list->LoadFromFile(get_kv_dir() + "/config/col.txt");
+      return list;
+    }
     case 3843: return new THSVSliders(nullptr);
     case 3844: return new TRGBControl(nullptr);
     case 3845: {
