@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "base/services.h"
+#include "panels/brush/bitmap_selects.h"
 #include "panels/brush/brush_param_control.h"
+#include "panels/brush/brush_set_panel.h"
 #include "panels/brush/brush_param_meta.h"
 #include "panels/color/color_sliders.h"
 #include "panels/color/swatch.h"
@@ -22,6 +24,8 @@ namespace paint {
 TControl* c_panel_ctrls::create_control(int id) {
   if (id >= 2048 && id <= 2302) return create_brush_param_control(id - 2048);
   switch (id) {
+    case 2575: return new TBrushBitmapSelect(nullptr);
+    case 2576: return new TTextureBitmapSelect(nullptr);
     case 2580: return new TBrushSampleList(nullptr);
     case 2581: {
       auto* list = new TBrushTextList(nullptr);
@@ -40,6 +44,7 @@ TControl* c_panel_ctrls::create_control(int id) {
       swatch->Arrange();
       return swatch;
     }
+    case 7682: return new TBrushSetPanel(nullptr);
     case 4098: return new TLayerPanel1(nullptr);
     case 4099: return new TLayerPanel2(nullptr);
     case 4353: {

@@ -14,6 +14,7 @@
 #include "base/tool_params.h"
 #include "panels/brush/brush_bitmap_ctrl.h"
 #include "panels/brush/brush_set_ctrl.h"
+#include "panels/brush/texture_ctrl.h"
 #include "panels/channel/channel_ctrls.h"
 #include "panels/color/color_sliders.h"
 #include "panels/color/fb_color_ctrl.h"
@@ -125,6 +126,8 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
        [](TControl* c) { return count<RulerAngleCtrl>(c) == 1 && count<TRulerListAddButton>(c) == 1 && count<TRulerList>(c) == 1; }},
       {panel_content::layer_view, "the layer view",
        [](TControl* c) { return dynamic_cast<TLayerViewCtrl*>(c) != nullptr; }},
+      {panel_content::texture_bitmap, "the texture picker",
+       [](TControl* c) { return dynamic_cast<TTextureCtrl2*>(c) != nullptr; }},
   };
   TForm* host = form;
   for (const made_case& k : cases) {
@@ -136,13 +139,11 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
     EXPECT_TRUE(k.real(content->control()));
     delete content->control();
   }
-  for (panel_content kind : {panel_content::texture_bitmap, panel_content::simple_panel}) {
-    auto content = make_panel_content(kind, host, "w", false);
-    auto* placeholder = dynamic_cast<TPanel*>(content->control());
-    ASSERT_NE(placeholder, nullptr) << int(kind);
-    EXPECT_FALSE(placeholder->Caption().empty());
-    delete placeholder;
-  }
+  auto content = make_panel_content(panel_content::simple_panel, host, "w", false);
+  auto* placeholder = dynamic_cast<TPanel*>(content->control());
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_FALSE(placeholder->Caption().empty());
+  delete placeholder;
 }
 
 TEST_F(PanelContentsTest, SingleWindowsHoldTheirPanelsLaidOutToTheirSize) {

@@ -3,6 +3,7 @@
 #include "base/param_registry.h"
 #include "brush/brush_env.h"
 #include "brush/brush_param.h"
+#include "brush/texture_bitmap.h"
 #include "picture/mode_flags.h"
 #include "sgui/sgui_host.h"
 
@@ -183,13 +184,19 @@ void TBrushBitmapFile::ParamChanged(c_brush* brush, int id) {
 
 TTextureBitmapFile::TTextureBitmapFile(TComponent* owner) : s_brush_menu_list(owner) {}
 
+// By tag: the texture's index, -1 for none.
 void TTextureBitmapFile::Changed() {
-  if (c_brush* b = get_current_brush())
-    b->set_texture_by_name(selected_caption, folder_list ? folder_list->selected_caption : "/", true);
+  c_brush* b = get_current_brush();
+  c_brush_mgr* m = get_brush_mgr();
+  if (!b || !m) return;
+  const auto& textures = m->textures();
+  b->set_texture(selected_tag >= 0 && selected_tag < int(textures.size()) ? textures[selected_tag].get() : nullptr,
+                 true);
 }
 
 void TTextureBitmapFile::ParamChanged(c_brush* brush, int id) {
-  if (brush && (id == brush_code_texture || id == brush_code_all)) SelectText(brush->get_texture_name());
+  if (!brush || (id != brush_code_texture && id != brush_code_all)) return;
+  SelectText(brush->texture ? brush->texture->name : ui_language_english() ? "none" : "なし");
 }
 
 }  // namespace paint

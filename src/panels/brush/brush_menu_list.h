@@ -102,7 +102,8 @@ public:
   void ParamChanged(c_brush* brush, int id) override;
 };
 
-// The brush's texture (notice 7) by name, "なし" for none.
+// The brush's texture (notice 7) by name, "none"/"なし" for none. Items carry
+// the texture's index as tag (-1 for none); choosing one sets that texture.
 class TTextureBitmapFile : public s_brush_menu_list {
 public:
   explicit TTextureBitmapFile(TComponent* owner);

@@ -5,6 +5,7 @@
 #include "panels/brush/brush_ctrl1_object.h"
 #include "panels/brush/brush_ctrl2_object.h"
 #include "panels/brush/brush_set_ctrl.h"
+#include "panels/brush/texture_ctrl.h"
 #include "panels/contents/panel_contents.h"
 #include "platform/gui/vcl/stdctrls.h"
 
@@ -72,6 +73,23 @@ private:
   TBrushBitmapCtrl2* picker_;  // the window owns it
 };
 
+// The texture picker starts on the top folder and then shows the folder any
+// picker (or the brush panel) chooses.
+class c_texture_bitmap_content : public c_panel_content {
+public:
+  explicit c_texture_bitmap_content(TWinControl* parent) : picker_(new TTextureCtrl2(nullptr)) {
+    picker_->SetParent(parent);
+  }
+  TControl* control() override { return picker_; }
+  void receive_notice(const std::string& name, void*) override {
+    if (name == "texture_folder_changed")
+      if (CApp* app = get_app()) picker_->SetFolder(app->texture_folder);
+  }
+
+private:
+  TTextureCtrl2* picker_;  // the window owns it
+};
+
 }  // namespace
 
 panel_content_ptr make_brush_content(TWinControl* parent, const std::string& name, bool in_tab) {
@@ -86,7 +104,9 @@ panel_content_ptr make_brush_bitmap_content(TWinControl* parent, const std::stri
   return std::make_unique<c_brush_bitmap_content>(parent);
 }
 
-panel_content_ptr make_texture_bitmap_content(TWinControl*, const std::string&, bool) { return nullptr; }
+panel_content_ptr make_texture_bitmap_content(TWinControl* parent, const std::string&, bool) {
+  return std::make_unique<c_texture_bitmap_content>(parent);
+}
 
 panel_content_ptr make_simple_panel_content(TWinControl*, const std::string&, bool) { return nullptr; }
 
