@@ -6,6 +6,8 @@
 #include "panels/brush/bitmap_selects.h"
 #include "panels/brush/brush_param_control.h"
 #include "panels/brush/brush_set_panel.h"
+#include "panels/brush/simple_panel.h"
+#include "panels/color/page_ctrl_col.h"
 #include "panels/brush/brush_param_meta.h"
 #include "panels/color/color_sliders.h"
 #include "panels/color/swatch.h"
@@ -45,6 +47,8 @@ TControl* c_panel_ctrls::create_control(int id) {
       return swatch;
     }
     case 7682: return new TBrushSetPanel(nullptr);
+    case 7683: return new s_page_ctrl_col(nullptr);
+    case 7684: return new TSimplePanel1B(nullptr);
     case 4098: return new TLayerPanel1(nullptr);
     case 4099: return new TLayerPanel2(nullptr);
     case 4353: {

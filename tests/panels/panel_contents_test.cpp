@@ -14,6 +14,7 @@
 #include "base/tool_params.h"
 #include "panels/brush/brush_bitmap_ctrl.h"
 #include "panels/brush/brush_set_ctrl.h"
+#include "panels/brush/simple_panel.h"
 #include "panels/brush/texture_ctrl.h"
 #include "panels/channel/channel_ctrls.h"
 #include "panels/color/color_sliders.h"
@@ -95,7 +96,7 @@ struct made_case {
   std::function<bool(TControl*)> real;
 };
 
-TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePlaceholder) {
+TEST_F(PanelContentsTest, EveryKindMakesItsControls) {
   const made_case cases[] = {
       {panel_content::layer, "the layer strip around the list",
        [](TControl* c) { return count<sgui::TLayerCtrls>(c) == 1 && count<sgui::TKVCheckBox>(c) == 2 && count<sgui::TCtrlGroup>(c) == 0; }},
@@ -128,6 +129,8 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
        [](TControl* c) { return dynamic_cast<TLayerViewCtrl*>(c) != nullptr; }},
       {panel_content::texture_bitmap, "the texture picker",
        [](TControl* c) { return dynamic_cast<TTextureCtrl2*>(c) != nullptr; }},
+      {panel_content::simple_panel, "the all-in-one panel with its colour part",
+       [](TControl* c) { return dynamic_cast<TSimplePanel1*>(c) != nullptr && count<THSVControl>(c) == 1; }},
   };
   TForm* host = form;
   for (const made_case& k : cases) {
@@ -139,11 +142,6 @@ TEST_F(PanelContentsTest, EachKindWithAPanelMakesItsControlsAndTheRestKeepThePla
     EXPECT_TRUE(k.real(content->control()));
     delete content->control();
   }
-  auto content = make_panel_content(panel_content::simple_panel, host, "w", false);
-  auto* placeholder = dynamic_cast<TPanel*>(content->control());
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_FALSE(placeholder->Caption().empty());
-  delete placeholder;
 }
 
 TEST_F(PanelContentsTest, SingleWindowsHoldTheirPanelsLaidOutToTheirSize) {

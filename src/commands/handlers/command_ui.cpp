@@ -6,6 +6,7 @@
 #include "app/key_form.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
+#include "app/windows/simple_panel_parts.h"
 #include "app/windows/tool_form.h"
 #include "app/windows/vec_prs_form.h"
 #include "base/services.h"
@@ -139,9 +140,12 @@ bool c_command_ui::is_tool_box_color_box_visible() {
 void c_command_ui::toggle_tool_box_arrangement() {
   if (c_paint_app* app = get_app()) paint::toggle_tool_box_arrangement(app->tool_box_form);
 }
-bool c_command_ui::simple_panel_exists() { return false; }
-bool c_command_ui::is_simple_panel_part_visible(int) { return false; }
-void c_command_ui::set_simple_panel_part_visible(int, bool) {}
+// The parts are numbered from the colour part's command, 36208.
+bool c_command_ui::simple_panel_exists() { return get_simple_panel() != nullptr; }
+bool c_command_ui::is_simple_panel_part_visible(int part) { return paint::is_simple_panel_part_visible(0x8D70 + part); }
+void c_command_ui::set_simple_panel_part_visible(int part, bool visible) {
+  paint::set_simple_panel_part_visible(0x8D70 + part, visible);
+}
 
 bool c_command_ui::has_active_main_form() { return paint::has_active_main_form(); }
 bool c_command_ui::is_page_open(int page_id) { return paint::is_page_open(page_id); }

@@ -5,6 +5,7 @@
 #include "panels/brush/brush_ctrl1_object.h"
 #include "panels/brush/brush_ctrl2_object.h"
 #include "panels/brush/brush_set_ctrl.h"
+#include "panels/brush/simple_panel.h"
 #include "panels/brush/texture_ctrl.h"
 #include "panels/contents/panel_contents.h"
 #include "platform/gui/vcl/stdctrls.h"
@@ -90,6 +91,26 @@ private:
   TTextureCtrl2* picker_;  // the window owns it
 };
 
+// Panel window 1's all-in-one panel, the one the window commands show and
+// hide parts of.
+class c_simple_panel_content : public c_panel_content {
+public:
+  explicit c_simple_panel_content(TWinControl* parent) : panel_(new TSimplePanel1(nullptr)) {
+    panel_->SetParent(parent);
+    set_simple_panel(panel_);
+  }
+  TControl* control() override { return get_simple_panel() == panel_ ? panel_ : nullptr; }
+  void save_config(c_config_file* store) override {
+    if (control()) panel_->SaveConfig(store);
+  }
+  void load_config(c_config_file* store) override {
+    if (control()) panel_->LoadConfig(store);
+  }
+
+private:
+  TSimplePanel1* panel_;  // the window owns it
+};
+
 }  // namespace
 
 panel_content_ptr make_brush_content(TWinControl* parent, const std::string& name, bool in_tab) {
@@ -108,6 +129,8 @@ panel_content_ptr make_texture_bitmap_content(TWinControl* parent, const std::st
   return std::make_unique<c_texture_bitmap_content>(parent);
 }
 
-panel_content_ptr make_simple_panel_content(TWinControl*, const std::string&, bool) { return nullptr; }
+panel_content_ptr make_simple_panel_content(TWinControl* parent, const std::string&, bool) {
+  return std::make_unique<c_simple_panel_content>(parent);
+}
 
 }  // namespace paint
