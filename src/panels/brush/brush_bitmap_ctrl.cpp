@@ -97,22 +97,28 @@ void TBrushBitmapCtrl::ParamNotice(c_brush*, int id) {
   if (id == brush_code_tip) DrawShown();
 }
 
-TBrushBitmapCtrl2::TBrushBitmapCtrl2(TComponent* owner) : TWinControl2(owner) {
-  focus_on_click = false;
-  top_panel = new TPanel(this);
-  top_panel->SetParent(this);
+sgui::TMenuList* make_picker_frame(sgui::TWinControl2* picker, TWinControl* grid, TPanel*& top_panel,
+                                   const std::vector<std::string>& folders) {
+  picker->focus_on_click = false;
+  top_panel = new TPanel(picker);
+  top_panel->SetParent(picker);
   top_panel->SetHeight(20);
   top_panel->SetAlign(alTop);
   top_panel->SetBevelInner(bvNone);
   top_panel->SetBevelOuter(bvNone);
-  grid = new TBrushBitmapCtrl(this);
-  grid->SetParent(this);
+  grid->SetParent(picker);
   grid->SetAlign(alClient);
-  folder_list = new sgui::TMenuList(this);
+  auto* folder_list = new sgui::TMenuList(picker);
   folder_list->SetParent(top_panel);
   folder_list->SetBounds(1, 1, 100, 18);
-  if (c_brush_mgr* m = get_brush_mgr())
-    for (const std::string& f : m->bitmap_folders()) folder_list->AddItem(f, 0);
+  for (const std::string& f : folders) folder_list->AddItem(f, 0);
+  return folder_list;
+}
+
+TBrushBitmapCtrl2::TBrushBitmapCtrl2(TComponent* owner) : TWinControl2(owner) {
+  grid = new TBrushBitmapCtrl(this);
+  c_brush_mgr* m = get_brush_mgr();
+  folder_list = make_picker_frame(this, grid, top_panel, m ? m->bitmap_folders() : std::vector<std::string>());
   folder_list->OnChange = [this](TObject* s) { FolderChosen(s); };
 }
 

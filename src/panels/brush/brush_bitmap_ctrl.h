@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/ptrvector.h"
 #include "panels/brush/brush_ctrl_ui.h"
@@ -61,6 +62,12 @@ private:
   using c_brush_ctrl_ui = c_brush_ctrl_listener<TBrushBitmapCtrl>;
   c_brush_ctrl_ui listener_{this};
 };
+
+// The frame every picker shares: a 20-pixel top panel without bevels with a
+// folder list at (1, 1), 100 × 18, holding the folders (tag 0), and the grid
+// filling the rest of the picker. Returns the folder list.
+sgui::TMenuList* make_picker_frame(sgui::TWinControl2* picker, TWinControl* grid, TPanel*& top_panel,
+                                   const std::vector<std::string>& folders);
 
 class TBrushBitmapCtrl2 : public sgui::TWinControl2 {
 public:

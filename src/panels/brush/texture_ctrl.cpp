@@ -7,7 +7,7 @@
 #include "base/dib_draw.h"
 #include "brush/brush.h"
 #include "brush/texture_bitmap.h"
-#include "platform/gui/vcl/stdctrls.h"
+#include "panels/brush/brush_bitmap_ctrl.h"
 #include "sgui/widgets/menu_list.h"
 
 namespace paint {
@@ -113,21 +113,9 @@ void TTextureCtrl::ParamNotice(c_brush*, int id) {
 }
 
 TTextureCtrl2::TTextureCtrl2(TComponent* owner) : TWinControl2(owner) {
-  focus_on_click = false;
-  top_panel = new TPanel(this);
-  top_panel->SetParent(this);
-  top_panel->SetHeight(20);
-  top_panel->SetAlign(alTop);
-  top_panel->SetBevelInner(bvNone);
-  top_panel->SetBevelOuter(bvNone);
   grid = new TTextureCtrl(this);
-  grid->SetParent(this);
-  grid->SetAlign(alClient);
-  folder_list = new sgui::TMenuList(this);
-  folder_list->SetParent(top_panel);
-  folder_list->SetBounds(1, 1, 100, 18);
-  if (c_brush_mgr* m = get_brush_mgr())
-    for (const std::string& f : m->texture_folders()) folder_list->AddItem(f, 0);
+  c_brush_mgr* m = get_brush_mgr();
+  folder_list = make_picker_frame(this, grid, top_panel, m ? m->texture_folders() : std::vector<std::string>());
   folder_list->OnChange = [this](TObject* s) { FolderChosen(s); };
 }
 
