@@ -482,6 +482,8 @@ TForm* c_app1::get_panel_form(int id) const {
     case 0x8D08: return tool_option_form;
     case 0x8D0A: return unused_form;
     case 0x8D11: case 0x8D12: case 0x8D13: case 0x8D14: return custom_forms[id - 0x8D10];
+    case 0x8D1B: return panel1_form;
+    case 0x8D1C: return panel2_form;
     case 0x8D28: return lview_form;
     case 0x8D90: case 0x8D91: case 0x8D92: return plus_forms[id - 0x8D90];
     default: return nullptr;

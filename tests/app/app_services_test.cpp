@@ -107,6 +107,8 @@ TEST_F(AppServicesTest, PanelWindowsByTheirWindowMenuCommand) {
   app->lview_form = forms[6];
   for (int i = 0; i < 5; ++i) app->custom_forms[i] = forms[7 + i];
   for (int i = 0; i < 3; ++i) app->plus_forms[i] = forms[12 + i];
+  app->panel1_form = forms[15];
+  app->panel2_form = forms[16];
   struct form_case {
     int id;
     TToolForm* expected;
@@ -115,11 +117,12 @@ TEST_F(AppServicesTest, PanelWindowsByTheirWindowMenuCommand) {
                              form_case{0x8D04, forms[3]}, form_case{0x8D07, forms[4]}, form_case{0x8D08, forms[5]},
                              form_case{0x8D0A, nullptr}, form_case{0x8D11, forms[8]}, form_case{0x8D14, forms[11]},
                              form_case{0x8D28, forms[6]}, form_case{0x8D90, forms[12]},
+                             form_case{0x8D1B, forms[15]}, form_case{0x8D1C, forms[16]},
                              form_case{0x8D92, forms[14]}, form_case{0x8D10, nullptr}, form_case{0x8D05, nullptr},
                              form_case{0x8D93, nullptr}, form_case{0, nullptr}})
     EXPECT_EQ(app->get_panel_form(k.id), k.expected) << std::hex << k.id;
   app->brush_form = app->layer_form = app->color_form = app->navi_form = app->brush_set_form = nullptr;
-  app->tool_option_form = app->lview_form = nullptr;
+  app->tool_option_form = app->lview_form = app->panel1_form = app->panel2_form = nullptr;
   for (TToolForm*& f : app->custom_forms) f = nullptr;
   for (TToolForm*& f : app->plus_forms) f = nullptr;
 }

@@ -82,6 +82,8 @@ void c_command_ui::open_panel_form(int command_id) {
     case 0x8D02: app->open_layer_form(); break;
     case 0x8D03: app->open_color_form(); break;
     case 0x8D04: app->open_navi_form(); break;
+    case 0x8D1B: app->open_panel1_form(); break;
+    case 0x8D1C: app->open_panel2_form(); break;
     case 0x8D28: app->open_lview_form(); break;
     case 0x8D90: case 0x8D91: case 0x8D92: app->open_plus_form(command_id - 0x8D90); break;
     default: break;  // the others exist from the start or come from the custom panel dialog
