@@ -19,6 +19,20 @@
 
 namespace paint {
 
+// Writes one pixel of a layer's raster, giving its tile a cleared block first.
+// A grey pixel takes the blue component.
+inline void put_layer_pixel(Layer* layer, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  t_tile<64, pixel_bytes>* tile = layer->get_tile(x / 64, y / 64);
+  if (!tile->data) {
+    get_tile_mgr()->alloc_tile(tile);
+    fill_tile(tile, 0, 0, 0, 0);
+  }
+  t_tile_w<64, pixel_bytes> view(tile);
+  uint8_t* p = view.data + ((y % 64) * 64 + x % 64) * pixel_bytes;
+  pixel_format::put_colour(p, r, g, b);
+  p[pixel_format::alpha] = a;
+}
+
 class PictureTest : public ::testing::Test {
 protected:
   PictureTest() {
@@ -37,18 +51,8 @@ protected:
     return layer;
   }
 
-  // Writes one pixel of a layer's raster, giving its tile a cleared block first.
-  // A grey pixel takes the blue component.
   static void put_pixel(Layer* layer, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    t_tile<64, pixel_bytes>* tile = layer->get_tile(x / 64, y / 64);
-    if (!tile->data) {
-      get_tile_mgr()->alloc_tile(tile);
-      fill_tile(tile, 0, 0, 0, 0);
-    }
-    t_tile_w<64, pixel_bytes> view(tile);
-    uint8_t* p = view.data + ((y % 64) * 64 + x % 64) * pixel_bytes;
-    pixel_format::put_colour(p, r, g, b);
-    p[pixel_format::alpha] = a;
+    put_layer_pixel(layer, x, y, r, g, b, a);
   }
 
   static void put_mask_value(Layer* layer, int x, int y, uint8_t value) {
