@@ -753,8 +753,6 @@ void c_paint_app::set_tool(int tool_id) {
   place_tool_option_panel(tool_id);
 }
 
-void c_paint_app::free_transform() {}
-
 void c_paint_app::toggle_panels() {
   // The key reaches here from panel windows too; with no document window in
   // front there is nothing to make room for.

@@ -316,6 +316,8 @@ public:
   std::unordered_map<const Pic*, std::uint32_t> last_auto_save;
   // The running free transform, or null.
   c_running_transform* running_transform = nullptr;
+  // The free transform's window while it runs modally, or null.
+  TForm* modal_form = nullptr;
   // The filter a tone curve dialog edits, which the idle step previews; null
   // while no such dialog runs (c_set_active_filter sets it).
   Filter* active_filter = nullptr;
@@ -475,8 +477,12 @@ public:
   // The same test for one view, with the current tool's cursor.
   void update_view_cursor(c_view* view);
   void open_view(Pic* picture, bool no_window = false) override;
-  // Command 33572: the free transform of the current layer. Does nothing until
-  // the free transform joins.
+  // Command 33572: the free transform of the active picture's current layer
+  // (free_transform.cpp). A modal window laid over the active main window,
+  // with its own view where the active view is, lifts the layer, previews the
+  // transform from the idle step and commits it however the window closes;
+  // modal_form and running_transform are set while it runs. Nothing without
+  // an active picture.
   void free_transform();
 
   // The Tab key: hides the panel windows, the tool box and the side panels

@@ -4,6 +4,7 @@
 // throws), and key bindings that switch the current layer while held.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
 #include "picture/pic.h"
+#include "picture/undo_paint_data.h"
+#include "raster/bitmap_shift.h"
 #include "platform/core/errors.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -297,6 +300,39 @@ TEST_F(PictureCommandsTest, ALayerBindingHoldsItsLayerWhileTheKeyIsDown) {
     EXPECT_EQ(pic->get_current_layer(), k.current_after);
   }
   EXPECT_EQ(pic->index_of_layer(other), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Command 33572 drops a floating selection first, then runs the transform
+// window over the picture with the command announced; closing it commits.
+TEST_F(PictureCommandsTest, FreeTransformDropsAFloatingSelectionThenRunsItsWindow) {
+  c_bitmap_shift<unsigned char>* s = pic->get_selection_mask();
+  for (int row = 4; row < 20; row++) std::memset(s->row(row) + 4, 255, 16);
+  pic->has_selection = 1;
+  pic->commit_layer_op();
+  ASSERT_NE(pic->floating, nullptr);
+  int shows = 0, command = 0;
+  bool floating = true;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    app->idle(done);
+    done = false;  // the window shows after this step: come back for it
+    if (!app->modal_form || !app->modal_form->Modal()) return;
+    ++shows;
+    floating = pic->floating != nullptr;
+    command = pic->command_id;
+    app->modal_form->Close();
+  };
+  execute_command(0x8324);
+  Application->OnIdle = nullptr;
+  EXPECT_EQ(shows, 1);
+  EXPECT_FALSE(floating);
+  EXPECT_EQ(command, 0x8324);
+  EXPECT_EQ(app->modal_form, nullptr);
+  EXPECT_EQ(pic->transform_float, nullptr);
+  EXPECT_EQ(pic->undo_stack.back()->kind, UndoPaintData::record_kind);
 }
 
 }  // namespace
