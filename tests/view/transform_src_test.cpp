@@ -154,7 +154,15 @@ TEST_F(TransformSrcTest, HalfPixelShiftKeepsUniformValuesAndFadesAtTheBorder) {
     for (int k = 0; k < 4; k++) px[size_t(k)] = bgra[k];
     return px;
   };
-  const std::array<int, 4> full{50, 100, 200, 255};
+  // The layer's colour as the pixel format keeps it (a grey keeps the blue).
+  std::array<int, 4> full{};
+  {
+    const uint8_t bgra[4] = {50, 100, 200, 255};
+    uint8_t px[pixel_bytes], back[4];
+    pixel_format::from_bgra(px, bgra);
+    pixel_format::to_bgra(back, px);
+    for (int k = 0; k < 4; k++) full[size_t(k)] = back[k];
+  }
   EXPECT_EQ(shown(75, 50), full);
   EXPECT_EQ(shown(149, 99), full);  // the last column and row stay
   EXPECT_EQ(shown(149, 0), full);
