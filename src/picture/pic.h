@@ -358,6 +358,9 @@ public:
   c_undo_vec_transform3* replace_vec_stroke(Layer* layer, c_pen_points* stroke, vec::Path* path,
                                             c_brush* brush, void (*brush_deleter)(c_brush*),
                                             const uint16_t color[3]);
+  // replace_vec_stroke under command 36900, its record pushed.
+  void edit_vec_stroke(Layer* layer, c_pen_points* stroke, vec::Path* path, c_brush* brush,
+                       void (*brush_deleter)(c_brush*), const uint16_t color[3]);
 
   // --- paths (pic_paths.cpp) ---
   // A new sub-path of the current path, which is the "temp" path (made when

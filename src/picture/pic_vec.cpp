@@ -224,6 +224,20 @@ c_undo_vec_transform3* Pic::replace_vec_stroke(Layer* layer, c_pen_points* strok
   return record.release();
 }
 
+void Pic::edit_vec_stroke(Layer* layer, c_pen_points* stroke, vec::Path* path, c_brush* brush,
+                          void (*brush_deleter)(c_brush*), const uint16_t color[3]) {
+  set_command(36900, nullptr);
+  std::unique_ptr<c_undo_vec_transform3> record;
+  try {
+    record.reset(replace_vec_stroke(layer, stroke, path, brush, brush_deleter, color));
+  } catch (...) {
+    set_command(0, nullptr);
+    throw;
+  }
+  push_undo(record.release());
+  set_command(0, nullptr);
+}
+
 // Kinds 32 to 35, and kind 5 of a vector stroke.
 UndoData* Pic::apply_vec_record(UndoData* record) {
   switch (record->kind) {

@@ -37,6 +37,7 @@
 #include "picture/vec_path.h"
 #include "platform/core/test_hooks.h"
 #include "raster/services.h"
+#include "tools/vec/vec_stroke.h"
 
 using namespace paint;
 using namespace doctest;
@@ -655,6 +656,41 @@ TEST_F(VectorLayerFile, SaveLoadSaveAndReplayAreReproducible) {
   replay_vector_strokes(layer_of(again));
   EXPECT_EQ(pixels(again), painted);
   EXPECT_TRUE(same_bytes(save(again), first));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(VectorLayerFile, AFittedPathReadsBackAsTheFileKeepsIt) {
+  add_engine();
+  paint(pic, 20, 40, 30);
+  c_pen_points* stroke = layer_of(pic)->pen_strokes[0];
+  stroke->path = vec::make_vec_stroke_path(stroke, 1.0);
+  ASSERT_NE(stroke->path, nullptr);
+  ASSERT_GE(stroke->path->items.size(), 2);
+  const std::string bytes = save(pic);
+
+  add_engine();
+  Pic* loaded = new_picture(200, 130);
+  load(loaded, bytes);
+  ASSERT_EQ(layer_of(loaded)->pen_strokes.size(), 1);
+  const vec::Path* back = layer_of(loaded)->pen_strokes[0]->path;
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->items.size(), stroke->path->items.size());
+  // The file keeps single-precision values: every field comes back as the
+  // float of the fitted one.
+  auto f = [](double v) { return double(float(v)); };
+  for (int i = 0; i < back->items.size(); i++) {
+    SCOPED_TRACE(i);
+    const vec::c_path_item& a = *stroke->path->items[i];
+    const vec::c_path_item& b = *back->items[i];
+    for (auto [x, y] : {std::pair{a.anchor, b.anchor}, std::pair{a.in_handle, b.in_handle},
+                        std::pair{a.out_handle, b.out_handle}}) {
+      EXPECT_EQ(y.x, f(x.x));
+      EXPECT_EQ(y.y, f(x.y));
+    }
+    EXPECT_EQ(b.anchor_pressure, f(a.anchor_pressure));
+    for (int k = 0; k < 3; k++) EXPECT_EQ(b.pressure_samples[k], f(a.pressure_samples[k]));
+    EXPECT_EQ(b.flag, a.flag);
+  }
   EXPECT_TRUE(messages.empty());
 }
 

@@ -1,0 +1,523 @@
+#include "tools/vec/vec_stroke.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "brush/stroke_math.h"
+#include "picture/pen_points.h"
+#include "picture/vec_path.h"
+#include "platform/core/debug.h"
+#include "tools/vec/vec_path_geometry.h"
+
+namespace paint::vec {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double handle_ratio = 0.3889;
+constexpr int smoothing_passes = 100;
+constexpr double fit_pressure_floor = 100;  // dense points at or below it are left out at the ends
+constexpr int score_depth = 9;
+constexpr double min_pressure_sample = 0.02;
+
+// The process-wide scoring switch: full until the first to_path.
+bool g_scoring_pruned = false;
+
+// x × 256 truncated toward zero. Coordinates are limited to ±2^21 pixels so
+// that sums of two stay inside 32 bits; NaN counts as 0.
+int32_t to_fixed(double v) {
+  if (!(v == v)) return 0;
+  const double limit = 2097152.0 * 256.0;
+  return int32_t(std::trunc(std::clamp(v * 256.0, -limit, limit)));
+}
+
+c_path_point mid(c_path_point a, c_path_point b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
+
+double length(double x, double y) { return std::sqrt(x * x + y * y); }
+
+// The unit vector, or zero for a zero vector.
+c_path_point unit(double x, double y) {
+  const double l = length(x, y);
+  if (l == 0) return {0, 0};
+  return {x / l, y / l};
+}
+
+// The direction angle in [0, 2π).
+double direction(double x, double y) {
+  double a = std::atan2(y, x);
+  if (a < 0) a += 2 * pi;
+  return a;
+}
+
+// The angle at a corner between the legs to `back` and to `ahead`: π for a
+// straight continuation, near 0 for a turn back; 0 for a zero leg.
+double corner_angle(c_path_point corner, c_path_point back, c_path_point ahead) {
+  const double bx = back.x - corner.x, by = back.y - corner.y;
+  const double ax = ahead.x - corner.x, ay = ahead.y - corner.y;
+  if (length(bx, by) == 0 || length(ax, ay) == 0) return 0;
+  double a = std::fabs(direction(ax, ay) - direction(bx, by));
+  if (a > pi) a = 2 * pi - a;
+  return a;
+}
+
+void append_dense(c_stroke& s, c_path_point p, double pressure) {
+  auto* d = new c_stroke_point();
+  d->x = p.x;
+  d->y = p.y;
+  d->x256 = to_fixed(p.x);
+  d->y256 = to_fixed(p.y);
+  d->pressure = pressure;
+  s.points.push_back(d);
+}
+
+// Appends the start of each of the 2^depth pieces of the cubic, its
+// pressure running linearly from pa to pb.
+void emit_pieces(c_stroke& s, c_path_point p0, c_path_point p1, c_path_point p2, c_path_point p3, double pa,
+                 double pb, int depth) {
+  if (depth == 0) {
+    append_dense(s, p0, pa);
+    return;
+  }
+  const c_path_point q0 = mid(p0, p1), q1 = mid(p1, p2), q2 = mid(p2, p3);
+  const c_path_point r0 = mid(q0, q1), r1 = mid(q1, q2);
+  const c_path_point m = mid(r0, r1);
+  const double pm = (pa + pb) * 0.5;
+  emit_pieces(s, p0, q0, r0, m, pa, pm, depth - 1);
+  emit_pieces(s, m, r1, q2, p3, pm, pb, depth - 1);
+}
+
+// With the window full: emits the interval B → C with D = (x, y) ahead and
+// shifts the window.
+void emit_interval(c_stroke& s, double x, double y, double pressure) {
+  const c_path_point a = s.window_a, b = s.window_b, c = s.window_c, d{x, y};
+  const double d1x = b.x - a.x, d1y = b.y - a.y;
+  const double d2x = c.x - b.x, d2y = c.y - b.y;
+  const double d3x = d.x - c.x, d3y = d.y - c.y;
+  const c_path_point e1 = unit(d1x, d1y), e2 = unit(d2x, d2y), e3 = unit(d3x, d3y);
+  const c_path_point tb = unit(e1.x + e2.x, e1.y + e2.y);
+  const c_path_point tc = unit(e2.x + e3.x, e2.y + e3.y);
+  const double angle_b = corner_angle(b, a, c);
+  const double angle_c = corner_angle(c, b, d);
+  const double l1 = length(d1x, d1y), l2 = length(d2x, d2y), l3 = length(d3x, d3y);
+  double hb = handle_ratio * std::min(l1, l2);
+  double hc = handle_ratio * std::min(l2, l3);
+  // Sharp corners get shorter handles, so the curve does not overshoot them.
+  if (angle_b > 0 && angle_b < pi / 2) hb *= angle_b / (pi / 2);
+  if (angle_c > 0 && angle_c < pi / 2) hc *= angle_c / (pi / 2);
+  emit_pieces(s, b, {b.x + tb.x * hb, b.y + tb.y * hb}, {c.x - tc.x * hc, c.y - tc.y * hc}, c,
+              s.window_pressure, pressure, 3);
+  s.window_a = b;
+  s.window_b = c;
+  s.window_c = d;
+  s.window_pressure = pressure;
+}
+
+// Fixed buffers of one scoring: the run's points and the points each level
+// of halving keeps, `stride` (the run's count, at most max_run_points) each.
+// Made once per fit and reused by all its candidates, so nothing is
+// allocated while scoring.
+struct score_scratch {
+  score_scratch(int depth, int count)
+      : levels(depth + 1),
+        stride(std::clamp(count, 1, max_run_points)),
+        xs(new int32_t[size_t(depth + 2) * size_t(stride)]),
+        ys(new int32_t[size_t(depth + 2) * size_t(stride)]) {}
+  int levels;
+  int stride;
+  std::unique_ptr<int32_t[]> xs, ys;
+  int32_t* level_x(int level) { return xs.get() + size_t(level) * size_t(stride); }
+  int32_t* level_y(int level) { return ys.get() + size_t(level) * size_t(stride); }
+  // The run's own points sit past the levels.
+  int32_t* input_x() { return level_x(levels); }
+  int32_t* input_y() { return level_y(levels); }
+};
+
+int32_t score_level(const int32_t c[8], const int32_t* xs, const int32_t* ys, int n, int depth, int count,
+                    score_scratch& scratch, bool pruned) {
+  const int32_t left = std::min({c[0], c[2], c[4], c[6]}), right = std::max({c[0], c[2], c[4], c[6]});
+  const int32_t top = std::min({c[1], c[3], c[5], c[7]}), bottom = std::max({c[1], c[3], c[5], c[7]});
+  if (depth == 0) {
+    int kept = 0;
+    for (int i = 0; i < n; ++i) kept += (xs[i] >= left) & (xs[i] <= right) & (ys[i] >= top) & (ys[i] <= bottom);
+    return kept;
+  }
+  int32_t* kx = scratch.level_x(depth);
+  int32_t* ky = scratch.level_y(depth);
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    // Written always, kept only when inside: no branch to mispredict.
+    kx[kept] = xs[i];
+    ky[kept] = ys[i];
+    kept += (xs[i] >= left) & (xs[i] <= right) & (ys[i] >= top) & (ys[i] <= bottom);
+  }
+  // No point left: every leaf below would count 0 (and the pruned form
+  // would return the first half's 0 as well).
+  if (kept == 0) return 0;
+  // Integer de Casteljau at one half; each midpoint is the sum halved toward
+  // zero. Coordinates are at most 2^29 in magnitude, so the sums fit.
+  int32_t q[6], r[4], m[2];
+  for (int k = 0; k < 2; ++k) {
+    q[k] = (c[k] + c[2 + k]) / 2;
+    q[2 + k] = (c[2 + k] + c[4 + k]) / 2;
+    q[4 + k] = (c[4 + k] + c[6 + k]) / 2;
+    r[k] = (q[k] + q[2 + k]) / 2;
+    r[2 + k] = (q[2 + k] + q[4 + k]) / 2;
+    m[k] = (r[k] + r[2 + k]) / 2;
+  }
+  const int32_t first[8] = {c[0], c[1], q[0], q[1], r[0], r[1], m[0], m[1]};
+  const int32_t second[8] = {m[0], m[1], r[2], r[3], q[4], q[5], c[6], c[7]};
+  const int32_t s1 = score_level(first, kx, ky, kept, depth - 1, count / 2, scratch, pruned);
+  if (pruned && count > 20 && s1 < 0.2 * count) return s1;
+  return s1 + score_level(second, kx, ky, kept, depth - 1, count / 2, scratch, pruned);
+}
+
+// Copies the run's coordinates into the scratch; returns the count scored.
+int load_run(c_stroke_point* const* points, int count, score_scratch& scratch) {
+  count = std::clamp(count, 0, scratch.stride);
+  int32_t* xs = scratch.input_x();
+  int32_t* ys = scratch.input_y();
+  for (int i = 0; i < count; ++i) {
+    xs[i] = points[i]->x256;
+    ys[i] = points[i]->y256;
+  }
+  return count;
+}
+
+// Scores the cubic over the run load_run put into the scratch.
+int32_t score_loaded(const m_bezier_i& cubic, int depth, int count, score_scratch& scratch, bool pruned) {
+  const int32_t* xs = scratch.input_x();
+  const int32_t* ys = scratch.input_y();
+  const int32_t c[8] = {cubic.x0, cubic.y0, cubic.x1, cubic.y1, cubic.x2, cubic.y2, cubic.x3, cubic.y3};
+  return score_level(c, xs, ys, count, depth, count, scratch, pruned);
+}
+
+m_bezier* new_cubic(c_path_point p0, c_path_point p1, c_path_point p2, c_path_point p3, double start_pressure,
+                    double end_pressure) {
+  auto* b = new m_bezier(p0, p1, p2, p3);
+  b->start_pressure = start_pressure;
+  b->end_pressure = end_pressure;
+  return b;
+}
+
+double handle_lengths(const m_bezier& b) {
+  return length(b.p1.x - b.p0.x, b.p1.y - b.p0.y) + length(b.p3.x - b.p2.x, b.p3.y - b.p2.y);
+}
+
+// Highest score; on a tie the longer handles, then the earlier candidate.
+m_bezier* pick_best_bezier(const std::vector<std::unique_ptr<m_bezier>>& candidates) {
+  m_bezier* best = nullptr;
+  for (const auto& c : candidates)
+    if (!best || c->score > best->score || (c->score == best->score && handle_lengths(*c) > handle_lengths(*best)))
+      best = c.get();
+  return best;
+}
+
+// A run grows in fives from `end` while the coverage per point keeps up with
+// a rising bar; returns the cubic of the run that fell below it, or of the
+// last run when the list ran out. `end` is left after that run.
+m_bezier* grow_segment(c_stroke_point* const* list, int n, int start, int& end) {
+  if (start == end) return nullptr;
+  double f = 0.01;
+  const double g = 2.0 / n;
+  std::unique_ptr<m_bezier> cubic;
+  while (end < n) {
+    // One scoring pass holds max_run_points: the run stops growing there.
+    if (end - start > max_run_points) {
+      end -= 5;
+      break;
+    }
+    cubic.reset(fit_bezier(list + start, end - start, 0));
+    if (cubic && double(cubic->score) / (end - start) < f) return cubic.release();
+    end += 5;
+    f += g;
+    if (n - start < 40) f += g;
+  }
+  return cubic.release();
+}
+
+void fit_segments(c_stroke& s, c_stroke_point* const* list, int n) {
+  int end = std::min(100, n / 10);
+  int start = 0;
+  while (start < n - 1) {
+    const int tried_end = end;
+    m_bezier* cubic = grow_segment(list, n, start, end);
+    if (cubic) {
+      s.segments.push_back(cubic);
+      start = end;
+    } else if (end == tried_end && tried_end != start) {
+      break;  // the run could not be fitted and would be tried again unchanged
+    }
+    end = std::min(n - 1, start + 10);
+  }
+}
+
+// The pressure of the dense point nearest to p; 1.0 without dense points.
+double pressure_near(const c_stroke& s, c_path_point p) {
+  double best = 1e10;
+  double pressure = 1.0;
+  for (int i = 0; i < s.points.size(); ++i) {
+    const c_stroke_point* d = s.points[i];
+    const double dx = d->x - p.x, dy = d->y - p.y;
+    const double sq = dx * dx + dy * dy;
+    if (sq < best) {
+      best = sq;
+      pressure = std::max(min_pressure_sample, d->pressure);
+    }
+  }
+  return pressure;
+}
+
+}  // namespace
+
+m_bezier::m_bezier(c_path_point p0, c_path_point p1, c_path_point p2, c_path_point p3)
+    : p0(p0), p1(p1), p2(p2), p3(p3), data(std::make_unique<m_bezier_i>()) {
+  data->x0 = to_fixed(p0.x), data->y0 = to_fixed(p0.y);
+  data->x1 = to_fixed(p1.x), data->y1 = to_fixed(p1.y);
+  data->x2 = to_fixed(p2.x), data->y2 = to_fixed(p2.y);
+  data->x3 = to_fixed(p3.x), data->y3 = to_fixed(p3.y);
+}
+
+c_stroke::~c_stroke() {
+  for (int i = 0; i < points.size(); ++i) delete points[i];
+  for (int i = 0; i < segments.size(); ++i) delete segments[i];
+}
+
+void vec_fit_add_point(c_stroke* s, double x, double y, double pressure) {
+  switch (s->window_count) {
+    case 0:
+      s->window_b = {x, y};
+      s->window_a = {x - 1, y - 1};  // replaced once the third point gives the real one
+      s->window_pressure = pressure;
+      s->window_count = 1;
+      return;
+    case 1:
+      s->window_c = {x, y};
+      s->window_count = 2;
+      return;
+    case 2: {
+      // A point before the first, standing to it as the third stands to the second.
+      const c_point2 a =
+          mirror_point_across_bisector(s->window_b.x, s->window_b.y, s->window_c.x, s->window_c.y, x, y);
+      s->window_a = {a.x, a.y};
+      s->window_count = 3;
+      break;
+    }
+    default:
+      break;
+  }
+  emit_interval(*s, x, y, pressure);
+}
+
+void vec_fit_finish(c_stroke* s) {
+  if (s->window_count < 3) return;
+  const c_point2 e =
+      mirror_point_across_bisector(s->window_c.x, s->window_c.y, s->window_b.x, s->window_b.y, s->window_a.x,
+                                   s->window_a.y);
+  emit_interval(*s, e.x, e.y, 1.0);
+  append_dense(*s, {e.x, e.y}, 1.0);
+  s->window_count = 0;
+}
+
+void compute_stroke_tangents(c_stroke_point* const* p, int n) {
+  if (n < 3) return;
+  for (int i = 1; i < n - 1; ++i) {
+    const c_path_point a = unit(p[i]->x - p[i - 1]->x, p[i]->y - p[i - 1]->y);
+    const c_path_point b = unit(p[i + 1]->x - p[i]->x, p[i + 1]->y - p[i]->y);
+    const c_path_point t = unit(a.x + b.x, a.y + b.y);
+    p[i]->tangent_x = t.x;
+    p[i]->tangent_y = t.y;
+  }
+  const c_path_point first = unit(p[1]->x - p[0]->x, p[1]->y - p[0]->y);
+  const c_path_point last = unit(p[n - 1]->x - p[n - 2]->x, p[n - 1]->y - p[n - 2]->y);
+  p[0]->tangent_x = first.x, p[0]->tangent_y = first.y;
+  p[n - 1]->tangent_x = last.x, p[n - 1]->tangent_y = last.y;
+}
+
+std::pair<int, int> prepare_fit_points(c_stroke_point* const* points, int n) {
+  if (n < 3) return {0, 0};
+  int first = 0, last = n - 1;
+  for (int i = 0; i < n; ++i)
+    if (points[i]->pressure > fit_pressure_floor) {
+      first = i;
+      break;
+    }
+  for (int i = n - 1; i >= 0; --i)
+    if (points[i]->pressure > fit_pressure_floor) {
+      last = i;
+      break;
+    }
+  return {first, std::max(0, last - first)};
+}
+
+int32_t score_bezier(const m_bezier_i& cubic, c_stroke_point* const* points, int depth, int count) {
+  score_scratch scratch(std::max(depth, 0), count);
+  const int n = load_run(points, count, scratch);
+  return score_loaded(cubic, std::max(depth, 0), n, scratch, true);
+}
+
+int32_t score_bezier_full(const m_bezier_i& cubic, c_stroke_point* const* points, int depth, int count) {
+  score_scratch scratch(std::max(depth, 0), count);
+  const int n = load_run(points, count, scratch);
+  return score_loaded(cubic, std::max(depth, 0), n, scratch, false);
+}
+
+bool scoring_pruned() { return g_scoring_pruned; }
+
+m_bezier* fit_bezier(c_stroke_point* const* points, int m, double threshold) {
+  if (m <= 0) return nullptr;
+  const c_stroke_point& f = *points[0];
+  const c_stroke_point& l = *points[m - 1];
+  const c_path_point fp{f.x, f.y}, lp{l.x, l.y};
+  if (m <= 2) return new_cubic(fp, fp, lp, lp, f.pressure, l.pressure);
+
+  const double chord = length(l.x - f.x, l.y - f.y);
+  const int scored = std::min(m, max_run_points);
+  score_scratch scratch(score_depth, scored);
+  load_run(points, scored, scratch);
+  const bool pruned = g_scoring_pruned;
+  std::vector<std::unique_ptr<m_bezier>> candidates;
+  candidates.reserve(130);
+  auto try_steps = [&](int sl, int so) {
+    auto c = std::unique_ptr<m_bezier>(new_cubic(
+        fp, {f.x + f.tangent_x * chord * sl / 480, f.y + f.tangent_y * chord * sl / 480},
+        {l.x - l.tangent_x * chord * so / 480, l.y - l.tangent_y * chord * so / 480}, lp, f.pressure, l.pressure));
+    c->step_l = sl;
+    c->step_o = so;
+    c->score = score_loaded(*c->data, score_depth, scored, scratch, pruned);
+    c->data->score = c->score;
+    if (c->score > m * threshold) candidates.push_back(std::move(c));
+  };
+  for (int sl = 20; sl < 240; sl += 20)
+    for (int so = 20; so < 240; so += 20) try_steps(sl, so);
+  const m_bezier* coarse = pick_best_bezier(candidates);
+  if (!coarse) return nullptr;
+  const int l0 = coarse->step_l, o0 = coarse->step_o;
+  for (int dl = 5; dl <= 15; dl += 5)
+    for (int dn = 5; dn <= 15; dn += 5) try_steps(l0 + dl, o0 + dn);
+  m_bezier* best = pick_best_bezier(candidates);
+  for (auto& c : candidates)
+    if (c.get() == best) return c.release();
+  return nullptr;
+}
+
+Path* c_stroke::to_path() {
+  g_scoring_pruned = true;
+  const int n = points.size();
+  std::vector<c_stroke_point*> all(size_t(n > 0 ? n : 0));
+  for (int i = 0; i < n; ++i) all[size_t(i)] = points[i];
+  if (n >= 3) {
+    for (int pass = 0; pass < smoothing_passes; ++pass) {
+      auto smooth = [&](int i) {
+        c_stroke_point& p = *points[i];
+        const c_stroke_point& a = *points[i - 1];
+        const c_stroke_point& b = *points[i + 1];
+        const double w = position_weight, v = pressure_weight;
+        p.x = w * a.x + (1 - 2 * w) * p.x + w * b.x;
+        p.y = w * a.y + (1 - 2 * w) * p.y + w * b.y;
+        p.pressure = v * a.pressure + (1 - 2 * v) * p.pressure + v * b.pressure;
+      };
+      for (int i = 1; i <= n - 2; ++i) smooth(i);
+      for (int i = n - 2; i >= 1; --i) smooth(i);
+    }
+    for (int i = 1; i <= n - 2; ++i) {
+      points[i]->x256 = to_fixed(points[i]->x);
+      points[i]->y256 = to_fixed(points[i]->y);
+    }
+    compute_stroke_tangents(all.data(), n);
+  }
+
+  const auto [first, fit_count] = prepare_fit_points(all.data(), n);
+  if (fit_count > 0) fit_segments(*this, all.data() + first, fit_count);
+  if (segments.empty()) {
+    OutputDebugString("...");
+    return nullptr;
+  }
+
+  auto* path = new Path();
+  auto* head = new c_path_item();
+  head->anchor = segments[0]->p0;
+  head->anchor_pressure = segments[0]->start_pressure;
+  path->items.push_back(head);
+  for (int i = 0; i < segments.size(); ++i) {
+    const m_bezier& b = *segments[i];
+    c_path_item* tail = path->items.back();
+    tail->out_handle = b.p1;
+    // The quarter points by halving twice.
+    const c_path_point q0 = mid(b.p0, b.p1), q1 = mid(b.p1, b.p2), q2 = mid(b.p2, b.p3);
+    const c_path_point r0 = mid(q0, q1), r1 = mid(q1, q2);
+    const c_path_point half = mid(r0, r1);
+    const c_path_point quarter = mid(mid(mid(b.p0, q0), mid(q0, r0)), mid(mid(q0, r0), mid(r0, half)));
+    const c_path_point three_quarters = mid(mid(mid(half, r1), mid(r1, q2)), mid(mid(r1, q2), mid(q2, b.p3)));
+    tail->pressure_samples[0] = pressure_near(*this, quarter);
+    tail->pressure_samples[1] = pressure_near(*this, half);
+    tail->pressure_samples[2] = pressure_near(*this, three_quarters);
+    auto* item = new c_path_item();
+    item->in_handle = b.p2;
+    item->anchor = b.p3;
+    item->anchor_pressure = b.end_pressure;
+    path->items.push_back(item);
+  }
+  return path;
+}
+
+void vec_stroke_remove_anchor(Path* path, c_path_item* item) {
+  if (!path || !item) return;
+  const int index = path->items.index_of(item);
+  if (index < 0) return;
+  const int n = path->items.size();
+  if (index >= 1 && index <= n - 2) {
+    c_path_item* prev = path->items[index - 1];
+    c_path_item* next = path->items[index + 1];
+    std::vector<std::unique_ptr<c_stroke_point>> samples;
+    auto sample = [&](const c_path_item* a, const c_path_item* b) {
+      for (double t = 0; t < 1; t += 0.1) {
+        const c_path_point p = bezier_point_at(a->anchor, a->out_handle, b->in_handle, b->anchor, t);
+        auto d = std::make_unique<c_stroke_point>();
+        d->x = p.x;
+        d->y = p.y;
+        d->x256 = to_fixed(p.x);
+        d->y256 = to_fixed(p.y);
+        d->pressure = 1.0;
+        samples.push_back(std::move(d));
+      }
+    };
+    sample(prev, item);
+    sample(item, next);
+    std::vector<c_stroke_point*> run;
+    for (auto& d : samples) run.push_back(d.get());
+    const int m = int(run.size());
+    compute_stroke_tangents(run.data(), m);
+    // The bridge leaves along the outer handles, so the neighbouring
+    // segments keep their directions.
+    const c_path_point t0 = unit(prev->out_handle.x - prev->anchor.x, prev->out_handle.y - prev->anchor.y);
+    const c_path_point t1 = unit(next->anchor.x - next->in_handle.x, next->anchor.y - next->in_handle.y);
+    run[0]->tangent_x = t0.x, run[0]->tangent_y = t0.y;
+    run[size_t(m - 1)]->tangent_x = t1.x, run[size_t(m - 1)]->tangent_y = t1.y;
+    std::unique_ptr<m_bezier> bridge(fit_bezier(run.data(), m, 0));
+    if (bridge) {
+      prev->out_handle = bridge->p1;
+      next->in_handle = bridge->p2;
+    }
+  }
+  path->items.remove(item);
+  delete item;
+}
+
+Path* make_vec_stroke_path(const c_pen_points* stroke, double scale) {
+  if (!stroke) return nullptr;
+  c_stroke fitter;
+  const int n = stroke->points.size();
+  for (int i = 0; i + 1 < n; ++i) {
+    const c_pen_point& p = *stroke->points[i];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.pressure)) continue;
+    vec_fit_add_point(&fitter, p.x, p.y, p.pressure);
+  }
+  vec_fit_finish(&fitter);
+  Path* path = fitter.to_path();
+  vec_path_trim_ends(path, scale);
+  return path;
+}
+
+}  // namespace paint::vec
