@@ -5,7 +5,9 @@
 // (KV_DEMO=canvas_demo KV_SHOT_SIZE=420x330 scripts/screenshot.sh). With
 // KV_DEMO_TOOL=<tool>[:<mode>] the pick is left out and the tool stays
 // current for clicks and drags from outside (an XTest pointer); keys typed
-// into the window reach the view (Enter finishes a click-built shape).
+// into the window reach the view (Enter finishes a click-built shape). With
+// KV_DEMO_VECTOR=1 the ink layer holds vector strokes and one of them is
+// selected for point editing (F), showing its anchors and handles.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
   colors->current = Rgb(120, 160, 230);
   brush.set_size(14, false);
   for (int i = 0; i < 5; ++i) stroke(cv, 30, 60 + i * 40, 370, 40 + i * 45, 30 - i * 12);
+  const bool vector_ink = std::getenv("KV_DEMO_VECTOR") != nullptr;
+  if (vector_ink) ink->vector_layer = ink->vector_stroke_layer = 1;
   pic->set_current_layer(ink);
   colors->current = Rgb(30, 30, 40);
   brush.set_size(4, false);
@@ -126,7 +130,12 @@ int main(int argc, char** argv) {
     // The brush outline where the pointer hovers, then a layer pick on a
     // stroke of the sketch layer (the pop-up stays while the button is held).
     cv->mouse_move(300, 200);
-    if (const char* tool = std::getenv("KV_DEMO_TOOL")) {
+    if (vector_ink) {
+      // F over the first ink stroke: its fitted path, selected.
+      cv->mouse_move(255, 145);
+      cv->vector_key('F');
+      cv->redraw();
+    } else if (const char* tool = std::getenv("KV_DEMO_TOOL")) {
       // "tool" or "tool:mode": the window is left to the X server's pointer
       // with that tool (a drag from outside draws its shape or outline).
       tools->tool_id = int16_t(std::atoi(tool));

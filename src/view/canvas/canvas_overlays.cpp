@@ -54,8 +54,6 @@ void draw_rect_outline(c_dib24_base& buffer, int left, int top, int right, int b
   for (int y = top + 1; y < bottom; ++y) put(left, y), put(right, y);
 }
 
-void CanvasView::draw_path_points(c_dib24_base&, c_pen_points*) {}
-
 void CanvasView::on_overlay(c_dib24* composition) { draw_tool_overlay(composition); }
 
 // ---------------------------------------------------------------------------
@@ -233,7 +231,7 @@ void CanvasView::draw_tool_overlay(c_dib24* target) {
   }
   if (continued_stroke) {
     Layer* layer = pic->get_current_layer();
-    if (layer && layer->pen_strokes.index_of(continued_stroke) >= 0) draw_stroke_marks(continued_stroke);
+    if (layer && layer->pen_strokes.index_of(continued_stroke) >= 0) draw_stroke_marks(*target, continued_stroke);
   }
 }
 

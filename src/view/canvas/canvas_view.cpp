@@ -527,14 +527,6 @@ void CanvasView::finish_pending_input() {
 // Operations other parts of the view fill in; nothing until then.
 
 void CanvasView::move_float_by(int, int) {}
-void CanvasView::pen_press(int, int, int) {}
-void CanvasView::pen_drag(int, int, int) {}
-void CanvasView::pen_release(int, int, int) {}
-void CanvasView::vector_key(int) {}
-void CanvasView::vector_key_up(int) {}
-void CanvasView::vector_hover(int, int, int) {}
-void CanvasView::show_path_bounds() {}
-void CanvasView::draw_stroke_marks(c_pen_points*) {}
 void CanvasView::execute_view_command(int) {}
 void CanvasView::on_paint_request() { redraw(); }
 

@@ -44,7 +44,10 @@ class c_ctools;
 class c_pen_points;
 class c_tablet;
 class c_vec_object;
-struct c_path_item;
+namespace vec {
+class Path;
+class c_path_item;
+}
 
 class CanvasView : public PicView {
 public:
@@ -82,8 +85,8 @@ public:
   // What a vector press picked.
   struct vec_pick {
     c_pen_points* stroke = nullptr;
-    void* path = nullptr;
-    c_path_item* item = nullptr;
+    vec::Path* path = nullptr;
+    vec::c_path_item* item = nullptr;
     bool in_control = false, out_control = false, anchor = false;
   };
 
@@ -114,11 +117,19 @@ public:
   virtual void pen_press(int x, int y, int pressure);
   virtual void pen_drag(int x, int y, int pressure);
   virtual void pen_release(int x, int y, int pressure);
+  // The vector-layer keys (T R V C E Esc G F W B) on the stroke under the
+  // pointer or the selected strokes; nothing while the left button is held
+  // on the canvas, nor for a key whose stroke is missing.
   virtual void vector_key(int key);
   virtual void vector_key_up(int key);
+  // Keeps the pointer, drops a selected path the pointer has left (with
+  // automatic deselection on), and a continuation target likewise.
   virtual void vector_hover(int x, int y, int pressure);
-  virtual void show_path_bounds();
-  virtual void draw_stroke_marks(c_pen_points* stroke);
+  // The keep box: the path's window bounds grown by 40, with reset joined
+  // with the pointer grown by 40, else joined with the box as it is.
+  virtual void show_path_bounds(vec::Path* path, bool reset);
+  // Marks along a continuation target's pen points.
+  virtual void draw_stroke_marks(c_dib24_base& target, c_pen_points* stroke);
   virtual void tool_press(int x, int y, int pressure);
   virtual void tool_drag(int x, int y, int pressure);
   virtual void tool_release(int x, int y, int pressure);
@@ -249,6 +260,9 @@ public:
   int32_t stale_event_offset = 0;
   vec_pick picked;
   uint8_t vector_edit_mode = 1;  // 1 drawing, 2 point editing
+  double vec_pointer_x = 0, vec_pointer_y = 0;  // window pixels, at the last hover
+  double pick_distance = 0;                     // canvas pixels from the pointer to the path it selected
+  double keep_box[4] = {0, 0, 0, 0};            // left, top, right, bottom (window pixels)
   uint8_t picked_kind = 0;       // 0 none, 3 point move, 4 pressure drag
   void* hovered_object = nullptr;
   std::vector<c_pen_points*> selected_strokes;  // not owned
