@@ -110,12 +110,7 @@ int main(int argc, char** argv) {
   samples->Arrange();
   host->idle();
 
-  // A control sized before its window exists aligns its children only on its
-  // next resize: the picker's grid and folder row are placed once it shows.
-  kvtest::run_demo(form, ms, [&] {
-    picker->Realign();
-    host->idle();
-  });
+  kvtest::run_demo(form, ms, [&] { host->idle(); });
   delete form;
   brushes->set_current_brush(nullptr, false);
   brushes.reset();

@@ -876,9 +876,13 @@ void TWinControl::SetBounds(int l, int t, int w, int h) {
     if (!alive.Alive()) return;
     updating_bounds_ = false;
   } else {
+    // The bounds are already stored: the message only tells the control, so
+    // it realigns its children when the size changed, window or not.
+    updating_bounds_ = true;
     WINDOWPOS pos{nullptr, nullptr, l, t, w, h, UINT(resized ? 0 : int(SWP_NOSIZE))};
     Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (!alive.Alive()) return;
+    updating_bounds_ = false;
   }
   if (QWidget* hw = hosted_widget(this)) hw->setGeometry(0, 0, ClientWidth(), ClientHeight());
   RequestAlign();

@@ -211,6 +211,32 @@ TEST_F(ControlsTest, AlignLaysOutTopBottomLeftRightClientInOrderAndFollowsResize
   EXPECT_EQ(bounds(top), (std::vector<int>{2, 2, 296, 30}));
 }
 
+TEST_F(ControlsTest, AControlSizedBeforeItsWindowExistsAlignsItsChildren) {
+  // A form not yet shown: neither it nor the box below has a window.
+  auto* f = new TForm(Application);
+  auto* box = new TPanel(f);
+  box->SetParent(f);
+  box->SetBevelOuter(bvNone);
+  auto* top = new TPanel(f);
+  top->SetHeight(20);
+  top->SetAlign(alTop);
+  top->SetParent(box);
+  auto* client = new TPanel(f);
+  client->SetAlign(alClient);
+  client->SetParent(box);
+  box->SetBounds(7, 9, 120, 90);
+  EXPECT_FALSE(box->HandleAllocated());
+  EXPECT_EQ((std::vector<int>{box->Left(), box->Top()}), (std::vector<int>{7, 9}));
+  EXPECT_EQ((std::vector<int>{top->Left(), top->Top(), top->Width(), top->Height()}),
+            (std::vector<int>{0, 0, 120, 20}));
+  EXPECT_EQ((std::vector<int>{client->Left(), client->Top(), client->Width(), client->Height()}),
+            (std::vector<int>{0, 20, 120, 70}));
+  // Only the height changes: the children follow that too.
+  box->SetHeight(50);
+  EXPECT_EQ(client->Height(), 30);
+  delete f;
+}
+
 TEST_F(ControlsTest, BoundsChangesSendWindowPosChangedOnlyWhenSomethingChanged) {
   auto* p = new probe(form);
   p->SetParent(panel);
