@@ -21,6 +21,7 @@
 #include "picture/undo_paint_data.h"
 #include "platform/core/clock.h"
 #include "raster/blend_layer_run.h"
+#include "raster/dib_cache.h"
 #include "raster/paper.h"
 #include "raster/tile_mgr.h"
 #include "raster/tile_view.h"
@@ -62,8 +63,11 @@ void write_tile(Pic* picture, const t_tile<64, pixel_bytes>* tile, int col, int 
 void finish_tile(Pic* picture, int col, int row) {
   c_pic_tile_info& info = picture->tiles_info->at(col, row);
   info.dirty = 0;
-  // The reduced copies see the new counter and refresh the tile.
   info.composite_counter++;
+  // The reduced copies refresh the tile from the next larger image, so the
+  // half first: the quarter is made from it, the eighth from the quarter.
+  for (c_dib_cache* reduced : {picture->reduced_2, picture->reduced_4, picture->reduced_8})
+    if (reduced) reduced->update_tile(col, row);
 }
 
 // Work the calling thread does before tiles are composed elsewhere: the clip

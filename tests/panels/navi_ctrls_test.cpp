@@ -7,6 +7,8 @@
 #include "panels/navi/navi_rows.h"
 #include "panels/navi/view_ctrls.h"
 #include "view/canvas/canvas_view.h"
+#include "raster/tile_mgr.h"
+#include "raster/tile_view.h"
 #include "view/canvas/view_handle.h"
 
 namespace {
@@ -89,6 +91,47 @@ TEST_F(NaviCtrlsTest, LayerViewKeepsItsOwnTransformWithoutASizedSourceAndFollows
   layer->view->source_view = nullptr;
   layer->Idle(budget, done);
   EXPECT_DOUBLE_EQ(layer->view->scale, 0.75);
+}
+
+// A stroke on the shown canvas reaches the navigator through the application's
+// idle steps, with the clock moving a millisecond at every read so that the
+// canvas's own idle work spends budget. The navigator, fitted far below half
+// size, draws from the picture's reduced copies.
+TEST_F(NaviCtrlsTest, TheNavigatorShowsAStrokeWithinTwoIdleStepsWhileTheCanvasIsShown) {
+  uint32_t now = 100000;
+  test_hooks().clock = [&] { return now++; };
+  Pic* p = open_picture(800, 800);
+  auto* navi = place<TNaviCtrl>(100, 100);
+  ASSERT_EQ(navi->view->pic, p);
+  ASSERT_LT(navi->view->scale, 0.15);
+  active()->set_client_size(544, 660);  // the canvas of the 1024 layout's window 0
+  auto step = [&] {
+    bool done = true;
+    app->idle(done);
+  };
+  // The navigator pixel over the middle of canvas tile (5, 5), from its
+  // composition buffer (what its window is painted from).
+  auto navi_shows = [&] {
+    const c_dpoint q = navi->view->canvas_to_view(5 * 64 + 32, 5 * 64 + 32);
+    return int(navi->view->composition_buffer->get_ptr(int(q.x), int(q.y))[1]);
+  };
+  for (int i = 0; i < 3; ++i) step();
+  ASSERT_EQ(navi_shows(), 255);  // the white page
+
+  // The stroke: two black tiles on the layer, marked as the brush marks them.
+  Layer* layer = p->get_current_layer();
+  for (int c : {5, 6}) {
+    t_tile<64, pixel_bytes>* tile = layer->get_tile(c, 5);
+    if (!tile->data) get_tile_mgr()->alloc_tile(tile);
+    fill_tile(tile, 0, 0, 0, 255);
+    p->mark_layer_tile(layer, c, 5);
+  }
+  int steps = 0;
+  while (navi_shows() != 0 && steps < 2) {
+    step();
+    ++steps;
+  }
+  EXPECT_EQ(navi_shows(), 0) << "after " << steps << " idle steps";
 }
 
 TEST_F(NaviCtrlsTest, ControlsLeaveTheApplicationsListsWhenDestroyed) {

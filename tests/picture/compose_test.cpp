@@ -18,6 +18,7 @@
 #include "picture_fixture.h"
 #include "platform/core/test_hooks.h"
 #include "raster/blend_modes.h"
+#include "raster/dib_cache.h"
 #include "raster/simd_level.h"
 
 namespace paint {
@@ -506,6 +507,40 @@ TEST_F(ComposeTest, RecomposeTileHonoursTheGridAndTheMask) {
   EXPECT_EQ(pic->get_flat_pixel(2, 2).r, 255);
   EXPECT_EQ(pic->flat_image->width, 103);
   EXPECT_EQ(pic->flat_image->height, 53);
+}
+
+// The half, quarter and eighth copies follow the composite tile by tile, each
+// pixel the 2 × 2 mean of the next larger image: after the loaded picture's
+// pass, and after a tile recomposed on its own (the views far out of zoom draw
+// from these copies, so a stale one shows an old picture).
+TEST_F(ComposeTest, ReducedCopiesFollowEveryComposedTile) {
+  std::mt19937 rng(21);
+  const int w = 203, h = 150;  // partial tiles at the right and the bottom
+  auto pic = new_pic(w, h);
+  Layer* l = add_layer(*pic, "l");
+  paint(l, rng, 0, 0, w, h);
+  auto expect_means = [&](const char* when) {
+    const c_dib24* source = pic->flat_image;
+    for (c_dib_cache* reduced : {pic->reduced_2, pic->reduced_4, pic->reduced_8}) {
+      const int f = reduced->factor, round = f == 2 ? 1 : 3;
+      int wrong = 0;
+      for (int y = 0; y < (h + round) / f; y++)
+        for (int x = 0; x < (w + round) / f; x++) {
+          const uint8_t* a = source->get_ptr(2 * x + 1, 2 * y + 1);
+          const uint8_t* b = source->get_ptr(2 * x + 1, 2 * y + 2);
+          const uint8_t* d = reduced->image->get_ptr(x + 1, y + 1);
+          for (int c = 0; c < 3; c++) wrong += d[c] != ((a[c] + a[c + 3] + b[c] + b[c + 3]) >> 2);
+        }
+      EXPECT_EQ(wrong, 0) << when << ", 1/" << f;
+      source = reduced->image.get();
+    }
+  };
+  compose_loaded_picture(pic.get());
+  expect_means("loaded");
+  paint(l, rng, 64, 64, 64, 64);
+  pic->mark_layer_tile(l, 1, 1);
+  pic->recompose_tile(1, 1, 1);
+  expect_means("one tile recomposed");
 }
 
 struct invalidation_listener : PicListener {
