@@ -106,6 +106,8 @@ public:
   // tiles (antialiased in rows started within budget milliseconds, when
   // allowed), copy them to the composition buffer, draw the overlays over the
   // whole composition buffer, present the marked tiles, clear their marks.
+  // Rows without marked tiles start no tasks, and a pass that copied no tile
+  // draws no overlays (the buffer holds them from the pass that last did).
   void redraw_rect(int x, int y, int w, int h, int budget);
   // Render buffer → composition buffer, and composition buffer → window, for
   // a rectangle clipped to the buffers; dc is a memory DC that selects the

@@ -100,6 +100,15 @@ cell_range cells_of(const PicView& v, int x, int y, int w, int h) {
           std::min(v.tile_rows - 1, div_tile(y + h))};
 }
 
+// Whether a tile of the range's row meets the test.
+template <class Test>
+bool row_has(const PicView& v, const cell_range& r, int row, Test test) {
+  const screen_tile* t = &v.screen_tiles[size_t(row) * v.tile_columns];
+  for (int c = r.c0; c <= r.c1; ++c)
+    if (test(t[c])) return true;
+  return false;
+}
+
 uint32_t param_rgb(int red, int green, int blue) {
   auto c = [](int id) { return uint32_t(std::clamp(get_param_int(id), 0, 255)); };
   return c(red) | c(green) << 8 | c(blue) << 16;
@@ -177,17 +186,20 @@ void PicView::redraw_whole(int budget) { redraw_rect(0, 0, client_width, client_
 void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
   if (!render_buffer || !render_buffer->bits || !composition_buffer || !composition_buffer->bits) return;
   const uint32_t t0 = timeGetTime();
-  // One memory DC selects the composition buffer for the whole pass.
-  HDC window = canvas ? canvas->Handle() : nullptr;
-  HDC memory = window ? CreateCompatibleDC(window) : nullptr;
-  HGDIOBJ old = memory ? SelectObject(memory, composition_buffer->handle()) : nullptr;
-
   const cell_range r = cells_of(*this, x, y, w, h);
   const bool aa_allowed = high_quality_b && t0 - last_transform_change >= antialias_delay_ms;
   const int n = r.c1 - r.c0 + 1;
   Pic* p = dynamic_cast<Pic*>(pic);
+  // Rows without a tile to render or copy start no tasks, and a pass that
+  // copies nothing leaves the composition buffer as the last pass drew it,
+  // overlays included: an idle step over a clean window costs a look at the
+  // tile states only.
+  bool copied = false;
   if (!r.empty()) {
     for (int row = r.r0; row <= r.r1; ++row) {
+      const bool aa = aa_allowed && int64_t(timeGetTime() - t0) < int64_t(budget);
+      if (!row_has(*this, r, row, [aa](const screen_tile& t) { return t.needs_render || (aa && t.antialias_pending); }))
+        continue;
       if (draw_from_work_surface && p) {
         for (int c = r.c0; c <= r.c1; ++c) {
           const c_dpoint q[4] = {view_to_canvas(tile * c + tile, tile * row + tile),
@@ -199,28 +211,36 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
           p->paper_selection_pass(ix, iy, trunc_to_int(x1) - ix, trunc_to_int(y1) - iy);
         }
       }
-      const bool aa = aa_allowed && int64_t(timeGetTime() - t0) < int64_t(budget);
       std::unique_ptr<c_blt_rot_aa[]> tasks(new c_blt_rot_aa[size_t(n)]);
       for (int i = 0; i < n; ++i) tasks[i].column = r.c0 + i, tasks[i].row = row, tasks[i].aa = aa, tasks[i].view = this;
       run_row(tasks.get(), n);
     }
     for (int row = r.r0; row <= r.r1; ++row) {
+      if (!row_has(*this, r, row, [](const screen_tile& t) { return t.needs_render || t.needs_present || t.rendered; }))
+        continue;
+      copied = true;
       std::unique_ptr<c_blt_rot_1to2[]> tasks(new c_blt_rot_1to2[size_t(n)]);
       for (int i = 0; i < n; ++i) tasks[i].column = r.c0 + i, tasks[i].row = row, tasks[i].view = this;
       run_row(tasks.get(), n);
     }
   }
 
-  // Overlays over the whole composition buffer, every pass, in this order.
+  // Overlays over the whole composition buffer, in this order.
   c_dib24& comp = *composition_buffer;
-  on_overlay(&comp);
-  if (pic->work_sub_path) draw_sub_path(this, comp, pic->work_sub_path, rgb(255, 0, 0));
-  draw_path(this, comp, tool_path.get(), param_rgb(30415, 30416, 30417));
-  draw_path(this, comp, overlay_path.get(), rgb(227, 0, 0));
-  draw_path(this, comp, guide_path.get(), rgb(67, 67, 185));
-  if (p && p->get_path_count() >= 1) draw_path(this, comp, p->get_path(0), rgb(0, 0, 255));
-  if (is_brush_tool(get_current_tool_id())) draw_path(this, comp, edit_path.get(), param_rgb(30412, 30413, 30414));
+  if (copied || present_whole_window) {
+    on_overlay(&comp);
+    if (pic->work_sub_path) draw_sub_path(this, comp, pic->work_sub_path, rgb(255, 0, 0));
+    draw_path(this, comp, tool_path.get(), param_rgb(30415, 30416, 30417));
+    draw_path(this, comp, overlay_path.get(), rgb(227, 0, 0));
+    draw_path(this, comp, guide_path.get(), rgb(67, 67, 185));
+    if (p && p->get_path_count() >= 1) draw_path(this, comp, p->get_path(0), rgb(0, 0, 255));
+    if (is_brush_tool(get_current_tool_id())) draw_path(this, comp, edit_path.get(), param_rgb(30412, 30413, 30414));
+  }
 
+  // One memory DC selects the composition buffer for the whole present phase.
+  HDC window = canvas && (copied || present_whole_window) ? canvas->Handle() : nullptr;
+  HDC memory = window ? CreateCompatibleDC(window) : nullptr;
+  HGDIOBJ old = memory ? SelectObject(memory, composition_buffer->handle()) : nullptr;
   if (!r.empty()) {
     for (int row = r.r0; row <= r.r1; ++row)
       for (int c = r.c0; c <= r.c1; ++c) {

@@ -43,6 +43,7 @@ struct counting_view : PicView {
     }
     PicView::render_rect(x, y, w, h, aa);
   }
+  void on_overlay(c_dib24*) override { ++overlay_passes; }
   std::vector<std::tuple<int, int, bool>> take() {
     std::lock_guard<std::mutex> hold(lock);
     auto r = std::move(renders);
@@ -58,6 +59,7 @@ struct counting_view : PicView {
   std::mutex lock;
   std::vector<std::tuple<int, int, bool>> renders;
   std::set<std::thread::id> threads;  // every thread that rendered
+  int overlay_passes = 0;
 };
 
 class ViewRedraw : public ::testing::Test {
@@ -161,6 +163,36 @@ TEST_F(ViewRedraw, TileStatesThroughFastAndAntialiasedPasses) {
       EXPECT_EQ(view->threads, (std::set<std::thread::id>{std::this_thread::get_id()}));
     }
   }
+}
+
+// Idle steps over a clean window render, copy and overlay nothing; a marked
+// tile brings one pass that renders and copies that tile alone.
+TEST_F(ViewRedraw, IdleStepsOverACleanWindowDoNoPass) {
+  make(300, 200, 256, 192);
+  now += 1000;
+  int budget = 50;
+  bool done = true;
+  view->idle(&budget, &done);  // the antialiased pass
+  ASSERT_TRUE(view->is_clean());
+  view->take();
+  const int overlays = view->overlay_passes;
+  view->composition_buffer->fill(1, 2, 3);  // any copy would write over this
+  const uint8_t filled = view->composition_buffer->get_ptr(0, 0)[0];
+  for (int i = 0; i < 3; ++i) {
+    budget = 50;
+    view->idle(&budget, &done);
+  }
+  EXPECT_TRUE(view->take().empty());
+  EXPECT_EQ(view->overlay_passes, overlays);
+  EXPECT_EQ(view->composition_buffer->get_ptr(100, 100)[0], filled);
+
+  view->mark_rect_dirty(70, 70, 10, 10);
+  budget = 50;
+  view->idle(&budget, &done);
+  EXPECT_EQ(view->take(), (std::vector<std::tuple<int, int, bool>>{{1, 1, true}}));
+  EXPECT_EQ(view->overlay_passes, overlays + 1);
+  EXPECT_EQ(std::memcmp(view->composition_buffer->get_ptr(64, 100), view->render_buffer->get_ptr(64, 100), 64 * 3), 0);
+  EXPECT_EQ(view->composition_buffer->get_ptr(140, 100)[0], filled);
 }
 
 // present_all re-copies the render buffer, redraws the overlays and presents,
