@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
+#include "base/cpu_targets.h"
 #include "base/truncate.h"
 #include "raster/pixel_format.h"
 
@@ -386,6 +392,124 @@ void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const b
   });
 }
 
+namespace {
+
+// The sub-sample sums of output pixels whose sub-samples all lie inside the
+// level, so nothing is tested: count pixels from o, sub-row r of the first
+// starting at (xs[r], ys[r]); the positions do not wrap.
+struct inside_pixels {
+  const rows_of& src;
+  const int32_t* weights;
+  int n, s;
+  int32_t dxx, dxy;
+
+  void scalar(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const {
+    for (int x = 0; x < count; ++x, o += 3) {
+      int sum[3] = {0, 0, 0};
+      for (int r = 0; r < n; ++r) {
+        int32_t sx = int32_t(xs[r] + int64_t(n) * x * dxx), sy = int32_t(ys[r] + int64_t(n) * x * dxy);
+        for (int q = 0; q < n; ++q, sx = wrap_add(sx, dxx), sy = wrap_add(sy, dxy)) {
+          int w[4];
+          weights_of(weights[(sx >> 8) & 255], weights[(sy >> 8) & 255], w);
+          const uint8_t* p00 = src.at(sx >> 16, sy >> 16);
+          const uint8_t* p01 = p00 + src.step;
+          for (int ch = 0; ch < channels; ++ch)
+            sum[ch] += (w[0] * p00[ch] + w[1] * p00[3 + ch] + w[2] * p01[ch] + w[3] * p01[3 + ch]) >> 16;
+        }
+      }
+      int v[3];
+      for (int ch = 0; ch < channels; ++ch) v[ch] = sum[ch] >> (2 * s);
+      put(o, v);
+    }
+  }
+  // Pixels done eight sub-samples at a time; returns how many (the rest is
+  // left to scalar).
+  int wide(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const;
+};
+
+}  // namespace
+
+#ifdef KV_HAVE_AVX2
+KV_AVX2_BEGIN
+namespace {
+
+// Eight sub-samples a vector: the positions of eight neighbouring sub-samples
+// of one sub-row, their weights and their two source pixels of each row
+// gathered as 32-bit words (bytes 0 … 2 of the word at the pixel, bytes 1 … 3
+// of the word two bytes on, so no load reaches past the right pixel), the same
+// integer sums per sample as the scalar form, and the pixels' sums added up
+// lane by lane from the sub-rows.
+int wide_avx2(const inside_pixels& k, uint8_t* o, int count, const int32_t* xs, const int32_t* ys) {
+  const int per = 8 / k.n;  // output pixels a vector
+  const int groups = count / per;
+  if (groups == 0) return 0;
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i lane_dx = _mm256_mullo_epi32(lane, _mm256_set1_epi32(k.dxx));
+  const __m256i lane_dy = _mm256_mullo_epi32(lane, _mm256_set1_epi32(k.dxy));
+  const __m256i step = _mm256_set1_epi32(int32_t(k.src.step));
+  const __m256i byte = _mm256_set1_epi32(255);
+  const uint8_t* top = k.src.top;
+  const uint8_t* below = k.src.top + k.src.step;
+  const int32_t* table = k.weights;
+  for (int g = 0; g < groups; ++g, o += 3 * per) {
+    __m256i sum[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    for (int r = 0; r < k.n; ++r) {
+      const int32_t bx = int32_t(xs[r] + int64_t(8) * g * k.dxx), by = int32_t(ys[r] + int64_t(8) * g * k.dxy);
+      const __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(bx), lane_dx);
+      const __m256i sy = _mm256_add_epi32(_mm256_set1_epi32(by), lane_dy);
+      const __m256i fx = _mm256_i32gather_epi32(table, _mm256_and_si256(_mm256_srli_epi32(sx, 8), byte), 4);
+      const __m256i fy = _mm256_i32gather_epi32(table, _mm256_and_si256(_mm256_srli_epi32(sy, 8), byte), 4);
+      const __m256i ix = _mm256_srai_epi32(sx, 16), iy = _mm256_srai_epi32(sy, 16);
+      const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, step), _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
+      const __m256i a0 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(top), at, 1);
+      const __m256i a1 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(top + 2), at, 1);
+      const __m256i b0 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(below), at, 1);
+      const __m256i b1 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(below + 2), at, 1);
+      const __m256i gx = _mm256_sub_epi32(byte, fx), gy = _mm256_sub_epi32(byte, fy);
+      // Products of values up to 255 fit the low 16 bits of each lane.
+      const __m256i w0 = _mm256_mullo_epi16(gx, gy), w1 = _mm256_mullo_epi16(fx, gy);
+      const __m256i w2 = _mm256_mullo_epi16(gx, fy), w3 = _mm256_mullo_epi16(fx, fy);
+      for (int ch = 0; ch < channels; ++ch) {
+        const __m256i p00 = _mm256_and_si256(_mm256_srli_epi32(a0, 8 * ch), byte);
+        const __m256i p10 = _mm256_and_si256(_mm256_srli_epi32(a1, 8 * ch + 8), byte);
+        const __m256i p01 = _mm256_and_si256(_mm256_srli_epi32(b0, 8 * ch), byte);
+        const __m256i p11 = _mm256_and_si256(_mm256_srli_epi32(b1, 8 * ch + 8), byte);
+        const __m256i v = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(w0, p00), _mm256_mullo_epi32(w1, p10)),
+                                           _mm256_add_epi32(_mm256_mullo_epi32(w2, p01), _mm256_mullo_epi32(w3, p11)));
+        sum[ch] = _mm256_add_epi32(sum[ch], _mm256_srli_epi32(v, 16));
+      }
+    }
+    alignas(32) int32_t lanes[3][8];
+    for (int ch = 0; ch < channels; ++ch) _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[ch]), sum[ch]);
+    for (int p = 0; p < per; ++p) {
+      int v[3];
+      for (int ch = 0; ch < channels; ++ch) {
+        int t = 0;
+        for (int q = 0; q < k.n; ++q) t += lanes[ch][p * k.n + q];
+        v[ch] = t >> (2 * k.s);
+      }
+      put(o + 3 * p, v);
+    }
+  }
+  return groups * per;
+}
+
+}  // namespace
+KV_AVX2_END
+#endif
+
+namespace {
+
+int inside_pixels::wide(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const {
+#ifdef KV_HAVE_AVX2
+  if (kv_cpu_has_avx2()) return wide_avx2(*this, o, count, xs, ys);
+#endif
+  (void)o, (void)count, (void)xs, (void)ys;
+  return 0;
+}
+
+}  // namespace
+
 void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
                           const int32_t weights[256], const blit_tint& tint) {
   const int s = n == 8 ? 3 : n == 4 ? 2 : 1;
@@ -394,17 +518,49 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
   if (c.empty() || !level.bits) return;
   const rows_of src(level);
   const int w_out = c.x1 - c.x0;
-  // The sub-rows of one output row: their starts at the first output column
-  // and whether all their positions stay clear of wrapping.
+  // The gathers address the level by 32-bit byte offsets from its top row.
+  const bool offsets_fit = std::abs(int64_t(src.step)) * level.height + 3 * int64_t(level.width) < INT32_MAX;
+  const inside_pixels inner{src, weights, n, s, walk.dxx, walk.dxy};
+  // The sub-rows of one output row: their starts at the first output column.
   int32_t row_x[8], row_y[8];
+  const int ahead = 3;
   for (int y = c.y0; y < c.y1; ++y) {
     for (int r = 0; r < n; ++r) {
       const int64_t sub_row = int64_t(n) * (y - out.y0) + r, sub_col = int64_t(n) * c.skip_x;
       row_x[r] = wrap_add(wrap_add(walk.sx, walk.dyx, sub_row), walk.dxx, sub_col);
       row_y[r] = wrap_add(wrap_add(walk.sy, walk.dyy, sub_row), walk.dxy, sub_col);
     }
-    uint8_t* o = out.buffer->get_ptr(c.x0, y);
-    for (int x = 0; x < w_out; ++x, o += 3) {
+    // The source rows this row's walk will cross a few rows on: asked for now,
+    // they arrive while this row is summed (a rotated walk meets a new source
+    // row at nearly every sample, an order the processor does not foresee).
+    if (y + ahead < c.y1) {
+      const int64_t sub_row = int64_t(n) * (y + ahead - out.y0), sub_col = int64_t(n) * c.skip_x;
+      int32_t sx = wrap_add(wrap_add(walk.sx, walk.dyx, sub_row), walk.dxx, sub_col);
+      int32_t sy = wrap_add(wrap_add(walk.sy, walk.dyy, sub_row), walk.dxy, sub_col);
+      for (int x = 0; x < w_out; ++x, sx = wrap_add(sx, walk.dxx, n), sy = wrap_add(sy, walk.dxy, n))
+        if (inside(sx, sy, level.width, level.height)) {
+          const uint8_t* p = src.at(sx >> 16, sy >> 16);
+          __builtin_prefetch(p);
+          __builtin_prefetch(p + src.step);
+        }
+    }
+    uint8_t* row_out = out.buffer->get_ptr(c.x0, y);
+    // Output columns [xa, xb): every sub-sample inside the level, no position
+    // of the row wrapping.
+    int xa = 0, xb = w_out;
+    for (int r = 0; r < n && xa < xb; ++r) {
+      int first, last;
+      if (!inside_run(row_x[r], row_y[r], walk.dxx, walk.dxy, n * w_out, level.width, level.height, first, last)) {
+        xa = xb = 0;
+        break;
+      }
+      xa = std::max(xa, (first + n - 1) / n);
+      xb = std::min(xb, last / n);
+    }
+    xb = std::max(xa, xb);
+
+    auto checked = [&](int x) {
+      uint8_t* o = row_out + 3 * x;
       int sum[3] = {0, 0, 0};
       int w[4] = {0, 0, 0, 0};
       int32_t last_x = 0, last_y = 0;
@@ -429,7 +585,27 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
       for (int ch = 0; ch < channels; ++ch) v[ch] = sum[ch] >> (2 * s);
       put(o, v);
       if (tint.mask && last_inside) tint_weighted(o, tint, last_x >> 16, last_y >> 16, w);
+    };
+    for (int x = 0; x < xa; ++x) checked(x);
+    if (xb > xa) {
+      int32_t xs[8], ys[8];
+      for (int r = 0; r < n; ++r)
+        xs[r] = int32_t(row_x[r] + int64_t(walk.dxx) * n * xa), ys[r] = int32_t(row_y[r] + int64_t(walk.dxy) * n * xa);
+      const int done = offsets_fit ? inner.wide(row_out + 3 * xa, xb - xa, xs, ys) : 0;
+      for (int r = 0; r < n; ++r)
+        xs[r] = int32_t(xs[r] + int64_t(walk.dxx) * n * done), ys[r] = int32_t(ys[r] + int64_t(walk.dxy) * n * done);
+      inner.scalar(row_out + 3 * (xa + done), xb - xa - done, xs, ys);
+      // The tint reads the mask under each pixel's last sub-sample.
+      if (tint.mask)
+        for (int x = xa; x < xb; ++x) {
+          const int32_t lx = int32_t(row_x[n - 1] + int64_t(walk.dxx) * (int64_t(n) * x + n - 1));
+          const int32_t ly = int32_t(row_y[n - 1] + int64_t(walk.dxy) * (int64_t(n) * x + n - 1));
+          int w[4];
+          weights_of(weights[(lx >> 8) & 255], weights[(ly >> 8) & 255], w);
+          tint_weighted(row_out + 3 * x, tint, lx >> 16, ly >> 16, w);
+        }
     }
+    for (int x = xb; x < w_out; ++x) checked(x);
   }
 }
 

@@ -70,7 +70,9 @@ struct blit_target {
 // form tests every position, the other (the one the view calls) finds the run
 // of a row that lies inside the source once and loops over it unchecked,
 // falling back to the plain row where a row's positions would wrap. The seeded
-// tests compare the two over random walks by a checksum of every output.
+// tests compare the two over random walks by a checksum of every output. The
+// supersampling one also sums eight sub-samples at a time with AVX2 where the
+// processor has it, and asks for the source rows a few output rows ahead.
 
 // Scale 1 without rotation: source pixel (ix + k·step_x, iy + j·step_y), steps
 // ±1; the pixel's bytes copied.
