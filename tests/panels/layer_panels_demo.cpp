@@ -5,6 +5,7 @@
 // Prints "ready" once painted and closes after the given milliseconds.
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "../sgui/layer_pic.h"
 #include "app/paint_app.h"
@@ -16,6 +17,7 @@
 #include "panels/layer/layer_ctrl1_object.h"
 #include "picture/blend_mode_names.h"
 #include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/resources.h"
 #include "raster/alpha_channel.h"
 #include "sgui/layers/layer_ctrls.h"
 
@@ -30,8 +32,15 @@ int main(int argc, char** argv) {
     registry->register_table(paint::c_param_env{});
     paint::c_paint_app* app = paint::add_app_services(services);
     app->create_app_impl();
+    // The folder pictures the program loads among its start-up lists.
+    for (auto [bitmap, name] : {std::pair{&app->folder_open_bitmap, "folder_open"},
+                                std::pair{&app->folder_close_bitmap, "folder_close"}}) {
+      *bitmap = new TBitmap;
+      paint::vcl::load_resource_bitmap(name, **bitmap);
+      (*bitmap)->Transparent = true;
+    }
 
-    paint::Pic* pic = kvtest::build_pic(320, 240, {"背景", "[人物", "下塗り", "線画", "]", "{背景小物", "木", "]",
+    paint::Pic* pic = kvtest::build_pic(320, 240, {"背景", "]", "下塗り", "線画", "[人物", "]", "木", "{背景小物",
                                                    "影", "ハイライト"})
                           .release();
     app->add_picture(pic);

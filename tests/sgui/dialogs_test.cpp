@@ -530,7 +530,7 @@ TEST_F(DialogsTest, CustomGridShowsThePatternsAndStoresThemOnOk) {
 
 TEST_F(DialogsTest, CustomBrushOffersTheDefaultNameLayersAndTheCurrentColour) {
   services->add<paint::c_color_mgr>(std::make_unique<orange_colors>());
-  auto pic = kvtest::build_pic(40, 30, {"背景", "[フォルダ", "影", "]", "線画"});
+  auto pic = kvtest::build_pic(40, 30, {"背景", "]", "影", "[フォルダ", "線画"});
   paint::c_brush brush;
   brush.layer = "どこか";
   brush.color = "1,2,3";
@@ -541,7 +541,7 @@ TEST_F(DialogsTest, CustomBrushOffersTheDefaultNameLayersAndTheCurrentColour) {
   };
   const std::vector<row> rows = {
       {"no active picture", nullptr, {}},
-      {"entries top down, folder ends left out", pic.get(), {"線画", "影", "フォルダ", "背景"}},
+      {"entries top down, folder ends left out", pic.get(), {"線画", "フォルダ", "影", "背景"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -570,7 +570,7 @@ TEST_F(DialogsTest, CustomBrushOffersTheDefaultNameLayersAndTheCurrentColour) {
   modal_driver drive([&](TForm* f) {
     nth_control<TEdit>(f, 0)->SetText("水彩");
     nth_control<TComboBox>(f, 0)->SetItemIndex(3);
-    nth_control<TComboBox>(f, 1)->SetItemIndex(1);
+    nth_control<TComboBox>(f, 1)->SetItemIndex(2);
     nth_control<TComboBox>(f, 2)->SetItemIndex(0);
     f->ModalResult = mrOk;
   });

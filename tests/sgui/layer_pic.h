@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,31 @@ inline void add_picture_services(paint::c_services& services) {
   services.add(std::make_unique<paint::c_app_listeners>());
 }
 
-// A w x h picture with layers given bottom first: "[name" opens a folder
-// (its folder layer is named after the rest), "{name" is the same folder
-// closed, "]" ends the innermost folder. The bottom layer is current.
+// Throws unless the folders of a bottom-first name list nest: the picture
+// keeps a folder's layers below the folder layer and its end below them, so
+// read bottom first every "]" comes before the "[" or "{" that it closes. A
+// list the other way round gives layers a negative folder depth, which no
+// picture of the program has (the layer list parks such rows out of sight).
+inline void check_folder_nesting(const std::vector<std::string>& names) {
+  int open_ends = 0;
+  for (const std::string& n : names) {
+    if (n == "]") {
+      ++open_ends;
+    } else if (!n.empty() && (n[0] == '[' || n[0] == '{')) {
+      if (open_ends == 0) throw std::invalid_argument("folder \"" + n + "\" has no \"]\" below it");
+      --open_ends;
+    }
+  }
+  if (open_ends != 0) throw std::invalid_argument("a \"]\" has no folder above it");
+}
+
+// A w x h picture with layers given bottom first: "]" ends a folder, "[name"
+// above it opens that folder (its folder layer is named after the rest),
+// "{name" is the same folder closed; the layers between are inside. The
+// bottom layer is current. Lists whose folders do not nest are refused
+// (check_folder_nesting).
 inline std::unique_ptr<paint::Pic> build_pic(int w, int h, const std::vector<std::string>& names) {
+  check_folder_nesting(names);
   auto pic = std::make_unique<paint::Pic>(paint::get_tile_mgr(), w, h);
   for (const std::string& n : names) {
     paint::Layer* layer = pic->layers->new_layer(pic->get_layer_count());

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,34 @@ TEST_F(LayerRowsTest, FoldersOpenAndCloseWithTheirIndentation) {
     EXPECT_FALSE(list->rows[i]->Visible());
     EXPECT_EQ(list->rows[i]->layer, nullptr);
   }
+}
+
+TEST_F(LayerRowsTest, NestedRowsAreAllPlacedInAListNarrowerThanTheirRows) {
+  // The panel demo's picture in its 178-pixel list: rows are as wide as the
+  // list, so an indented row reaches past the 161-pixel body on the right and
+  // must still be placed, not parked.
+  list->SetBounds(10, 10, 178, 300);
+  show(320, 240, {"背景", "]", "下塗り", "線画", "[人物", "]", "木", "{背景小物", "影", "ハイライト"});
+  EXPECT_EQ(shown_rows(), (std::vector<std::string>{"ハイライト@0,0", "影@0,34", "背景小物@0,68", "人物@0,102",
+                                                     "線画@10,136", "下塗り@10,170", "背景@0,204"}));
+  for (int i = 0; i < 7; ++i) {
+    sgui::TLayerCtrl* r = list->rows[i];
+    SCOPED_TRACE(r->layer->name);
+    EXPECT_EQ(r->Left(), r->item_x);
+    EXPECT_EQ(r->Top(), r->item_y);
+    EXPECT_EQ(r->Width(), r->item_width);
+  }
+}
+
+TEST(LayerPictureFixture, RefusesFoldersThatDoNotNest) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"a", "[f", "b", "]"},  // the end above its folder: depth below 0
+      {"[f"},                 // a folder without an end
+      {"a", "]"},             // an end without a folder
+      {"]", "[f", "]"},       // one end too many
+  };
+  for (const auto& names : bad) EXPECT_THROW(kvtest::check_folder_nesting(names), std::invalid_argument);
+  EXPECT_NO_THROW(kvtest::check_folder_nesting({"a", "]", "]", "b", "[g", "{f", "top"}));
 }
 
 TEST_F(LayerRowsTest, AClippedLayerGetsAGreyStripAndItsControlsShift) {
