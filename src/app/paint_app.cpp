@@ -123,6 +123,8 @@ std::unique_ptr<c_string_list> load_list_if_present(const char* name) {
 std::unique_ptr<TBitmap> load_folder_bitmap(const char* name) {
   auto bitmap = std::make_unique<TBitmap>();
   vcl::load_resource_bitmap(name, *bitmap);
+  // The rows draw it over their own white: its background colour stays out.
+  bitmap->Transparent = true;
   return bitmap;
 }
 

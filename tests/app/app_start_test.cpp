@@ -111,6 +111,17 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
     EXPECT_EQ(get_current_tool_id(), 11);
     EXPECT_EQ(app->bitmap_folder, "/tips");
     EXPECT_EQ(app->texture_folder, "/");
+    // The folder pictures of the layer rows leave the row's white around the
+    // folder: their background colour is not drawn.
+    for (TBitmap* folder : {app->folder_open_bitmap, app->folder_close_bitmap}) {
+      ASSERT_NE(folder, nullptr);
+      TBitmap row;
+      row.SetSize(16, 16);
+      row.Canvas()->Draw(0, 0, folder);
+      EXPECT_EQ(row.Canvas()->GetPixel(0, 0), clWhite);
+      EXPECT_EQ(row.Canvas()->GetPixel(0, 3), folder->Canvas()->GetPixel(0, 3));
+      EXPECT_NE(row.Canvas()->GetPixel(0, 3), clWhite);
+    }
     EXPECT_NE(get_plugin_manager(), nullptr);
     EXPECT_NE(get_config(), nullptr);
     EXPECT_NE(get_tile_mgr(), nullptr);
