@@ -1,5 +1,9 @@
 #include "platform/gui/vcl/graphics.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -523,7 +527,44 @@ std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] <
 
 }  // namespace
 
+namespace {
+
+// The PNG part of LoadFromBytes: false unless the bytes are a PNG it read.
+bool load_png_bytes(TBitmap& bmp, const unsigned char* d, std::size_t n) {
+  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n < sizeof signature || std::memcmp(d, signature, sizeof signature) != 0) return false;
+  if (n > std::size_t(std::numeric_limits<int>::max())) return false;
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(d), qsizetype(n));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "png");
+  // The same size limits as a BMP, checked before any pixel is decoded.
+  const QSize size = reader.size();
+  if (size.width() <= 0 || size.width() > 32768 || size.height() <= 0 || size.height() > 32768) return false;
+  QImage image;
+  if (!reader.read(&image) || image.size() != size) return false;
+  // Straight colour, the alpha left out, as a 32-bit BMP's fourth byte is.
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return false;
+  bmp.SetSize(0, 0);
+  bmp.SetSize(size.width(), size.height());
+  for (int y = 0; y < size.height(); ++y) {
+    const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    std::uint8_t* dst = bmp.ScanLine(y);
+    for (int x = 0; x < size.width(); ++x) {
+      dst[4 * x] = std::uint8_t(qBlue(src[x]));
+      dst[4 * x + 1] = std::uint8_t(qGreen(src[x]));
+      dst[4 * x + 2] = std::uint8_t(qRed(src[x]));
+      dst[4 * x + 3] = 0;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TBitmap::LoadFromBytes(const unsigned char* d, std::size_t n) {
+  if (load_png_bytes(*this, d, n)) return true;
   // Every size and offset is checked against the data before it is used.
   if (n < 14 + 40 || d[0] != 'B' || d[1] != 'M') return false;
   std::uint32_t off = le32(d + 10);

@@ -245,10 +245,14 @@ public:
   TCanvas* Canvas();
   HBITMAP Handle() const { return bitmap_; }
 
-  // Reads a BMP file (1, 4, 8, 24 or 32 bits, uncompressed). Throws EFOpenError
-  // when the file cannot be opened and EInvalidGraphic for content it cannot read.
+  // Reads a BMP file (1, 4, 8, 24 or 32 bits, uncompressed) or a PNG file.
+  // Throws EFOpenError when the file cannot be opened and EInvalidGraphic for
+  // content it cannot read.
   void LoadFromFile(const std::string& path);
-  // Reads BMP bytes; false when they are not a BMP it can read.
+  // Reads BMP or PNG bytes; false when they are neither or cannot be read.
+  // Either way the pixels are B, G, R, 0, top row first; a PNG's colours are
+  // kept as stored and its alpha left out, as a 32-bit BMP's fourth byte is,
+  // so a glyph still takes its transparent colour from the bottom-left pixel.
   bool LoadFromBytes(const unsigned char* data, std::size_t size);
   // Our own named images ("folder_open", "folder_close").
   void LoadFromResourceName(void* instance, const std::string& name);

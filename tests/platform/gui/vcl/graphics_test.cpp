@@ -1,12 +1,18 @@
 // Colours, bitmaps and canvases, the drawing helpers, the clipboard, key
 // preview and the page control.
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/gui/vcl/clipboard.h"
@@ -112,6 +118,67 @@ TEST_F(GraphicsTest, BitmapReadsBmpRowsBottomUpAndRejectsBrokenFiles) {
                                              {"not a bmp", {'P', 'N', 'G'}}})
     EXPECT_FALSE(b.LoadFromBytes(x.data.data(), x.data.size())) << x.what;
   EXPECT_THROW(b.LoadFromFile("/nonexistent/glyph.bmp"), EFOpenError);
+}
+
+// The image as PNG bytes, written by the toolkit.
+std::vector<unsigned char> png_of(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, "PNG"));
+  return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+TEST_F(GraphicsTest, BitmapReadsPngIntoTheLayoutOfABmp) {
+  // The 3 x 2 picture of the BMP test, as 24-bit BMP and as PNG with alpha:
+  // top row green, black, grey; bottom row blue, white, red.
+  std::vector<unsigned char> rows = {255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 0,
+                                     0, 255, 0, 0, 0, 0, 128, 128, 128, 0, 0, 0};
+  auto bmp_file = bmp(3, 2, 24, {}, rows);
+  QImage image(3, 2, QImage::Format_ARGB32);
+  const QRgb top[3] = {qRgba(0, 255, 0, 255), qRgba(0, 0, 0, 0), qRgba(128, 128, 128, 90)};
+  const QRgb bottom[3] = {qRgba(0, 0, 255, 255), qRgba(255, 255, 255, 255), qRgba(255, 0, 0, 255)};
+  for (int x = 0; x < 3; ++x) {
+    image.setPixel(x, 0, top[x]);
+    image.setPixel(x, 1, bottom[x]);
+  }
+  auto png_file = png_of(image);
+
+  TBitmap from_bmp, from_png;
+  ASSERT_TRUE(from_bmp.LoadFromBytes(bmp_file.data(), bmp_file.size()));
+  from_png.Transparent = true;
+  ASSERT_TRUE(from_png.LoadFromBytes(png_file.data(), png_file.size()));
+  ASSERT_EQ(from_png.Width(), 3);
+  ASSERT_EQ(from_png.Height(), 2);
+  // Byte for byte: B, G, R, 0, top row first; a half or fully transparent
+  // pixel keeps its stored colour, as a 32-bit BMP's fourth byte is left out.
+  for (int y = 0; y < 2; ++y)
+    EXPECT_EQ(0, std::memcmp(from_png.ScanLine(y), from_bmp.ScanLine(y), 12)) << "row " << y;
+  EXPECT_EQ(COLORREF(from_png.TransparentColor()), RGB(0, 0, 255)) << "the bottom-left pixel";
+  EXPECT_TRUE(from_png.Transparent) << "reading changes the pixels only";
+
+  // From a file, as button glyphs are read; a PNG the reader cannot finish
+  // leaves the bitmap as it was.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("kv_glyph_" + std::to_string(::getpid()) + ".png")).string();
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png_file.data()), std::streamsize(png_file.size()));
+  }
+  TBitmap from_file;
+  from_file.LoadFromFile(path);
+  EXPECT_EQ(0, std::memcmp(from_file.ScanLine(1), from_bmp.ScanLine(1), 12));
+  std::filesystem::remove(path);
+
+  auto truncated = png_file;
+  truncated.resize(truncated.size() / 2);
+  auto only_signature = std::vector<unsigned char>(png_file.begin(), png_file.begin() + 8);
+  auto no_width = png_file;
+  std::fill(no_width.begin() + 16, no_width.begin() + 20, 0);  // IHDR width 0
+  for (const auto& broken : {truncated, only_signature, no_width}) {
+    EXPECT_FALSE(from_png.LoadFromBytes(broken.data(), broken.size()));
+    EXPECT_EQ(0, std::memcmp(from_png.ScanLine(0), from_bmp.ScanLine(0), 12));
+  }
 }
 
 TEST_F(GraphicsTest, BitmapKeepsWidthUntilHeightIsSetAndCanvasDrawsWithPenModes) {
