@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
@@ -19,14 +20,82 @@
 
 namespace {
 
+// A form's menu bar. Like a window's menu bar on the system the program was
+// made for, it wraps: the top-level items fill rows of the client width, each
+// row taking the next items while they fit whole (at least one), and the
+// client area shrinks by the rows below the first. Each row is a QMenuBar of
+// its own, so none ever hides items behind an extension button.
+struct menu_rows {
+  std::vector<QPointer<QMenuBar>> bars;  // top row first; the first is kept while the form has a menu
+  std::vector<QPointer<QMenu>> menus;    // the drop-downs, in order
+  int width = -1;                        // the client width the rows were laid out for
+  int height = 0;                        // of all rows
+};
+
 // The screen is made first and goes last: forms leave it as they go.
-std::map<const TForm*, QPointer<QMenuBar>>& g_bars = *new std::map<const TForm*, QPointer<QMenuBar>>;
+std::map<const TForm*, menu_rows>& g_menus = *new std::map<const TForm*, menu_rows>;
 TScreen g_screen;
 TApplication g_application;
 
-QMenuBar* bar_of(const TForm* f) {
-  auto it = g_bars.find(f);
-  return it == g_bars.end() ? nullptr : it->second.data();
+menu_rows* rows_of(const TForm* f) {
+  auto it = g_menus.find(f);
+  return it == g_menus.end() ? nullptr : &it->second;
+}
+
+void drop_menus(menu_rows& m) {
+  // A drop-down may be open at the moment (its item changed the menu).
+  for (auto& menu : m.menus)
+    if (menu) menu->deleteLater();
+  m.menus.clear();
+}
+
+void drop_menu_rows(const TForm* f) {
+  if (menu_rows* m = rows_of(f)) {
+    drop_menus(*m);
+    for (auto& bar : m->bars) delete bar.data();
+  }
+  g_menus.erase(f);
+}
+
+// Puts the menus into as many rows of the width as they need. A width of 0
+// (a form not laid out yet) keeps them in one row.
+QMenuBar* new_menu_row(QWidget* window) {
+  auto* bar = new QMenuBar(window);
+  // Its sizes as shown, before it first shows.
+  bar->ensurePolished();
+  return bar;
+}
+
+void lay_out_menu_rows(menu_rows& m, QWidget* window, int width) {
+  m.width = width;
+  if (m.bars.empty()) m.bars.push_back(new_menu_row(window));
+  for (auto& bar : m.bars)
+    for (QAction* a : bar->actions()) bar->removeAction(a);
+  std::size_t row = 0;
+  for (auto& menu : m.menus) {
+    if (!menu) continue;
+    QAction* a = menu->menuAction();
+    m.bars[row]->addAction(a);
+    if (width > 0 && m.bars[row]->actions().size() > 1 && m.bars[row]->sizeHint().width() > width) {
+      m.bars[row]->removeAction(a);
+      if (++row == m.bars.size()) m.bars.push_back(new_menu_row(window));
+      m.bars[row]->addAction(a);
+    }
+  }
+  while (m.bars.size() > row + 1) {
+    delete m.bars.back().data();
+    m.bars.pop_back();
+  }
+  m.height = 0;
+  for (auto& bar : m.bars) {
+    // A menu wider than the window alone in its row is cut by the window's
+    // edge rather than hidden behind an extension button.
+    const QSize hint = bar->sizeHint();
+    const int h = hint.height();
+    bar->setGeometry(0, m.height, std::max(width, hint.width()), h);
+    bar->show();
+    m.height += h;
+  }
 }
 
 LRESULT application_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -89,8 +158,7 @@ TForm::~TForm() {
   if (modal_) ModalResult = mrCancel;
   Screen->RemoveForm(this);
   if (Application->MainForm == this) Application->MainForm = nullptr;
-  delete bar_of(this);
-  g_bars.erase(this);
+  drop_menu_rows(this);
 }
 
 void TForm::AfterConstruction() {
@@ -150,22 +218,25 @@ void TForm::SetFormStyle(TFormStyle s) {
 }
 
 int TForm::MenuHeight() {
-  QMenuBar* bar = bar_of(this);
-  return bar ? bar->sizeHint().height() : 0;
+  menu_rows* m = rows_of(this);
+  if (!m) return 0;
+  // The rows follow the width wherever it came from (the program or the user).
+  const int width = ClientWidth();
+  if (width != m->width && HandleAllocated())
+    if (QWidget* w = window_widget(Handle())) lay_out_menu_rows(*m, w, width);
+  return m->height;
 }
 
 void TForm::MenuChanged() {
   if (!HandleAllocated()) return;
   QWidget* w = window_widget(Handle());
   if (!menu_ || !w) {
-    delete bar_of(this);
-    g_bars.erase(this);
+    drop_menu_rows(this);
   } else {
-    QMenuBar* bar = bar_of(this);
-    if (!bar) g_bars[this] = bar = new QMenuBar(w);
-    fill_menu_bar(bar, menu_->Items());
-    bar->setGeometry(0, 0, ClientWidth(), bar->sizeHint().height());
-    bar->show();
+    menu_rows& m = g_menus[this];
+    drop_menus(m);
+    for (QMenu* menu : make_menu_bar_menus(menu_->Items(), w)) m.menus.push_back(menu);
+    lay_out_menu_rows(m, w, ClientWidth());
   }
   Realign();
 }
@@ -236,8 +307,11 @@ void TForm::AdjustClientRect(RECT& r) {
 }
 
 void TForm::SetBounds(int l, int t, int w, int h) {
+  const int rows_before = MenuHeight();
   TCustomControl::SetBounds(l, t, w, h);
-  if (QMenuBar* bar = bar_of(this)) bar->setGeometry(0, 0, ClientWidth(), bar->sizeHint().height());
+  // A change of width can change the number of menu rows, and so the client
+  // area, without a change of height.
+  if (MenuHeight() != rows_before) Realign();
 }
 
 TWinControl* TForm::ActiveControl() const { return active_guard_.Alive() ? active_control_ : nullptr; }

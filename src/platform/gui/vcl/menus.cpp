@@ -91,16 +91,17 @@ QMenu* make_qmenu(TMenuItem* item, QWidget* parent) {
   return menu;
 }
 
-void fill_menu_bar(QMenuBar* bar, TMenuItem* root) {
-  bar->clear();
+std::vector<QMenu*> make_menu_bar_menus(TMenuItem* root, QWidget* parent) {
+  std::vector<QMenu*> menus;
   for (int i = 0; i < root->Count(); ++i) {
     TMenuItem* top = root->Items(i);
     if (!top->Visible() || top->IsLine()) continue;
-    QMenu* sub = make_qmenu(top, bar);
+    QMenu* sub = make_qmenu(top, parent);
     sub->setTitle(caption_text(top));
-    QAction* a = bar->addMenu(sub);
-    a->setEnabled(top->Enabled());
+    sub->menuAction()->setEnabled(top->Enabled());
+    menus.push_back(sub);
   }
+  return menus;
 }
 
 }  // namespace paint::vcl

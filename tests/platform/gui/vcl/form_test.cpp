@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "demo_form.h"
 #include "vcl_test_util.h"
@@ -113,6 +116,81 @@ TEST_F(FormTest, MainMenuItemsClickWhenTheirDropDownOpensAndTheBarFollowsChanges
   EXPECT_EQ(f.status->Caption(), "open");
   add_menu_item(f.main_menu->Items(), "&Help", nullptr);
   EXPECT_EQ(qbar->actions().size(), 3);
+}
+
+TEST_F(FormTest, ANarrowFormsMenuBarWrapsIntoRowsThatShowEveryMenuAndTakeFromTheClientArea) {
+  kvtest::demo_form& f = *form;
+  for (const char* c : {"&View", "&Layer", "&Select", "F&ilter", "&Window", "&Brush", "&Help", "Alpha"})
+    add_menu_item(f.main_menu->Items(), c, nullptr);
+  QWidget* window = paint::vcl::window_widget(f.Handle());
+  // The rows of the bar, top first, as their menus' texts; each row shows
+  // all of its menus inside the form's width. bar_h: all rows' height.
+  int bar_h = 0;
+  auto rows = [&] {
+    std::vector<QMenuBar*> bars;
+    for (QMenuBar* b : window->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+      if (b->isVisible()) bars.push_back(b);
+    std::sort(bars.begin(), bars.end(), [](QMenuBar* a, QMenuBar* b) { return a->y() < b->y(); });
+    std::vector<std::vector<std::string>> out;
+    int y = 0;
+    for (QMenuBar* b : bars) {
+      EXPECT_EQ(b->y(), y) << "rows follow each other from the top";
+      // Nothing behind an extension button: a row is the form's width, or its
+      // one menu's when that is wider.
+      EXPECT_EQ(b->width(), std::max(f.ClientWidth(), b->sizeHint().width()));
+      if (b->actions().size() > 1) EXPECT_LE(b->sizeHint().width(), f.ClientWidth());
+      y += b->height();
+      out.emplace_back();
+      for (QAction* a : b->actions()) out.back().push_back(a->text().toStdString());
+    }
+    bar_h = y;
+    return out;
+  };
+  const std::vector<std::string> all = {"&File", "&Edit", "&View", "&Layer", "&Select", "F&ilter", "&Window",
+                                        "&Brush", "&Help", "Alpha"};
+  auto flat = [](const std::vector<std::vector<std::string>>& r) {
+    std::vector<std::string> out;
+    for (const auto& row : r) out.insert(out.end(), row.begin(), row.end());
+    return out;
+  };
+
+  f.SetBounds(f.Left(), f.Top(), 900, 300);
+  pump();
+  ASSERT_EQ(rows().size(), 1u) << "wide enough for one row";
+  const int row_h = bar_h, one_row_client = f.ClientHeight();
+  EXPECT_EQ(f.tool_bar->Top(), row_h);
+
+  struct width_case {
+    int width;
+    std::size_t min_rows;
+  };
+  for (const width_case& c : {width_case{220, 2}, width_case{120, 3}, width_case{30, 10}}) {
+    SCOPED_TRACE(c.width);
+    f.SetBounds(f.Left(), f.Top(), c.width, 300);
+    pump();
+    const auto r = rows();
+    EXPECT_EQ(flat(r), all) << "every menu, in order";
+    EXPECT_GE(r.size(), c.min_rows);
+    EXPECT_EQ(bar_h, int(r.size()) * row_h);
+    // The client area starts below the last row and shrinks by the rows.
+    EXPECT_EQ(f.tool_bar->Top(), bar_h);
+    EXPECT_EQ(f.ClientHeight(), one_row_client - (bar_h - row_h));
+    EXPECT_EQ(f.status_bar->Top() + 24, bar_h + f.ClientHeight());
+  }
+
+  // Wide again: one row, and the menus still open from it.
+  f.SetBounds(f.Left(), f.Top(), 900, 300);
+  pump();
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(f.tool_bar->Top(), row_h);
+  EXPECT_EQ(f.ClientHeight(), one_row_client);
+  auto* bar = window->findChild<QMenuBar*>();
+  int file_clicks = 0;
+  f.main_menu->Items()->Items(0)->OnClick = [&](TObject*) { ++file_clicks; };
+  bar->setActiveAction(bar->actions().at(0));
+  EXPECT_EQ(file_clicks, 1);
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
 }  // namespace
