@@ -189,6 +189,34 @@ TEST_F(PanelContentsTest, TheBrushWindowIsAsHighAsItsOpenSections) {
   EXPECT_EQ(bottom + 2, panel->Height());
 }
 
+TEST_F(PanelContentsTest, TheShippedPresetsRightColumnFitsItsScreenAtTheWindowsRealHeights) {
+  // The colour window is as high as its panel's stack whatever the preset
+  // stores, so the presets leave it that room above the screen's bottom.
+  struct preset_case {
+    const char* file;
+    int screen_height;
+  };
+  for (const preset_case& c : {preset_case{"layout1024.cfg", 768}, preset_case{"layout1280.cfg", 1024}}) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(get_layout_config_file()->load_text(std::string(KV_SOURCE_DIR) + "/resources/config/" + c.file));
+    std::vector<TToolForm*> column = {keep(create_navi_form()), keep(create_layer_form()), keep(create_color_form())};
+    Application->ProcessMessages();
+    int bottom = 0;
+    for (TToolForm* f : column) {
+      SCOPED_TRACE(f->config_name);
+      EXPECT_GT(f->Top(), 0) << "a window at the screen's top edge folds away";
+      EXPECT_GE(f->Top(), bottom) << "below the window above it";
+      bottom = f->Top() + f->Height();
+      EXPECT_LE(bottom, c.screen_height);
+    }
+    EXPECT_GT(column[2]->Height(), 400) << "the colour window with its swatches";
+    for (TToolForm* f : column) {
+      std::erase(forms, f);
+      delete f;
+    }
+  }
+}
+
 TEST_F(PanelContentsTest, TabsOfAPanelSetHoldTheirPanels) {
   TToolForm* f = keep(create_panel_set_form("custom1", "layer color navi ruler brush1"));
   ASSERT_NE(f->page_control, nullptr);
