@@ -797,51 +797,67 @@ void TWinControl::EnableAlign() {
 }
 
 void TWinControl::AlignControls() {
-  if (aligning_ || Destroying()) return;
-  aligning_ = true;
-  RECT r = ClientRect();
-  AdjustClientRect(r);
-  static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
-  for (TAlign a : order) {
-    std::vector<TControl*> list;
-    for (TControl* c : controls_)
-      if (c->Align() == a && c->Visible()) list.push_back(c);
-    // Placed by their current position; equal positions keep their order.
-    auto key = [a](TControl* c) {
-      switch (a) {
-        case alTop: return c->Top();
-        case alBottom: return -(c->Top() + c->Height());
-        case alLeft: return c->Left();
-        case alRight: return -(c->Left() + c->Width());
-        default: return 0;
-      }
-    };
-    std::stable_sort(list.begin(), list.end(), [&](TControl* x, TControl* y) { return key(x) < key(y); });
-    for (TControl* c : list) {
-      int w = std::max(0, int(r.right - r.left)), h = std::max(0, int(r.bottom - r.top));
-      switch (a) {
-        case alTop:
-          c->SetBounds(r.left, r.top, w, c->Height());
-          r.top += c->Height();
-          break;
-        case alBottom:
-          c->SetBounds(r.left, r.bottom - c->Height(), w, c->Height());
-          r.bottom -= c->Height();
-          break;
-        case alLeft:
-          c->SetBounds(r.left, r.top, c->Width(), h);
-          r.left += c->Width();
-          break;
-        case alRight:
-          c->SetBounds(r.right - c->Width(), r.top, c->Width(), h);
-          r.right -= c->Width();
-          break;
-        default:
-          c->SetBounds(r.left, r.top, w, h);
-          break;
+  if (Destroying()) return;
+  if (aligning_) {
+    // A control placed by this pass resized the window (content that asks its
+    // window for its own height): the pass runs again once it is through, or
+    // the controls would keep the sizes of the window before.
+    align_pending_ = true;
+    return;
+  }
+  auto align_pass = [this] {
+    RECT r = ClientRect();
+    AdjustClientRect(r);
+    static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
+    for (TAlign a : order) {
+      std::vector<TControl*> list;
+      for (TControl* c : controls_)
+        if (c->Align() == a && c->Visible()) list.push_back(c);
+      // Placed by their current position; equal positions keep their order.
+      auto key = [a](TControl* c) {
+        switch (a) {
+          case alTop: return c->Top();
+          case alBottom: return -(c->Top() + c->Height());
+          case alLeft: return c->Left();
+          case alRight: return -(c->Left() + c->Width());
+          default: return 0;
+        }
+      };
+      std::stable_sort(list.begin(), list.end(), [&](TControl* x, TControl* y) { return key(x) < key(y); });
+      for (TControl* c : list) {
+        int w = std::max(0, int(r.right - r.left)), h = std::max(0, int(r.bottom - r.top));
+        switch (a) {
+          case alTop:
+            c->SetBounds(r.left, r.top, w, c->Height());
+            r.top += c->Height();
+            break;
+          case alBottom:
+            c->SetBounds(r.left, r.bottom - c->Height(), w, c->Height());
+            r.bottom -= c->Height();
+            break;
+          case alLeft:
+            c->SetBounds(r.left, r.top, c->Width(), h);
+            r.left += c->Width();
+            break;
+          case alRight:
+            c->SetBounds(r.right - c->Width(), r.top, c->Width(), h);
+            r.right -= c->Width();
+            break;
+          default:
+            c->SetBounds(r.left, r.top, w, h);
+            break;
+        }
       }
     }
+  };
+  aligning_ = true;
+  // A few passes at most: a layout whose sizes never settle stops.
+  for (int pass = 0; pass < 4; ++pass) {
+    align_pending_ = false;
+    align_pass();
+    if (!align_pending_ || align_disabled_ > 0 || Destroying()) break;
   }
+  if (align_disabled_ == 0) align_pending_ = false;
   aligning_ = false;
   ControlsAligned();
 }

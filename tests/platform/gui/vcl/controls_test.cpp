@@ -237,6 +237,37 @@ TEST_F(ControlsTest, AControlSizedBeforeItsWindowExistsAlignsItsChildren) {
   delete f;
 }
 
+TEST_F(ControlsTest, ContentThatSizesItsWindowWhileBeingAlignedIsAlignedAgain) {
+  // A column that asks its window for the height it needs whenever it is
+  // resized, as the panel windows' contents do: the window's new size must
+  // reach the column in the same layout, not only at the next one.
+  auto* window = new TForm(Application);
+  window->SetBorderStyle(bsNone);
+  window->SetBounds(10, 10, 200, 80);
+  auto* column = new TPanel(window);
+  column->SetParent(window);
+  column->SetAlign(alClient);
+  int needed = 300;
+  column->OnResize = [&](TObject*) {
+    if (window->ClientHeight() != needed) window->SetClientHeight(needed);
+  };
+  window->Show();
+  struct step {
+    int stored_height;  // a layout's height given to the window
+    int needed;
+  };
+  for (const step& s : {step{100, 300}, step{500, 300}, step{120, 420}}) {
+    SCOPED_TRACE(std::to_string(s.stored_height) + " -> " + std::to_string(s.needed));
+    needed = s.needed;
+    window->SetBounds(10, 10, 200, s.stored_height);
+    EXPECT_EQ(window->ClientHeight(), s.needed);
+    EXPECT_EQ(column->Height(), s.needed) << "before any message";
+    pump();
+    EXPECT_EQ(column->Height(), window->ClientHeight());
+  }
+  delete window;
+}
+
 TEST_F(ControlsTest, BoundsChangesSendWindowPosChangedOnlyWhenSomethingChanged) {
   auto* p = new probe(form);
   p->SetParent(panel);
