@@ -322,6 +322,39 @@ TEST_F(PanelWindowsTest, AWindowAtTheTopEdgeFoldsToAStripAndOpensFromTheTopRow) 
   }
 }
 
+TEST_F(PanelWindowsTest, AWindowWithNoStoredPlaceOpensUnfoldedAtADefaultPlaceAndSize) {
+  // Empty settings: the window menu makes the first panel window and shows it.
+  app->create_panel_forms();
+  app->open_panel1_form();
+  TToolForm* f = app->panel1_form;
+  ASSERT_NE(f, nullptr);
+  app->toggle_tool_form(f);
+  ASSERT_TRUE(f->Visible());
+  gui::application_state_changed(true);
+  mouse = POINT{900, 700};
+  app->update_auto_fold();
+  EXPECT_FALSE(f->folded);
+  EXPECT_GT(f->Top(), 0);
+  EXPECT_GE(f->Left(), 0);
+  // The builder's size, not the strip's.
+  EXPECT_EQ((std::vector<int>{f->unfolded_left, f->unfolded_top, f->unfolded_width, f->unfolded_height}),
+            (std::vector<int>{f->Left(), f->Top(), f->Width(), f->Height()}));
+  EXPECT_GT(f->Width(), 150);
+  EXPECT_GT(f->Height(), 300);
+  // A second window does not open over the first.
+  app->open_panel2_form();
+  app->toggle_tool_form(app->panel2_form);
+  EXPECT_NE((std::vector<int>{app->panel2_form->Left(), app->panel2_form->Top()}),
+            (std::vector<int>{f->Left(), f->Top()}));
+  // A stored place still wins.
+  app->destroy_panel_forms();
+  fresh_settings();
+  layout->set("パネル1.form_left", "0");
+  layout->set("パネル1.form_top", "300");
+  app->open_panel1_form();
+  EXPECT_EQ((std::vector<int>{app->panel1_form->Left(), app->panel1_form->Top()}), (std::vector<int>{0, 300}));
+}
+
 TEST_F(PanelWindowsTest, OnlyTheTopScreenRowOverTheStripOpensIt) {
   layout->set("color_form.closed", "0");
   app->open_color_form();

@@ -105,6 +105,21 @@ TToolForm* make_single_form(const std::string& caption, const std::string& name,
   return form;
 }
 
+// New top-level windows cascade down and right from near the screen's
+// top-left corner, one step for each window already shown, starting over
+// where the next would leave the screen.
+POINT default_window_place(const TForm* form) {
+  constexpr int kFirst = 24, kStep = 24;
+  int shown = 0;
+  for (int i = 0; Screen && i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i) != form && Screen->Forms(i)->Visible()) ++shown;
+  const int sw = Screen ? Screen->Width() : 1024, sh = Screen ? Screen->Height() : 768;
+  const int room_x = std::max(1, (sw - form->Width() - kFirst) / kStep + 1);
+  const int room_y = std::max(1, (sh - form->Height() - kFirst) / kStep + 1);
+  const int steps = shown % std::min(room_x, room_y);
+  return POINT{kFirst + steps * kStep, kFirst + steps * kStep};
+}
+
 }  // namespace
 
 TToolForm::TToolForm(TComponent* owner) : TForm(owner) {
@@ -199,6 +214,13 @@ void TToolForm::Setup(const std::string& name, int left, int top, int width, int
   config_name = name;
   left = config_get_int(store, name + ".form_left", left);
   top = config_get_int(store, name + ".form_top", top);
+  if (left == kKeep && top == kKeep) {
+    // Nowhere stored: the place the system gives a new window, clear of the
+    // top edge where the window would fold at once.
+    const POINT p = default_window_place(this);
+    left = p.x;
+    top = p.y;
+  }
   width = config_get_int(store, name + ".form_width", width);
   height = config_get_int(store, name + ".form_height", height);
   closed = config_get_int(store, name + ".closed", 1) != 0;
