@@ -10,6 +10,7 @@
 #include "app/windows/tool_form.h"
 #include "app/windows/vec_prs_form.h"
 #include "base/services.h"
+#include "commands/shortcut_list.h"
 #include "platform/gui/input.h"
 #include "platform/gui/vcl/controls.h"
 #include "platform/gui/vcl/forms.h"
@@ -36,7 +37,7 @@ void c_command_ui::prev_page() {}
 void c_command_ui::open_notebook(const std::string&, int) {}
 std::string c_command_ui::notebook_name() { return {}; }
 void c_command_ui::show_about() { paint::show_about(); }
-void c_command_ui::show_shortcut_list() {}
+void c_command_ui::show_shortcut_list() { paint::show_shortcut_list(); }
 void c_command_ui::export_kisekae(Pic*) {}
 
 void c_command_ui::move_float_by(PicView* view, int dx, int dy) {
