@@ -11,6 +11,8 @@
 #include "app/windows/vec_prs_form.h"
 #include "base/services.h"
 #include "commands/shortcut_list.h"
+#include "formats/kisekae_export.h"
+#include "picture/pic.h"
 #include "platform/gui/input.h"
 #include "platform/gui/vcl/controls.h"
 #include "platform/gui/vcl/forms.h"
@@ -38,7 +40,13 @@ void c_command_ui::open_notebook(const std::string&, int) {}
 std::string c_command_ui::notebook_name() { return {}; }
 void c_command_ui::show_about() { paint::show_about(); }
 void c_command_ui::show_shortcut_list() { paint::show_shortcut_list(); }
-void c_command_ui::export_kisekae(Pic*) {}
+// The document save dialog names the output: its folder and its name without
+// the extension.
+void c_command_ui::export_kisekae(Pic* picture) {
+  c_paint_app* app = get_app();
+  if (!app || !picture || !app->save_dialog.execute(picture->folder)) return;
+  export_kisekae_to(picture, app->save_dialog.get_file_name());
+}
 
 void c_command_ui::move_float_by(PicView* view, int dx, int dy) {
   if (auto* canvas = dynamic_cast<CanvasView*>(view)) canvas->move_float_by(dx, dy);
