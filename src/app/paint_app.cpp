@@ -560,6 +560,10 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
     record("script host");
     start.create_script_host();
   }
+  if (notebook_edition_flag) {
+    record("notebook");
+    open_start_notebook();
+  }
 }
 
 c_paint_app::~c_paint_app() {
@@ -584,8 +588,14 @@ c_paint_app::~c_paint_app() {
       if (c_tool_data* t = get_tool_data()) main->set_int(tool_param_key(kStartToolParam), t->tool_id);
       main->set_string("texture_folder", texture_folder);
       main->set_string("bitmap_folder", bitmap_folder);
+      if (note) {
+        main->set_string("active_note", note->name);
+        main->set_int(note->name + ".active_page", note->active_page);
+        main->set_int(note->name + ".last_page", note->last_page);
+      }
     }
   }
+  note.reset();
   if (services) {
     record("delete tool state");
     services->remove<c_tool_data>();

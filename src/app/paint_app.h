@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/edition.h"
+#include "app/notebook.h"
 #include "app/windows/app_resource.h"
 #include "sgui/dialogs/canvas_forms.h"
 #include "sgui/dialogs/file_dialogs.h"
@@ -548,6 +549,23 @@ public:
   // quality 90. False without a picture, when a dialog was cancelled or the
   // file was not written.
   bool save_for_web(Pic* picture);
+
+  // The notebook (notebook.h). Opening one first stores the open one's
+  // active and last page in the main settings and goes to its active page
+  // (saving it when modified, closing its views); then the notebook of the
+  // program-folder subfolder of that name (created when missing) shows the
+  // page, -1 meaning the page stored under name + ".active_page", and its
+  // index.html is written. A name that is no plain folder name opens nothing.
+  void open_notebook(const std::string& name, int page);
+  // With a notebook open, the page before or after the active one.
+  void prev_page();
+  void next_page();
+  // Start-up in the notebook edition: the notebook named by "active_note"
+  // ("book01" by default) at its stored page; "book01" at page 0 without a
+  // main settings file.
+  void open_start_notebook();
+  // The open notebook, or null; its keys are stored and it is deleted at exit.
+  std::unique_ptr<c_note> note;
 
   // The dialogs the application keeps, with their last results.
   sgui::c_new_form new_form{grey_edition_flag};

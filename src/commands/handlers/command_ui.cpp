@@ -33,11 +33,23 @@ void c_command_ui::duplicate_picture(Pic* picture, int width, int height) {
 }
 void c_command_ui::close_active_view() { paint::close_active_view(); }
 void c_command_ui::show_option_dialog() { paint::show_option_dialog(); }
-int c_command_ui::notebook_page() { return -1; }
-void c_command_ui::next_page() {}
-void c_command_ui::prev_page() {}
-void c_command_ui::open_notebook(const std::string&, int) {}
-std::string c_command_ui::notebook_name() { return {}; }
+int c_command_ui::notebook_page() {
+  c_paint_app* app = get_app();
+  return app && app->note ? app->note->active_page : -1;
+}
+void c_command_ui::next_page() {
+  if (c_paint_app* app = get_app()) app->next_page();
+}
+void c_command_ui::prev_page() {
+  if (c_paint_app* app = get_app()) app->prev_page();
+}
+void c_command_ui::open_notebook(const std::string& name, int page) {
+  if (c_paint_app* app = get_app()) app->open_notebook(name, page);
+}
+std::string c_command_ui::notebook_name() {
+  c_paint_app* app = get_app();
+  return app && app->note ? app->note->name : std::string();
+}
 void c_command_ui::show_about() { paint::show_about(); }
 void c_command_ui::show_shortcut_list() { paint::show_shortcut_list(); }
 // The document save dialog names the output: its folder and its name without
