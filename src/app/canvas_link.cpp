@@ -1,5 +1,7 @@
 #include "app/canvas_link.h"
 
+#include "app/view_commands.h"
+
 #include "base/services.h"
 #include "view/canvas/canvas_host.h"
 #include "view/canvas/canvas_view.h"
@@ -8,11 +10,9 @@ namespace paint {
 
 bool c_canvas_link::mouse_down() { return is_canvas_mouse_down(); }
 
-void c_canvas_link::execute_view_command(PicView* view, int id) {
-  if (auto* canvas = dynamic_cast<CanvasView*>(view)) canvas->execute_view_command(id);
-}
+void c_canvas_link::execute_view_command(PicView* view, int id) { view_execute_command(view, id); }
 
-bool c_canvas_link::is_view_command_enabled(PicView*, int) { return false; }
+bool c_canvas_link::is_view_command_enabled(PicView* view, int id) { return paint::is_view_command_enabled(view, id); }
 
 void c_canvas_link::finish_pending_input() {
   c_canvas_host* host = get_canvas_host();

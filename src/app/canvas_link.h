@@ -17,10 +17,9 @@ public:
   // commands that change a picture or the tool refuse then.
   virtual bool mouse_down();
   // Runs a view command (0x8B00 … 0x8BFE) on the view; nothing for a null
-  // view or one that is no canvas view.
+  // view (app/view_commands.h).
   virtual void execute_view_command(PicView* view, int id);
-  // Whether the view command may run on the view (the view may be null). The
-  // view commands' own tests have not joined yet: none may.
+  // Whether the view command may run on the view (the view may be null).
   virtual bool is_view_command_enabled(PicView* view, int id);
   // Ends the pending input of the active canvas view, if any.
   virtual void finish_pending_input();

@@ -212,6 +212,16 @@ public:
   // between the tinted and the outlined selection, so that marks and repaints.
   void set_tool_id(int id);
 
+  // --- steps of the view commands (view_steps.cpp) ---
+  // The angle to the next 15-degree step below (back) or above (forward); one
+  // mirror flag alone swaps the two, so that the picture turns the same way
+  // on screen. See next_lower_rotation_step.
+  void rotate_step_back();
+  void rotate_step_forward();
+  void set_angle_and_redraw(double a) { set_angle_radians(a, true); }
+  bool is_mirror_h() const { return mirror_h; }
+  bool is_mirror_v() const { return mirror_v; }
+
   // --- fits (the client size read from the control) ---
   void fit_to_window();
   void fit_to_window_rotated();
@@ -292,6 +302,16 @@ private:
   int control_client_width() const;
   int control_client_height() const;
 };
+
+// The rotation steps from t tenths of a degree: the smallest multiple of 150
+// in -3600 … 3450 above t (-3600 when there is none), and the largest in
+// -3450 … 3600 below t (3600 when there is none).
+int next_higher_rotation_step(int t);
+int next_lower_rotation_step(int t);
+// The panels' accessors; nothing for a null view (0 read).
+int pic_view_get_angle_tenths(PicView* view);
+void pic_view_set_angle_tenths(PicView* view, int tenths);
+void pic_view_set_scale(PicView* view, double s);
 
 // Angle normalisation: beyond ±10000π or NaN → 0; folded into [0, 2π];
 // within half a degree of 0 or 2π → 0.

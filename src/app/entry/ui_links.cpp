@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app_access.h"
+#include "app/command_host.h"
 #include "app/paint_app.h"
 #include "app/ui_link.h"
 #include "app/windows/vec_prs_form.h"
@@ -47,6 +48,11 @@ public:
   }
   void add_view(c_view* view) override { ui_add_view(view); }
   void set_view_form_cursor(c_view* view, int cursor) override { paint::set_view_form_cursor(view, cursor); }
+  int command_for_key(int key, bool ctrl, bool shift, bool alt) override {
+    c_command_host* commands = get_command_host();
+    const int command = commands ? commands->get_command_for_key(key, ctrl, shift, alt) : 0;
+    return command == 0x8000 || command < 0 ? 0 : command;  // 0x8000: no binding
+  }
   double zoom_step(double scale, bool larger) override {
     return larger ? get_larger_zoom(scale) : get_smaller_zoom(scale);
   }

@@ -526,8 +526,6 @@ void CanvasView::finish_pending_input() {
 // ---------------------------------------------------------------------------
 // Operations other parts of the view fill in; nothing until then.
 
-void CanvasView::move_float_by(int, int) {}
-void CanvasView::execute_view_command(int) {}
 void CanvasView::on_paint_request() { redraw(); }
 
 }  // namespace paint

@@ -148,6 +148,14 @@ public:
   // point under window point (x, y) in place; nothing at the last step.
   void zoom_in_at(double x, double y);
   void zoom_out_at(double x, double y);
+  // One zoom step in or out about the view centre; nothing at the last step.
+  void zoom_in();
+  void zoom_out();
+  // Vanishing-point slot n (1 … 6) of the main settings: the ruler points A
+  // and B, stored or loaded (a missing or non-finite value reads 0); a load
+  // also makes them the brush engine's P1 and P2.
+  void store_vanishing_point(int n);
+  void load_vanishing_point(int n);
   // On every hover: the pen's eraser end, the hovered vector object, the
   // current tool object's hover, the temporary tool and the cursor.
   virtual void update_tool_state(int x, int y, int pressure);
