@@ -87,7 +87,7 @@
 #include "view/view_host.h"
 #include "view/canvas/canvas_view.h"
 #include "view/canvas/view_handle.h"
-#include "view/view_values.h"
+#include "view/canvas/canvas_view_values.h"
 
 namespace paint {
 
@@ -890,7 +890,7 @@ c_paint_app* publish_app(c_services& services) {
   if (!services.find<c_sgui_host>()) services.add<c_sgui_host>(std::make_unique<c_app_sgui_host>());
   install_recorder_link();
   if (!services.find<c_view_host>()) services.add<c_view_host>(std::make_unique<c_app_view_host>());
-  if (!services.find<c_view_values>()) services.add<c_view_values>(std::make_unique<c_pic_view_values>());
+  if (!services.find<c_view_values>()) services.add<c_view_values>(std::make_unique<c_canvas_view_values>());
   // The readers' progress windows, where there are windows at all.
   if (gui_is_running() && !services.find<c_progress_ui>()) services.add<c_progress_ui>(make_progress_ui());
   return app;

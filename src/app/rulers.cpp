@@ -8,6 +8,7 @@
 #include "brush/app_listener.h"
 #include "picture/cbrush_engine.h"
 #include "picture/cpicture.h"
+#include "picture/pic.h"
 #include "picture/pic_listener.h"
 #include "platform/core/debug.h"
 #include "platform/core/numtext.h"
@@ -35,12 +36,23 @@ int field_int(const std::string& field) {
   return TryStrToInt(field, v) ? v : 0;
 }
 
+// The coordinates of a ruler text are integers; anything else ("nan", "1e999",
+// an empty field) makes the text unusable rather than a point at 0.
+bool coordinate_fields_valid(const std::vector<std::string>& fields, size_t count) {
+  int v = 0;
+  for (size_t i = 1; i < count; ++i)
+    if (!TryStrToInt(fields[i], v)) return false;
+  return true;
+}
+
 }  // namespace
 
 int current_ruler_kind() { return get_param_int(30501); }
 
 void toggle_rulers(CPicture* picture) {
   if (!picture) return;
+  // The ruler shapes appear or vanish with the switch.
+  if (Pic* p = dynamic_cast<Pic*>(picture)) p->path_changed(p->work_path, picture->rulers_shown ? -2 : 2, 1);
   picture->rulers_shown = picture->rulers_shown ? 0 : 1;
   if (CBrushEngine* engine = get_cbrush_engine()) engine->ruler_mode = current_ruler_kind();
   const std::string text = picture->rulers_shown ? "ruler_on" : "ruler_off";
@@ -71,12 +83,13 @@ void apply_ruler_text(PicView* view, const std::string& text) {
   const int kind = field_int(fields[0]);
   if (!view->pic->rulers_shown) toggle_rulers(view->pic);
   if (kind != current_ruler_kind()) set_ruler_enabled(kind);
+  auto* canvas = dynamic_cast<CanvasView*>(view);
+  if (canvas) canvas->remove_ruler_shape();
   const size_t needed = kind == 1 || kind == 2 ? 5 : kind == 3 || kind == 9 ? 3 : 1;
-  if (fields.size() < needed) {
+  if (fields.size() < needed || !coordinate_fields_valid(fields, needed)) {
     OutputDebugString("error");
     return;
   }
-  auto* canvas = dynamic_cast<CanvasView*>(view);
   CBrushEngine* engine = get_cbrush_engine();
   if (needed >= 3) {
     const c_dpoint a(field_int(fields[1]) / 10.0, field_int(fields[2]) / 10.0);

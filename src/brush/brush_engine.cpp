@@ -21,6 +21,7 @@
 #include "brush/kernel_row.h"
 #include "brush/stroke_stamps.h"
 #include "picture/cpicture.h"
+#include "picture/pic_path.h"
 #include "platform/core/errors.h"
 
 namespace paint {
@@ -145,9 +146,79 @@ void BrushEngine::refresh_pressure_tables() {
   }
 }
 
+namespace {
+
+double squared_distance(c_path_point a, c_path_point b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+
+c_path_point mid(c_path_point a, c_path_point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// Deep enough to bring a segment across a 30000-pixel canvas under the leaf
+// size; a bound for segments that never shrink (non-finite points).
+constexpr int max_nearest_depth = 32;
+
+}  // namespace
+
+void nearest_point_on_bezier(c_path_point p0, c_path_point p1, c_path_point p2, c_path_point p3, c_path_point target,
+                             double& best, c_path_point& found, int depth) {
+  if ((std::fabs(p3.y - p0.y) < 0.05 && std::fabs(p3.x - p0.x) < 0.05) || depth >= max_nearest_depth) {
+    const double d = squared_distance(p0, target);
+    if (d < best) {
+      best = d;
+      found = p0;
+    }
+    return;
+  }
+  const c_path_point a = mid(p0, p1), c = mid(p1, p2), e = mid(p2, p3);
+  const c_path_point d = mid(a, c), g = mid(c, e), h = mid(d, g);
+  const double d_start = std::trunc(squared_distance(p0, target));
+  const double d_end = std::trunc(squared_distance(p3, target));
+  // A half is worth a look while any of its points is nearer than the best
+  // so far; the hull of a half holds the half.
+  auto first = [&] {
+    if (d_start < best || squared_distance(a, target) < best || squared_distance(d, target) < best ||
+        squared_distance(h, target) < best)
+      nearest_point_on_bezier(p0, a, d, h, target, best, found, depth + 1);
+  };
+  auto second = [&] {
+    if (d_end < best || squared_distance(h, target) < best || squared_distance(g, target) < best ||
+        squared_distance(e, target) < best)
+      nearest_point_on_bezier(h, g, e, p3, target, best, found, depth + 1);
+  };
+  if (d_start < d_end) {
+    first();
+    second();
+  } else {
+    second();
+    first();
+  }
+}
+
+void snap_to_sub_path(const SubPath* sub_path, double& x, double& y) {
+  if (!sub_path || sub_path->items.size() < 2) return;
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  double best = 1e10;
+  const c_path_point target{x, y};
+  c_path_point found = target;
+  for (int i = 0; i + 1 < sub_path->items.size(); ++i) {
+    const c_path_item* a = sub_path->items[i];
+    const c_path_item* b = sub_path->items[i + 1];
+    nearest_point_on_bezier(a->anchor, a->out_handle, b->in_handle, b->anchor, target, best, found, 0);
+  }
+  x = found.x;
+  y = found.y;
+}
+
 void BrushEngine::snap_to_ruler(double& x, double& y) {
   if (!picture_ || !picture_->rulers_shown) return;
-  if (ruler_mode < 1 || ruler_mode > 3) return;  // the curve ruler needs the picture's input path
+  if (ruler_mode == 5) {
+    snap_to_sub_path(picture_->input_sub_path, x, y);
+    return;
+  }
+  if (ruler_mode == 4 || ruler_mode == 6) {
+    snap_to_sub_path(picture_->work_sub_path, x, y);
+    return;
+  }
+  if (ruler_mode < 1 || ruler_mode > 3) return;
   if (ruler_x2 == ruler_x1) {
     x = ruler_x2;
   } else if (ruler_y2 == ruler_y1) {

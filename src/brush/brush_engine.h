@@ -31,12 +31,15 @@
 #include "brush/bt_normal.h"
 #include "brush/pressure_tables.h"
 #include "picture/cbrush_engine.h"
+#include "picture/path_point.h"
 #include "picture/pen_points.h"
 #include "raster/bitmap.h"
 #include "raster/bitmap_shift.h"
 #include "raster/pixel_format.h"
 
 namespace paint {
+
+class SubPath;
 
 class Pic;
 class c_fill_wait;
@@ -137,7 +140,10 @@ public:
   void set_tip_bitmap(BrushBitmap* bitmap);
   void set_tip_override(BrushBitmap* bitmap, int value) override;
   brush_kernel select_second_kernel();
-  // Moves (x, y) onto the straight ruler while the picture shows its rulers.
+  // Moves (x, y) onto the ruler while the picture shows its rulers: modes 1 … 3
+  // the straight line through the two points, 5 the curve ruler (the
+  // picture's input sub path), 4 and 6 the circle or ellipse the view built
+  // (its work sub path).
   void snap_to_ruler(double& x, double& y);
   // Rebuilds the tables whose curve texts changed since they were built.
   void refresh_pressure_tables();
@@ -253,6 +259,16 @@ private:
 };
 
 // The engine among the services, or null.
+// The point of the cubic (p0, p1, p2, p3) nearest to target, by halving until
+// a piece's ends lie within 0.05 of each other: a piece's start replaces
+// found when its squared distance is below best (which it then becomes).
+// Halves whose points are all no nearer than best are skipped.
+void nearest_point_on_bezier(c_path_point p0, c_path_point p1, c_path_point p2, c_path_point p3, c_path_point target,
+                             double& best, c_path_point& found, int depth = 0);
+// (x, y) moved to the nearest point of the sub path's segments (best starting
+// at 10^10); unchanged for null or fewer than two items.
+void snap_to_sub_path(const SubPath* sub_path, double& x, double& y);
+
 BrushEngine* get_brush_engine();
 // One cubic segment (p0, p1, p2, p3) with the current brush type into the
 // running operation, pressure e0 at p0 to e1 at p3; nothing without an engine.

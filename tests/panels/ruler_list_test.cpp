@@ -186,9 +186,14 @@ TEST_F(RulerListTest, RulerTextsAsATable) {
   std::string log;
   test_hooks().debug_sink = [&](std::string_view t) { log += std::string(t) + "\n"; };
   apply_ruler_text(view, "3,100");
-  test_hooks().debug_sink = nullptr;
   EXPECT_EQ(log, "error\n");
   EXPECT_EQ(current_ruler_kind(), 3);
+  EXPECT_DOUBLE_EQ(view->ruler_a.x, 10.55);
+  // A coordinate that is no integer makes the text unusable, not a point at 0.
+  log.clear();
+  apply_ruler_text(view, "1,nan,0,0,0");
+  test_hooks().debug_sink = nullptr;
+  EXPECT_EQ(log, "error\n");
   EXPECT_DOUBLE_EQ(view->ruler_a.x, 10.55);
 }
 

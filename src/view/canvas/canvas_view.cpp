@@ -210,16 +210,6 @@ void CanvasView::mouse_up_left(int x, int y, int pressure) {
   ruler_release(x, y, pressure);
 }
 
-// The rulers take nothing until they are built; everything reaches the tools.
-void CanvasView::ruler_press(int x, int y, int pressure) { tool_press(x, y, pressure); }
-void CanvasView::ruler_drag(int x, int y, int pressure) { tool_drag(x, y, pressure); }
-void CanvasView::ruler_release(int x, int y, int pressure) { tool_release(x, y, pressure); }
-void CanvasView::ruler_hover(int, int, int) {}
-void CanvasView::ruler_right_press(int, int) {}
-void CanvasView::ruler_right_drag(int, int) {}
-void CanvasView::change_ruler_axis() {}
-bool CanvasView::curve_ruler_input() const { return false; }
-
 // ---------------------------------------------------------------------------
 // Right button.
 
@@ -265,6 +255,9 @@ void CanvasView::mouse_move_right(int x, int y, int) {
 
 void CanvasView::mouse_up_right(int x, int y, int) {
   if (active_mode) active_mode->right_release(x, y);
+  // A ruler gesture ends with its button: a later plain right drag picks
+  // colours again.
+  if (press_tool_id == 23 || press_tool_id == 24 || press_tool_id == 25) press_tool_id = 0;
 }
 
 // ---------------------------------------------------------------------------

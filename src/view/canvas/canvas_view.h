@@ -175,6 +175,13 @@ public:
   // The rulers are on with the curve kind and a curve is being input (Shift
   // released then ends it).
   bool curve_ruler_input() const;
+  // The ruler's shape, the picture's work sub path: removed (overlay cleared,
+  // listeners told, work path reset), started afresh, reported changed, and
+  // shown as the tool overlay.
+  void remove_ruler_shape();
+  SubPath* start_ruler_shape();
+  void ruler_shape_changed();
+  void preview_ruler_shape();
 
   // --- tablet and idle ---
   // Created on first use on the canvas window.
@@ -306,6 +313,15 @@ private:
 // The outline of the rectangle from (left, top) to (right, bottom), both
 // included, in a colour 0x00BBGGRR; pixels outside the buffer are skipped.
 void draw_rect_outline(c_dib24_base& buffer, int left, int top, int right, int bottom, uint32_t colour);
+
+// The second point of a line ruler from A and the pointer P: P itself, or
+// with the ruler angle locked, P projected onto the line through A at that
+// angle.
+c_dpoint ruler_constrained_point(c_dpoint a, c_dpoint p);
+// The far end of a focus line from A through P: P moved on by steps of P − A
+// to the first point outside the canvas (0 … width, 0 … height); P itself
+// when P = A or P lies outside already.
+c_dpoint focus_line_end(c_dpoint a, c_dpoint p, double width, double height);
 
 // Key events of the main and menu windows, after the application's routing.
 void canvas_view_key_down(CanvasView* view, int key);

@@ -1,11 +1,14 @@
 // The size slider pop-up: shown at the top left of the canvas window while the
 // key bound to the brush tool command is held, taken off at the next key
-// release. The slider itself is a plain placeholder control for now.
+// release. Moving it sets the current brush's size, with the brush circle
+// shown on the active view while the knob is dragged.
 #pragma once
 
 #include <memory>
 
-class TWinControl;
+namespace sgui {
+class TKVSlider2;
+}
 
 namespace paint {
 
@@ -13,6 +16,8 @@ class CanvasView;
 
 class c_key_down_ctrls {
 public:
+  // The slider captioned "サイズ", ranging from 1 to the largest brush size,
+  // at the current brush's size when there is one.
   c_key_down_ctrls();
   virtual ~c_key_down_ctrls();
   c_key_down_ctrls(const c_key_down_ctrls&) = delete;
@@ -24,8 +29,13 @@ public:
   // Off the window; the flag cleared.
   virtual void release();
 
-  std::unique_ptr<TWinControl> slider;  // made on the first show
-  CanvasView* view = nullptr;            // the owning view
+  std::unique_ptr<sgui::TKVSlider2> slider;
+  CanvasView* view = nullptr;  // the owning view
 };
+
+// The slider's change: while there is a current brush, the brush takes the slider's value as its size (with
+// notification) and the active view shows the brush circle while the slider
+// is dragged, hides it at any other change.
+void key_down_ctrls_on_change(sgui::TKVSlider2* slider);
 
 }  // namespace paint

@@ -27,10 +27,28 @@ public:
   CanvasView* view = nullptr;  // the owning view
 };
 
-class c_ui_mode_set_rot_center : public c_ui_mode {};
+// Press and drag put the view's symmetry centre under the pointer; the
+// release ends the mode, a right release puts the centre back in the middle
+// of the picture and ends it.
+class c_ui_mode_set_rot_center : public c_ui_mode {
+public:
+  void press(int x, int y) override;
+  void drag(int x, int y) override;
+  void release(int x, int y) override;
+  void right_release(int x, int y) override;
+  std::string hint_text() override;
+};
 
+// The press sets the axis point, the release the second point and, when the
+// two differ, the axis angle through them; a right release resets the axis to
+// the upright line through the top middle of the picture. Either ends the mode.
 class c_ui_mode_set_mirror : public c_ui_mode {
 public:
+  void press(int x, int y) override;
+  void release(int x, int y) override;
+  void right_release(int x, int y) override;
+  std::string hint_text() override;
+
   c_dpoint axis_point, second_point;
   double axis_angle = 0;  // radians from the canvas's +y, positive towards +x
 };
