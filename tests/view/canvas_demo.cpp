@@ -8,6 +8,8 @@
 // into the window reach the view (Enter finishes a click-built shape). With
 // KV_DEMO_VECTOR=1 the ink layer holds vector strokes and one of them is
 // selected for point editing (F), showing its anchors and handles.
+// With KV_DEMO_RULER=<kind> (4 or 9) a ruler is shown with a stroke snapped
+// to it.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "raster/services.h"
+#include "tools/key_state.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
 #include "view/canvas/canvas_host.h"
@@ -135,6 +138,23 @@ int main(int argc, char** argv) {
       cv->mouse_move(255, 145);
       cv->vector_key('F');
       cv->redraw();
+    } else if (const char* ruler = std::getenv("KV_DEMO_RULER")) {
+      // KV_DEMO_RULER=4: a circle ruler about the window's middle (radius
+      // 100) defined with Shift, then a red stroke pulled onto it; =9: the
+      // concentric kind with the circle through the hovered point.
+      const int kind = std::atoi(ruler);
+      pic->rulers_shown = 1;
+      get_param_registry()->set_param_double(30501, kind);
+      key_state.shift = true;
+      cv->mouse_down(0, 200, 150);
+      if (kind == 4) cv->mouse_move(300, 150);
+      cv->mouse_up(0, kind == 4 ? 300 : 200, 150);
+      key_state.shift = false;
+      if (kind == 9) cv->mouse_move(200, 240);
+      colors->current = Rgb(200, 40, 60);
+      brush.set_size(6, false);
+      stroke(cv, 290, 170, 190, 235, 20);
+      cv->preview_ruler_shape();
     } else if (const char* tool = std::getenv("KV_DEMO_TOOL")) {
       // "tool" or "tool:mode": the window is left to the X server's pointer
       // with that tool (a drag from outside draws its shape or outline).

@@ -104,30 +104,14 @@ TEST_F(CanvasModes, WithoutAnActiveViewTheGuidesAreZero) {
   EXPECT_EQ(get_mirror_axis_angle(), 0);
 }
 
-TEST_F(CanvasModes, TheSizeSliderLivesWhileTheBrushKeyIsHeld) {
-  host->brush_key = 'B';
+// (Showing and removing it with the keys: canvas_overlay_test.)
+TEST_F(CanvasModes, MovingTheSizeSliderSetsTheBrushSizeAndShowsTheCircleOnlyWhileDragging) {
   sgui::TKVSlider2* slider = cv()->size_slider.slider.get();
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(slider->Caption(), "サイズ");
   EXPECT_EQ(slider->min, 1);
   EXPECT_EQ(slider->max, get_max_brush_size());
-
-  cv()->key_down('A');  // not the brush key
-  EXPECT_EQ(slider->Parent(), nullptr);
-  cv()->key_down('B');
-  EXPECT_EQ(slider->Parent(), cv()->window());
-  EXPECT_EQ(slider->Left(), 0);
-  EXPECT_EQ(slider->Width(), 100);
-  EXPECT_EQ(slider->Height(), 20);
-  EXPECT_TRUE(cv()->control_on_canvas);
-  cv()->key_up('Z');  // any key's release takes it off
-  EXPECT_EQ(slider->Parent(), nullptr);
-  EXPECT_FALSE(cv()->control_on_canvas);
-  EXPECT_EQ(cv()->pending_key_up, nullptr);
-}
-
-TEST_F(CanvasModes, MovingTheSizeSliderSetsTheBrushSizeAndShowsTheCircleOnlyWhileDragging) {
-  sgui::TKVSlider2* slider = cv()->size_slider.slider.get();
+  host->brush_key = 'B';
   cv()->key_down('B');
   slider->dragging = true;
   slider->SetValue(24);

@@ -2,6 +2,8 @@
 // circle, the layer pop-up and the size slider; and the tool set's objects.
 #include "canvas_test_util.h"
 
+#include "sgui/widgets/slider2.h"
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -199,7 +201,7 @@ TEST_F(CanvasOverlay, SizeSliderWhileTheBrushKeyIsHeld) {
   host->brush_key = 'B';
   canvas_view_key_down(cv(), 'B');
   ASSERT_NE(cv()->size_slider.slider, nullptr);
-  TWinControl* slider = cv()->size_slider.slider.get();
+  TControl* slider = cv()->size_slider.slider.get();
   EXPECT_EQ(slider->Parent(), view->window);
   EXPECT_EQ(slider->Left(), 0);
   EXPECT_EQ(slider->Top(), 0);
