@@ -154,7 +154,12 @@ int main(int argc, char** argv) {
       colors->current = Rgb(200, 40, 60);
       brush.set_size(6, false);
       stroke(cv, 290, 170, 190, 235, 20);
+      int b2 = 1000;
+      bool d2 = true;
+      cv->idle(&b2, &d2);
+      cv->redraw();
       cv->preview_ruler_shape();
+      std::printf("ruler kind %d, shape items %d\n", kind, pic->work_sub_path ? pic->work_sub_path->items.size() : 0);
     } else if (const char* tool = std::getenv("KV_DEMO_TOOL")) {
       // "tool" or "tool:mode": the window is left to the X server's pointer
       // with that tool (a drag from outside draws its shape or outline).
