@@ -182,7 +182,9 @@ void c_paint_app::open_notebook(const std::string& name, int page) {
   auto opened = std::make_unique<c_note>();
   if (page == -1) page = config_get_int(settings, name + ".active_page", 0);
   opened->folder = get_kv_dir() + "/" + name;
-  opened->last_page = config_get_int(settings, name + ".last_page", 0);
+  // The stored highest page bounds the thumbnail list: a value outside the
+  // notebook (an edited settings file) would list pages that cannot exist.
+  opened->last_page = std::clamp(config_get_int(settings, name + ".last_page", 0), 0, c_note::page_count - 1);
   if (!DirectoryExists(opened->folder)) ForceDirectories(opened->folder);
   opened->name = name;
   for (int i = 0; i < c_note::page_count; i++) {

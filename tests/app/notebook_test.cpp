@@ -218,6 +218,17 @@ TEST_F(NotebookTest, StartUpOpensTheStoredNotebookAtItsPage) {
   EXPECT_EQ(note().active_page, 0);
 }
 
+TEST_F(NotebookTest, AStoredLastPageOutsideTheNotebookIsKeptInsideIt) {
+  for (const auto& [stored, expected] : {std::pair{2000000000, c_note::page_count - 1}, std::pair{-5, 0}}) {
+    SCOPED_TRACE(stored);
+    app->note.reset();
+    settings->set_int("book01.last_page", stored);
+    app->open_notebook("book01", 0);
+    ASSERT_TRUE(app->note);
+    EXPECT_EQ(note().last_page, expected);
+  }
+}
+
 TEST_F(NotebookTest, NamesThatLeaveTheProgramFolderOpenNothing) {
   for (const char* name : {"", "..", "a/b", "../up"}) {
     app->open_notebook(name, 0);
