@@ -97,9 +97,6 @@ struct c_app_start {
   // has no hint.
   std::function<bool(int id)> is_command_enabled;
   std::function<std::string(int id)> command_hint;
-  // Hides a plug-in's popup windows; run whenever a panel window comes
-  // forward.
-  std::function<void()> hide_plugin_popups;
   // Step 16 (the script host runs its start-up script) and the first step of
   // shut-down.
   std::function<void()> create_script_host;
