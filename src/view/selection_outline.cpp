@@ -1,7 +1,7 @@
 #include "view/selection_outline.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "base/truncate.h"
 #include "raster/bitmap.h"
@@ -30,17 +30,47 @@ void draw_selection_outline(c_dib24_base& buffer, const c_dib24_base& flat_image
   // Cells of the rectangle grown by one pixel on every side; cell (u, v) is
   // window pixel (cx0 − 1 + u, cy0 − 1 + v).
   const int gw = cx1 - cx0 + 2, gh = cy1 - cy0 + 2;
-  std::vector<uint8_t> cells(size_t(gw) * size_t(gh));
+  std::unique_ptr<uint8_t[]> cells(new uint8_t[size_t(gw) * size_t(gh)]);
   const c_bitmap<unsigned char>& grid = *mask.bitmap;
-  for (int v = 0; v < gh; ++v) {
-    const int64_t dy = int64_t(cy0 - 1 + v) - y0;
-    for (int u = 0; u < gw; ++u) {
-      const int64_t dx = int64_t(cx0 - 1 + u) - x0;
-      const int32_t sx = at(at(sx0, walk.dxx, dx), walk.dyx, dy), sy = at(at(sy0, walk.dxy, dx), walk.dyy, dy);
-      const uint32_t i = uint32_t(sx >> 16), j = uint32_t(sy >> 16);
-      bool on = i < uint32_t(flat_image.width - 1) && j < uint32_t(flat_image.height - 1);
-      on = on && i < uint32_t(grid.width) && j < uint32_t(grid.height) && grid.at(int(i), int(j)) >= 64;
-      cells[size_t(v) * gw + u] = on;
+  // Both the flattened image's test and the grid's: one bound on each axis.
+  const uint32_t iw = std::min(uint32_t(flat_image.width - 1), uint32_t(grid.width));
+  const uint32_t ih = std::min(uint32_t(flat_image.height - 1), uint32_t(grid.height));
+  const int64_t row_bytes = grid.row_bytes;
+
+  // A rotated walk meets a new grid row at nearly every cell, which the
+  // processor does not foresee: the cells go by blocks, and every sixteenth
+  // cell's grid byte of a whole block is asked for before the block is read.
+  // That keeps many misses in flight at once; the lines in between come
+  // with the neighbouring cells' rows. (Asking row by row, a few rows ahead,
+  // gained nothing.)
+  constexpr int block = 96, prefetch_step = 16;
+  auto start_of = [&](int u, int v, int32_t& sx, int32_t& sy) {
+    const int64_t dx = int64_t(cx0 - 1 + u) - x0, dy = int64_t(cy0 - 1 + v) - y0;
+    sx = at(at(sx0, walk.dxx, dx), walk.dyx, dy), sy = at(at(sy0, walk.dxy, dx), walk.dyy, dy);
+  };
+  for (int bv = 0; bv < gh; bv += block) {
+    const int v1 = std::min(bv + block, gh);
+    for (int bu = 0; bu < gw; bu += block) {
+      const int u1 = std::min(bu + block, gw);
+      for (int v = bv; v < v1; ++v) {
+        int32_t sx, sy;
+        start_of(bu, v, sx, sy);
+        for (int u = bu; u < u1; u += prefetch_step) {
+          const uint32_t i = uint32_t(sx >> 16), j = uint32_t(sy >> 16);
+          if (i < iw && j < ih) __builtin_prefetch(grid.data + j * row_bytes + i);
+          sx = at(sx, walk.dxx, prefetch_step), sy = at(sy, walk.dxy, prefetch_step);
+        }
+      }
+      for (int v = bv; v < v1; ++v) {
+        int32_t sx, sy;
+        start_of(bu, v, sx, sy);
+        uint8_t* c = &cells[size_t(v) * gw];
+        for (int u = bu; u < u1; ++u) {
+          const uint32_t i = uint32_t(sx >> 16), j = uint32_t(sy >> 16);
+          c[u] = i < iw && j < ih && grid.data[j * row_bytes + i] >= 64;
+          sx = at(sx, walk.dxx, 1), sy = at(sy, walk.dxy, 1);
+        }
+      }
     }
   }
 

@@ -23,6 +23,7 @@
 #include "raster/pixel_format.h"
 #include "raster/services.h"
 #include "view/pic_view.h"
+#include "view/blit_kernels.h"
 #include "view/selection_outline.h"
 
 namespace paint {
@@ -218,6 +219,58 @@ TEST_F(ViewRender, SelectionOutline) {
   // still outlines only window pixels whose position lies on it.
   draw_selection_outline(*view->render_buffer, *pic->flat_image, *pic->get_selection_mask(), 0.3, -1, -1, -8, -8,
                          40, 40, true, false, 4.0, 0);
+}
+
+// The outline by its rule, pixel by pixel: each window pixel's position walked
+// from its own start (no running sums), its four neighbours likewise. Random
+// selections, transforms and rectangles, from one tile to a band wider and
+// taller than the blocks the cells are read in, clipped by the buffer or not.
+TEST(SelectionOutlineSeeded, EveryPixelFollowsTheRule) {
+  std::mt19937 rng(4211);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  c_dib24 buffer, before;
+  ASSERT_TRUE(buffer.create(260, 150));
+  ASSERT_TRUE(before.create(260, 150));
+  for (int round = 0; round < 60; ++round) {
+    const int gw = 40 + int(rng() % 300), gh = 40 + int(rng() % 300);
+    auto grid = new c_bitmap<unsigned char>(gw, gh, true);
+    c_bitmap_shift<unsigned char> mask(grid, 0, 0, gw, gh, true);
+    for (int k = 0; k < 12; ++k) {  // overlapping boxes of random levels
+      const int x = int(rng() % gw), y = int(rng() % gh);
+      grid->fill_rect(x, y, 1 + int(rng() % 80), 1 + int(rng() % 80), uint8_t(rng()));
+    }
+    c_dib24_base flat;  // only its size is read
+    flat.width = gw - int(rng() % 20), flat.height = gh - int(rng() % 20);
+    const double angle = round % 5 == 0 ? 0 : uni(-pi, pi), scale = std::exp(uni(std::log(0.1), std::log(6.0)));
+    const double ox = uni(-30, gw), oy = uni(-30, gh);
+    const bool mh = rng() & 1, mv = rng() & 1;
+    const int x0 = int(rng() % 300) - 40, y0 = int(rng() % 200) - 40;
+    const int w = 1 + int(rng() % 280), h = 1 + int(rng() % 200), phase = int(rng() % 8);
+    for (int y = 0; y < buffer.height; ++y)
+      for (int x = 0; x < buffer.width; ++x) std::memset(buffer.get_ptr(x, y), (x * 7 + y * 3) & 0x7f, 3);
+    before.copy_rect(buffer, 0, 0, buffer.width, buffer.height);
+    draw_selection_outline(buffer, flat, mask, angle, ox, oy, x0, y0, w, h, mh, mv, scale, phase);
+
+    const blit_walk walk = blit_steps(angle, 1.0, scale, mh, mv);
+    const uint32_t sx0 = uint32_t(int32_t((ox + 1.0) * 65536)), sy0 = uint32_t(int32_t((oy + 1.0) * 65536));
+    auto selected = [&](int64_t x, int64_t y) {
+      const uint32_t dx = uint32_t(uint64_t(x - x0)), dy = uint32_t(uint64_t(y - y0));
+      const int32_t sx = int32_t(sx0 + uint32_t(walk.dxx) * dx + uint32_t(walk.dyx) * dy);
+      const int32_t sy = int32_t(sy0 + uint32_t(walk.dxy) * dx + uint32_t(walk.dyy) * dy);
+      const int64_t i = sx >> 16, j = sy >> 16;
+      return i >= 0 && j >= 0 && i < flat.width - 1 && j < flat.height - 1 && i < gw && j < gh &&
+             grid->at(int(i), int(j)) >= 64;
+    };
+    for (int y = 0; y < buffer.height; ++y)
+      for (int x = 0; x < buffer.width; ++x) {
+        const bool inside = x >= x0 && y >= y0 && x < int64_t(x0) + w && y < int64_t(y0) + h;
+        const bool edge = inside && selected(x, y) &&
+                          !(selected(x - 1, y) && selected(x + 1, y) && selected(x, y - 1) && selected(x, y + 1));
+        const uint8_t want = edge ? (((x + y + phase) & 4) ? 255 : 0) : before.get_ptr(x, y)[0];
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(buffer.get_ptr(x, y)[c], want) << "round " << round << " at " << x << "," << y;
+      }
+  }
 }
 
 // The work surface is shown composited over white: nearest while
