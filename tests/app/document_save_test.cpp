@@ -360,18 +360,36 @@ TEST_F(DocumentSaveTest, EachKindOfDialogRemembersItsFolder) {
   EXPECT_EQ(main->get_string(".dir", ""), dir.file("one"));
 }
 
+// Every edition, language and direction: the grey edition lists no .apd
+// entry, the colour editions put "*.apd;" into the all-formats pattern and
+// the apd pair after the kvi pair.
 TEST_F(DocumentSaveTest, TheDocumentDialogsGetTheirFilters) {
-  EXPECT_EQ(document_open_filter(false, false),
-            "すべてのﾌｧｲﾙ|*.kv;*.psd;*.apd;*.kvi;*.bmp;*.jpg;*.jpeg;*.png|psdﾌｧｲﾙ|*.psd|kviﾌｧｲﾙ|*.kvi|apdﾌｧｲﾙ|*.apd|"
-            "bmpﾌｧｲﾙ|*.bmp|jpgﾌｧｲﾙ|*.jpg;*.jpeg");
-  EXPECT_EQ(document_open_filter(true, false),
-            "all formats|*.kv;*.psd;*.apd;*.kvi;*.bmp;*.jpg;*.jpeg;*.png|psd|*.psd|kvi|*.kvi|apd|*.apd|bmp|*.bmp|jpg|"
-            "*.jpg;*.jpeg");
-  EXPECT_EQ(document_open_filter(true, true),
-            "all formats|*.kv;*.psd;*.kvi;*.bmp;*.jpg;*.jpeg;*.png|psd|*.psd|kvi|*.kvi|bmp|*.bmp|jpg|*.jpg;*.jpeg");
-  EXPECT_EQ(document_save_filter(false, false),
-            "psdﾌｧｲﾙ|*.psd|kviﾌｧｲﾙ|*.kvi|apdﾌｧｲﾙ|*.apd|bmpﾌｧｲﾙ|*.bmp|jpegﾌｧｲﾙ|*.jpg|pngﾌｧｲﾙ|*.png");
-  EXPECT_EQ(document_save_filter(true, true), "psd|*.psd|kvi|*.kvi|bmp|*.bmp|jpeg|*.jpg|png|*.png");
+  struct row {
+    bool english, grey, open;
+    const char* filter;
+  } const rows[] = {
+      {true, false, true,
+       "all formats|*.kv;*.psd;*.apd;*.kvi;*.bmp;*.jpg;*.jpeg;*.png|psd|*.psd|kvi|*.kvi|apd|*.apd|bmp|*.bmp|jpg|"
+       "*.jpg;*.jpeg"},
+      {false, false, true,
+       "すべてのﾌｧｲﾙ|*.kv;*.psd;*.apd;*.kvi;*.bmp;*.jpg;*.jpeg;*.png|psdﾌｧｲﾙ|*.psd|kviﾌｧｲﾙ|*.kvi|apdﾌｧｲﾙ|*.apd|"
+       "bmpﾌｧｲﾙ|*.bmp|jpgﾌｧｲﾙ|*.jpg;*.jpeg"},
+      {true, true, true,
+       "all formats|*.kv;*.psd;*.kvi;*.bmp;*.jpg;*.jpeg;*.png|psd|*.psd|kvi|*.kvi|bmp|*.bmp|jpg|*.jpg;*.jpeg"},
+      {false, true, true,
+       "すべてのﾌｧｲﾙ|*.kv;*.psd;*.kvi;*.bmp;*.jpg;*.jpeg;*.png|psdﾌｧｲﾙ|*.psd|kviﾌｧｲﾙ|*.kvi|"
+       "bmpﾌｧｲﾙ|*.bmp|jpgﾌｧｲﾙ|*.jpg;*.jpeg"},
+      {true, false, false, "psd|*.psd|kvi|*.kvi|apd|*.apd|bmp|*.bmp|jpeg|*.jpg|png|*.png"},
+      {false, false, false,
+       "psdﾌｧｲﾙ|*.psd|kviﾌｧｲﾙ|*.kvi|apdﾌｧｲﾙ|*.apd|bmpﾌｧｲﾙ|*.bmp|jpegﾌｧｲﾙ|*.jpg|pngﾌｧｲﾙ|*.png"},
+      {true, true, false, "psd|*.psd|kvi|*.kvi|bmp|*.bmp|jpeg|*.jpg|png|*.png"},
+      {false, true, false, "psdﾌｧｲﾙ|*.psd|kviﾌｧｲﾙ|*.kvi|bmpﾌｧｲﾙ|*.bmp|jpegﾌｧｲﾙ|*.jpg|pngﾌｧｲﾙ|*.png"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.open ? "open" : "save") + (r.english ? ", English" : ", Japanese") +
+                 (r.grey ? ", grey" : ", colour"));
+    EXPECT_EQ(r.open ? document_open_filter(r.english, r.grey) : document_save_filter(r.english, r.grey), r.filter);
+  }
 
   answer_dialogs("");
   app->open_dialog.execute();

@@ -111,6 +111,29 @@ TEST_F(PixelBrush, StoredBlendModesPickTheFormatsKernels) {
   }
 }
 
+// A stroke of an "hsv" brush over painted pixels leaves exactly what a
+// normal brush leaves in the grey edition; in the colour editions the hue
+// mixing shows.
+TEST_F(PixelBrush, AnHsvBrushPaintsAsNormalInGrey) {
+  auto paint_with = [&](const char* blend_mode) {
+    fresh_picture();
+    brush.set_blend_mode("normal", false);
+    mgr->set_current_brush(&brush, false);
+    std::vector<sample> cross;
+    for (int i = 0; i < 40; ++i) cross.push_back({60 + i * 0.5, 10 + i * 2.2, 4096, i * 8.0});
+    colors->current = Rgb(200, 40, 90);
+    stroke(cross);
+    brush.set_blend_mode(blend_mode, false);
+    colors->current = Rgb(30, 160, 120);
+    stroke(wave());
+    return layer_bytes();
+  };
+  const std::vector<uint8_t> normal = paint_with("normal");
+  const std::vector<uint8_t> hsv = paint_with("hsv");
+  ASSERT_FALSE(normal.empty());
+  EXPECT_EQ(hsv == normal, grey);
+}
+
 // Grey inputs paint the same grey in both builds, in every mix mode: the grey
 // edition applies each per-component step once, as the colour path does on
 // each component. Change only on a deliberate change of the dab or kernels.

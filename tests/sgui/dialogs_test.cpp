@@ -358,6 +358,25 @@ TEST_F(NewFormTest, PresetsFillWidthAndHeightFromTheirFirstTwoDigitRuns) {
     EXPECT_EQ(seen[i], std::string(rows[i].line) + " -> " + rows[i].width + " x " + rows[i].height);
 }
 
+// The grey edition's own preset file belongs to the file menu alone: the
+// dialog of either edition lists the common file.
+TEST_F(NewFormTest, BothEditionsListTheCommonPresetFile) {
+  std::filesystem::create_directories(dir.path() + "/config");
+  std::ofstream(presets_path(), std::ios::binary) << "1920 x 1080\n";
+  std::ofstream(dir.path() + "/config/preset_sizes_gray.txt", std::ios::binary) << "300 x 200\n";
+  for (bool grey : {false, true}) {
+    sgui::c_new_form d(grey);
+    std::vector<std::string> listed;
+    modal_driver drive([&](TForm* f) {
+      TComboBox* presets = d.builder->preset_combo;
+      for (int i = 0; i < presets->Items()->Count(); ++i) listed.push_back(presets->Items()->Strings(i));
+      f->ModalResult = mrCancel;
+    });
+    EXPECT_EQ(d.run(), 2);
+    EXPECT_EQ(listed, std::vector<std::string>{"1920 x 1080"}) << (grey ? "grey" : "colour");
+  }
+}
+
 TEST_F(NewFormTest, AProgramFolderWithoutConfigStillOffersTheDefaultPresets) {
   std::filesystem::remove_all(dir.path() + "/config");
   sgui::c_new_form d;

@@ -12,6 +12,12 @@
 #include "base/dib.h"
 #include "modal_driver.h"
 #include "picture/filter.h"
+#include "picture/layer.h"
+#include "picture/pic.h"
+#include "raster/pixel_format.h"
+#include "raster/services.h"
+#include "raster/tile_mgr.h"
+#include "raster/tile_view.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/tone_curve_form.h"
 #include "sgui/widgets/bitmap_view.h"
@@ -124,6 +130,45 @@ TEST_F(ToneCurveForm, GreyEditionHasTheKAndOpacityCurves) {
   EXPECT_EQ(filter.tone.alpha[0], 0);
   EXPECT_EQ(filter.tone.alpha[200], 127);
   filter.revert();
+}
+
+// The build's own dialog on the build's pixels: K (or RGB) inverted and an
+// opacity curve that lifts every alpha to 255. Opaque and half-covered pixels
+// follow both curves; a fully transparent pixel stays transparent.
+TEST_F(ToneCurveForm, AnOpacityCurveLiftingZeroLeavesTransparentPixelsTransparent) {
+  paint::Layer* layer = pic->current_layer;
+  paint::t_tile<64, paint::pixel_bytes>* tile = layer->get_tile(0, 0);
+  paint::get_tile_mgr()->alloc_tile(tile);
+  {
+    paint::t_tile_w<64, paint::pixel_bytes> w(tile);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const uint8_t alpha = x < 20 ? 255 : x < 40 ? 100 : 0;
+        const uint8_t bgra[4] = {40, 40, 40, alpha};
+        paint::pixel_format::from_bgra(w.data + (y * 64 + x) * paint::pixel_bytes, bgra);
+      }
+  }
+  pic->refresh_layer_tiles(layer);
+
+  const bool grey = paint::pixel_format::colours == 1;
+  paint::Filter filter(layer);
+  modal_driver drive([&](TForm* f) {
+    EXPECT_EQ(items(f).size(), grey ? 2u : 5u);
+    edit(f, 0, "0 4096 4096 0");
+    edit(f, grey ? 1 : 4, "0 4096 4096 4096");
+    f->ModalResult = mrOk;
+  });
+  ASSERT_EQ(sgui::c_tone_curve_form(grey).run(&filter), 1);
+  filter.commit();
+  auto pixel = [&](int x, int y) {
+    unsigned char p[4];
+    layer->get_pixel(p, x, y);
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(pixel(5, 5), (std::vector<int>{215, 215, 215, 255}));
+  EXPECT_EQ(pixel(30, 60), (std::vector<int>{215, 215, 215, 255}));
+  EXPECT_EQ(pixel(50, 10)[3], 0);
+  EXPECT_EQ(pixel(63, 63)[3], 0);
 }
 
 // The hue curve is a table of 360 entries edited as a table, saturation and
