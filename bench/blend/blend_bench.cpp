@@ -92,6 +92,61 @@ void pixman_op(benchmark::State& state, pixman_op_t op) {
   set_rate(state);
 }
 
+// The same kernels on one 64 × 64 tile that stays in the cache, the unit the
+// compositor works in: what the arithmetic costs without the memory. The run
+// family blends into a copy of the destination made before each call (its
+// cost is tile/copy); the compositing family writes a separate output.
+struct tile_pixels {
+  static constexpr int n = 64 * 64;
+  std::vector<uint8_t> lower, upper, work;
+  tile_pixels() : lower(4 * n), upper(4 * n), work(4 * n) {
+    std::mt19937 rng(4321);
+    for (auto& b : lower) b = uint8_t(rng());
+    for (auto& b : upper) b = uint8_t(rng());
+  }
+};
+
+tile_pixels& tile() {
+  static tile_pixels t;
+  return t;
+}
+
+void set_tile_rate(benchmark::State& state) {
+  state.counters["Mpix/s"] = benchmark::Counter(double(tile_pixels::n) * double(state.iterations()) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+void tile_copy(benchmark::State& state) {
+  auto& t = tile();
+  for (auto _ : state) {
+    std::memcpy(t.work.data(), t.lower.data(), t.work.size());
+    benchmark::ClobberMemory();
+  }
+  set_tile_rate(state);
+}
+
+void tile_run(benchmark::State& state, uint32_t key) {
+  auto& t = tile();
+  const int opacity = int(state.range(0));
+  for (auto _ : state) {
+    std::memcpy(t.work.data(), t.lower.data(), t.work.size());
+    blend_layer_run_faded(t.work.data(), t.upper.data(), t.upper.data() + 3, 4, tile_pixels::n, opacity, key,
+                          nullptr);
+    benchmark::ClobberMemory();
+  }
+  set_tile_rate(state);
+}
+
+void tile_comp(benchmark::State& state, uint32_t key) {
+  auto& t = tile();
+  for (auto _ : state) {
+    blend_run_by_key(t.work.data(), t.lower.data(), t.upper.data(), tile_pixels::n, identity_table,
+                     identity_table, key);
+    benchmark::ClobberMemory();
+  }
+  set_tile_rate(state);
+}
+
 const char* const keys[] = {"norm", "mul ", "scrn", "lddg", "over", "dark", "lite", "diff", "sub ",
                             "hLit", "vLit", "lLit", "pLit", "div ", "idiv", "lbrn", "smud", "colr"};
 
@@ -124,6 +179,12 @@ int register_all() {
     const uint32_t key = make_blend_key(k[0], k[1], k[2], k[3]);
     benchmark::RegisterBenchmark(("run/" + label(k)).c_str(), run_family, key)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("comp/" + label(k)).c_str(), compositing_family, key)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("tile/copy", tile_copy);
+  for (const char* k : keys) {
+    const uint32_t key = make_blend_key(k[0], k[1], k[2], k[3]);
+    benchmark::RegisterBenchmark(("tile/run/" + label(k)).c_str(), tile_run, key)->Arg(255)->Arg(200);
+    benchmark::RegisterBenchmark(("tile/comp/" + label(k)).c_str(), tile_comp, key);
   }
   return 0;
 }

@@ -15,6 +15,29 @@
 
 #define KV_ALWAYS_INLINE inline __attribute__((always_inline))
 
+// KV_BLEND_FORMS(ret, name, (params), (args), body) defines `ret name(params)`
+// as KV_AVX2_FORMS does, with a third form compiled for AVX-512 (16 bytes of
+// 32-bit lanes, 32 of 16-bit lanes a step) chosen first where the processor
+// runs it. The blend files are compiled without floating-point contraction, so
+// the wider form's fused multiply-adds cannot change a result.
+#if KV_HAVE_AVX2
+#define KV_BLEND_FORMS(ret, name, params, args, body)                                                          \
+  __attribute__((target("avx512f,avx512bw,avx512vl,bmi2,prefer-vector-width=512"))) static ret name##_avx512_form \
+      params {                                                                                                 \
+    return body args;                                                                                          \
+  }                                                                                                            \
+  __attribute__((target("avx2"))) static ret name##_avx2_form params { return body args; }                     \
+  static ret name##_base_form params { return body args; }                                                     \
+  ret name params {                                                                                            \
+    static ret(*const form) params = kv_cpu_has_avx512() ? name##_avx512_form                                  \
+                                     : kv_cpu_has_avx2() ? name##_avx2_form                                    \
+                                                         : name##_base_form;                                   \
+    return form args;                                                                                          \
+  }
+#else
+#define KV_BLEND_FORMS(ret, name, params, args, body) KV_AVX2_FORMS(ret, name, params, args, body)
+#endif
+
 namespace paint::blend_fast {
 
 using u16 = uint16_t;

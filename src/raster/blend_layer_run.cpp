@@ -158,8 +158,8 @@ using faded_kernel = void (*)(uint8_t* dst, const uint8_t* src, const uint8_t* a
 #define KV_FADED_ARGS (dst, src, alpha, alpha_stride, count, opacity)
 
 namespace {
-KV_AVX2_FORMS(void, faded_normal_unaligned, KV_FADED_PARAMS, KV_FADED_ARGS, normal_unaligned)
-KV_AVX2_FORMS(void, faded_normal_plain, KV_FADED_PARAMS, KV_FADED_ARGS, normal_plain)
+KV_BLEND_FORMS(void, faded_normal_unaligned, KV_FADED_PARAMS, KV_FADED_ARGS, normal_unaligned)
+KV_BLEND_FORMS(void, faded_normal_plain, KV_FADED_PARAMS, KV_FADED_ARGS, normal_plain)
 
 // The grey edition always runs the plain form, whatever the SIMD level says.
 void faded_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count, int opacity) {
@@ -182,7 +182,7 @@ void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int al
 
 #define KV_RUN_KERNEL(name, mode)                                                                           \
   namespace {                                                                                               \
-  KV_AVX2_FORMS(void, faded_##name, KV_FADED_PARAMS, KV_FADED_ARGS, run_family<blend_fast::mode>)            \
+  KV_BLEND_FORMS(void, faded_##name, KV_FADED_PARAMS, KV_FADED_ARGS, run_family<blend_fast::mode>)            \
   }                                                                                                         \
   void blend_layer_run_##name(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,      \
                               int count) {                                                                  \
@@ -250,7 +250,7 @@ KV_ALWAYS_INLINE void colr_run(uint8_t* dst, const uint8_t* src, const uint8_t* 
   }
 }
 
-KV_AVX2_FORMS(void, faded_colr,
+KV_BLEND_FORMS(void, faded_colr,
               (uint8_t * dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count, int opacity),
               (dst, src, alpha, alpha_stride, count, opacity), colr_run)
 

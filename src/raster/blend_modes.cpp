@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/cpu_targets.h"
+#include "raster/blend_fast_modes.h"
 
 namespace paint {
 
@@ -179,7 +179,7 @@ inline __attribute__((always_inline)) void colr_planes_body(const uint8_t* const
 
 }  // namespace
 
-KV_AVX2_FORMS(void, colr_planes, (const uint8_t* const d[3], const uint8_t* const s[3], uint8_t* const out[3], int n),
+KV_BLEND_FORMS(void, colr_planes, (const uint8_t* const d[3], const uint8_t* const s[3], uint8_t* const out[3], int n),
               (d, s, out, n), colr_planes_body)
 
 }  // namespace blend_mode

@@ -182,7 +182,7 @@ using faded_comp_kernel = void (*)(uint8_t* out, const uint8_t* dst, const uint8
 
 #define KV_COMP_KERNEL(name, mode)                                                                  \
   namespace {                                                                                       \
-  KV_AVX2_FORMS(void, faded_##name,                                                                 \
+  KV_BLEND_FORMS(void, faded_##name,                                                                 \
                 (uint8_t * out, const uint8_t* dst, const uint8_t* src, int count,                  \
                  const uint8_t* dst_table, const uint8_t* src_table, int opacity),                  \
                 (out, dst, src, count, dst_table, src_table, opacity), comp_family<blend_fast::mode>) \
@@ -247,7 +247,7 @@ KV_ALWAYS_INLINE void colr_comp(uint8_t* out, const uint8_t* dst, const uint8_t*
   }
 }
 
-KV_AVX2_FORMS(void, faded_colr,
+KV_BLEND_FORMS(void, faded_colr,
               (uint8_t * out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
                const uint8_t* src_table, int opacity),
               (out, dst, src, count, dst_table, src_table, opacity), colr_comp)
