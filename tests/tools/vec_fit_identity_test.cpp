@@ -1,7 +1,7 @@
 // The fitted paths of seeded strokes of several shapes and lengths, pinned bit
 // for bit: the fast segmentation must store exactly what the plain one does,
-// and both what the fitter stored when these checksums were taken (paths
-// already saved in vector-layer files must refit the same).
+// and both what the fitter stored when these checksums were taken (a stroke
+// refitted later must give the path it gave before).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,11 +106,12 @@ std::vector<pen> long_stroke() {
 }
 
 // Fits the stroke as a pen release does, without the trimming.
-std::unique_ptr<Path> fitted(const std::vector<pen>& points) {
+std::unique_ptr<Path> fitted(const std::vector<pen>& points, bool plain = false) {
   c_stroke fitter;
-  for (size_t i = 0; i + 1 < points.size(); ++i) vec_fit_add_point(&fitter, points[i].x, points[i].y, points[i].pressure);
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    vec_fit_add_point(&fitter, points[i].x, points[i].y, points[i].pressure);
   vec_fit_finish(&fitter);
-  return std::unique_ptr<Path>(fitter.to_path());
+  return std::unique_ptr<Path>(plain ? fitter.to_path_plain() : fitter.to_path());
 }
 
 // The fields of every item as the file stores them, at full precision.
@@ -152,6 +153,11 @@ TEST(VecFitIdentity, SeededStrokesFitAsPinned) {
     SCOPED_TRACE(s.name + std::string(" of ") + std::to_string(s.points.size()) + " points");
     const std::unique_ptr<Path> path = fitted(s.points);
     const std::vector<double> got = fields(path.get());
+    const std::vector<double> want = fields(fitted(s.points, true).get());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < got.size(); ++k)
+      EXPECT_EQ(std::memcmp(&got[k], &want[k], sizeof(double)), 0)
+          << "item " << k / 11 << " field " << k % 11 << ": " << got[k] << " against " << want[k];
     mix(h, got);
   }
   EXPECT_EQ(hex(h), "0x88f49ac7b8525834");

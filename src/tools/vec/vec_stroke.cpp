@@ -114,24 +114,18 @@ void emit_interval(c_stroke& s, double x, double y, double pressure) {
   s.window_pressure = pressure;
 }
 
-// Fixed buffers of one scoring: the run's points and the points each level
-// of halving keeps, `stride` (the run's count, at most max_run_points) each.
-// Made once per fit and reused by all its candidates, so nothing is
-// allocated while scoring.
+// The points each level of halving keeps, `stride` (at most max_run_points)
+// each. Made once and reused by every candidate, so nothing is allocated
+// while scoring.
 struct score_scratch {
   score_scratch(int depth, int count)
-      : levels(depth + 1),
-        stride(std::clamp(count, 1, max_run_points)),
-        xs(new int32_t[size_t(depth + 2) * size_t(stride)]),
-        ys(new int32_t[size_t(depth + 2) * size_t(stride)]) {}
-  int levels;
+      : stride(std::clamp(count, 1, max_run_points)),
+        xs(new int32_t[size_t(depth + 1) * size_t(stride)]),
+        ys(new int32_t[size_t(depth + 1) * size_t(stride)]) {}
   int stride;
   std::unique_ptr<int32_t[]> xs, ys;
   int32_t* level_x(int level) { return xs.get() + size_t(level) * size_t(stride); }
   int32_t* level_y(int level) { return ys.get() + size_t(level) * size_t(stride); }
-  // The run's own points sit past the levels.
-  int32_t* input_x() { return level_x(levels); }
-  int32_t* input_y() { return level_y(levels); }
 };
 
 int32_t score_level(const int32_t c[8], const int32_t* xs, const int32_t* ys, int n, int depth, int count,
@@ -173,24 +167,24 @@ int32_t score_level(const int32_t c[8], const int32_t* xs, const int32_t* ys, in
   return s1 + score_level(second, kx, ky, kept, depth - 1, count / 2, scratch, pruned);
 }
 
-// Copies the run's coordinates into the scratch; returns the count scored.
-int load_run(c_stroke_point* const* points, int count, score_scratch& scratch) {
-  count = std::clamp(count, 0, scratch.stride);
-  int32_t* xs = scratch.input_x();
-  int32_t* ys = scratch.input_y();
-  for (int i = 0; i < count; ++i) {
-    xs[i] = points[i]->x256;
-    ys[i] = points[i]->y256;
+// The fixed-point coordinates of a list of points, side by side.
+struct fixed_points {
+  fixed_points(c_stroke_point* const* points, int count) : x(size_t(std::max(count, 0))), y(x.size()) {
+    for (int i = 0; i < count; ++i) {
+      x[size_t(i)] = points[i]->x256;
+      y[size_t(i)] = points[i]->y256;
+    }
   }
-  return count;
-}
+  std::vector<int32_t> x, y;
+};
 
-// Scores the cubic over the run load_run put into the scratch.
-int32_t score_loaded(const m_bezier_i& cubic, int depth, int count, score_scratch& scratch, bool pruned) {
-  const int32_t* xs = scratch.input_x();
-  const int32_t* ys = scratch.input_y();
+int32_t score_fixed(const m_bezier_i& cubic, c_stroke_point* const* points, int depth, int count, bool pruned) {
+  depth = std::max(depth, 0);
+  count = std::clamp(count, 0, max_run_points);
+  const fixed_points run(points, count);
+  score_scratch scratch(depth, count);
   const int32_t c[8] = {cubic.x0, cubic.y0, cubic.x1, cubic.y1, cubic.x2, cubic.y2, cubic.x3, cubic.y3};
-  return score_level(c, xs, ys, count, depth, count, scratch, pruned);
+  return score_level(c, run.x.data(), run.y.data(), count, depth, count, scratch, pruned);
 }
 
 m_bezier* new_cubic(c_path_point p0, c_path_point p1, c_path_point p2, c_path_point p3, double start_pressure,
@@ -201,57 +195,195 @@ m_bezier* new_cubic(c_path_point p0, c_path_point p1, c_path_point p2, c_path_po
   return b;
 }
 
-double handle_lengths(const m_bezier& b) {
-  return length(b.p1.x - b.p0.x, b.p1.y - b.p0.y) + length(b.p3.x - b.p2.x, b.p3.y - b.p2.y);
-}
-
-// Highest score; on a tie the longer handles, then the earlier candidate.
-m_bezier* pick_best_bezier(const std::vector<std::unique_ptr<m_bezier>>& candidates) {
-  m_bezier* best = nullptr;
-  for (const auto& c : candidates)
-    if (!best || c->score > best->score || (c->score == best->score && handle_lengths(*c) > handle_lengths(*best)))
-      best = c.get();
-  return best;
-}
-
-// A run grows in fives from `end` while the coverage per point keeps up with
-// a rising bar; returns the cubic of the run that fell below it, or of the
-// last run when the list ran out. `end` is left after that run.
-m_bezier* grow_segment(c_stroke_point* const* list, int n, int start, int& end) {
-  if (start == end) return nullptr;
-  double f = 0.01;
-  const double g = 2.0 / n;
-  std::unique_ptr<m_bezier> cubic;
-  while (end < n) {
-    // One scoring pass holds max_run_points: the run stops growing there.
-    if (end - start > max_run_points) {
-      end -= 5;
-      break;
-    }
-    cubic.reset(fit_bezier(list + start, end - start, 0));
-    if (cubic && double(cubic->score) / (end - start) < f) return cubic.release();
-    end += 5;
-    f += g;
-    if (n - start < 40) f += g;
+// The handle-length grid search over one run of at least 3 points, F to L
+// with the chord c: candidate (l, o) is the cubic
+// (F, F + tF·c·l/480, L − tL·c·o/480, L). The run's fixed-point coordinates
+// come from the caller, so that a growing run does not copy them again.
+class run_search {
+public:
+  run_search(c_stroke_point* const* points, int m, const int32_t* xs, const int32_t* ys, score_scratch& scratch,
+             bool pruned)
+      : f_(*points[0]),
+        l_(*points[m - 1]),
+        m_(m),
+        scored_(std::min(m, max_run_points)),
+        xs_(xs),
+        ys_(ys),
+        scratch_(scratch),
+        pruned_(pruned),
+        chord_(length(l_.x - f_.x, l_.y - f_.y)) {
+    for (auto& row : coarse_scores_)
+      for (int32_t& s : row) s = -1;
   }
-  return cubic.release();
-}
 
-void fit_segments(c_stroke& s, c_stroke_point* const* list, int n) {
-  int end = std::min(100, n / 10);
-  int start = 0;
-  while (start < n - 1) {
-    const int tried_end = end;
-    m_bezier* cubic = grow_segment(list, n, start, end);
-    if (cubic) {
-      s.segments.push_back(cubic);
-      start = end;
-    } else if (end == tried_end && tried_end != start) {
-      break;  // the run could not be fitted and would be tried again unchanged
-    }
-    end = std::min(n - 1, start + 10);
+  // Whether some coarse candidate covers at least f per point; the full
+  // search's best would then too, as it scores at least as high. The hint is
+  // tried first and left at the candidate that did.
+  bool reaches(double f, int& hint_l, int& hint_o) {
+    auto good = [&](int sl, int so) { return !(double(coarse(sl, so)) / m_ < f); };
+    if (good(hint_l, hint_o)) return true;
+    for (int sl = 20; sl < 240; sl += 20)
+      for (int so = 20; so < 240; so += 20)
+        if (good(sl, so)) {
+          hint_l = sl, hint_o = so;
+          return true;
+        }
+    return false;
   }
-}
+
+  // The best candidate: the coarse grid 20…220 in both steps, then 5…15 more
+  // in both around its best. Highest score wins; on a tie the longer handles,
+  // then the earlier candidate. A candidate counts only when its score exceeds
+  // m × threshold; null when none does.
+  m_bezier* best(double threshold) {
+    bool found = false;
+    int32_t best_score = 0;
+    double best_handles = 0;
+    int best_l = 0, best_o = 0;
+    auto consider = [&](int sl, int so, int32_t s) {
+      if (!(s > m_ * threshold)) return;
+      const c_path_point p1 = handle_l(sl), p2 = handle_o(so);
+      const double handles = length(p1.x - f_.x, p1.y - f_.y) + length(l_.x - p2.x, l_.y - p2.y);
+      if (!found || s > best_score || (s == best_score && handles > best_handles)) {
+        found = true;
+        best_score = s, best_handles = handles, best_l = sl, best_o = so;
+      }
+    };
+    for (int sl = 20; sl < 240; sl += 20)
+      for (int so = 20; so < 240; so += 20) consider(sl, so, coarse(sl, so));
+    if (!found) return nullptr;
+    const int l0 = best_l, o0 = best_o;
+    for (int dl = 5; dl <= 15; dl += 5)
+      for (int dn = 5; dn <= 15; dn += 5) consider(l0 + dl, o0 + dn, score(l0 + dl, o0 + dn));
+    m_bezier* b =
+        new_cubic({f_.x, f_.y}, handle_l(best_l), handle_o(best_o), {l_.x, l_.y}, f_.pressure, l_.pressure);
+    b->step_l = best_l;
+    b->step_o = best_o;
+    b->score = best_score;
+    b->data->score = best_score;
+    return b;
+  }
+
+private:
+  c_path_point handle_l(int sl) const {
+    return {f_.x + f_.tangent_x * chord_ * sl / 480, f_.y + f_.tangent_y * chord_ * sl / 480};
+  }
+  c_path_point handle_o(int so) const {
+    return {l_.x - l_.tangent_x * chord_ * so / 480, l_.y - l_.tangent_y * chord_ * so / 480};
+  }
+
+  int32_t score(int sl, int so) {
+    const c_path_point p1 = handle_l(sl), p2 = handle_o(so);
+    const int32_t c[8] = {to_fixed(f_.x), to_fixed(f_.y), to_fixed(p1.x), to_fixed(p1.y),
+                          to_fixed(p2.x), to_fixed(p2.y), to_fixed(l_.x), to_fixed(l_.y)};
+    return score_level(c, xs_, ys_, scored_, score_depth, scored_, scratch_, pruned_);
+  }
+
+  // Coarse scores are kept: reaches() and best() may both want them.
+  int32_t coarse(int sl, int so) {
+    int32_t& s = coarse_scores_[sl / 20 - 1][so / 20 - 1];
+    if (s < 0) s = score(sl, so);
+    return s;
+  }
+
+  const c_stroke_point& f_;
+  const c_stroke_point& l_;
+  const int m_, scored_;
+  const int32_t* xs_;
+  const int32_t* ys_;
+  score_scratch& scratch_;
+  const bool pruned_;
+  const double chord_;
+  int32_t coarse_scores_[11][11];
+};
+
+// Cuts the fit list into runs, each covered by one cubic.
+//
+// A run grows in fives from its first end while the coverage per point keeps
+// up with a rising bar; its cubic is that of the run that fell below the bar,
+// or of the last run when the list ran out or the run reached the cap of one
+// scoring pass. The plain form runs the full search on every run. The fast
+// form gives the same cubics: while a run keeps growing, only the fact that
+// its best reaches the bar matters, and any one candidate that reaches it
+// shows that (usually the one that did for the run before). So the full
+// search runs only for the run that fell below the bar, and once more for the
+// last run that reached it when growing stopped there.
+class segmenter {
+public:
+  segmenter(c_stroke_point* const* list, int n, bool plain)
+      : list_(list),
+        n_(n),
+        plain_(plain),
+        pruned_(g_scoring_pruned),
+        coords_(list, plain ? 0 : n),
+        scratch_(score_depth, plain ? 1 : std::min(n, max_run_points)) {}
+
+  void fit(c_stroke& s) {
+    int end = std::min(100, n_ / 10);
+    int start = 0;
+    while (start < n_ - 1) {
+      const int tried_end = end;
+      m_bezier* cubic = grow(start, end);
+      if (cubic) {
+        s.segments.push_back(cubic);
+        start = end;
+      } else if (end == tried_end && tried_end != start) {
+        break;  // the run could not be fitted and would be tried again unchanged
+      }
+      end = std::min(n_ - 1, start + 10);
+    }
+  }
+
+private:
+  // Grows the run from [start, end); `end` is left after the run whose
+  // cubic is returned.
+  m_bezier* grow(int start, int& end) {
+    if (start == end) return nullptr;
+    double f = 0.01;
+    const double g = 2.0 / n_;
+    std::unique_ptr<m_bezier> cubic;
+    int reached_end = -1;  // a run shown to reach the bar whose cubic is not made yet
+    int hint_l = 120, hint_o = 120;
+    while (end < n_) {
+      // One scoring pass holds max_run_points: the run stops growing there.
+      if (end - start > max_run_points) {
+        end -= 5;
+        break;
+      }
+      const int m = end - start;
+      if (!plain_ && m > 2) {
+        run_search run(list_ + start, m, coords_.x.data() + start, coords_.y.data() + start, scratch_, pruned_);
+        if (run.reaches(f, hint_l, hint_o)) {
+          cubic.reset();
+          reached_end = end;
+        } else {
+          cubic.reset(run.best(0));
+          reached_end = -1;
+          if (cubic && double(cubic->score) / m < f) return cubic.release();
+        }
+      } else {
+        cubic.reset(fit_bezier(list_ + start, m, 0));
+        if (cubic && double(cubic->score) / m < f) return cubic.release();
+      }
+      end += 5;
+      f += g;
+      if (n_ - start < 40) f += g;
+    }
+    if (reached_end >= 0) {
+      run_search run(list_ + start, reached_end - start, coords_.x.data() + start, coords_.y.data() + start,
+                     scratch_, pruned_);
+      cubic.reset(run.best(0));
+    }
+    return cubic.release();
+  }
+
+  c_stroke_point* const* list_;
+  const int n_;
+  const bool plain_;
+  const bool pruned_;
+  const fixed_points coords_;  // the fast form's
+  score_scratch scratch_;
+};
 
 // The pressure of the dense point nearest to p; 1.0 without dense points.
 double pressure_near(const c_stroke& s, c_path_point p) {
@@ -352,15 +484,11 @@ std::pair<int, int> prepare_fit_points(c_stroke_point* const* points, int n) {
 }
 
 int32_t score_bezier(const m_bezier_i& cubic, c_stroke_point* const* points, int depth, int count) {
-  score_scratch scratch(std::max(depth, 0), count);
-  const int n = load_run(points, count, scratch);
-  return score_loaded(cubic, std::max(depth, 0), n, scratch, true);
+  return score_fixed(cubic, points, depth, count, true);
 }
 
 int32_t score_bezier_full(const m_bezier_i& cubic, c_stroke_point* const* points, int depth, int count) {
-  score_scratch scratch(std::max(depth, 0), count);
-  const int n = load_run(points, count, scratch);
-  return score_loaded(cubic, std::max(depth, 0), n, scratch, false);
+  return score_fixed(cubic, points, depth, count, false);
 }
 
 bool scoring_pruned() { return g_scoring_pruned; }
@@ -369,40 +497,18 @@ m_bezier* fit_bezier(c_stroke_point* const* points, int m, double threshold) {
   if (m <= 0) return nullptr;
   const c_stroke_point& f = *points[0];
   const c_stroke_point& l = *points[m - 1];
-  const c_path_point fp{f.x, f.y}, lp{l.x, l.y};
-  if (m <= 2) return new_cubic(fp, fp, lp, lp, f.pressure, l.pressure);
-
-  const double chord = length(l.x - f.x, l.y - f.y);
+  if (m <= 2) return new_cubic({f.x, f.y}, {f.x, f.y}, {l.x, l.y}, {l.x, l.y}, f.pressure, l.pressure);
   const int scored = std::min(m, max_run_points);
+  const fixed_points run(points, scored);
   score_scratch scratch(score_depth, scored);
-  load_run(points, scored, scratch);
-  const bool pruned = g_scoring_pruned;
-  std::vector<std::unique_ptr<m_bezier>> candidates;
-  candidates.reserve(130);
-  auto try_steps = [&](int sl, int so) {
-    auto c = std::unique_ptr<m_bezier>(new_cubic(
-        fp, {f.x + f.tangent_x * chord * sl / 480, f.y + f.tangent_y * chord * sl / 480},
-        {l.x - l.tangent_x * chord * so / 480, l.y - l.tangent_y * chord * so / 480}, lp, f.pressure, l.pressure));
-    c->step_l = sl;
-    c->step_o = so;
-    c->score = score_loaded(*c->data, score_depth, scored, scratch, pruned);
-    c->data->score = c->score;
-    if (c->score > m * threshold) candidates.push_back(std::move(c));
-  };
-  for (int sl = 20; sl < 240; sl += 20)
-    for (int so = 20; so < 240; so += 20) try_steps(sl, so);
-  const m_bezier* coarse = pick_best_bezier(candidates);
-  if (!coarse) return nullptr;
-  const int l0 = coarse->step_l, o0 = coarse->step_o;
-  for (int dl = 5; dl <= 15; dl += 5)
-    for (int dn = 5; dn <= 15; dn += 5) try_steps(l0 + dl, o0 + dn);
-  m_bezier* best = pick_best_bezier(candidates);
-  for (auto& c : candidates)
-    if (c.get() == best) return c.release();
-  return nullptr;
+  return run_search(points, m, run.x.data(), run.y.data(), scratch, g_scoring_pruned).best(threshold);
 }
 
-Path* c_stroke::to_path() {
+Path* c_stroke::to_path() { return make_path(false); }
+
+Path* c_stroke::to_path_plain() { return make_path(true); }
+
+Path* c_stroke::make_path(bool plain) {
   g_scoring_pruned = true;
   const int n = points.size();
   std::vector<c_stroke_point*> all(size_t(n > 0 ? n : 0));
@@ -429,7 +535,7 @@ Path* c_stroke::to_path() {
   }
 
   const auto [first, fit_count] = prepare_fit_points(all.data(), n);
-  if (fit_count > 0) fit_segments(*this, all.data() + first, fit_count);
+  if (fit_count > 0) segmenter(all.data() + first, fit_count, plain).fit(*this);
   if (segments.empty()) {
     OutputDebugString("...");
     return nullptr;

@@ -74,6 +74,10 @@ public:
   // Smooths the dense points, fits the runs and assembles a new path (the
   // caller's); null, with the debug line "...", when no cubic was fitted.
   Path* to_path();
+  // The same path by the plain search that fits every run of the
+  // segmentation in full: slow, kept as the reference to_path is checked
+  // against.
+  Path* to_path_plain();
 
   ptrvector<c_stroke_point> points;  // owned
   ptrvector<m_bezier> segments;      // owned
@@ -82,6 +86,9 @@ public:
   double window_pressure = 0;
   const double position_weight = 0.0001;
   const double pressure_weight = 0.00001;
+
+private:
+  Path* make_path(bool plain);
 };
 
 // One scoring pass holds at most this many points of a run; a run grows no
