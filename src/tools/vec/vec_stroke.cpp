@@ -128,17 +128,11 @@ struct score_scratch {
   int32_t* level_y(int level) { return ys.get() + size_t(level) * size_t(stride); }
 };
 
-int32_t score_level(const int32_t c[8], const int32_t* xs, const int32_t* ys, int n, int depth, int count,
-                    score_scratch& scratch, bool pruned) {
+// Copies the points inside the box of the control points (bounds inclusive)
+// to kx, ky; returns how many.
+int keep_inside(const int32_t c[8], const int32_t* xs, const int32_t* ys, int n, int32_t* kx, int32_t* ky) {
   const int32_t left = std::min({c[0], c[2], c[4], c[6]}), right = std::max({c[0], c[2], c[4], c[6]});
   const int32_t top = std::min({c[1], c[3], c[5], c[7]}), bottom = std::max({c[1], c[3], c[5], c[7]});
-  if (depth == 0) {
-    int kept = 0;
-    for (int i = 0; i < n; ++i) kept += (xs[i] >= left) & (xs[i] <= right) & (ys[i] >= top) & (ys[i] <= bottom);
-    return kept;
-  }
-  int32_t* kx = scratch.level_x(depth);
-  int32_t* ky = scratch.level_y(depth);
   int kept = 0;
   for (int i = 0; i < n; ++i) {
     // Written always, kept only when inside: no branch to mispredict.
@@ -146,11 +140,12 @@ int32_t score_level(const int32_t c[8], const int32_t* xs, const int32_t* ys, in
     ky[kept] = ys[i];
     kept += (xs[i] >= left) & (xs[i] <= right) & (ys[i] >= top) & (ys[i] <= bottom);
   }
-  // No point left: every leaf below would count 0 (and the pruned form
-  // would return the first half's 0 as well).
-  if (kept == 0) return 0;
-  // Integer de Casteljau at one half; each midpoint is the sum halved toward
-  // zero. Coordinates are at most 2^29 in magnitude, so the sums fit.
+  return kept;
+}
+
+// Integer de Casteljau at one half; each midpoint is the sum halved toward
+// zero. Coordinates are at most 2^29 in magnitude, so the sums fit.
+void halve(const int32_t c[8], int32_t first[8], int32_t second[8]) {
   int32_t q[6], r[4], m[2];
   for (int k = 0; k < 2; ++k) {
     q[k] = (c[k] + c[2 + k]) / 2;
@@ -160,11 +155,40 @@ int32_t score_level(const int32_t c[8], const int32_t* xs, const int32_t* ys, in
     r[2 + k] = (q[2 + k] + q[4 + k]) / 2;
     m[k] = (r[k] + r[2 + k]) / 2;
   }
-  const int32_t first[8] = {c[0], c[1], q[0], q[1], r[0], r[1], m[0], m[1]};
-  const int32_t second[8] = {m[0], m[1], r[2], r[3], q[4], q[5], c[6], c[7]};
+  const int32_t a[8] = {c[0], c[1], q[0], q[1], r[0], r[1], m[0], m[1]};
+  const int32_t b[8] = {m[0], m[1], r[2], r[3], q[4], q[5], c[6], c[7]};
+  std::copy(a, a + 8, first);
+  std::copy(b, b + 8, second);
+}
+
+int32_t score_level(const int32_t c[8], const int32_t* xs, const int32_t* ys, int n, int depth, int count,
+                    score_scratch& scratch, bool pruned);
+
+// Scores a node of depth ≥ 1 from the points inside its box.
+int32_t score_inside(const int32_t c[8], const int32_t* kx, const int32_t* ky, int kept, int depth, int count,
+                     score_scratch& scratch, bool pruned) {
+  // No point left: every leaf below would count 0 (and the pruned form
+  // would return the first half's 0 as well).
+  if (kept == 0) return 0;
+  int32_t first[8], second[8];
+  halve(c, first, second);
   const int32_t s1 = score_level(first, kx, ky, kept, depth - 1, count / 2, scratch, pruned);
   if (pruned && count > 20 && s1 < 0.2 * count) return s1;
   return s1 + score_level(second, kx, ky, kept, depth - 1, count / 2, scratch, pruned);
+}
+
+int32_t score_level(const int32_t c[8], const int32_t* xs, const int32_t* ys, int n, int depth, int count,
+                    score_scratch& scratch, bool pruned) {
+  if (depth == 0) {
+    const int32_t left = std::min({c[0], c[2], c[4], c[6]}), right = std::max({c[0], c[2], c[4], c[6]});
+    const int32_t top = std::min({c[1], c[3], c[5], c[7]}), bottom = std::max({c[1], c[3], c[5], c[7]});
+    int kept = 0;
+    for (int i = 0; i < n; ++i) kept += (xs[i] >= left) & (xs[i] <= right) & (ys[i] >= top) & (ys[i] <= bottom);
+    return kept;
+  }
+  int32_t* kx = scratch.level_x(depth);
+  int32_t* ky = scratch.level_y(depth);
+  return score_inside(c, kx, ky, keep_inside(c, xs, ys, n, kx, ky), depth, count, scratch, pruned);
 }
 
 // The fixed-point coordinates of a list of points, side by side.
@@ -177,6 +201,67 @@ struct fixed_points {
   }
   std::vector<int32_t> x, y;
 };
+
+// The boxes of blocks of consecutive points. A stroke's points stay close to
+// their neighbours, so a small box meets few blocks, and a filter passes over
+// the others without looking at their points.
+struct point_blocks {
+  static constexpr int size = 16;
+  explicit point_blocks(const fixed_points& p) {
+    const size_t n = p.x.size();
+    for (size_t b = 0; b < n; b += size) {
+      const size_t e = std::min(n, b + size);
+      left.push_back(*std::min_element(p.x.begin() + long(b), p.x.begin() + long(e)));
+      right.push_back(*std::max_element(p.x.begin() + long(b), p.x.begin() + long(e)));
+      top.push_back(*std::min_element(p.y.begin() + long(b), p.y.begin() + long(e)));
+      bottom.push_back(*std::max_element(p.y.begin() + long(b), p.y.begin() + long(e)));
+    }
+  }
+  std::vector<int32_t> left, right, top, bottom;
+};
+
+// keep_inside over the points [start, start + n) of the list.
+int keep_inside_blocks(const int32_t c[8], const fixed_points& p, const point_blocks& blocks, int start, int n,
+                       int32_t* kx, int32_t* ky) {
+  const int32_t left = std::min({c[0], c[2], c[4], c[6]}), right = std::max({c[0], c[2], c[4], c[6]});
+  const int32_t top = std::min({c[1], c[3], c[5], c[7]}), bottom = std::max({c[1], c[3], c[5], c[7]});
+  int kept = 0;
+  const int end = start + n;
+  for (int i = start; i < end;) {
+    const int b = i / point_blocks::size;
+    const int block_end = std::min(end, (b + 1) * point_blocks::size);
+    if (blocks.left[size_t(b)] <= right && blocks.right[size_t(b)] >= left && blocks.top[size_t(b)] <= bottom &&
+        blocks.bottom[size_t(b)] >= top)
+      kept += keep_inside(c, p.x.data() + i, p.y.data() + i, block_end - i, kx + kept, ky + kept);
+    i = block_end;
+  }
+  return kept;
+}
+
+// The pruned score when it is below `target`, else some value at or above
+// target. Where a node may stop at its first half and target ≤ 0.2 × count,
+// the node scores below target exactly when its first half does, and then
+// scores what the half does (a half at 0.2 × count or more would carry the
+// node past target). So the walk follows first halves down to where that no
+// longer holds and scores only there. It filters nothing on the way: a
+// half's control points lie inside its parent's box (every midpoint stays
+// between the two values it halves), so the points a node keeps are just
+// the points inside its own box, and a box left empty above leaves it empty.
+int32_t score_level_below(const int32_t c[8], const fixed_points& list, const point_blocks& blocks, int start, int n,
+                          int depth, int count, int32_t target, score_scratch& scratch) {
+  int32_t node[8], first[8], second[8];
+  std::copy(c, c + 8, node);
+  while (depth > 0 && count > 20 && target <= 0.2 * count) {
+    halve(node, first, second);
+    std::copy(first, first + 8, node);
+    --depth;
+    count /= 2;
+  }
+  int32_t* kx = scratch.level_x(depth);
+  int32_t* ky = scratch.level_y(depth);
+  const int kept = keep_inside_blocks(node, list, blocks, start, n, kx, ky);
+  return depth == 0 ? kept : score_inside(node, kx, ky, kept, depth, count, scratch, true);
+}
 
 int32_t score_fixed(const m_bezier_i& cubic, c_stroke_point* const* points, int depth, int count, bool pruned) {
   depth = std::max(depth, 0);
@@ -201,32 +286,51 @@ m_bezier* new_cubic(c_path_point p0, c_path_point p1, c_path_point p2, c_path_po
 // come from the caller, so that a growing run does not copy them again.
 class run_search {
 public:
-  run_search(c_stroke_point* const* points, int m, const int32_t* xs, const int32_t* ys, score_scratch& scratch,
-             bool pruned)
+  run_search(c_stroke_point* const* points, int m, const fixed_points& list, const point_blocks& blocks, int start,
+             score_scratch& scratch, bool pruned)
       : f_(*points[0]),
         l_(*points[m - 1]),
         m_(m),
         scored_(std::min(m, max_run_points)),
-        xs_(xs),
-        ys_(ys),
+        list_(list),
+        blocks_(blocks),
+        start_(start),
         scratch_(scratch),
         pruned_(pruned),
         chord_(length(l_.x - f_.x, l_.y - f_.y)) {
-    for (auto& row : coarse_scores_)
-      for (int32_t& s : row) s = -1;
+    for (auto& row : coarse_)
+      for (coarse_score& s : row) s = {0, false, false};
   }
 
   // Whether some coarse candidate covers at least f per point; the full
-  // search's best would then too, as it scores at least as high. The hint is
-  // tried first and left at the candidate that did.
+  // search's best would then too, as it scores at least as high. Tries the
+  // hint first, then the others by their distance in the grid from it (good
+  // steps change little while a run grows), and leaves the hint at the
+  // candidate that did.
   bool reaches(double f, int& hint_l, int& hint_o) {
-    auto good = [&](int sl, int so) { return !(double(coarse(sl, so)) / m_ < f); };
-    if (good(hint_l, hint_o)) return true;
-    for (int sl = 20; sl < 240; sl += 20)
-      for (int so = 20; so < 240; so += 20)
-        if (good(sl, so)) {
-          hint_l = sl, hint_o = so;
-          return true;
+    // The least score that reaches f, by the comparison the bar is tested with.
+    int32_t target = int32_t(std::max(0.0, std::ceil(f * m_) - 2));
+    while (double(target) / m_ < f) ++target;
+    auto good = [&](int sl, int so) {
+      coarse_score& s = coarse_[sl / 20 - 1][so / 20 - 1];
+      if (!s.known) {
+        s.value = pruned_ ? below(sl, so, target) : score(sl, so);
+        s.known = true;
+        s.exact = !pruned_ || s.value < target;
+      }
+      return s.value >= target;
+    };
+    const int l0 = hint_l, o0 = hint_o;
+    if (good(l0, o0)) return true;
+    for (int ring = 1; ring <= 10; ++ring)
+      for (int sl = l0 - 20 * ring; sl <= l0 + 20 * ring; sl += 20)
+        for (int so = o0 - 20 * ring; so <= o0 + 20 * ring; so += 20) {
+          if (sl < 20 || sl > 220 || so < 20 || so > 220) continue;
+          if (std::max(std::abs(sl - l0), std::abs(so - o0)) != 20 * ring) continue;  // not on this ring
+          if (good(sl, so)) {
+            hint_l = sl, hint_o = so;
+            return true;
+          }
         }
     return false;
   }
@@ -272,29 +376,48 @@ private:
     return {l_.x - l_.tangent_x * chord_ * so / 480, l_.y - l_.tangent_y * chord_ * so / 480};
   }
 
-  int32_t score(int sl, int so) {
+  void fixed_cubic(int sl, int so, int32_t c[8]) const {
     const c_path_point p1 = handle_l(sl), p2 = handle_o(so);
-    const int32_t c[8] = {to_fixed(f_.x), to_fixed(f_.y), to_fixed(p1.x), to_fixed(p1.y),
+    const int32_t v[8] = {to_fixed(f_.x), to_fixed(f_.y), to_fixed(p1.x), to_fixed(p1.y),
                           to_fixed(p2.x), to_fixed(p2.y), to_fixed(l_.x), to_fixed(l_.y)};
-    return score_level(c, xs_, ys_, scored_, score_depth, scored_, scratch_, pruned_);
+    std::copy(v, v + 8, c);
+  }
+
+  int32_t score(int sl, int so) {
+    int32_t c[8];
+    fixed_cubic(sl, so, c);
+    return score_level(c, list_.x.data() + start_, list_.y.data() + start_, scored_, score_depth, scored_, scratch_,
+                       pruned_);
+  }
+
+  int32_t below(int sl, int so, int32_t target) {
+    int32_t c[8];
+    fixed_cubic(sl, so, c);
+    return score_level_below(c, list_, blocks_, start_, scored_, score_depth, scored_, target, scratch_);
   }
 
   // Coarse scores are kept: reaches() and best() may both want them.
   int32_t coarse(int sl, int so) {
-    int32_t& s = coarse_scores_[sl / 20 - 1][so / 20 - 1];
-    if (s < 0) s = score(sl, so);
-    return s;
+    coarse_score& s = coarse_[sl / 20 - 1][so / 20 - 1];
+    if (!s.exact) s = {score(sl, so), true, true};
+    return s.value;
   }
 
   const c_stroke_point& f_;
   const c_stroke_point& l_;
   const int m_, scored_;
-  const int32_t* xs_;
-  const int32_t* ys_;
+  const fixed_points& list_;  // the run is list_[start_, start_ + m_)
+  const point_blocks& blocks_;
+  const int start_;
   score_scratch& scratch_;
   const bool pruned_;
   const double chord_;
-  int32_t coarse_scores_[11][11];
+  struct coarse_score {
+    int32_t value;
+    bool known;
+    bool exact;  // else only known to reach the target
+  };
+  coarse_score coarse_[11][11];
 };
 
 // Cuts the fit list into runs, each covered by one cubic.
@@ -316,6 +439,7 @@ public:
         plain_(plain),
         pruned_(g_scoring_pruned),
         coords_(list, plain ? 0 : n),
+        blocks_(coords_),
         scratch_(score_depth, plain ? 1 : std::min(n, max_run_points)) {}
 
   void fit(c_stroke& s) {
@@ -352,7 +476,7 @@ private:
       }
       const int m = end - start;
       if (!plain_ && m > 2) {
-        run_search run(list_ + start, m, coords_.x.data() + start, coords_.y.data() + start, scratch_, pruned_);
+        run_search run(list_ + start, m, coords_, blocks_, start, scratch_, pruned_);
         if (run.reaches(f, hint_l, hint_o)) {
           cubic.reset();
           reached_end = end;
@@ -370,8 +494,7 @@ private:
       if (n_ - start < 40) f += g;
     }
     if (reached_end >= 0) {
-      run_search run(list_ + start, reached_end - start, coords_.x.data() + start, coords_.y.data() + start,
-                     scratch_, pruned_);
+      run_search run(list_ + start, reached_end - start, coords_, blocks_, start, scratch_, pruned_);
       cubic.reset(run.best(0));
     }
     return cubic.release();
@@ -382,20 +505,83 @@ private:
   const bool plain_;
   const bool pruned_;
   const fixed_points coords_;  // the fast form's
+  const point_blocks blocks_;
   score_scratch scratch_;
 };
 
-// The pressure of the dense point nearest to p; 1.0 without dense points.
-double pressure_near(const c_stroke& s, c_path_point p) {
+// The dense points' coordinates and pressures side by side.
+struct dense_arrays {
+  explicit dense_arrays(const ptrvector<c_stroke_point>& points)
+      : x(size_t(points.size())), y(x.size()), pressure(x.size()) {
+    for (int i = 0; i < points.size(); ++i) {
+      x[size_t(i)] = points[i]->x;
+      y[size_t(i)] = points[i]->y;
+      pressure[size_t(i)] = points[i]->pressure;
+    }
+  }
+  void store(ptrvector<c_stroke_point>& points) const {
+    for (int i = 0; i < points.size(); ++i) {
+      points[i]->x = x[size_t(i)];
+      points[i]->y = y[size_t(i)];
+      points[i]->pressure = pressure[size_t(i)];
+    }
+  }
+  std::vector<double> x, y, pressure;
+};
+
+// One smoothing pass over the interior points, forward and then backward,
+// in place: v ← w·v(prev) + (1 − 2w)·v + w·v(next).
+void smooth_plain(ptrvector<c_stroke_point>& points, double w, double v) {
+  const int n = points.size();
+  auto smooth = [&](int i) {
+    c_stroke_point& p = *points[i];
+    const c_stroke_point& a = *points[i - 1];
+    const c_stroke_point& b = *points[i + 1];
+    p.x = w * a.x + (1 - 2 * w) * p.x + w * b.x;
+    p.y = w * a.y + (1 - 2 * w) * p.y + w * b.y;
+    p.pressure = v * a.pressure + (1 - 2 * v) * p.pressure + v * b.pressure;
+  };
+  for (int i = 1; i <= n - 2; ++i) smooth(i);
+  for (int i = n - 2; i >= 1; --i) smooth(i);
+}
+
+// The same pass with the same arithmetic on arrays. Each pass is one long
+// chain of dependent additions per channel; here the value just written
+// stays in a register instead of going through memory, and the three
+// channels' chains overlap.
+void smooth_arrays(dense_arrays& d, double w, double v) {
+  const int n = int(d.x.size());
+  double* x = d.x.data();
+  double* y = d.y.data();
+  double* p = d.pressure.data();
+  const double cw = 1 - 2 * w, cv = 1 - 2 * v;
+  double ax = x[0], ay = y[0], ap = p[0];
+  for (int i = 1; i <= n - 2; ++i) {
+    ax = w * ax + cw * x[i] + w * x[i + 1];
+    ay = w * ay + cw * y[i] + w * y[i + 1];
+    ap = v * ap + cv * p[i] + v * p[i + 1];
+    x[i] = ax, y[i] = ay, p[i] = ap;
+  }
+  double bx = x[n - 1], by = y[n - 1], bp = p[n - 1];
+  for (int i = n - 2; i >= 1; --i) {
+    bx = w * x[i - 1] + cw * x[i] + w * bx;
+    by = w * y[i - 1] + cw * y[i] + w * by;
+    bp = v * p[i - 1] + cv * p[i] + v * bp;
+    x[i] = bx, y[i] = by, p[i] = bp;
+  }
+}
+
+// The pressure of the dense point nearest to p (the first of equals); 1.0
+// without dense points.
+double pressure_near(const dense_arrays& d, c_path_point p) {
   double best = 1e10;
   double pressure = 1.0;
-  for (int i = 0; i < s.points.size(); ++i) {
-    const c_stroke_point* d = s.points[i];
-    const double dx = d->x - p.x, dy = d->y - p.y;
+  for (size_t i = 0; i < d.x.size(); ++i) {
+    const double dx = d.x[i] - p.x, dy = d.y[i] - p.y;
     const double sq = dx * dx + dy * dy;
     if (sq < best) {
       best = sq;
-      pressure = std::max(min_pressure_sample, d->pressure);
+      pressure = std::max(min_pressure_sample, d.pressure[i]);
     }
   }
   return pressure;
@@ -500,8 +686,9 @@ m_bezier* fit_bezier(c_stroke_point* const* points, int m, double threshold) {
   if (m <= 2) return new_cubic({f.x, f.y}, {f.x, f.y}, {l.x, l.y}, {l.x, l.y}, f.pressure, l.pressure);
   const int scored = std::min(m, max_run_points);
   const fixed_points run(points, scored);
+  const point_blocks blocks(run);
   score_scratch scratch(score_depth, scored);
-  return run_search(points, m, run.x.data(), run.y.data(), scratch, g_scoring_pruned).best(threshold);
+  return run_search(points, m, run, blocks, 0, scratch, g_scoring_pruned).best(threshold);
 }
 
 Path* c_stroke::to_path() { return make_path(false); }
@@ -513,19 +700,14 @@ Path* c_stroke::make_path(bool plain) {
   const int n = points.size();
   std::vector<c_stroke_point*> all(size_t(n > 0 ? n : 0));
   for (int i = 0; i < n; ++i) all[size_t(i)] = points[i];
+  dense_arrays dense(points);
   if (n >= 3) {
-    for (int pass = 0; pass < smoothing_passes; ++pass) {
-      auto smooth = [&](int i) {
-        c_stroke_point& p = *points[i];
-        const c_stroke_point& a = *points[i - 1];
-        const c_stroke_point& b = *points[i + 1];
-        const double w = position_weight, v = pressure_weight;
-        p.x = w * a.x + (1 - 2 * w) * p.x + w * b.x;
-        p.y = w * a.y + (1 - 2 * w) * p.y + w * b.y;
-        p.pressure = v * a.pressure + (1 - 2 * v) * p.pressure + v * b.pressure;
-      };
-      for (int i = 1; i <= n - 2; ++i) smooth(i);
-      for (int i = n - 2; i >= 1; --i) smooth(i);
+    if (plain) {
+      for (int pass = 0; pass < smoothing_passes; ++pass) smooth_plain(points, position_weight, pressure_weight);
+      dense = dense_arrays(points);
+    } else {
+      for (int pass = 0; pass < smoothing_passes; ++pass) smooth_arrays(dense, position_weight, pressure_weight);
+      dense.store(points);
     }
     for (int i = 1; i <= n - 2; ++i) {
       points[i]->x256 = to_fixed(points[i]->x);
@@ -556,9 +738,9 @@ Path* c_stroke::make_path(bool plain) {
     const c_path_point half = mid(r0, r1);
     const c_path_point quarter = mid(mid(mid(b.p0, q0), mid(q0, r0)), mid(mid(q0, r0), mid(r0, half)));
     const c_path_point three_quarters = mid(mid(mid(half, r1), mid(r1, q2)), mid(mid(r1, q2), mid(q2, b.p3)));
-    tail->pressure_samples[0] = pressure_near(*this, quarter);
-    tail->pressure_samples[1] = pressure_near(*this, half);
-    tail->pressure_samples[2] = pressure_near(*this, three_quarters);
+    tail->pressure_samples[0] = pressure_near(dense, quarter);
+    tail->pressure_samples[1] = pressure_near(dense, half);
+    tail->pressure_samples[2] = pressure_near(dense, three_quarters);
     auto* item = new c_path_item();
     item->in_handle = b.p2;
     item->anchor = b.p3;
