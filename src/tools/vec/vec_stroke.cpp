@@ -487,6 +487,7 @@ private:
         }
       } else {
         cubic.reset(fit_bezier(list_ + start, m, 0));
+        reached_end = -1;
         if (cubic && double(cubic->score) / m < f) return cubic.release();
       }
       end += 5;
