@@ -5,10 +5,9 @@
 // measured beside it.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
-#include <random>
 
+#include "looping_stroke.h"
 #include "picture/pen_points.h"
 #include "picture/vec_path.h"
 #include "tools/vec/vec_stroke.h"
@@ -18,18 +17,10 @@ using namespace paint;
 namespace {
 
 std::unique_ptr<c_pen_points> seeded_stroke(int n) {
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<double> jitter(-0.8, 0.8);
   auto s = std::make_unique<c_pen_points>();
-  double t = 0;
-  for (int i = 0; i < n; ++i) {
-    const double u = double(i) / n;
-    t += 0.3 + 2.5 * std::fabs(std::sin(7 * u));
-    const double x = 400 + 6 * t + 60 * std::cos(t / 9) + jitter(rng);
-    const double y = 500 + 120 * std::sin(t / 13) + jitter(rng);
-    const double p = 2000 + 1500 * std::sin(20 * u) + 50 * jitter(rng);
-    s->points.push_back(new c_pen_point(x, y, p, i * 5.0));
-  }
+  int i = 0;
+  for (const kvtest::looping_sample& p : kvtest::looping_stroke(n))
+    s->points.push_back(new c_pen_point(p.x, p.y, p.pressure, 5.0 * i++));
   return s;
 }
 

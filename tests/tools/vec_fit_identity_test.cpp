@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "looping_stroke.h"
 #include "picture/vec_path.h"
 #include "tools/vec/vec_stroke.h"
 
@@ -86,22 +88,10 @@ std::vector<pen> long_line() {
   return v;
 }
 
-// The stroke of the benchmark: 2000 pen points of loops and straight runs at
-// changing speed.
-std::vector<pen> long_stroke() {
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<double> jitter(-0.8, 0.8);
+// The stroke of the fit benchmark: 2000 pen points.
+std::vector<pen> benchmark_stroke() {
   std::vector<pen> v;
-  const int n = 2000;
-  double t = 0;
-  for (int i = 0; i < n; ++i) {
-    const double u = double(i) / n;
-    t += 0.3 + 2.5 * std::fabs(std::sin(7 * u));
-    const double x = 400 + 6 * t + 60 * std::cos(t / 9) + jitter(rng);
-    const double y = 500 + 120 * std::sin(t / 13) + jitter(rng);
-    const double p = 2000 + 1500 * std::sin(20 * u) + 50 * jitter(rng);
-    v.push_back({x, y, p});
-  }
+  for (const kvtest::looping_sample& p : kvtest::looping_stroke(2000)) v.push_back({p.x, p.y, p.pressure});
   return v;
 }
 
@@ -173,7 +163,7 @@ TEST(VecFitIdentity, LongStrokesFitAsPinned) {
     const char* checksum;
   } cases[] = {
       {"line meeting the run cap", long_line(), 3, "0x702cd25ef9ad8d0f"},
-      {"benchmark stroke", long_stroke(), 50, "0x10ac47e4d01bc3ad"},
+      {"benchmark stroke", benchmark_stroke(), 50, "0x10ac47e4d01bc3ad"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
