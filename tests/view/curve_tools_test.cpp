@@ -6,6 +6,7 @@
 #include "canvas_test_util.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "brush/brush_engine_source.h"
@@ -729,6 +730,13 @@ protected:
     return score_curve_darkness(*c.data, pic.get(), 5);
   }
 };
+
+TEST(FittedBezierCopy, IntegerCopyClampsFarPointsAndTakesNaNAsZero) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  m_bezier c({nan, 1.5}, {1e300, -1e300}, {-0.75, nan}, {8.0e6, 2});
+  const int32_t want[8] = {0, 384, int32_t(8.0e6 * 256), int32_t(-8.0e6 * 256), -192, 0, int32_t(8.0e6 * 256), 512};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(c.data->c[i], want[i]) << i;
+}
 
 TEST_F(FittedBezier, DarknessScore) {
   darken(10, 59, 230, 62);  // a black line three pixels thick along y = 60

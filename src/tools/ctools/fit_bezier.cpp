@@ -80,7 +80,9 @@ int32_t score_at(const int32_t c[8], int32_t held, CPicture* picture, int depth)
 
 int32_t to_fixed(double v) {
   // Points lie on or near the canvas (at most 30000 pixels a side); far ones
-  // are held where × 256 still fits.
+  // are held where × 256 still fits. NaN passes through clamp and has no
+  // integer, so it counts as 0.
+  if (!(v == v)) return 0;
   return int32_t(std::trunc(std::clamp(v, -8.0e6, 8.0e6) * 256));
 }
 
