@@ -10,6 +10,51 @@
 # time as <name>_grey for the grey edition's 2-byte pixels, linking the _grey
 # forms of their PIXEL dependencies. Everything else is built once and shared.
 
+# Precompiled headers. Parsing the standard library (and GoogleTest in a test)
+# is most of the compile time of a typical source here, so each tree parses
+# them once: the libraries reuse the header built for kv_pch_lib, the tests
+# the one built for kv_pch_test. GCC takes a precompiled header only where
+# the flags that shape code (-fPIC, -g, -m...) and the macros defined when it
+# was built match; the two owners carry nothing but the tree's common flags,
+# and a mismatch falls back to the plain headers with a -Winvalid-pch warning.
+# clang refuses headers built under other macro definitions outright, so the
+# fuzzing tree builds without them; -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON does
+# too (it shows a source that forgot an include).
+set(KV_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex>
+               <string> <unordered_map> <vector>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+  set(KV_PCH ON)
+else()
+  set(KV_PCH OFF)
+endif()
+
+# An owner target: an empty source whose only use is building the header.
+function(kv_pch_owner name)
+  set(stub ${CMAKE_BINARY_DIR}/kv_pch_stub.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// Built only for the precompiled header beside it.\n")
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${stub})
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+
+if(KV_PCH)
+  kv_pch_owner(kv_pch_lib ${KV_PCH_STD})
+endif()
+
+# Gives a library or test target the shared header of <owner>. C sources keep
+# to their own includes.
+function(kv_use_pch target owner)
+  if(NOT KV_PCH)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(f ${sources})
+    if(f MATCHES "\\.c$")
+      set_source_files_properties(${f} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
 # The _grey form of each listed target that has one.
 function(kv_grey_targets out)
   set(result "")
@@ -23,10 +68,14 @@ function(kv_grey_targets out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# kv_add_library(<name> [SHARED] [PIXEL] [DIRS subdir...] [EXCLUDE file...] [DEPS target...] [PRIVATE_DEPS target...])
+# kv_add_library(<name> [SHARED] [PIXEL] [DIRS subdir...] [EXCLUDE file...] [DEPS target...] [PRIVATE_DEPS target...]
+#                [PCH header...])
 # EXCLUDE names sources of the folder that belong to another target (a program's main).
+# PCH gives the library a precompiled header of its own: the shared standard
+# headers and the listed ones (the GUI layer's Qt headers), where nearly every
+# source includes them.
 function(kv_add_library name)
-  cmake_parse_arguments(ARG "SHARED;PIXEL" "" "DIRS;EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;PIXEL" "" "DIRS;EXCLUDE;DEPS;PRIVATE_DEPS;PCH" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(d ${ARG_DIRS})
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
@@ -42,6 +91,11 @@ function(kv_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ARG_PCH AND KV_PCH)
+    target_precompile_headers(${name} PRIVATE ${KV_PCH_STD} ${ARG_PCH})
+  else()
+    kv_use_pch(${name} kv_pch_lib)
+  endif()
   if(ARG_PIXEL)
     target_compile_definitions(${name} PUBLIC KV_PIXEL_BYTES=4)
     if(KV_GREY)
@@ -51,6 +105,7 @@ function(kv_add_library name)
       target_include_directories(${name}_grey PUBLIC ${PROJECT_SOURCE_DIR}/src)
       target_link_libraries(${name}_grey PUBLIC ${deps} PRIVATE ${private_deps})
       target_compile_definitions(${name}_grey PUBLIC KV_PIXEL_BYTES=2)
+      kv_use_pch(${name}_grey kv_pch_lib)
       if(KV_SANITIZE)
         set_target_properties(${name}_grey PROPERTIES EXCLUDE_FROM_ALL ON)
       endif()
@@ -97,6 +152,16 @@ function(kv_add_test_target name prefix sources libs labels)
   set(ARG_LABELS ${labels})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(KV_PCH)
+    # Tests that link the GUI layer get Qt's -fPIC; all tests compile so, to
+    # share one precompiled header.
+    if(NOT TARGET kv_pch_test)
+      kv_pch_owner(kv_pch_test ${KV_PCH_STD} <gtest/gtest.h>)
+      target_link_libraries(kv_pch_test PRIVATE GTest::gtest)
+    endif()
+    target_compile_options(${name} PRIVATE -fPIC)
+    kv_use_pch(${name} kv_pch_test)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                                              KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
