@@ -311,19 +311,23 @@ protected:
     auto* b = d.builder;
     return {b->name_edit->Text(), b->width_combo->Text(), b->height_combo->Text(), b->resolution_combo->Text()};
   }
+  // Shows the dialog, cancels it, and gives the preset lines it offered.
+  static std::vector<std::string> offered_presets(sgui::c_new_form& d) {
+    std::vector<std::string> listed;
+    modal_driver drive([&](TForm* f) {
+      TComboBox* presets = d.builder->preset_combo;
+      for (int i = 0; i < presets->Items()->Count(); ++i) listed.push_back(presets->Items()->Strings(i));
+      f->ModalResult = mrCancel;
+    });
+    EXPECT_EQ(d.run(), 2);
+    return listed;
+  }
 };
 
 TEST_F(NewFormTest, PresetsFillWidthAndHeightFromTheirFirstTwoDigitRuns) {
   ASSERT_FALSE(std::filesystem::exists(presets_path()));
   sgui::c_new_form d;
-  std::vector<std::string> listed;
-  modal_driver drive([&](TForm* f) {
-    TComboBox* presets = d.builder->preset_combo;
-    for (int i = 0; i < presets->Items()->Count(); ++i) listed.push_back(presets->Items()->Strings(i));
-    f->ModalResult = mrCancel;
-  });
-  EXPECT_EQ(d.run(), 2);
-  EXPECT_EQ(listed, (std::vector<std::string>{"640 x 480", "800 x 600"}));
+  EXPECT_EQ(offered_presets(d), (std::vector<std::string>{"640 x 480", "800 x 600"}));
   EXPECT_EQ(kvtest::read_file(presets_path()), "640 x 480\r\n800 x 600\r\n");
 
   {
@@ -366,28 +370,14 @@ TEST_F(NewFormTest, BothEditionsListTheCommonPresetFile) {
   std::ofstream(dir.path() + "/config/preset_sizes_gray.txt", std::ios::binary) << "300 x 200\n";
   for (bool grey : {false, true}) {
     sgui::c_new_form d(grey);
-    std::vector<std::string> listed;
-    modal_driver drive([&](TForm* f) {
-      TComboBox* presets = d.builder->preset_combo;
-      for (int i = 0; i < presets->Items()->Count(); ++i) listed.push_back(presets->Items()->Strings(i));
-      f->ModalResult = mrCancel;
-    });
-    EXPECT_EQ(d.run(), 2);
-    EXPECT_EQ(listed, std::vector<std::string>{"1920 x 1080"}) << (grey ? "grey" : "colour");
+    EXPECT_EQ(offered_presets(d), std::vector<std::string>{"1920 x 1080"}) << (grey ? "grey" : "colour");
   }
 }
 
 TEST_F(NewFormTest, AProgramFolderWithoutConfigStillOffersTheDefaultPresets) {
   std::filesystem::remove_all(dir.path() + "/config");
   sgui::c_new_form d;
-  std::vector<std::string> listed;
-  modal_driver drive([&](TForm* f) {
-    TComboBox* presets = d.builder->preset_combo;
-    for (int i = 0; i < presets->Items()->Count(); ++i) listed.push_back(presets->Items()->Strings(i));
-    f->ModalResult = mrCancel;
-  });
-  EXPECT_EQ(d.run(), 2);
-  EXPECT_EQ(listed, (std::vector<std::string>{"640 x 480", "800 x 600"}));
+  EXPECT_EQ(offered_presets(d), (std::vector<std::string>{"640 x 480", "800 x 600"}));
   EXPECT_FALSE(std::filesystem::exists(presets_path()));
 }
 
