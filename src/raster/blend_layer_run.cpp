@@ -212,37 +212,18 @@ KV_RUN_KERNEL(smud, smud)
 
 namespace {
 
-// Colour is not separable: B comes per block from blend_mode::colr_planes. The
+// Colour is not separable: B comes per block from blend_mode::colr_pixels, and
+// painting it under the alphas is then the normal run with B as the source
+// (its fourth byte gets α = 0, so the destination's alpha byte stays). The
 // grey edition has no colour mode: the run is left as it was.
 KV_ALWAYS_INLINE void colr_run(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count,
                                int opacity) {
   if constexpr (!pixel_format::has_colour_mode) return;
-  opacity = std::clamp(opacity, 0, 255);
-  alignas(64) uint8_t d[3][block_pixels], s[3][block_pixels], m[3][block_pixels], a[block_pixels];
-  const uint8_t* const dp[3] = {d[0], d[1], d[2]};
-  const uint8_t* const sp[3] = {s[0], s[1], s[2]};
-  uint8_t* const mp[3] = {m[0], m[1], m[2]};
+  alignas(64) uint8_t m[4 * block_pixels];
   while (count > 0) {
     const int n = std::min(count, block_pixels);
-    // Whole 32-bit pixels in and out, so that the loops vectorise.
-    for (int i = 0; i < n; ++i) {
-      uint32_t dw, sw;
-      std::memcpy(&dw, dst + 4 * i, 4);
-      std::memcpy(&sw, src + 4 * i, 4);
-      d[0][i] = uint8_t(dw), d[1][i] = uint8_t(dw >> 8), d[2][i] = uint8_t(dw >> 16);
-      s[0][i] = uint8_t(sw), s[1][i] = uint8_t(sw >> 8), s[2][i] = uint8_t(sw >> 16);
-    }
-    for (int i = 0; i < n; ++i) a[i] = alpha[i * alpha_stride];
-    blend_mode::colr_planes(dp, sp, mp, n);
-    for (int i = 0; i < n; ++i) {
-      const uint32_t f = div255(a[i] * opacity);
-      uint32_t w;
-      std::memcpy(&w, dst + 4 * i, 4);
-      const uint32_t b = div255(f * m[0][i] + d[0][i] * (255 - f)), g = div255(f * m[1][i] + d[1][i] * (255 - f)),
-                     r = div255(f * m[2][i] + d[2][i] * (255 - f));
-      w = (w & 0xff000000u) | b | g << 8 | r << 16;
-      std::memcpy(dst + 4 * i, &w, 4);
-    }
+    blend_mode::colr_pixels(dst, src, m, n);
+    run_family<blend_fast::normal>(dst, m, alpha, alpha_stride, n, opacity);
     dst += 4 * n;
     src += 4 * n;
     alpha += n * alpha_stride;

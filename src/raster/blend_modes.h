@@ -58,9 +58,12 @@ constexpr int smud(int d, int s) { return div255((255 - s) * d + (255 - d) * s);
 // with the destination's luminosity. Pixels are B, G, R; out receives B, G, R.
 void colr(const uint8_t* d, const uint8_t* s, int out[3]);
 
-// The same for n pixels given as planes (B, G, R), in a loop that vectorises;
-// the arithmetic is that of colr step for step, so the results are the same.
-void colr_planes(const uint8_t* const d[3], const uint8_t* const s[3], uint8_t* const out[3], int n);
+// The same for n pixels of four bytes (B, G, R, and one not read) in a loop
+// that vectorises: exact integers and one float quotient a pixel decide every
+// pixel whose truncation they can, the others go through colr's doubles step
+// for step, so the results are colr's. out gets n pixels B, G, R, 0; it may
+// not overlap d or s.
+void colr_pixels(const uint8_t* d, const uint8_t* s, uint8_t* out, int n);
 
 }  // namespace blend_mode
 

@@ -212,7 +212,7 @@ KV_COMP_KERNEL(smud, smud)
 
 #undef KV_COMP_KERNEL
 
-// Colour is not separable: B comes per block from blend_mode::colr_planes. The
+// Colour is not separable: B comes per block from blend_mode::colr_pixels. The
 // grey edition has no colour mode and composites such a layer as normal.
 namespace {
 void faded_normal(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
@@ -225,7 +225,8 @@ KV_ALWAYS_INLINE void colr_comp(uint8_t* out, const uint8_t* dst, const uint8_t*
     return;
   }
   comp_block k;
-  alignas(64) uint8_t m[3][block_pixels];
+  alignas(64) uint8_t mw[4 * block_pixels];
+  alignas(64) uint8_t m[colours][block_pixels];
   while (count > 0) {
     const int n = std::min(count, block_pixels);
     split_block(k, dst, src, n);
@@ -233,11 +234,11 @@ KV_ALWAYS_INLINE void colr_comp(uint8_t* out, const uint8_t* dst, const uint8_t*
     map_alpha(k.b, src_table, n);
     fade_alpha(k.b, opacity, n);
     weights(k, n);
-    // Reached in colour only, where there are three planes.
-    const uint8_t* const d[3] = {k.d[0], k.d[colours / 3], k.d[2 * colours / 3]};
-    const uint8_t* const s[3] = {k.s[0], k.s[colours / 3], k.s[2 * colours / 3]};
-    uint8_t* const mo[3] = {m[0], m[1], m[2]};
-    blend_mode::colr_planes(d, s, mo, n);
+    // Reached in colour only, where pixels are B, G, R, A (read before the
+    // output, which may be the destination, is written).
+    blend_mode::colr_pixels(dst, src, mw, n);
+    for (int c = 0; c < colours; ++c)
+      for (int i = 0; i < n; ++i) m[c][i] = mw[4 * i + c];
     for (int c = 0; c < colours; ++c) comp_plane_with(k.o[c], k.d[c], k.s[c], m[c], k, n);
     join_block(out, k, n);
     out += bpp * n;

@@ -2,6 +2,7 @@
 // fast kernels against the plain forms, and plug-in dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -197,9 +198,9 @@ TEST(BlendKernels, FadedKernelsEqualTheOpacityTableLookedUpFirst) {
   }
 }
 
-// The colour mode's plane form against its per-pixel form, over many random
+// The colour mode's fast form against its per-pixel form, over many random
 // pairs and over the greys and pure colours where its corrections meet.
-TEST(BlendKernels, ColourPlanesMatchThePlainForm) {
+TEST(BlendKernels, ColourPixelsMatchThePlainForm) {
   std::mt19937 rng(99);
   const int n = 1 << 18;
   std::vector<uint8_t> planes[6], out[3];
@@ -208,22 +209,31 @@ TEST(BlendKernels, ColourPlanesMatchThePlainForm) {
     const uint8_t edge[] = {0, 1, 127, 128, 254, 255};
     for (auto& p : planes) p[i] = edge[(i / (&p - planes + 1)) % 6];
   }
-  for (auto& o : out) o.assign(n, 0);
-  const uint8_t* const d[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
-  const uint8_t* const s[3] = {planes[3].data(), planes[4].data(), planes[5].data()};
-  uint8_t* const o[3] = {out[0].data(), out[1].data(), out[2].data()};
-  blend_mode::colr_planes(d, s, o, n);
-  int bad = 0;
-  for (int i = 0; i < n; ++i) {
-    const uint8_t dp[3] = {d[0][i], d[1][i], d[2][i]}, sp[3] = {s[0][i], s[1][i], s[2][i]};
-    int want[3];
-    blend_mode::colr(dp, sp, want);
-    for (int c = 0; c < 3; ++c) bad += o[c][i] != want[c];
+  // Each pass packs the planes into pixels (the unread fourth byte random),
+  // runs the fast form and counts the bytes that differ from colr's.
+  std::vector<uint8_t> d(4 * n), s(4 * n), o(4 * n);
+  auto differences = [&] {
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < 3; ++c) d[4 * i + c] = planes[c][i], s[4 * i + c] = planes[3 + c][i];
+    for (int i = 0; i < n; ++i) d[4 * i + 3] = uint8_t(rng()), s[4 * i + 3] = uint8_t(rng());
+    blend_mode::colr_pixels(d.data(), s.data(), o.data(), n);
+    int bad = 0;
+    for (int i = 0; i < n; ++i) {
+      int want[3];
+      blend_mode::colr(&d[4 * i], &s[4 * i], want);
+      for (int c = 0; c < 3; ++c) bad += o[4 * i + c] != want[c];
+      bad += o[4 * i + 3] != 0;
+    }
+    return bad;
+  };
+  EXPECT_EQ(differences(), 0);
+  for (int c = 0; c < 3; ++c) {
+    out[c].resize(n);
+    for (int i = 0; i < n; ++i) out[c][i] = o[4 * i + c];
   }
-  EXPECT_EQ(bad, 0);
   EXPECT_EQ(fnv1a(out[2], fnv1a(out[1], fnv1a(out[0]))), 5075237382325846883ull);
 
-  // Where the plane form hands pixels back to the doubles: grey sources (the
+  // Where the fast form hands pixels back to the doubles: grey sources (the
   // corrections divide by a rounding residue), a source equal to the
   // destination (every channel an exact integer), grey destinations, and
   // pixels pushed over the top (the largest channel exactly 255).
@@ -236,14 +246,14 @@ TEST(BlendKernels, ColourPlanesMatchThePlainForm) {
       default: break;
     }
   }
-  blend_mode::colr_planes(d, s, o, n);
-  for (int i = 0; i < n; ++i) {
-    const uint8_t dp[3] = {d[0][i], d[1][i], d[2][i]}, sp[3] = {s[0][i], s[1][i], s[2][i]};
-    int want[3];
-    blend_mode::colr(dp, sp, want);
-    for (int c = 0; c < 3; ++c) bad += o[c][i] != want[c];
+  EXPECT_EQ(differences(), 0) << "structured pixels";
+  // Runs that end inside a block of 16 and a block of 256.
+  for (int len : {1, 15, 17, 255, 257}) {
+    std::vector<uint8_t> part(4 * len + 4, 77);
+    blend_mode::colr_pixels(d.data(), s.data(), part.data(), len);
+    EXPECT_TRUE(std::equal(part.begin(), part.begin() + 4 * len, o.begin())) << len;
+    EXPECT_EQ(part[4 * len], 77) << len;
   }
-  EXPECT_EQ(bad, 0) << "structured pixels";
 }
 
 // Opaque source over every (d, s) pair: the run family then yields B(d, s)
