@@ -1,6 +1,7 @@
 #include "view/fill_path_data.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -12,6 +13,7 @@
 #include "picture/cpicture.h"
 #include "picture/pic.h"
 #include "picture/pic_path.h"
+#include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
 #include "raster/selection_ops.h"
 #include "raster/tile_view.h"
@@ -21,11 +23,12 @@ namespace paint {
 
 namespace {
 
-// Runs and cells live in blocks that double from a few pages up to 8 MB: a
-// big outline set takes few of them, and the system can back them with large
-// pages (on a big outline the first touch of small pages costs more than
-// rasterizing them). The records are made in place when first used, not
-// cleared beforehand.
+// Runs live in blocks that double from a few pages up to 8 MB, cells in
+// chunks that double without end: a big outline set takes few of them, and
+// the system can back them with large pages (on a big outline the first
+// touch of small pages costs more than rasterizing them). The records are
+// made in place when first used, not cleared beforehand, and the untouched
+// end of the newest block costs no memory.
 template <class T>
 size_t block_records(size_t blocks_so_far) {
   constexpr size_t most = (size_t(8) << 20) / sizeof(T);
@@ -49,7 +52,6 @@ c_fill_path_data::c_fill_path_data(PicView* view_)
   if (picture) width = picture->width, height = picture->height;
   highest_row = double(height) + 1;
   min_x = width, min_y = height;
-  rows_.resize(size_t(height) + 2);
 }
 
 c_fill_path_data::~c_fill_path_data() = default;
@@ -178,7 +180,7 @@ void c_fill_path_data::add_sample(double x, double y) {
   } else if (c != last_column_) {
     begin_point();
   }
-  c_fill_path_point& cell = last_run_->cells.back();
+  c_fill_path_point& cell = next_cell_[-1];  // the run's last cell
   cell.count += 1;
   cell.sum_x += x;
   cell.sum_y += y;
@@ -194,7 +196,13 @@ void c_fill_path_data::begin_run(int column, int row) {
     runs_in_last_block_ = 0;
   }
   c_fill_path_points& run = *new (run_blocks_.back().get() + runs_in_last_block_++) c_fill_path_points{};
-  run.cells.first = next_cell_;
+  ++run_count_;
+  // The place the next cell will take (a full chunk: the next chunk's first,
+  // where begin_point moves the run anyway).
+  if (!cell_chunks_.empty()) {
+    const size_t k = cell_chunks_.size() - 1;
+    run.first_cell = uint32_t((k ? uint64_t(512) << k : 0) + uint64_t(next_cell_ - cell_chunks_[k].get()));
+  }
   run.start_column = column;
   run.row = row;
   if (last_run_) {
@@ -203,26 +211,63 @@ void c_fill_path_data::begin_run(int column, int row) {
   }
   last_run_ = &run;
   if (!first_run_) first_run_ = &run;
-  rows_[size_t(row + 1)].push_back(&run);
 }
 
 void c_fill_path_data::begin_point() {
   if (next_cell_ == cells_end_) new_cell_chunk();
   new (next_cell_++) c_fill_path_point{};
-  ++last_run_->cells.count;
+  ++last_run_->cell_count;
 }
 
 // A run's cells must stay together, so the run being written moves to the
-// start of the new chunk with the cells it has so far.
+// start of the new chunk with the cells it has so far; the new chunk is as
+// large as all before it, so they fit.
 void c_fill_path_data::new_cell_chunk() {
-  c_fill_path_cells& cells = last_run_->cells;
-  const size_t size = std::max(block_records<c_fill_path_point>(cell_chunks_.size()), 2 * size_t(cells.count));
+  const size_t k = cell_chunks_.size();
+  // Places must fit 32 bits: chunk k ends at place 1024·2^k.
+  if (k > 22) throw kv_bad_alloc();
+  const size_t size = k ? size_t(512) << k : 1024;
   auto chunk = new_block<c_fill_path_point>(size);
-  std::copy(cells.begin(), cells.end(), chunk.get());
-  cells.first = chunk.get();
-  next_cell_ = chunk.get() + cells.count;
+  c_fill_path_points& run = *last_run_;
+  const c_fill_path_point* old = run.cell_count ? cell_at(run.first_cell) : nullptr;
+  std::copy(old, old + run.cell_count, chunk.get());
+  run.first_cell = uint32_t(k ? uint64_t(512) << k : 0);
+  next_cell_ = chunk.get() + run.cell_count;
   cells_end_ = chunk.get() + size;
   cell_chunks_.push_back(std::move(chunk));
+}
+
+c_fill_path_point* c_fill_path_data::cell_at(uint32_t place) const {
+  const unsigned k = unsigned(std::bit_width(place >> 10));
+  return cell_chunks_[k].get() + (place - (k ? uint32_t(512) << k : 0));
+}
+
+void c_fill_path_data::index_rows() const {
+  if (indexed_runs_ == run_count_ && !row_starts_.empty()) return;
+  // Runs per row, then each row's start, then the runs in the order they
+  // were made: the order in which each row's list would have grown.
+  const size_t rows = size_t(height) + 2;
+  row_starts_.assign(rows + 1, 0);
+  auto each_run = [&](auto visit) {
+    for (size_t b = 0; b < run_blocks_.size(); ++b) {
+      const size_t n = b + 1 < run_blocks_.size() ? block_records<c_fill_path_points>(b) : runs_in_last_block_;
+      c_fill_path_points* block = run_blocks_[b].get();
+      for (size_t i = 0; i < n; ++i) visit(block[i]);
+    }
+  };
+  each_run([&](const c_fill_path_points& run) { ++row_starts_[size_t(run.row + 1) + 1]; });
+  for (size_t r = 1; r <= rows; ++r) row_starts_[r] += row_starts_[r - 1];
+  std::vector<uint32_t> next(row_starts_.begin(), row_starts_.end() - 1);
+  // Every entry is written below: no clearing first.
+  row_runs_.reset(new c_fill_path_points*[run_count_]);
+  each_run([&](c_fill_path_points& run) { row_runs_[next[size_t(run.row + 1)]++] = &run; });
+  indexed_runs_ = run_count_;
+}
+
+c_fill_path_line c_fill_path_data::runs_of_row(int r) const {
+  index_rows();
+  const size_t i = size_t(r + 1);
+  return {row_runs_.get() + row_starts_[i], size_t(row_starts_[i + 1] - row_starts_[i])};
 }
 
 void c_fill_path_data::sort_runs_by_column(c_fill_path_line& line) {
@@ -249,15 +294,17 @@ size_t c_fill_path_data::next_crossing_run(const c_fill_path_line& line, size_t 
   return index;
 }
 
-int c_fill_path_data::run_min_column(const c_fill_path_points& run) {
-  int m = run.cells.empty() ? run.start_column : run.cells.front().column;
-  for (const c_fill_path_point& c : run.cells) m = std::min(m, c.column);
+int c_fill_path_data::run_min_column(const c_fill_path_points& run) const {
+  const c_fill_path_cells cells = cells_of(run);
+  int m = cells.empty() ? run.start_column : cells.front().column;
+  for (const c_fill_path_point& c : cells) m = std::min(m, c.column);
   return m;
 }
 
-int c_fill_path_data::run_max_column(const c_fill_path_points& run) {
-  int m = run.cells.empty() ? run.start_column : run.cells.front().column;
-  for (const c_fill_path_point& c : run.cells) m = std::max(m, c.column);
+int c_fill_path_data::run_max_column(const c_fill_path_points& run) const {
+  const c_fill_path_cells cells = cells_of(run);
+  int m = cells.empty() ? run.start_column : cells.front().column;
+  for (const c_fill_path_point& c : cells) m = std::max(m, c.column);
   return m;
 }
 
@@ -272,6 +319,7 @@ std::unique_ptr<c_bitmap_shift<unsigned char>> c_fill_path_data::make_mask() con
 }
 
 void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antialias) {
+  index_rows();
   // Clear the bounding box and its ring, clipped to the bitmap.
   {
     const int x0 = std::max(min_x - 1, -mask.x), x1 = std::min(max_x, mask.bitmap->width - mask.x - 1);
@@ -294,7 +342,7 @@ void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antia
 }
 
 void c_fill_path_data::fill_spans(c_bitmap_shift<unsigned char>& mask, int y) {
-  c_fill_path_line& line = rows_[size_t(y + 1)];
+  c_fill_path_line line = runs_of_row(y);
   if (line.empty()) return;
   sort_runs_by_column(line);
   unsigned char* row = mask.row(y);
@@ -318,8 +366,8 @@ void c_fill_path_data::fill_spans(c_bitmap_shift<unsigned char>& mask, int y) {
 }
 
 void c_fill_path_data::soften_row(c_bitmap_shift<unsigned char>& mask, int y) {
-  for (const c_fill_path_points* run : rows_[size_t(y + 1)]) {
-    for (const c_fill_path_point& cell : run->cells) {
+  for (const c_fill_path_points* run : runs_of_row(y)) {
+    for (const c_fill_path_point& cell : cells_of(*run)) {
       const int x = cell.column;
       if (x < 0 || x >= width) continue;
       const bool up = mask.at(x, y - 1) != 0, down = mask.at(x, y + 1) != 0;

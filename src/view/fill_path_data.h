@@ -42,8 +42,7 @@ struct c_fill_path_point {
 };
 
 // The pixels of one run: a stretch of its outline set's cell store, in the
-// order the outline passed them. Every run's cells lie together, so a whole
-// outline set costs a few large blocks instead of one allocation per run.
+// order the outline passed them.
 struct c_fill_path_cells {
   c_fill_path_point* first = nullptr;
   uint32_t count = 0;
@@ -55,9 +54,12 @@ struct c_fill_path_cells {
   c_fill_path_point& back() const { return first[count - 1]; }
 };
 
-// A run: consecutive outline samples in one row.
+// A run: consecutive outline samples in one row. Its cells lie together in
+// the cell store (c_fill_path_data::cells_of); a 32-bit place there, not a
+// pointer, keeps the record small, as a big outline set has millions.
 struct c_fill_path_points {
-  c_fill_path_cells cells;
+  uint32_t first_cell = 0;  // the place of the first cell in the cell store
+  uint32_t cell_count = 0;
   int32_t prev_row = no_row;  // rows of the neighbouring runs along the outline
   int32_t next_row = no_row;
   int32_t start_column = 0;  // the column of the run's first sample
@@ -69,8 +71,17 @@ struct c_fill_path_points {
   static constexpr int32_t no_row = -10000;
 };
 
-// The runs of one row, in the order they were made until rasterize sorts them.
-using c_fill_path_line = std::vector<c_fill_path_points*>;
+// The runs of one row: a stretch of the outline set's row index, in the
+// order they were made until rasterize sorts them.
+struct c_fill_path_line {
+  c_fill_path_points** first = nullptr;
+  size_t count = 0;
+  c_fill_path_points** begin() const { return first; }
+  c_fill_path_points** end() const { return first + count; }
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  c_fill_path_points*& operator[](size_t i) const { return first[i]; }
+};
 
 // Frees the large blocks that hold an outline set's runs and cells.
 struct c_fill_path_block_free {
@@ -124,8 +135,8 @@ public:
   // The index of the first run at or after index that crosses its row, or
   // the line's size.
   static size_t next_crossing_run(const c_fill_path_line& line, size_t index);
-  static int run_min_column(const c_fill_path_points& run);
-  static int run_max_column(const c_fill_path_points& run);
+  int run_min_column(const c_fill_path_points& run) const;
+  int run_max_column(const c_fill_path_points& run) const;
 
   // Outline building. A segment is halved until its end points lie under
   // half a pixel apart; the start of each last piece is a sample.
@@ -135,7 +146,11 @@ public:
   void begin_point();
 
   // The runs of canvas row r (−1 … canvas height).
-  const c_fill_path_line& runs_of_row(int r) const { return rows_[size_t(r + 1)]; }
+  c_fill_path_line runs_of_row(int r) const;
+  // A run's cells.
+  c_fill_path_cells cells_of(const c_fill_path_points& run) const {
+    return {run.cell_count ? cell_at(run.first_cell) : nullptr, run.cell_count};
+  }
 
   PicView* view;     // not owned
   CPicture* picture; // the view's picture; not owned
@@ -163,20 +178,29 @@ private:
   void fill_spans(c_bitmap_shift<unsigned char>& mask, int y);
   void soften_row(c_bitmap_shift<unsigned char>& mask, int y);
   void new_cell_chunk();
+  c_fill_path_point* cell_at(uint32_t place) const;
+  void index_rows() const;
   // An engine operation around output(); taken back when output throws.
   template <class Output>
   void run_operation(uint16_t id, Output output);
 
-  std::vector<c_fill_path_line> rows_;  // canvas height + 2 lists; row r at r + 1
   // Every run, owned, in blocks that never move.
   std::vector<c_fill_path_block<c_fill_path_points>> run_blocks_;
-  size_t runs_in_last_block_ = 0, runs_per_block_ = 0;
-  // Cell store: the runs' cells in the order they were made.
+  size_t runs_in_last_block_ = 0, runs_per_block_ = 0, run_count_ = 0;
+  // The row index: the runs of row r (at r + 1) are row_runs_[row_starts_[r
+  // + 1] …]. Made by a counting pass over the runs when first asked for
+  // after runs were added.
+  mutable std::unique_ptr<c_fill_path_points*[]> row_runs_;
+  mutable std::vector<uint32_t> row_starts_;
+  mutable size_t indexed_runs_ = 0;
+  // Cell store: the runs' cells in the order they were made, in chunks that
+  // double in size, so that a place's chunk is its bit length: chunk 0 holds
+  // places 0 … 1023, chunk k ≥ 1 places 1024·2^(k−1) … 1024·2^k − 1.
   std::vector<c_fill_path_block<c_fill_path_point>> cell_chunks_;
   c_fill_path_point* next_cell_ = nullptr;
   c_fill_path_point* cells_end_ = nullptr;  // of the newest chunk
   std::vector<uint64_t> sort_keys_;  // sort_runs_by_column's scratch
-  c_fill_path_line sort_runs_;
+  std::vector<c_fill_path_points*> sort_runs_;
   c_fill_path_points* first_run_ = nullptr;  // of the outline being added
   c_fill_path_points* last_run_ = nullptr;
   int32_t last_row_ = 0, last_column_ = 0;

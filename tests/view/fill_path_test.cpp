@@ -176,12 +176,34 @@ TEST_F(FillPathTest, RunsOfASquareTellCrossingsFromTouches) {
   ASSERT_EQ(mid.size(), 2u);
   EXPECT_EQ(mid[0]->role, 1);
   EXPECT_EQ(mid[1]->role, 2);
-  EXPECT_EQ(c_fill_path_data::run_min_column(*mid[0]), 0);
-  EXPECT_EQ(c_fill_path_data::run_max_column(*mid[1]), 10);
+  EXPECT_EQ(fill.run_min_column(*mid[0]), 0);
+  EXPECT_EQ(fill.run_max_column(*mid[1]), 10);
   // Outside the canvas's rows nothing is kept.
   c_fill_path_data above(view.get());
   above.add_path(polygon(box(5, -10, 15, -3)).get());
   for (int r = -1; r <= pic->height; ++r) EXPECT_TRUE(above.runs_of_row(r).empty()) << r;
+}
+
+// The rows' run lists follow outlines added after a rasterize: the second
+// pass sees both outlines (the overlap a hole under the even-odd rule), as a
+// set given both at once does, with and without antialias.
+TEST_F(FillPathTest, AnOutlineAddedAfterARasterizeCountsInTheNext) {
+  const pts first = box(4, 4.5, 40.25, 30), second = box(20.5, 12, 60, 50.75);
+  for (bool aa : {false, true}) {
+    c_fill_path_data late(view.get()), both(view.get());
+    late.add_path(polygon(first).get());
+    auto mask = full_mask();
+    late.rasterize(*mask, aa);
+    late.add_path(polygon(second).get());
+    late.rasterize(*mask, aa);
+    both.add_path(polygon(first).get());
+    both.add_path(polygon(second).get());
+    auto want = full_mask();
+    both.rasterize(*want, aa);
+    EXPECT_EQ(bytes(*mask), bytes(*want)) << "aa " << aa;
+    EXPECT_EQ(mask->at(30, 20), 0);  // the overlap
+    EXPECT_EQ(late.runs_of_row(20).size(), 4u);
+  }
 }
 
 // Control points from files and scripts may be anything: a NaN or an
@@ -299,10 +321,11 @@ TEST_F(FillPathTest, FasterFormsMatchThePlainOnes) {
         ASSERT_EQ(p[i]->prev_row, f[i]->prev_row);
         ASSERT_EQ(p[i]->next_row, f[i]->next_row);
         ASSERT_EQ(p[i]->role, f[i]->role);
-        ASSERT_EQ(p[i]->cells.size(), f[i]->cells.size());
+        const c_fill_path_cells pc = plain.cells_of(*p[i]), fc = fast.cells_of(*f[i]);
+        ASSERT_EQ(pc.size(), fc.size());
         mix(uint64_t(p[i]->start_column + p[i]->role + p[i]->prev_row * 7 + p[i]->next_row * 13));
-        for (size_t j = 0; j < p[i]->cells.size(); ++j) {
-          const c_fill_path_point &u = p[i]->cells.begin()[j], &v = f[i]->cells.begin()[j];
+        for (size_t j = 0; j < pc.size(); ++j) {
+          const c_fill_path_point &u = pc.begin()[j], &v = fc.begin()[j];
           ASSERT_EQ(bits(u.sum_x), bits(v.sum_x));
           ASSERT_EQ(bits(u.sum_y), bits(v.sum_y));
           ASSERT_EQ(u.count, v.count);
@@ -364,7 +387,7 @@ TEST_F(FillPathTest, AntialiasFollowsEveryRowOfTheNeighbourTable) {
     fill.rasterize(*want, false);
     for (int y = 0; y < pic->height; ++y)
       for (const c_fill_path_points* run : fill.runs_of_row(y))
-        for (const c_fill_path_point& cell : run->cells) {
+        for (const c_fill_path_point& cell : fill.cells_of(*run)) {
           const int x = cell.column;
           if (x < 0 || x >= pic->width) continue;
           const bool up = want->at(x, y - 1), down = want->at(x, y + 1);
