@@ -651,35 +651,43 @@ void PsdLoader::read_rle_channel(const row_target& target, int64_t top, int64_t 
 }
 
 void PsdLoader::read_rle_row(int count, int64_t left, int64_t w) {
-  int64_t start = position();
+  // The row's packed bytes come in one read and are decoded from memory: a
+  // stream call per run cost more than the decoding itself.
+  packed_.resize(size_t(count));
+  const int64_t start = position();
+  if (count > remaining()) throw_error();
+  stream_->read(packed_.data(), count);
+  const int8_t* in = reinterpret_cast<const int8_t*>(packed_.data());
   int64_t consumed = 0, out = 0;
-  bool bad = false;
-  uint8_t literal[128];
+  uint8_t* row = row_.data();
+  // Runs wholly inside the canvas need no clipping.
+  const bool inside = left >= 0 && left + w <= width;
   while (consumed < count) {
-    int h = stream_->read_char();
-    int n = h >= 0 ? h + 1 : 1 - h;  // -128 repeats 129 times
-    if (out + n > w) {
-      bad = true;
-      break;
-    }
-    // The canvas columns this run covers.
-    int64_t a = std::max<int64_t>(left + out, 0), b = std::min<int64_t>(left + out + n, width);
-    if (h >= 0) {
-      stream_->read(literal, n);
-      if (a < b) std::memcpy(row_.data() + a, literal + (a - left - out), size_t(b - a));
-      consumed += h + 2;
+    const int h = in[consumed];
+    const int64_t n = h >= 0 ? h + 1 : 1 - h;  // -128 repeats 129 times
+    const int64_t used = h >= 0 ? n + 1 : 2;
+    if (out + n > w || consumed + used > count) break;
+    const uint8_t* data = packed_.data() + consumed + 1;
+    if (inside) {
+      if (h >= 0)
+        std::memcpy(row + left + out, data, size_t(n));
+      else
+        std::memset(row + left + out, *data, size_t(n));
     } else {
-      uint8_t v = stream_->read_uchar();
-      if (a < b) std::memset(row_.data() + a, v, size_t(b - a));
-      consumed += 2;
+      // The canvas columns this run covers.
+      const int64_t a = std::max<int64_t>(left + out, 0), b = std::min<int64_t>(left + out + n, width);
+      if (a < b) {
+        if (h >= 0)
+          std::memcpy(row + a, data + (a - left - out), size_t(b - a));
+        else
+          std::memset(row + a, *data, size_t(b - a));
+      }
     }
+    consumed += used;
     out += n;
   }
-  if (bad || consumed != count || out != w) {
-    // Read the row's bytes once more for inspection in a debugger.
-    seek_to(start);
-    uint8_t inspect[1024];
-    stream_->read(inspect, int(std::min<int64_t>({1024, std::max<int64_t>(consumed, 1), remaining()})));
+  if (consumed != count || out != w) {
+    seek_to(start + consumed);
     throw_error();
   }
 }

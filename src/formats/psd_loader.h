@@ -138,6 +138,7 @@ protected:
   int64_t file_size_ = 0;
   std::unique_ptr<Pic> picture_;
   std::vector<uint8_t> row_;  // one canvas row
+  std::vector<uint8_t> packed_;  // one row's packed bytes
   uint32_t convert_ms_ = 0;
 };
 
