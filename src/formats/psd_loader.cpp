@@ -35,6 +35,38 @@ bool all_zero(const uint8_t* p, int n) {
   return any == 0;
 }
 
+// Most packed runs are a few bytes long, where a call to memset or memcpy
+// costs more than the bytes: these write them with overlapping word stores.
+inline void fill_run(uint8_t* p, uint8_t v, size_t n) {
+  if (n > 16) {
+    std::memset(p, v, n);
+  } else if (n >= 8) {
+    const uint64_t word = 0x0101010101010101ull * v;
+    std::memcpy(p, &word, 8);
+    std::memcpy(p + n - 8, &word, 8);
+  } else if (n >= 4) {
+    const uint32_t word = 0x01010101u * v;
+    std::memcpy(p, &word, 4);
+    std::memcpy(p + n - 4, &word, 4);
+  } else {
+    for (size_t i = 0; i < n; i++) p[i] = v;
+  }
+}
+
+inline void copy_run(uint8_t* p, const uint8_t* q, size_t n) {
+  if (n > 16) {
+    std::memcpy(p, q, n);
+  } else if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, q, 8);
+    std::memcpy(&b, q + n - 8, 8);
+    std::memcpy(p, &a, 8);
+    std::memcpy(p + n - 8, &b, 8);
+  } else {
+    for (size_t i = 0; i < n; i++) p[i] = q[i];
+  }
+}
+
 bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile) {
   const uint8_t* p = tile->data;
   for (int i = 0; i < 64 * 64; i++)
@@ -461,6 +493,14 @@ void PsdLoader::prepare_layer_tiles(Layer* layer) {
   clip_rect r = clip_to_canvas(data.top, data.left, data.bottom, data.right, width, height);
   if (r.empty()) return;
   bool opaque = data.alpha == nullptr;
+  // When the channels write every byte of a pixel (alpha and all colours;
+  // every row decodes whole or the file is refused), the tiles the bounds
+  // cover entirely are not cleared: the channels fill them.
+  const bool every_byte_written = !opaque && (pixel_format::colours == 1
+                                                  ? (data.red || data.green || data.blue)
+                                                  : (data.red && (greyscale || (data.green && data.blue))));
+  uncleared_ = {0, 0, 0, 0};
+  if (every_byte_written) uncleared_ = {(r.x0 + 63) / 64, (r.y0 + 63) / 64, r.x1 / 64, r.y1 / 64};
   for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
     for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
       t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
@@ -471,6 +511,7 @@ void PsdLoader::prepare_layer_tiles(Layer* layer) {
       tile->kind = tile_kind_full;
       tile_mgr_->alloc_tile(tile);
       if (tile->state != tile_raw) dputs("!");
+      if (in_uncleared(col, row)) continue;
       t_tile_w<64, pixel_bytes> view(tile);
       std::memset(view.data, 0, size_t(t_tile<64, pixel_bytes>::raw_size));
       if (opaque) {
@@ -584,9 +625,9 @@ void PsdLoader::store_row(const row_target& target, int y, int x0, int x1) {
   for (int col = x0 / 64; col <= (x1 - 1) / 64; col++) {
     int a = std::max(x0, col * 64), b = std::min(x1, col * 64 + 64);
     if (target.kind == row_target::layer_color) {
-      // Each colour byte is written by one channel only, over a cleared
-      // block: runs of zeros (the transparent parts) need no stores.
-      if (all_zero(src + a, b - a)) continue;
+      // Each colour byte is written by one channel only, so over a cleared
+      // block runs of zeros (the transparent parts) need no stores.
+      if (!in_uncleared(col, row) && all_zero(src + a, b - a)) continue;
       t_tile<64, pixel_bytes>* tile = target.layer->get_tile(col, row);
       if (!tile || !tile->data) continue;
       uint8_t* p = tile->data + (ty * 64 + (a - col * 64)) * pixel_bytes;
@@ -670,9 +711,9 @@ void PsdLoader::read_rle_row(int count, int64_t left, int64_t w) {
     const uint8_t* data = packed_.data() + consumed + 1;
     if (inside) {
       if (h >= 0)
-        std::memcpy(row + left + out, data, size_t(n));
+        copy_run(row + left + out, data, size_t(n));
       else
-        std::memset(row + left + out, *data, size_t(n));
+        fill_run(row + left + out, *data, size_t(n));
     } else {
       // The canvas columns this run covers.
       const int64_t a = std::max<int64_t>(left + out, 0), b = std::min<int64_t>(left + out + n, width);

@@ -139,6 +139,12 @@ protected:
   std::unique_ptr<Pic> picture_;
   std::vector<uint8_t> row_;  // one canvas row
   std::vector<uint8_t> packed_;  // one row's packed bytes
+  // Tiles (columns x0..x1-1, rows y0..y1-1) of the layer being read that were
+  // not cleared, since its channels write every byte of them.
+  struct { int x0, y0, x1, y1; } uncleared_ = {0, 0, 0, 0};
+  bool in_uncleared(int col, int row) const {
+    return col >= uncleared_.x0 && col < uncleared_.x1 && row >= uncleared_.y0 && row < uncleared_.y1;
+  }
   uint32_t convert_ms_ = 0;
 };
 
