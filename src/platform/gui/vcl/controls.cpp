@@ -249,6 +249,11 @@ private:
   TObjectGuard guard_;
 };
 
+void place_hosted_widget(TWinControl* c, QWidget* w) {
+  const RECT r = c->HostedWidgetRect();
+  w->setGeometry(r.left, r.top, std::max(0, int(r.right - r.left)), std::max(0, int(r.bottom - r.top)));
+}
+
 }  // namespace
 
 void host_widget(TWinControl* c, QWidget* w) {
@@ -259,7 +264,7 @@ void host_widget(TWinControl* c, QWidget* w) {
     return;
   }
   w->setParent(parent);
-  w->setGeometry(0, 0, c->ClientWidth(), c->ClientHeight());
+  place_hosted_widget(c, w);
   auto* filter = new hosted_key_filter(c);
   filter->setParent(w);
   w->installEventFilter(filter);
@@ -900,7 +905,7 @@ void TWinControl::SetBounds(int l, int t, int w, int h) {
     if (!alive.Alive()) return;
     updating_bounds_ = false;
   }
-  if (QWidget* hw = hosted_widget(this)) hw->setGeometry(0, 0, ClientWidth(), ClientHeight());
+  if (QWidget* hw = hosted_widget(this)) place_hosted_widget(this, hw);
   RequestAlign();
 }
 
@@ -1059,7 +1064,7 @@ void TWinControl::WMWindowPosChanged(TMessage& m) {
     resized = !(pos->flags & SWP_NOSIZE);
   }
   if (resized) {
-    if (QWidget* hw = hosted_widget(this)) hw->setGeometry(0, 0, ClientWidth(), ClientHeight());
+    if (QWidget* hw = hosted_widget(this)) place_hosted_widget(this, hw);
     TObjectGuard alive(this);
     Realign();
     if (!alive.Alive()) return;

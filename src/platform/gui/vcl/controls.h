@@ -278,6 +278,9 @@ public:
   void PaintControls(HDC dc);
   // The hosted widget takes the font; children with ParentFont follow.
   void FontChanged() override;
+  // Where the hosted widget sits in the client area: all of it, unless the
+  // control keeps part of it for its children (a page control's tab strip).
+  virtual RECT HostedWidgetRect() { return RECT{0, 0, ClientWidth(), ClientHeight()}; }
 
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;

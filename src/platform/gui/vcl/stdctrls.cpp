@@ -893,22 +893,29 @@ void TPageControl::CreateWnd() {
   bar->setExpanding(false);
   QObject::connect(bar, &QTabBar::currentChanged, select);
   host_widget(this, bar);
-  bar->setGeometry(0, 0, Width(), bar->sizeHint().height());
   PagesChanged();
   Realign();
 }
 
-void TPageControl::AdjustClientRect(RECT& r) {
-  if (auto* rows = tab_rows_of(this)) {
-    const int h = rows->strip_height(Width());
-    r.top += h;
-    rows->setGeometry(0, 0, Width(), h);
-    return;
-  }
+int TPageControl::StripHeight() const {
+  if (auto* rows = tab_rows_of(this)) return rows->strip_height(Width());
   auto* bar = widget_as<QTabBar>(this);
-  int h = bar ? bar->sizeHint().height() : 24;
+  return bar ? bar->sizeHint().height() : 24;
+}
+
+RECT TPageControl::HostedWidgetRect() { return RECT{0, 0, Width(), StripHeight()}; }
+
+void TPageControl::AdjustClientRect(RECT& r) {
+  const int h = StripHeight();
   r.top += h;
-  if (bar) bar->setGeometry(0, 0, Width(), h);
+  if (QWidget* w = hosted_widget(this)) w->setGeometry(0, 0, Width(), h);
+}
+
+void TPageControl::FontChanged() {
+  TWinControl::FontChanged();
+  // The rows' height, and with a multi-line strip their number, follow the
+  // font: the pages move with the strip.
+  Realign();
 }
 
 void TPageControl::Dispatch(TMessage& m) {

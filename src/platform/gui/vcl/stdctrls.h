@@ -276,6 +276,8 @@ public:
   void AddPage(TTabSheet* p);
   void RemovePage(TTabSheet* p);
   void PagesChanged();
+  RECT HostedWidgetRect() override;
+  void FontChanged() override;
 
 protected:
   void CreateWnd() override;
@@ -284,6 +286,8 @@ protected:
 
 private:
   void ShowActive();
+  // The tab strip's height at the control's width and font.
+  int StripHeight() const;
   std::vector<TTabSheet*> pages_;
   TTabSheet* active_ = nullptr;
 };

@@ -426,6 +426,38 @@ TEST_F(GraphicsTest, ThePickedTabsRowMovesNextToThePageAndTheRowsKeepTheirOrder)
   delete form;
 }
 
+// The tab rows are a widget of their own over the page control's window: it
+// must stay the strip's height, or it covers the page (and takes its presses).
+TEST_F(GraphicsTest, TheTabRowsStayAboveThePageAfterAResizeOrAFontChange) {
+  auto [form, pc, sheets] =
+      make_tabbed_form({"main panel", "brush image", "texture", "navigator", "layer"}, true);
+  form->Show();
+  pump();
+  QWidget* tabs = paint::vcl::hosted_widget(pc);
+  ASSERT_NE(tabs, nullptr);
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const int top = pc->ActivePage()->Top();
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(tabs->geometry(), QRect(0, 0, pc->Width(), top)) << "the rows end where the page starts";
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+      const RECT r = pc->TabRect(int(i));
+      EXPECT_GT(r.right - r.left, 0) << i;
+      EXPECT_LE(r.bottom, top) << "tab " << i << " lies under the page";
+    }
+  };
+  check("shown");
+  const int rows_before = pc->ActivePage()->Top();
+  form->SetBounds(form->Left(), form->Top(), form->Width() + 10, form->Height() + 20);
+  pump();
+  check("resized");
+  pc->Font()->SetHeight(-24);
+  pump();
+  check("larger font");
+  EXPECT_GT(pc->ActivePage()->Top(), rows_before) << "larger tabs need a taller strip";
+  delete form;
+}
+
 TEST_F(GraphicsTest, LabelSizesItselfToItsCaption) {
   auto* form = new TForm(Application);
   auto* l = new TLabel(form);
