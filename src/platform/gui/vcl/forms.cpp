@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -97,6 +98,51 @@ void lay_out_menu_rows(menu_rows& m, QWidget* window, int width) {
     m.height += h;
   }
 }
+
+// Left and Right in an open drop-down walk the menus of all rows in order,
+// wrapping at the ends, as they walk a bar of one row: each row's own bar
+// would keep them inside that row.
+class menu_row_keys : public QObject {
+public:
+  menu_row_keys(const TForm* form, QMenu* menu) : QObject(menu), form_(form) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Left && key != Qt::Key_Right) return false;
+    auto* menu = qobject_cast<QMenu*>(watched);
+    menu_rows* m = rows_of(form_);
+    if (!menu || !m || m->bars.size() < 2) return false;
+    // Right on an item with a submenu opens that submenu.
+    if (QAction* a = menu->activeAction(); key == Qt::Key_Right && a && a->menu() && a->isEnabled()) return false;
+    std::vector<QMenu*> order;
+    for (auto& d : m->menus)
+      if (d && d->menuAction()->isVisible() && d->menuAction()->isEnabled()) order.push_back(d.data());
+    auto at = std::find(order.begin(), order.end(), menu);
+    if (at == order.end()) return false;
+    const std::size_t n = order.size(), i = std::size_t(at - order.begin());
+    QAction* next = order[key == Qt::Key_Right ? (i + 1) % n : (i + n - 1) % n]->menuAction();
+    QMenuBar* bar = nullptr;
+    for (auto& b : m->bars)
+      if (b && b->actions().contains(next)) bar = b.data();
+    if (!bar) return false;
+    // From the loop: this drop-down is inside its own key event.
+    QPointer<QMenu> from(menu);
+    QPointer<QAction> to(next);
+    QMetaObject::invokeMethod(
+        bar,
+        [bar, from, to] {
+          if (from) from->close();
+          if (to) bar->setActiveAction(to);
+        },
+        Qt::QueuedConnection);
+    return true;
+  }
+
+private:
+  const TForm* form_;
+};
 
 LRESULT application_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   try {
@@ -235,7 +281,10 @@ void TForm::MenuChanged() {
   } else {
     menu_rows& m = g_menus[this];
     drop_menus(m);
-    for (QMenu* menu : make_menu_bar_menus(menu_->Items(), w)) m.menus.push_back(menu);
+    for (QMenu* menu : make_menu_bar_menus(menu_->Items(), w)) {
+      menu->installEventFilter(new menu_row_keys(this, menu));
+      m.menus.push_back(menu);
+    }
     lay_out_menu_rows(m, w, ClientWidth());
   }
   Realign();

@@ -193,4 +193,43 @@ TEST_F(FormTest, ANarrowFormsMenuBarWrapsIntoRowsThatShowEveryMenuAndTakeFromThe
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
+TEST_F(FormTest, LeftAndRightWalkTheMenusOfEveryRowInOrder) {
+  kvtest::demo_form& f = *form;
+  for (const char* c : {"&View", "&Layer", "&Select", "F&ilter", "&Window", "&Brush", "&Help", "Alpha"}) {
+    TMenuItem* top = add_menu_item(f.main_menu->Items(), c, nullptr);
+    add_menu_item(top, "item", nullptr);  // an empty drop-down does not open
+  }
+  add_menu_item(f.main_menu->Items()->Items(1), "more", nullptr);
+  f.SetBounds(f.Left(), f.Top(), 220, 300);
+  pump();
+  QWidget* window = paint::vcl::window_widget(f.Handle());
+  std::vector<QMenuBar*> bars;
+  for (QMenuBar* b : window->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+    if (b->isVisible()) bars.push_back(b);
+  std::sort(bars.begin(), bars.end(), [](QMenuBar* a, QMenuBar* b) { return a->y() < b->y(); });
+  ASSERT_GE(bars.size(), 2u);
+  std::vector<std::string> all;
+  for (QMenuBar* b : bars)
+    for (QAction* a : b->actions()) all.push_back(a->text().toStdString());
+  auto open_menu = [] {
+    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return m ? m->title().toStdString() : std::string("none");
+  };
+  bars[0]->setActiveAction(bars[0]->actions().at(0));
+  ASSERT_EQ(open_menu(), all[0]);
+  // Right across every row and round to the first; then Left back round.
+  for (std::size_t step = 1; step <= all.size(); ++step) {
+    kvtest::key_to(QApplication::activePopupWidget(), Qt::Key_Right);
+    pump();
+    EXPECT_EQ(open_menu(), all[step % all.size()]) << "right step " << step;
+  }
+  for (std::size_t step = 1; step <= all.size(); ++step) {
+    kvtest::key_to(QApplication::activePopupWidget(), Qt::Key_Left);
+    pump();
+    EXPECT_EQ(open_menu(), all[(all.size() - step) % all.size()]) << "left step " << step;
+  }
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  pump();
+}
+
 }  // namespace
