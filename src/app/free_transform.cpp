@@ -45,8 +45,13 @@ void c_paint_app::free_transform() {
   TModalForm form(nullptr, picture);
   if (TForm* main = get_active_main_form())
     form.SetBounds(main->Left(), main->Top(), main->Width(), main->Height());
-  if (PicView* view = get_active_pic_view())
+  if (PicView* view = get_active_pic_view()) {
+    // Mirrored as the canvas is, or the picture would flip as the window opens
+    // (set_view keeps the flags it finds).
+    form.ctrl->view->mirror_h = view->mirror_h;
+    form.ctrl->view->mirror_v = view->mirror_v;
     form.ctrl->view->set_view(view->center_x, view->center_y, view->scale, view->angle);
+  }
   form.cancel_btn->SetVisible(false);
   free_transform_begin(&form);
   form.SetCaption(free_transform_hint);

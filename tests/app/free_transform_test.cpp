@@ -20,6 +20,9 @@
 #include "raster/image_object.h"
 #include "raster/services.h"
 #include "raster/tile_view.h"
+#include "view/canvas/canvas_view.h"
+#include "view/canvas/view_handle.h"
+#include "view/pic_view.h"
 #include "view/transform/modal_form.h"
 
 namespace {
@@ -131,6 +134,37 @@ TEST_F(FreeTransformTest, ADraggedTransformIsCommittedWhateverClosesTheWindow) {
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(pic->undo(), UndoPaintData::record_kind);
   EXPECT_TRUE(pixels() == before);
+}
+
+TEST_F(FreeTransformTest, TheWindowShowsThePictureMirroredAsTheCanvasDoes) {
+  app->open_view(pic, false);  // a view with its canvas window, now the active one
+  PicView* canvas = app->active_view->get_canvas_view();
+  ASSERT_NE(canvas, nullptr);
+  canvas->set_mirror_h(true);
+  run([&](TModalForm* form, int step) {
+    if (step == 1) {
+      TModalCtrl* c = form->ctrl;
+      EXPECT_TRUE(c->view->mirror_h);
+      EXPECT_FALSE(c->view->mirror_v);
+      // Flipped left-right on screen: a drag to the right moves the content
+      // to the left on the canvas.
+      c->view->set_view(60, 45, 1.0, 0);
+      c->LButtonDown(100, 100, 0);
+      c->LButtonDrag(110, 100, 0);
+      c->LButtonUp(110, 100, 0);
+    }
+    return step >= 2;
+  });
+  const auto after = pixels();
+  int wrong = 0;
+  for (int y = 0; y < 90; y++)
+    for (int x = 0; x < 80; x++) {
+      const uint8_t* now = &after[(size_t(y) * 120 + x) * pixel_bytes];
+      const uint8_t* was = &before[(size_t(y) * 120 + x + 10) * pixel_bytes];
+      if (was[pixel_format::alpha] == 255 && std::memcmp(now, was, pixel_bytes) != 0) wrong++;
+      if (now[pixel_format::alpha] != was[pixel_format::alpha]) wrong++;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(FreeTransformTest, NothingWithoutAnActivePicture) {
