@@ -719,7 +719,9 @@ void c_paint_app::idle(bool& done) {
 }
 
 void c_paint_app::auto_save(Pic* picture) {
-  if (!picture || pic_operation_running(picture)) return;
+  // An open free transform holds the lifted pixels outside their layer until
+  // it commits: a file written now would miss them.
+  if (!picture || pic_operation_running(picture) || running_transform) return;
   const int interval = get_param_int(kAutoSaveParam);
   if (interval <= 0) return;
   const std::uint32_t now = timeGetTime();

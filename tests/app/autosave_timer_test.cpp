@@ -145,6 +145,29 @@ TEST_F(AutosaveTimerTest, NamesKeepThePsdExtensionOnceAndNothingIsWrittenWhenOff
   EXPECT_FALSE(fs::exists(dir.path() + "/auto_save"));
 }
 
+// While a free transform is open its lifted pixels are outside the layer:
+// the autosave waits for the commit, then comes at the next step.
+TEST_F(AutosaveTimerTest, NothingIsSavedWhileAFreeTransformIsOpen) {
+  struct transform_stub : c_running_transform {
+    int steps = 0;
+    void idle_update(bool&) override { ++steps; }
+  } transform;
+  registry->set_param_double(30610, 1);
+  Pic* p = open_picture("t.psd");
+  p->new_layer(1);
+  const std::string file = auto_save_file("auto_save_t.psd");
+  app->running_transform = &transform;
+  g_now += 60001;
+  step();
+  g_now += 60001;
+  step();
+  EXPECT_EQ(transform.steps, 2);
+  EXPECT_FALSE(fs::exists(file));
+  app->running_transform = nullptr;
+  step();
+  EXPECT_TRUE(fs::exists(file));
+}
+
 TEST_F(AutosaveTimerTest, AFileThatCannotBeWrittenLeavesTheOlderAutosaveAndTriesAgainAnIntervalLater) {
   registry->set_param_double(30610, 1);
   Pic* p = open_picture("a.psd");
