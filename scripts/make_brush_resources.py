@@ -5,8 +5,10 @@ Tips go to resources/brush_bitmap/ (the tip root folder) and its subfolders
 natural/ and 自然/, textures to resources/texture/. The small tips and
 textures are the ones the built-in brush presets name.
 Tips are dark where the brush covers (coverage = 255 - blue), on white. All
-images are 8-bit grey PNG files, drawn from seeded noise so that running the
-script again gives the same bytes.
+images are 8-bit grey PNG files but one, drawn from seeded noise so that
+running the script again gives the same bytes. The plain round tip is a BMP:
+the program lists a folder's BMP files before its PNG files, and a new tool
+brush takes the first tip listed.
 
     python3 scripts/make_brush_resources.py
 """
@@ -36,6 +38,23 @@ def write_png(path, w, h, pixel):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(png)
+
+
+def write_bmp(path, w, h, pixel):
+    """An 8-bit BMP with a grey palette, rows bottom first."""
+    stride = (w + 3) & ~3
+    rows = bytearray()
+    for y in reversed(range(h)):
+        rows.extend(max(0, min(255, int(round(pixel(x, y))))) for x in range(w))
+        rows.extend(b"\0" * (stride - w))
+    palette = b"".join(bytes((g, g, g, 0)) for g in range(256))
+    offset = 14 + 40 + len(palette)
+    bmp = b"BM" + struct.pack("<IHHI", offset + len(rows), 0, 0, offset)
+    bmp += struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, len(rows), 2835, 2835, 256, 0)
+    bmp += palette + rows
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(bmp)
 
 
 def smoothstep(e0, e1, v):
@@ -73,6 +92,10 @@ def fractal(seed, base, octaves):
         return s / total
 
     return at
+
+
+# Every new tool brush's tip.
+FIRST_TIP = "round_hard"
 
 
 def tips():
@@ -246,7 +269,8 @@ def textures():
 def main():
     root_tips, natural_tips = tips()
     for name, f in root_tips.items():
-        write_png(os.path.join(ROOT, "brush_bitmap", name + ".png"), 400, 400, f)
+        write = write_bmp if name == FIRST_TIP else write_png
+        write(os.path.join(ROOT, "brush_bitmap", name + (".bmp" if name == FIRST_TIP else ".png")), 400, 400, f)
     for name, f in natural_tips.items():
         write_png(os.path.join(ROOT, "brush_bitmap", "natural", name + ".png"), 400, 400, f)
     n, top, nature = preset_tips()

@@ -167,6 +167,12 @@ TEST(BrushManagerScan, ShippedResourcesLoad) {
   mgr.load_all();
   EXPECT_GE(mgr.bitmap_sources().size(), 4u);
   EXPECT_GE(mgr.textures().size(), 2u);
+  // A new user's tool brushes start on the plain round tip, not on whichever
+  // textured tip happens to list first.
+  for (auto& b : mgr.tool_brushes()) {
+    ASSERT_NE(b->tip, nullptr);
+    EXPECT_EQ(b->tip->name, "round_hard");
+  }
   for (auto& s : mgr.bitmap_sources()) {
     s->load_bitmap();
     ASSERT_NE(s->tip, nullptr) << s->name;
