@@ -63,6 +63,7 @@ c_bitmap<unsigned char>* seed_fill_region(c_fill_wait& wait, Pic* p, int x, int 
   seed_fill_clear_region(x, y, first, second, o);
   c_fill_bitmap_obj obj{&first};
   if (o.use_all_layers) {
+    p->compose_unwritten();
     c_src_dib24 src{p->flat_image, 1, 1, p->width, p->height};
     auto check = make_dib24_bounds(flat_seed(p, x, y), o.tolerance);
     seed_fill_bitmap_dib24(wait, src, check, obj, x, y, p->width, p->height, o);
@@ -86,6 +87,7 @@ void magic_wand_simple(c_fill_wait& wait, Pic* p, int x, int y, bool alt) {
   obj.mask = p->get_selection_mask();
   obj.region_update = [p](int rx, int ry, int w, int h) { p->region_update(rx, ry, w, h); };
   if (o.use_all_layers) {
+    p->compose_unwritten();
     c_src_dib24 src{p->flat_image, 1, 1, p->width, p->height};
     auto check = make_dib24_bounds(flat_seed(p, x, y), o.tolerance);
     seed_fill_select_dib24(wait, src, check, obj, x, y, p->width, p->height, o.use_size, o.size,

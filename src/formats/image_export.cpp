@@ -23,6 +23,7 @@ namespace {
 void flattened_image(Pic* pic, cx_image& image) {
   if (image.empty()) return;
   recompose_all(pic, 3);
+  pic->compose_unwritten();
   c_dib24* flat = pic->flat_image;
   if (!flat || !flat->bits) throw_error();
   for (int y = 0; y < pic->height; ++y)
@@ -59,6 +60,7 @@ int save_picture_image_full(const std::string& file_name, CPicture* picture, int
     // inside its frame: encode straight from it rather than copying the whole
     // canvas.
     recompose_all(pic, 3);
+    pic->compose_unwritten();
     c_dib24* flat = pic->flat_image;
     if (!flat || !flat->bits) throw_error();
     const uint8_t* top = flat->get_ptr(1, 1);

@@ -112,6 +112,7 @@ void copy_mask_channel_tile(c_bitmap<unsigned char>& bitmap, const PsdSaver::c_s
 }
 
 void composite_component_to_bitmap(Pic* picture, c_bitmap<unsigned char>& bitmap, int byte) {
+  picture->compose_unwritten();
   c_dib24* flat = picture->flat_image;
   if (!flat || !flat->bits || flat->width < picture->width + 2 ||
       flat->height < picture->height + 2)

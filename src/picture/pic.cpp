@@ -33,6 +33,7 @@ Pic::Pic(TileMgr* tile_mgr, int width, int height) : CPicture(tile_mgr, width, h
     create_flat_image();
     paper = new c_paper(this, width, height);
     tiles_info = new PicTilesInfo(tile_cols, tile_rows);
+    unwritten_tiles = tile_cols * tile_rows;
     layers = new c_layer_list(this);
     undo_stack.push_back(new c_undo_none);
     work_path = new Path;
@@ -97,8 +98,8 @@ void Pic::create_flat_image() {
   int w = width + 3, h = height + 3;
   auto image = std::make_unique<c_dib24>();
   if (!image->create(w, h)) throw kv_bad_alloc();
-  // White is every byte 255: one pass over the rows, padding included.
-  std::memset(image->bits, 255, size_t(image->stride) * size_t(h));
+  // The frame alone: the rest stays untouched memory until the tiles are
+  // composed (compose_unwritten).
   draw_flat_frame(*image);
   auto half = std::make_unique<c_dib_cache>(this, width, height, 2);
   auto quarter = std::make_unique<c_dib_cache>(this, width, height, 4);
@@ -112,6 +113,10 @@ void Pic::create_flat_image() {
   reduced_2 = half.release();
   reduced_4 = quarter.release();
   reduced_8 = eighth.release();
+  if (tiles_info) {
+    for (int i = 0; i < tiles_info->count; i++) tiles_info->records[i].written = 0;
+    unwritten_tiles = tiles_info->count;
+  }
 }
 
 void Pic::check_size(int w, int h) {
@@ -138,6 +143,7 @@ UndoData* Pic::pop_undo() {
 int Pic::get_dpi() { return h_res / 65536; }
 
 Rgb Pic::get_flat_pixel(int x, int y) {
+  if (unwritten_tiles.load(std::memory_order_acquire) != 0) compose_unwritten(x, y, x + 1, y + 1);
   const unsigned char* p = flat_image->get_ptr(x + 1, y + 1);
   return Rgb(p[2], p[1], p[0]);
 }

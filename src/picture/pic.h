@@ -3,6 +3,7 @@
 // history; it holds its tile managers and listeners without owning them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -69,8 +70,8 @@ public:
   void timed_paper_pass_flat() override;
   void start_transform() override;  // pic_transform.cpp
 
-  // (Re)creates the white flattened image with its grey frame, and new
-  // reduced copies.
+  // (Re)creates the flattened image with its grey frame, and new reduced
+  // copies; inside the frames nothing is written (compose_unwritten).
   void create_flat_image();
   // Throws "error" unless every grid and image of the picture fits the size.
   void check_size(int width, int height);
@@ -166,6 +167,14 @@ public:
   // --- composition (pic_compose.cpp) ---
   // Recomposes one tile when the mask shares a bit with its dirty bits.
   void recompose_tile(int col, int row, int mask);
+  // A new or resized picture's flattened image and reduced copies hold their
+  // frames only: each tile's pixels are written by its first composition, so
+  // that a large picture costs no memory for pixels nobody has looked at.
+  // Whoever reads those images composes first the tiles it reads that were
+  // never written: the tiles meeting canvas rectangle [x0, x1) × [y0, y1).
+  // On the "blend" pool unless a batch is running there.
+  void compose_unwritten(int x0, int y0, int x1, int y1);
+  void compose_unwritten() { compose_unwritten(0, 0, width, height); }
   // Merges the work surface, recomposes every tile and tells listeners.
   void invalidate_all();
   // Recolours the background tile and marks every tile; then recompose_all (2).
@@ -420,6 +429,8 @@ public:
   // Held by recompose_tile: pool tasks that recompose tiles (c_pic_update)
   // take turns, since composition shares the tile manager and folder caches.
   std::mutex compose_lock;
+  // Tiles the flattened image holds no composite of yet (c_pic_tile_info::written).
+  std::atomic<int> unwritten_tiles{0};
   int32_t max_folder_depth = 0;
   ptrvector<Layer> last_targets;
   ptrvector<Path> paths;  // the named paths in creation order; owned

@@ -52,8 +52,7 @@ struct c_canvas_size_temp {
     paper = std::make_unique<c_paper>(picture, w, h);
     flat_image = std::make_unique<c_dib24>();
     if (!flat_image->create(w + 3, h + 3)) throw kv_bad_alloc();
-    std::memset(flat_image->bits, 255, size_t(flat_image->stride) * size_t(h + 3));
-    draw_flat_frame(*flat_image);
+    draw_flat_frame(*flat_image);  // the tiles' first compositions write the rest
     reduced_2 = std::make_unique<c_dib_cache>(picture, w, h, 2);
     reduced_4 = std::make_unique<c_dib_cache>(picture, w, h, 4);
     reduced_8 = std::make_unique<c_dib_cache>(picture, w, h, 8);
@@ -72,6 +71,7 @@ struct c_canvas_size_temp {
     swap_owned(picture->reduced_2, reduced_2);
     swap_owned(picture->reduced_4, reduced_4);
     swap_owned(picture->reduced_8, reduced_8);
+    picture->unwritten_tiles = picture->tiles_info->count;
   }
 
   template <class T>

@@ -64,6 +64,10 @@ void finish_tile(Pic* picture, int col, int row) {
   c_pic_tile_info& info = picture->tiles_info->at(col, row);
   info.dirty = 0;
   info.composite_counter++;
+  if (!info.written) {
+    info.written = 1;
+    picture->unwritten_tiles.fetch_sub(1, std::memory_order_release);
+  }
   // The reduced copies refresh the tile from the next larger image, so the
   // half first: the quarter is made from it, the eighth from the quarter.
   for (c_dib_cache* reduced : {picture->reduced_2, picture->reduced_4, picture->reduced_8})
@@ -238,6 +242,22 @@ void Pic::recompose_tile(int col, int row, int mask) {
   }
   tile_mgr->release_tile(&scratch);
   finish_tile(this, col, row);
+}
+
+void Pic::compose_unwritten(int x0, int y0, int x1, int y1) {
+  if (unwritten_tiles.load(std::memory_order_acquire) == 0) return;
+  const int c0 = std::max(0, x0) / 64, r0 = std::max(0, y0) / 64;
+  const int c1 = std::min(tile_cols, (std::min(x1, width) + 63) / 64);
+  const int r1 = std::min(tile_rows, (std::min(y1, height) + 63) / 64);
+  std::lock_guard<std::mutex> hold(compose_lock);
+  std::vector<int> tiles;
+  for (int row = r0; row < r1; row++)
+    for (int col = c0; col < c1; col++)
+      if (!tiles_info->at(col, row).written) tiles.push_back(col + row * tile_cols);
+  if (tiles.empty()) return;
+  c_task_mgr* pool = get_task_mgr("blend");
+  if (pool && pool->running) pool = nullptr;
+  compose_picture_tiles(this, tiles, pool);
 }
 
 void recompose_all(Pic* picture, int mask) {

@@ -16,6 +16,9 @@ struct c_pic_tile_info {
   Layer* loaded_layer = nullptr;  // sub-current layer whose alpha the work surface holds
   int32_t loaded_change_counter = 0;  // that layer tile's change counter at the load
   int32_t dirty = 0;  // 1: recompose before a view shows it; 2: the picture's own passes
+  // The flattened image holds a composite of this tile. Until then its pixels
+  // there are whatever fresh memory holds (see Pic::compose_unwritten).
+  uint8_t written = 0;
 };
 
 class PicTilesInfo : public t_tile_info<c_pic_tile_info> {

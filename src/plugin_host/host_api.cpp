@@ -340,6 +340,8 @@ void get_pic_bitmap(int id, int level, plugin_bitmap_desc* out) {
   guarded_void("get_pic_bitmap", [&] {
     CPicture* picture = find_pic(id);
     if (!picture || !out) return;
+    // A plug-in reads the whole image: every tile is composed at least once.
+    if (Pic* pic = dynamic_cast<Pic*>(picture)) pic->compose_unwritten();
     const c_dib24* dib = nullptr;
     c_dib_cache* reduced = nullptr;
     switch (level) {

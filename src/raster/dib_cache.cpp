@@ -16,12 +16,15 @@ void draw_flat_frame(c_dib24_base& image) {
 }
 
 c_dib_cache::c_dib_cache(CPicture* pic, int width, int height, int f)
-    : picture(pic), factor(f), counters(std::make_unique<TileProp>(pic->tile_cols, pic->tile_rows)),
+    // The tile grid of the size given, not the picture's: a canvas size
+    // change makes the new copies before the picture takes its new size.
+    : picture(pic), factor(f), counters(std::make_unique<TileProp>((width + 63) / 64, (height + 63) / 64)),
       image(std::make_unique<c_dib24>()) {
   if (f <= 0) throw_error("error");
   counters->fill(-1);
+  // The frame alone: update_tile writes every pixel inside it, after the
+  // picture's first composition of the tile.
   if (!image->create(width / f + 3, height / f + 3)) throw kv_bad_alloc();
-  image->fill(255, 255, 255);
   draw_flat_frame(*image);
 }
 
@@ -29,6 +32,8 @@ c_dib_cache::~c_dib_cache() = default;
 
 void c_dib_cache::check_size(int width, int height) {
   if (factor <= 0 || !image || image->width != width / factor + 3 || image->height != height / factor + 3)
+    throw_error("error");
+  if (!counters || counters->columns != (width + 63) / 64 || counters->rows != (height + 63) / 64)
     throw_error("error");
 }
 

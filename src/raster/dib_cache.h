@@ -22,14 +22,15 @@ public:
   std::unique_ptr<TileProp> counters;  // per tile: the composite counter at the last refresh, −1 at first
   std::unique_ptr<c_dib24> image;      // (width div factor + 3) × (height div factor + 3)
 
-  // White with the grey frame; kv_bad_alloc when the image cannot be made.
+  // The grey frame alone; the pixels inside it are written by update_tile.
+  // kv_bad_alloc when the image cannot be made.
   c_dib_cache(CPicture* picture, int width, int height, int factor);
   virtual ~c_dib_cache();
   c_dib_cache(const c_dib_cache&) = delete;
   c_dib_cache& operator=(const c_dib_cache&) = delete;
 
   // Throws "error" unless the image is (width div factor + 3) × (height div
-  // factor + 3).
+  // factor + 3) and the counters cover the size's tile grid.
   void check_size(int width, int height);
 
   // When the tile's composite counter changed since its last refresh, reduces

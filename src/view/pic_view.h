@@ -85,6 +85,10 @@ public:
   // selection outline when it is shown. Runs on pool workers for disjoint
   // tiles; virtual so that a test can count renders.
   virtual void render_rect(double x, double y, int w, int h, bool aa);
+  // Before renders: the picture's tiles under window rectangle (x, y, w, h),
+  // and one tile around them for the reduced levels and the filters that read
+  // beyond a pixel, composed where they never were (Pic::compose_unwritten).
+  void compose_unwritten_under(int x, int y, int w, int h);
 
   // --- the picture's notifications ---
   // After an operation of this view: refresh the visible changed tiles now.

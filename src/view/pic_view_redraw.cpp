@@ -195,6 +195,7 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
   // overlays included: an idle step over a clean window costs a look at the
   // tile states only.
   bool copied = false;
+  if (!r.empty() && !draw_from_work_surface) compose_unwritten_under(x, y, w, h);
   if (!r.empty()) {
     for (int row = r.r0; row <= r.r1; ++row) {
       const bool aa = aa_allowed && int64_t(timeGetTime() - t0) < int64_t(budget);
@@ -258,6 +259,17 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
     SelectObject(memory, old);
     DeleteDC(memory);
   }
+}
+
+void PicView::compose_unwritten_under(int x, int y, int w, int h) {
+  Pic* p = dynamic_cast<Pic*>(pic);
+  if (!p || p->unwritten_tiles.load(std::memory_order_acquire) == 0 || w <= 0 || h <= 0) return;
+  const c_dpoint q[4] = {view_to_canvas(x, y), view_to_canvas(x + w, y), view_to_canvas(x, y + h),
+                         view_to_canvas(x + w, y + h)};
+  double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+  for (const c_dpoint& e : q) x0 = std::min(x0, e.x), x1 = std::max(x1, e.x), y0 = std::min(y0, e.y), y1 = std::max(y1, e.y);
+  p->compose_unwritten(trunc_to_int(std::floor(x0)) - 64, trunc_to_int(std::floor(y0)) - 64,
+                       trunc_to_int(std::ceil(x1)) + 64, trunc_to_int(std::ceil(y1)) + 64);
 }
 
 void PicView::render_rect(double x, double y, int w, int h, bool aa) {

@@ -552,6 +552,7 @@ struct invalidation_listener : PicListener {
 TEST_F(ComposeTest, BackgroundColourMarksEveryTileForTheViews) {
   auto pic = new_pic(130, 70);
   add_layer(*pic, "l");
+  pic->compose_unwritten();  // white, as a view would have shown it
   std::vector<int> counters;
   for (int i = 0; i < pic->tile_cols * pic->tile_rows; i++)
     counters.push_back(pic->tiles_info->records[i].composite_counter);
@@ -573,6 +574,50 @@ TEST_F(ComposeTest, BackgroundColourMarksEveryTileForTheViews) {
   pic->invalidate_all();
   EXPECT_EQ(listener.count, 1);
   pic->remove_listener(&listener);
+}
+
+// A new picture's flattened image and reduced copies are not filled ahead:
+// each tile is written by its first composition, and whoever reads composes
+// first what it reads, so a reader sees the picture as composed, never fresh
+// memory. A new canvas size starts over.
+TEST_F(ComposeTest, ImagesAreWrittenByEachTilesFirstComposition) {
+  std::mt19937 rng(31);
+  auto pic = new_pic(130, 70);  // 3 × 2 tiles
+  Layer* l = add_layer(*pic, "l");
+  paint(l, rng, 0, 0, 130, 70);
+  ASSERT_EQ(pic->unwritten_tiles.load(), 6);
+
+  // One pixel composes its tile alone.
+  const Rgb one = pic->get_flat_pixel(100, 10);
+  EXPECT_EQ(pic->unwritten_tiles.load(), 5);
+  EXPECT_TRUE(pic->get_tile_info(1, 0)->written);
+  EXPECT_FALSE(pic->get_tile_info(0, 0)->written);
+  // A rectangle: the tiles it meets, clipped to the canvas.
+  pic->compose_unwritten(-50, 60, 70, 500);  // tiles (0, 0), (1, 0), (0, 1), (1, 1)
+  EXPECT_EQ(pic->unwritten_tiles.load(), 2);
+  pic->compose_unwritten();
+  EXPECT_EQ(pic->unwritten_tiles.load(), 0);
+  expect_reference(*pic);
+  const unsigned char* at = pic->flat_image->get_ptr(101, 11);
+  EXPECT_EQ(one.b, at[0]);
+  EXPECT_EQ(one.r, at[2]);
+  // Every pixel inside the half copy's frame follows the image.
+  const c_dib24& half = *pic->reduced_2->image;
+  int bad = 0;
+  for (int y = 0; y < pic->height / 2; y++)
+    for (int x = 0; x < pic->width / 2; x++)
+      for (int c = 0; c < 3; c++) {
+        const unsigned char* a = pic->flat_image->get_ptr(2 * x + 1, 2 * y + 1) + c;
+        const unsigned char* b = pic->flat_image->get_ptr(2 * x + 1, 2 * y + 2) + c;
+        bad += half.get_ptr(x + 1, y + 1)[c] != ((a[0] + a[3] + b[0] + b[3]) >> 2);
+      }
+  EXPECT_EQ(bad, 0);
+
+  // A wider canvas: new images, every tile unwritten again.
+  ASSERT_TRUE(pic->add_margins(0, 0, 70, 0));  // 200 × 70: 4 × 2 tiles
+  EXPECT_EQ(pic->unwritten_tiles.load(), 8);
+  pic->compose_unwritten();
+  expect_reference(*pic);
 }
 
 TEST_F(ComposeTest, LoadedPicturePassLogsItsTimeAndWritesTheImage) {

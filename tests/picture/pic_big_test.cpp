@@ -1,7 +1,8 @@
 // The largest picture: 30000 × 30000 pixels, 469 × 469 tiles. Its empty tiles
-// must cost no pixel memory; what it costs is measured and printed.
+// must cost no pixel memory, nor its images before anything is composed; what
+// it costs is measured (resident size, not a walk over the memory) and printed.
 //
-// Not run in the sanitised tree: the flattened image alone is 2.7 GB.
+// Not run in the sanitised tree: the flattened image alone spans 2.7 GB.
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,12 +51,15 @@ TEST_F(BigPicTest, LargestPictureAllocatesNothingForEmptyTiles) {
   EXPECT_EQ(pic->flat_image->height, 30003);
   EXPECT_EQ(pic->reduced_8->image->width, 3750 + 3);
 
-  // The flattened image and its copies are white pixels the views read:
-  // (w + 3)(h + 3) × 3 bytes and about a third more for the reductions.
+  // The flattened image and its copies span (w + 3)(h + 3) × 3 bytes and
+  // about a third more, but inside their frames nothing is written before a
+  // tile is first composed, and the work surface is not touched before a
+  // stroke: the empty picture is far smaller than its images (the frames'
+  // columns cost a page or two of every row).
   size_t images = size_t(pic->flat_image->stride) * size_t(pic->flat_image->height);
   for (c_dib_cache* r : {pic->reduced_2, pic->reduced_4, pic->reduced_8})
     images += size_t(r->image->stride) * size_t(r->image->height);
-  size_t rest = rss1 > rss0 + images + surface ? rss1 - rss0 - images - surface : 0;
+  EXPECT_EQ(pic->unwritten_tiles.load(), 469 * 469);
 
   // A layer over the whole canvas: only its records, no pixel blocks.
   Layer* layer = add_layer(*pic, "layer1");
@@ -63,16 +67,17 @@ TEST_F(BigPicTest, LargestPictureAllocatesNothingForEmptyTiles) {
   EXPECT_EQ(kv_alloc_live_bytes(), live1);
   EXPECT_EQ(layer->get_tile(468, 468)->data, nullptr);
   size_t per_layer = rss2 - rss1;
+  // Reading a pixel composes its tile alone.
+  EXPECT_EQ(pic->get_flat_pixel(0, 0).g, 255);
+  EXPECT_EQ(pic->unwritten_tiles.load(), 469 * 469 - 1);
 
-  std::printf("30000x30000 picture: %.1f MiB resident, of which %.1f MiB flattened image "
-              "and reduced copies, %.1f MiB work surface, %.1f MiB everything else; "
-              "one empty layer %.1f MiB\n",
-              mib(rss1 - rss0), mib(images), mib(surface), mib(rest), mib(per_layer));
+  std::printf("30000x30000 picture: %.1f MiB resident (its images span %.1f MiB), of which "
+              "%.1f MiB work surface; one empty layer %.1f MiB\n",
+              mib(rss1 - rss0), mib(images), mib(surface), mib(per_layer));
   RecordProperty("picture_resident_mib", int(mib(rss1 - rss0)));
   RecordProperty("work_surface_mib", int(mib(surface)));
-  RecordProperty("picture_rest_mib", int(mib(rest)));
   RecordProperty("empty_layer_mib", int(mib(per_layer)));
-  EXPECT_LT(rest, size_t(64) << 20);
+  EXPECT_LT(rss1 - rss0, size_t(1200) << 20);
   EXPECT_LT(per_layer, size_t(32) << 20);
 
   // A pixel costs one tile block, wherever it is.

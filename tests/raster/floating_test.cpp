@@ -124,9 +124,14 @@ TEST_F(FloatingTest, ReducedCopySizesAndFrames) {
   EXPECT_EQ(half.image->height, 53);
   EXPECT_EQ(eighth.image->width, 15);
   EXPECT_EQ(eighth.image->height, 15);
+  // Only the frame is drawn at first; the first update of every tile fills
+  // the rest from the picture's (white) first composition.
+  EXPECT_EQ(half.counters->get(1, 1), -1);
+  pic->compose_unwritten();
+  for (int r = 0; r < pic->tile_rows; ++r)
+    for (int c = 0; c < pic->tile_cols; ++c) half.update_tile(c, r), eighth.update_tile(c, r);
   EXPECT_EQ(framed_white_errors(*half.image), 0);
   EXPECT_EQ(framed_white_errors(*eighth.image), 0);
-  EXPECT_EQ(half.counters->get(1, 1), -1);
   EXPECT_NO_THROW(half.check_size(100, 100));
   EXPECT_NO_THROW(half.check_size(101, 100));
   EXPECT_THROW(half.check_size(102, 100), kv_error);

@@ -195,6 +195,24 @@ TEST_F(ViewRedraw, IdleStepsOverACleanWindowDoNoPass) {
   EXPECT_EQ(view->composition_buffer->get_ptr(140, 100)[0], filled);
 }
 
+// A new picture's images are written by each tile's first composition: the
+// view composes the tiles under the window (and one around them) before it
+// renders, so the first paint shows the white page, never fresh memory, and
+// the tiles far from the window stay unwritten.
+TEST_F(ViewRedraw, FirstPaintComposesTheTilesUnderTheWindow) {
+  make(2000, 200, 256, 192);  // 32 × 4 tiles
+  view->set_view(1000, 100, 1.0, 0);  // canvas x 872 … 1128: tiles 13 … 17
+  view->redraw();
+  for (int y : {0, 96, 191}) {
+    const uint8_t* p = view->render_buffer->get_ptr(128, y);
+    EXPECT_EQ(p[0] + p[1] + p[2], 3 * 255) << y;
+  }
+  for (int c = 12; c <= 18; ++c) EXPECT_TRUE(pic->get_tile_info(c, 1)->written) << c;
+  EXPECT_FALSE(pic->get_tile_info(0, 0)->written);
+  EXPECT_FALSE(pic->get_tile_info(31, 3)->written);
+  EXPECT_GT(pic->unwritten_tiles.load(), 0);
+}
+
 // present_all re-copies the render buffer, redraws the overlays and presents,
 // rendering nothing.
 TEST_F(ViewRedraw, PresentAllCopiesWithoutRendering) {

@@ -61,6 +61,8 @@ protected:
   void make(int w, int h, int cw, int ch, F f) {
     view.reset();
     pic = std::make_unique<Pic>(get_tile_mgr(), w, h);
+    // Composed once first, so that no view composes over the pixels set here.
+    pic->compose_unwritten();
     paint_dib(*pic->flat_image, [&](int x, int y, int c) {
       return x >= 1 && y >= 1 && x <= w && y <= h ? f(x - 1, y - 1, c) : 117;
     });
