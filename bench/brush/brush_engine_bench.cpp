@@ -15,6 +15,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -89,6 +91,21 @@ public:
 private:
   cpu_set_t old_;
 };
+
+// CPU time of the calling thread in milliseconds: what an event cost this
+// thread, page faults included, without the waits that a loaded machine adds.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
+
+// Page faults the calling thread has taken so far.
+long thread_faults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -192,6 +209,39 @@ void BM_our_dab_pool(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * batch, benchmark::Counter::kIsRate);
 }
 
+// Whether dab rows on the pool pay, radius by radius: the same engine draws
+// each batch of 64 dabs once with its rows inline and once on the pool,
+// alternating, both in wall time, so that a load that comes and goes weighs
+// on both alike. pool_x > 1: the pool is faster. The engine hands rows to the
+// pool only above c_brush_type::dab_rows_inline rows; for the inline figure
+// below that size both halves run inline.
+void BM_dab_pool_gain(benchmark::State& state) {
+  const double r = double(state.range(0));
+  const auto pos = dab_positions(layout(state.range(1)), r);
+  our_dabs ours(r, true, pos);
+  double inline_time = 0, pool_time = 0;
+  size_t i = 0, j = 0;
+  for (auto _ : state) {
+    ours.type->use_pool = false;
+    auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < batch; ++k) ours.stamp(pos[i++ & 4095]);
+    inline_time += seconds_since(start);
+    ours.type->use_pool = true;
+    start = std::chrono::steady_clock::now();
+    for (int k = 0; k < batch; ++k) ours.stamp(pos[j++ & 4095]);
+    pool_time += seconds_since(start);
+  }
+  const double dabs = double(state.iterations()) * batch;
+  state.counters["inline_dabs/s"] = dabs / inline_time;
+  state.counters["pool_dabs/s"] = dabs / pool_time;
+  state.counters["pool_x"] = inline_time / pool_time;
+}
+
+BENCHMARK(BM_dab_pool_gain)
+    ->ArgsProduct({{25, 33, 40, 50, 75, 100, 150, 200}, {scattered, along_stroke}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
 void dab_args(benchmark::internal::Benchmark* b) {
   for (int r : {2, 5, 10, 25, 50, 100})
     for (int kind : {scattered, along_stroke}) b->Args({r, kind});
@@ -233,17 +283,24 @@ std::vector<pen_sample> synthetic_recording() {
 // Each iteration replays into a new engine and picture, so its first stroke
 // meets memory touched for the first time, as a painter's first stroke does.
 // Besides the real-time factor: the slowest event (of all, and by kind) and the
-// 99th percentile of all events and of pen moves alone, in milliseconds.
+// 99th percentile of all events and of pen moves alone, in milliseconds of wall
+// time; the same worst case and move percentile in the thread's CPU time (which
+// a loaded machine's waits do not inflate), and the most page faults one event
+// took.
 void BM_stroke_replay(benchmark::State& state) {
   const double r = double(state.range(0));
   const auto rec = synthetic_recording();
   double seconds = 0;
-  std::vector<double> moves, events;
+  std::vector<double> moves, events, cpu_moves;
   double worst[3] = {0, 0, 0};  // by kind: begin, move, end
+  double worst_cpu = 0;
+  long worst_faults = 0;
   for (auto _ : state) {
     engine_setup s(2048, 2048, 2 * r);
     const auto start = std::chrono::steady_clock::now();
     for (const pen_sample& p : rec) {
+      const long f0 = thread_faults();
+      const double c0 = thread_cpu_ms();
       const auto t0 = std::chrono::steady_clock::now();
       if (p.kind == 0) {
         s.engine->begin_paint(s.pic.get(), nullptr, 2);
@@ -255,9 +312,12 @@ void BM_stroke_replay(benchmark::State& state) {
         s.engine->end_paint();
       }
       const double ms = 1000 * seconds_since(t0);
+      const double cpu = thread_cpu_ms() - c0;
       events.push_back(ms);
-      if (p.kind == 1) moves.push_back(ms);
+      if (p.kind == 1) moves.push_back(ms), cpu_moves.push_back(cpu);
       worst[p.kind] = std::max(worst[p.kind], ms);
+      worst_cpu = std::max(worst_cpu, cpu);
+      worst_faults = std::max(worst_faults, thread_faults() - f0);
     }
     const double t = seconds_since(start);
     state.SetIterationTime(t);
@@ -277,6 +337,9 @@ void BM_stroke_replay(benchmark::State& state) {
   state.counters["begin_max_ms"] = worst[0];
   state.counters["move_max_ms"] = worst[1];
   state.counters["end_max_ms"] = worst[2];
+  state.counters["cpu_max_ms"] = worst_cpu;
+  state.counters["cpu_move_p99_ms"] = p99(cpu_moves);
+  state.counters["faults_max"] = double(worst_faults);
 }
 
 BENCHMARK(BM_stroke_replay)->Arg(2)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
