@@ -341,7 +341,15 @@ void get_pic_bitmap(int id, int level, plugin_bitmap_desc* out) {
     CPicture* picture = find_pic(id);
     if (!picture || !out) return;
     // A plug-in reads the whole image: every tile is composed at least once.
-    if (Pic* pic = dynamic_cast<Pic*>(picture)) pic->compose_unwritten();
+    // A tile that cannot be composed (a damaged block) stays as it is: the
+    // plug-in still gets the image.
+    if (Pic* pic = dynamic_cast<Pic*>(picture)) {
+      try {
+        pic->compose_unwritten();
+      } catch (const std::exception& e) {
+        dputs(std::string("get_pic_bitmap: ") + e.what());
+      }
+    }
     const c_dib24* dib = nullptr;
     c_dib_cache* reduced = nullptr;
     switch (level) {

@@ -105,7 +105,9 @@ TEST_F(PsdWriterTest, RoundTripKeepsEveryFeatureAndWritesTheSameBytesAgain) {
 
 TEST_F(PsdWriterTest, LayerRectanglesAreWholeTilesAndMergedImageIsTheFlattenedImage) {
   auto pic = make_full_picture(plugin);
-  // A recognisable flattened image: R = x, G = y, B = x ^ y.
+  // A recognisable flattened image: R = x, G = y, B = x ^ y (over a first
+  // composition, which no save then repeats).
+  pic->compose_unwritten();
   for (int y = 0; y < pic->height; y++)
     for (int x = 0; x < pic->width; x++) {
       unsigned char* p = pic->flat_image->get_ptr(x + 1, y + 1);

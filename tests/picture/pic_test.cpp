@@ -25,7 +25,8 @@ bool is_grey(const unsigned char* p) { return p[0] == 117 && p[1] == 117 && p[2]
 bool is_white(const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }
 
 // Every pixel of a flattened (or reduced) image: the frame is one pixel wide at
-// the top and left, two at the bottom and right; white inside.
+// the top and left, two at the bottom and right; white inside, once the tiles
+// are composed (a new picture's are written by their first composition).
 void expect_framed_white(const c_dib24_base& dib) {
   int bad = 0;
   for (int y = 0; y < dib.height; y++) {
@@ -38,6 +39,15 @@ void expect_framed_white(const c_dib24_base& dib) {
   EXPECT_EQ(bad, 0) << dib.width << "x" << dib.height;
 }
 
+// The frame of an image alone.
+void expect_frame(const c_dib24_base& dib) {
+  int bad = 0;
+  for (int y = 0; y < dib.height; y++)
+    for (int x = 0; x < dib.width; x++)
+      if ((x == 0 || y == 0 || x >= dib.width - 2 || y >= dib.height - 2) && !is_grey(dib.get_ptr(x, y))) bad++;
+  EXPECT_EQ(bad, 0) << dib.width << "x" << dib.height;
+}
+
 TEST_F(PicTest, OneByOnePicture) {
   auto pic = new_pic(1, 1);
   EXPECT_EQ(pic->width, 1);
@@ -47,6 +57,8 @@ TEST_F(PicTest, OneByOnePicture) {
   ASSERT_NE(pic->flat_image, nullptr);
   EXPECT_EQ(pic->flat_image->width, 4);
   EXPECT_EQ(pic->flat_image->height, 4);
+  EXPECT_EQ(pic->unwritten_tiles.load(), 1);
+  pic->compose_unwritten();
   expect_framed_white(*pic->flat_image);
   Rgb c = pic->get_flat_pixel(0, 0);
   EXPECT_EQ(c.r + c.g + c.b, 3 * 255);
@@ -91,16 +103,20 @@ TEST_F(PicTest, SizesTilesAndImages) {
     EXPECT_EQ(pic->tiles_info->rows, c.rows);
     EXPECT_EQ(pic->flat_image->width, c.w + 3);
     EXPECT_EQ(pic->flat_image->height, c.h + 3);
-    expect_framed_white(*pic->flat_image);
+    EXPECT_EQ(pic->unwritten_tiles.load(), c.cols * c.rows);
     int f = 2;
     for (c_dib_cache* reduced : {pic->reduced_2, pic->reduced_4, pic->reduced_8}) {
       ASSERT_NE(reduced, nullptr);
       EXPECT_EQ(reduced->factor, f);
       EXPECT_EQ(reduced->image->width, c.w / f + 3) << c.w << "/" << f;
       EXPECT_EQ(reduced->image->height, c.h / f + 3) << c.h << "/" << f;
-      expect_framed_white(*reduced->image);
+      // The frame is drawn at once; the inside follows the first composition
+      // (which at odd sizes also reduces the last half pixel into the frame).
+      expect_frame(*reduced->image);
       f *= 2;
     }
+    pic->compose_unwritten();
+    expect_framed_white(*pic->flat_image);
     ASSERT_NE(pic->get_paper(), nullptr);
     EXPECT_EQ(pic->get_paper()->tile_cols, c.cols);
     EXPECT_EQ(pic->get_selection_mask(), pic->paper->mask);
@@ -255,6 +271,7 @@ TEST_F(PicTest, TimedPassesLogTheirMilliseconds) {
   pic->flat_image = nullptr;
   pic->timed_paper_pass_flat();
   ASSERT_NE(pic->flat_image, nullptr);
+  pic->compose_unwritten();  // the new image is written by the tiles' first composition
   expect_framed_white(*pic->flat_image);
   EXPECT_NE(pic->paper->paper, nullptr);
   EXPECT_EQ(log.lines().size(), 2u);

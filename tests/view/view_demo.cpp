@@ -28,6 +28,7 @@ using namespace paint;
 // Soft discs of seeded colours along random walks on white, written straight
 // into the flattened image, then the reduced copies refreshed from it.
 void paint_picture(Pic& pic) {
+  pic.compose_unwritten();  // the strokes go over the white first composition
   std::mt19937 rng(31);
   for (int s = 0; s < 120; ++s) {
     double x = rng() % pic.width, y = rng() % pic.height;

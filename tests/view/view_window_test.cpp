@@ -67,6 +67,8 @@ protected:
     pump();
     // A picture whose pixels all differ from their neighbours.
     pic = std::make_unique<Pic>(get_tile_mgr(), 600, 400);
+    // Composed once first, so that no view composes over the pixels set here.
+    pic->compose_unwritten();
     for (int y = 0; y < 400; ++y)
       for (int x = 0; x < 600; ++x) {
         uint8_t* p = pic->flat_image->get_ptr(x + 1, y + 1);
