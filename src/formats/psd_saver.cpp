@@ -112,7 +112,6 @@ void copy_mask_channel_tile(c_bitmap<unsigned char>& bitmap, const PsdSaver::c_s
 }
 
 void composite_component_to_bitmap(Pic* picture, c_bitmap<unsigned char>& bitmap, int byte) {
-  picture->compose_unwritten();
   c_dib24* flat = picture->flat_image;
   if (!flat || !flat->bits || flat->width < picture->width + 2 ||
       flat->height < picture->height + 2)
@@ -444,6 +443,9 @@ void PsdSaver::write_channel(c_saver_channel* c, c_bitmap<unsigned char>* bitmap
 }
 
 void PsdSaver::write_merged_image() {
+  // Once, here on the calling thread: the channels below may be filled on
+  // the pool, side by side.
+  picture->compose_unwritten();
   stream->write_short_be(1);
   c_bitmap<unsigned char> bitmap(picture->width, picture->height);
   int count = layout::color_channels + picture->channels.size();
