@@ -91,6 +91,9 @@ TEST_F(PsdWriterTest, RoundTripKeepsEveryFeatureAndWritesTheSameBytesAgain) {
   auto pic = make_full_picture(plugin);
   std::string bytes = save(pic.get());
   auto back = load(bytes);
+  // The save composed the picture for its merged image, which gives folders
+  // their composed views; the copy read back is brought to the same state.
+  back->compose_unwritten();
 
   expect_same_layers(*pic, *back);
   expect_same_channels(*pic, *back);
