@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The entry points of the Makefile.
 #   build.sh run            install what is missing, build (Release) and start kv7
+#                           (edition B; EDITION=a or EDITION=grey for the others)
 #   build.sh test           install what is missing, build and run every test but the long ones
 #   build.sh test-long      the same for the tests labelled "long" (CI does not run them)
 #   build.sh check-threads  build and run the thread-checked tree (not part of test:
@@ -38,9 +39,16 @@ thread_tests() {
 
 case "${1:-}" in
   run)
+    # EDITION=a or grey starts that edition's program folder; edition B by default.
+    case "${EDITION:-b}" in
+      b) target=kv7 folder=bin ;;
+      a) target=kv7_a folder=bin-a ;;
+      grey) target=kv7_grey folder=bin-grey ;;
+      *) echo "EDITION must be a, b or grey" >&2; exit 2 ;;
+    esac
     configure build -DCMAKE_BUILD_TYPE=Release
-    cmake --build build -j "$jobs" --target kv7
-    exec ./build/bin/kv7 "${@:2}"
+    cmake --build build -j "$jobs" --target "$target"
+    exec "./build/$folder/kv7" "${@:2}"
     ;;
   test)
     export QT_QPA_PLATFORM=offscreen

@@ -1,8 +1,8 @@
 #include "app/dialog_ops.h"
 
-#include "app/edition.h"
 #include "app/message_box.h"
 #include "app/paint_app.h"
+#include "base/edition.h"
 #include "base/task_mgr.h"
 #include "picture/mode_flags.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -48,7 +48,7 @@ void show_channel_option_dialog(Pic* picture, AlphaChannel* channel) {
 }
 std::string about_text() {
   const bool english = ui_language_english();
-  std::string text = std::string(english ? app_title : app_title_japanese) + " " + app_version + "\n\n" +
+  std::string text = std::string(english ? edition().english_title : edition().japanese_title) + " " + edition().version + "\n\n" +
                      (english ? "This program is provided as is, without warranty of any kind."
                               : "このプログラムは無保証で提供されます。");
   // Asking for the pool makes it where there is more than one processor.

@@ -1,6 +1,5 @@
 #include "app/document_save.h"
 
-#include "app/edition.h"
 #include "app/message_box.h"
 #include "app/paint_app.h"
 #include "base/debug_log.h"

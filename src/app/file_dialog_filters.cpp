@@ -1,7 +1,7 @@
 #include "app/file_dialog_filters.h"
 
-#include "app/edition.h"
 #include "app/paint_app.h"
+#include "base/edition.h"
 #include "picture/mode_flags.h"
 
 namespace paint {
@@ -24,8 +24,8 @@ std::string document_save_filter(bool english, bool grey) {
 void build_file_dialog_filters(c_app1* app) {
   if (!app) return;
   const bool english = ui_language_english();
-  app->open_dialog.set_filter(document_open_filter(english, grey_edition_flag));
-  app->save_dialog.set_filter(document_save_filter(english, grey_edition_flag));
+  app->open_dialog.set_filter(document_open_filter(english, edition().grey_mode));
+  app->save_dialog.set_filter(document_save_filter(english, edition().grey_mode));
   app->save_dialog.set_default_ext("psd");
   app->brush_open_dialog.set_filter(brush_filter);
   app->brush_save_dialog.set_filter(brush_filter);

@@ -25,6 +25,7 @@
 #include "app/windows/progress_window.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
+#include "base/edition.h"
 #include "view/canvas/canvas_window.h"
 #include "view/canvas/game_pad.h"
 #include "view/canvas/view_handle.h"
@@ -263,8 +264,6 @@ public:
     c_paint_app* a = get_app();
     return a ? a->pictures : std::vector<Pic*>{};
   }
-  bool notebook_edition() override { return notebook_edition_flag; }
-  bool grey_edition() override { return grey_edition_flag; }
   c_dib24* icon_dib(int id) override { return get_icon_dib(id); }
   bool first_main_form_bounds(int index, int& left, int& top, int& width, int& height) override {
     c_paint_app* a = get_app();
@@ -447,7 +446,7 @@ void c_app0::create_app_impl() {
 }
 
 void c_app0::add_recent_file(const std::string& path) {
-  if (notebook_edition_flag) return;
+  if (edition().notebook_mode) return;
   if (!recent_files) recent_files = std::make_unique<c_string_list>();
   const int old = recent_files->index_of(path);
   if (old >= 0) recent_files->list()->Delete(old);
@@ -560,7 +559,7 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
     record("script host");
     start.create_script_host();
   }
-  if (notebook_edition_flag) {
+  if (edition().notebook_mode) {
     record("notebook");
     open_start_notebook();
   }
@@ -793,7 +792,7 @@ void c_paint_app::hide_panels() {
 }
 void c_paint_app::create_custom_panel() {
   c_modal_topmost modal;
-  sgui::c_create_custom_form dialog(notebook_edition_flag);
+  sgui::c_create_custom_form dialog(edition().notebook_mode);
   for (int i = 1; i <= 4; ++i)
     if (custom_forms[i]) {
       dialog.panel_exists[i - 1] = true;

@@ -23,9 +23,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/edition.h"
 #include "app/notebook.h"
 #include "app/windows/app_resource.h"
+#include "base/edition.h"
 #include "sgui/dialogs/canvas_forms.h"
 #include "sgui/dialogs/file_dialogs.h"
 #include "sgui/dialogs/name_forms.h"
@@ -565,11 +565,11 @@ public:
   std::unique_ptr<c_note> note;
 
   // The dialogs the application keeps, with their last results.
-  sgui::c_new_form new_form{grey_edition_flag};
+  sgui::c_new_form new_form{edition().grey_mode};
   sgui::c_select_expand_form select_expand_form;
   sgui::c_layer_option_form layer_option_form;
   sgui::c_channel_option_form channel_option_form;
-  sgui::c_tone_curve_form tone_curve_form{grey_edition_flag};
+  sgui::c_tone_curve_form tone_curve_form{edition().grey_mode};
 
   TTimer* timer = nullptr;  // owned
   // The key-assignment window (key_form.h), made at start-up; owned.

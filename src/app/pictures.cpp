@@ -13,6 +13,7 @@
 #include "app/navi_ui.h"
 #include "app/paint_app.h"
 #include "app/ui_link.h"
+#include "base/edition.h"
 #include "base/param_registry.h"
 #include "base/services.h"
 #include "brush/app_listener.h"
@@ -256,7 +257,7 @@ void c_paint_app::open_view(Pic* picture, bool no_window) {
   if (!picture) return;
   if (c_ui_link* ui = get_ui_link()) {
     if (!ui->has_main_form()) ui->create_main_form();
-    if (!notebook_edition_flag && !ui->is_tab_bar_visible() && ui->main_form_has_view()) ui->create_main_form();
+    if (!edition().notebook_mode && !ui->is_tab_bar_visible() && ui->main_form_has_view()) ui->create_main_form();
   }
   auto* view = new c_view(picture, no_window);
   views.push_back(view);

@@ -1,7 +1,7 @@
 #include "commands/config.h"
 
-#include "app/edition.h"
 #include "app/message_box.h"
+#include "base/edition.h"
 #include "base/kvconfig.h"
 #include "base/layout_config.h"
 #include "base/param_table.h"
@@ -92,7 +92,7 @@ void c_config::load(c_services& services) {
 void c_config::register_params() {
   c_param_env env;
   env.english = ui_language_english();
-  env.grey_edition = grey_edition_flag;
+  env.grey_edition = edition().grey_mode;
   env.screen_width = GetSystemMetrics(SM_CXSCREEN);
   env.screen_height = GetSystemMetrics(SM_CYSCREEN);
   register_table(env);

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/app_access.h"
-#include "app/edition.h"
 #include "app/main_form.h"
 #include "app/paint_app.h"
 #include "base/config_file.h"
+#include "base/edition.h"
 #include "base/param_registry.h"
 #include "base/services.h"
 #include "base/string_list.h"
@@ -86,8 +86,8 @@ void dump_items(const TMenuItem* item, int depth, std::string& out) {
 
 c_menu_edition current_menu_edition() {
   c_menu_edition e;
-  e.notebook_mode = notebook_edition_flag;
-  e.grey = grey_edition_flag;
+  e.notebook_mode = edition().notebook_mode;
+  e.grey = edition().grey_mode;
   e.english_ui = ui_language_english();
   return e;
 }

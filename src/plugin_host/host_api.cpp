@@ -11,6 +11,7 @@
 #include "app/paint_app.h"
 #include "app/pictures.h"
 #include "base/dib.h"
+#include "base/edition.h"
 #include "base/tool_params.h"
 #include "brush/brush_mgr.h"
 #include "commands/execute_command.h"
@@ -318,7 +319,7 @@ int get_pic_value(int id, int kind) {
   });
 }
 
-int get_pixel_format(int) { return pixel_bytes == 4 ? 1 : 2; }
+int get_pixel_format(int) { return edition().pixel_format; }
 
 int get_tile_counter(int id, int col, int row) {
   return guarded("get_tile_counter", 0, [&] {

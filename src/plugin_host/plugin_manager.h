@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/edition.h"
 #include "picture/plugin_notify.h"
 #include "plugin_host/plugin_interface.h"
 
@@ -26,9 +27,9 @@ class c_services;
 
 // What the edition decides about the plug-ins it loads.
 struct plugin_load_options {
-  std::string plus_name = "kv_plus_qt";  // the panel library's base name
-  std::string ex_name = "kv_ex";         // the second kind's base name
-  std::string title = "KorvelPaint";     // the version message's caption
+  std::string plus_name = edition().plus_library;  // the panel library's base name
+  std::string ex_name = edition().ex_library;      // the second kind's base name
+  std::string title = edition().english_title;     // the version message's caption
   // Set by "debug_kv_plus" on the command line: the panel library comes from
   // "plugin_debug" and the second kind is not loaded.
   bool debug = false;

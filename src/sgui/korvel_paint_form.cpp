@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/edition.h"
 #include "base/layout_config.h"
 #include "base/param_registry.h"
 #include "picture/layer.h"
@@ -76,7 +77,7 @@ void TKorvelPaintForm::IdleUpdate() {
   }
   paint::c_sgui_host* host = paint::get_sgui_host();
   paint::c_main_title title;
-  title.english_title = paint::english_title();
+  title.english_title = paint::edition().english_title;
   paint::c_view* view = pages && pages->current_tab ? pages->current_tab->view : nullptr;
   if (view) {
     title.has_view = true;

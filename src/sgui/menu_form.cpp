@@ -1,5 +1,6 @@
 #include "sgui/menu_form.h"
 
+#include "base/edition.h"
 #include "base/layout_config.h"
 #include "platform/gui/drop.h"
 #include "platform/gui/window.h"
@@ -36,7 +37,7 @@ void TMenuForm::IdleUpdate() {
     StorePlacement();
     moved = false;
   }
-  const std::string title = paint::english_title();
+  const std::string title = paint::edition().english_title;
   if (Caption() != title) SetCaption(title);
 }
 

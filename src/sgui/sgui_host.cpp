@@ -19,13 +19,6 @@ c_sgui_host* get_sgui_host() {
   return s ? s->find<c_sgui_host>() : nullptr;
 }
 
-const char* english_title() {
-  c_sgui_host* h = get_sgui_host();
-  if (h && h->notebook_edition()) return "Velloby Korvel";
-  if (h && h->grey_edition()) return "GureKorvel";
-  return "KorvelPaint";
-}
-
 void add_idle_control(sgui::TWinControl2* control) {
   if (c_sgui_host* h = get_sgui_host()) h->add_idle_control(control);
 }

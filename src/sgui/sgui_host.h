@@ -110,10 +110,6 @@ public:
   // hidden, and showing them all again (which clears it).
   virtual bool side_panels_hidden() { return false; }
   virtual void show_panels() {}
-  // The edition constants of the build: the notebook edition opens no main
-  // windows 1 and 2 at start; the titles differ.
-  virtual bool notebook_edition() { return false; }
-  virtual bool grey_edition() { return false; }
 
   // The auto-fold flag of a panel window (it folds to a strip at the top
   // screen edge when the pointer leaves it), or null while the window does
@@ -149,11 +145,6 @@ public:
 
 // The application's host among the services, or null.
 c_sgui_host* get_sgui_host();
-
-// The edition's English title, the caption of the windows and the program's
-// boxes: "Velloby Korvel" in the notebook edition, "GureKorvel" in the grey
-// one, "KorvelPaint" otherwise (and without the host).
-const char* english_title();
 
 // The same operations for callers: nothing without the host (post_app_message
 // deletes the message).

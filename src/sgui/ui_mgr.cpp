@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/edition.h"
 #include "base/file_names.h"
 #include "base/layout_config.h"
 #include "base/param_registry.h"
@@ -238,7 +239,7 @@ void c_ui_mgr::ask_save(CPicture* picture, bool& ok) {
   const std::string caption = get_picture_caption(picture, true);
   const std::string text = ui_language_english() ? "Save changes to \"" + caption + "\" before closing?"
                                                  : caption + " は更新されています。保存しますか？";
-  switch (Application->MessageBox(text, english_title(), MB_YESNOCANCEL | MB_ICONWARNING)) {
+  switch (Application->MessageBox(text, edition().english_title, MB_YESNOCANCEL | MB_ICONWARNING)) {
     case IDYES: {
       c_sgui_host* h = host();
       Pic* pic = dynamic_cast<Pic*>(picture);
@@ -334,8 +335,7 @@ void create_ui_mgr() {
   for (int i = 1; i <= count; ++i)
     if (c_sgui_host* h = host()) h->open_file(get_long_path(ParamStr(i)));
   if (count > 0 && active_main_form) active_main_form->SetFocus();
-  c_sgui_host* h = host();
-  if (!(h && h->notebook_edition()))
+  if (!paint::edition().notebook_mode)
     for (int number : {1, 2})
       if (config_get_int(layout, visible_key(number), 0) != 0) ui_mgr->create_main_form(-1);
 }

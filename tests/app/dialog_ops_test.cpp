@@ -8,6 +8,7 @@
 
 #include "../sgui/modal_driver.h"
 #include "../support/test_util.h"
+#include "support/edition_scope.h"
 #include "app/dialog_ops.h"
 #include "app/paint_app.h"
 #include "base/services.h"
@@ -21,6 +22,7 @@
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/stdctrls.h"
+#include "sgui/widgets/check_box.h"
 #include "raster/bitmap.h"
 #include "raster/paper.h"
 #include "raster/services.h"
@@ -272,17 +274,43 @@ namespace {
 
 using namespace paint;
 
-// The About box: the title of the interface's language, the version, a blank
-// line and the notice, with no pool mark on one processor.
+// The About box: the edition's title in the interface's language, the
+// version, a blank line and the notice, with no pool mark on one processor.
 TEST_F(DialogOpsTest, AboutOnOneProcessorShowsTitleVersionAndNotice) {
   test_hooks().processor_count = 1;
-  get_mode_flags()->ui_language_english = true;
-  EXPECT_EQ(about_text(), "Velloby Korvel 1.4\n\nThis program is provided as is, without warranty of any kind.");
-  get_mode_flags()->ui_language_english = false;
-  EXPECT_EQ(about_text().rfind("ヴェロビー コルベル 1.4\n\n", 0), 0u);
-  show_about();
-  ASSERT_FALSE(messages.empty());
-  EXPECT_EQ(messages.back(), about_text());
+  std::string caption;
+  unsigned flags = 0;
+  test_hooks().message_box = [&](const message_box_call& c) {
+    messages.push_back(c.text);
+    caption = c.caption;
+    flags = c.flags;
+    return IDOK;
+  };
+  struct row {
+    const c_edition_settings& edition;
+    const char* english;
+    const char* japanese;
+  } rows[] = {{edition_a_settings, "Velloby Korvel 1.4\n\n", "ヴェロビー コルベル 1.4\n\n"},
+              {edition_b_settings, "KorvelPaint 1.4\n\n", "コルベルペイント 1.4\n\n"},
+              {edition_grey_settings, "GureKorvel 1.4\n\n", "グレコルベル 1.4\n\n"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.english);
+    kvtest::edition_scope as(r.edition);
+    get_mode_flags()->ui_language_english = true;
+    EXPECT_EQ(about_text(), r.english + std::string("This program is provided as is, without warranty of any kind."));
+    get_mode_flags()->ui_language_english = false;
+    EXPECT_EQ(about_text(), r.japanese + std::string("このプログラムは無保証で提供されます。"));
+    // The box itself carries the English title in either language.
+    show_about();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), about_text());
+    EXPECT_EQ(caption, r.edition.english_title);
+    EXPECT_TRUE(flags & MB_ICONINFORMATION);
+  }
+  test_hooks().message_box = [this](const message_box_call& c) {
+    messages.push_back(c.text);
+    return IDOK;
+  };
 }
 
 // Pictures get the registry's next index as id; a deleted picture's id stays
@@ -298,6 +326,30 @@ TEST_F(DialogOpsTest, PictureIdsAreIndexesNeverReused) {
   EXPECT_EQ(find_pic(first + 2), c.get());
   auto d = std::make_unique<Pic>(get_tile_mgr(), 8, 8);
   EXPECT_EQ(d->id, first + 3);
+}
+
+// The custom panel dialog offers the notebook's page panel only in edition A.
+TEST_F(DialogOpsTest, TheCustomPanelDialogOffersThePageOnlyInTheNotebookEdition) {
+  const struct {
+    const c_edition_settings& edition;
+    bool page;
+  } cases[] = {{edition_a_settings, true}, {edition_b_settings, false}, {edition_grey_settings, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edition.english_title);
+    kvtest::edition_scope as(c.edition);
+    int page_boxes = -1;
+    modal_driver drive([&](TForm* f) {
+      std::vector<sgui::TKVCheckBox*> boxes;
+      kvtest::collect_controls(f, boxes);
+      page_boxes = 0;
+      for (sgui::TKVCheckBox* b : boxes)
+        if (b->Caption() == "ページ" && b->Visible()) ++page_boxes;
+      f->ModalResult = mrCancel;
+    });
+    app->create_custom_panel();
+    EXPECT_EQ(drive.shows, 1);
+    EXPECT_EQ(page_boxes, c.page ? 1 : 0);
+  }
 }
 
 TEST_F(DialogOpsTest, AboutMarksThePoolOnSeveralProcessors) {

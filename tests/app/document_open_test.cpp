@@ -28,6 +28,7 @@
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
 #include "raster/services.h"
+#include "support/edition_scope.h"
 #include "view/canvas/view_handle.h"
 
 namespace {
@@ -206,6 +207,29 @@ TEST_F(DocumentOpenTest, AnOpenFileReturnsItsPictureAsItIs) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(active_picture(), again);
   EXPECT_EQ(recent().back(), dir.file("one.psd"));
+}
+
+// Edition A's notebook keeps opened files out of the recent files; the
+// other editions list them.
+TEST_F(DocumentOpenTest, OnlyTheNotebookEditionLeavesTheRecentFilesAlone) {
+  auto source = two_layer_picture(16, 16, 0, 0, 4, 4, {1, 2, 3, 255});
+  const struct {
+    const c_edition_settings& edition;
+    const char* name;
+    bool listed;
+  } cases[] = {{edition_a_settings, "a.psd", false},
+               {edition_b_settings, "b.psd", true},
+               {edition_grey_settings, "grey.psd", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::edition_scope as(c.edition);
+    ASSERT_TRUE(save_picture_by_extension(nullptr, source.get(), dir.file(c.name)));
+    const std::vector<std::string> before = recent();
+    ASSERT_NE(app->open_file(dir.file(c.name)), nullptr);
+    std::vector<std::string> expected = before;
+    if (c.listed) expected.push_back(dir.file(c.name));
+    EXPECT_EQ(recent(), expected);
+  }
 }
 
 TEST_F(DocumentOpenTest, AFileTheReaderRefusesOpensNothing) {

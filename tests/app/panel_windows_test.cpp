@@ -25,6 +25,7 @@
 #include "platform/gui/input.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
+#include "support/edition_scope.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
 #include "tools/tool_options.h"
@@ -203,6 +204,7 @@ TEST_F(PanelWindowsTest, TabsComeInTheirFixedOrderWhateverTheText) {
     const char* panels;
     std::vector<std::string> tabs;
     bool text_sheet, tool_option_sheet;
+    const c_edition_settings& edition = edition_b_settings;
   };
   const tab_case cases[] = {
       {"brush_set layer", {"ﾚｲﾔｰ", "ﾌﾞﾗｼｾｯﾄ"}, false, false},
@@ -210,9 +212,12 @@ TEST_F(PanelWindowsTest, TabsComeInTheirFixedOrderWhateverTheText) {
       {"text_ navi tool_option color", {"色", "ﾃｷｽﾄ", "ﾅﾋﾞｹﾞｰﾀｰ", "ﾂｰﾙｵﾌﾟｼｮﾝ"}, true, true},
       // The notebook's page tab exists only in the notebook edition.
       {"page keys", {"key"}, false, false},
+      {"page keys", {"key"}, false, false, edition_grey_settings},
+      {"page keys", {"key", "page"}, false, false, edition_a_settings},
   };
   for (const tab_case& c : cases) {
-    SCOPED_TRACE(c.panels);
+    SCOPED_TRACE(std::string(c.panels) + " " + c.edition.english_title);
+    kvtest::edition_scope as(c.edition);
     std::unique_ptr<TToolForm> form(create_panel_set_form("custom1", c.panels));
     EXPECT_EQ(tab_captions(form.get()), c.tabs);
     EXPECT_EQ(form->text_sheet != nullptr, c.text_sheet);

@@ -12,6 +12,7 @@
 #include "app/navi_ui.h"
 #include "app/paint_app.h"
 #include "app/pictures.h"
+#include "app/ui_link.h"
 #include "base/param_registry.h"
 #include "base/services.h"
 #include "brush/app_listener.h"
@@ -25,6 +26,7 @@
 #include "view/canvas/canvas_window.h"
 #include "raster/paper.h"
 #include "raster/services.h"
+#include "support/edition_scope.h"
 #include "tools/tool_data.h"
 #include "view/pic_view.h"
 #include "view/canvas/canvas_view.h"
@@ -148,6 +150,44 @@ TEST_F(ViewsTest, PluginCanvasFolderGetsTheSeparatorItIsWrittenWith) {
   EXPECT_EQ(plain->h_res, 72 << 16);
   const c_new_canvas_info info{"/x", "refused", 72};
   EXPECT_EQ(new_canvas_for_plugin(0, 8, &info), nullptr);
+}
+
+// Main windows as the UI manager would report them: the tab bar hidden, so
+// every picture would get a window of its own outside the notebook.
+struct counting_ui : c_ui_link {
+  int windows = 0;
+  bool showing = false;  // the newest window shows a picture
+  bool has_main_form() override { return windows > 0; }
+  void create_main_form() override {
+    ++windows;
+    showing = false;
+  }
+  bool is_tab_bar_visible() override { return false; }
+  bool main_form_has_view() override { return showing; }
+  void idle(int&, bool&) override {}
+};
+
+// A view goes into a new main window when none exists; with the tab bar
+// hidden each further picture gets its own, except in edition A, whose
+// notebook keeps every view in the existing window.
+TEST_F(ViewsTest, TheNotebookEditionKeepsViewsInTheExistingWindow) {
+  const struct {
+    const c_edition_settings& edition;
+    int windows;
+  } cases[] = {{edition_a_settings, 1}, {edition_b_settings, 3}, {edition_grey_settings, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edition.english_title);
+    kvtest::edition_scope as(c.edition);
+    auto ui = std::make_unique<counting_ui>();
+    counting_ui* counter = ui.get();
+    services.add<c_ui_link>(std::move(ui));
+    for (const char* name : {"a", "b", "c"}) {
+      open_picture(name);
+      counter->showing = true;
+    }
+    EXPECT_EQ(counter->windows, c.windows);
+    services.remove<c_ui_link>();
+  }
 }
 
 TEST_F(ViewsTest, ActivatingTellsEveryTimeButOnlyAChangeReordersAndHandsOverTheTool) {

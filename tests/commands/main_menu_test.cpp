@@ -15,9 +15,11 @@
 #include "commands/config.h"
 #include "commands/handlers/command_ui.h"
 #include "commands/main_menu.h"
+#include "picture/mode_flags.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/menus.h"
+#include "support/edition_scope.h"
 
 namespace {
 
@@ -80,22 +82,24 @@ protected:
 };
 
 // The whole tree of each edition, with every menu opened once so the enabled
-// states and shortcut texts are those a user sees.
+// states and shortcut texts are those a user sees. Edition A's file menu has
+// the page items in place of new, open, close, save, save as and the recent
+// files, and its view menu lacks its first four entries.
 TEST_F(MainMenuTest, TreeOfEachEditionMatchesItsGoldenDump) {
-  c_menu_edition a;
-  a.notebook_mode = true;
-  c_menu_edition b;
-  c_menu_edition grey;
-  grey.grey = true;
-  c_menu_edition english;
-  english.english_ui = true;
   const struct {
     const char* file;
-    c_menu_edition edition;
-  } cases[] = {{"edition_a.txt", a}, {"edition_b.txt", b}, {"edition_grey.txt", grey}, {"english.txt", english}};
+    const c_edition_settings& edition;
+    bool english;
+  } cases[] = {{"edition_a.txt", edition_a_settings, false},
+               {"edition_b.txt", edition_b_settings, false},
+               {"edition_grey.txt", edition_grey_settings, false},
+               {"english.txt", edition_b_settings, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    TKorvelMenu* menu = build(c.edition);
+    kvtest::edition_scope as(c.edition);
+    get_mode_flags()->ui_language_english = c.english;
+    set_recent(2);
+    TKorvelMenu* menu = build(current_menu_edition());
     TMenuItem* root = main_menu->Items();
     for (int i = 0; i < root->Count(); ++i) root->Items(i)->Click();
     const std::string dump = dump_menu(root);
@@ -103,6 +107,7 @@ TEST_F(MainMenuTest, TreeOfEachEditionMatchesItsGoldenDump) {
     EXPECT_EQ(dump, kvtest::read_file(golden_path(c.file)));
     (void)menu;
   }
+  get_mode_flags()->ui_language_english = false;
 }
 
 TEST_F(MainMenuTest, SecondWindowLacksWindowScriptBrushAndAlpha) {

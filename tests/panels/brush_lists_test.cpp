@@ -11,6 +11,7 @@
 #include "brush_ctrl_fixture.h"
 #include "panels/brush/brush_menu_list.h"
 #include "panels/widgets/brush_list_rows.h"
+#include "support/edition_scope.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ protected:
     registry->dev_mode = on;
   }
   c_param_registry* registry = nullptr;
-};
-
-class grey_host : public kvtest::brush_test_host {
-public:
-  bool grey_edition() override { return true; }
 };
 
 TEST_F(BrushLists, BlendModesByLanguageModeAndEdition) {
@@ -87,8 +83,7 @@ TEST_F(BrushLists, BlendModesByLanguageModeAndEdition) {
 }
 
 TEST_F(BrushLists, TheGreyEditionListHasNoHsv) {
-  services->remove<c_sgui_host>();
-  services->add<c_sgui_host>(std::make_unique<grey_host>());
+  kvtest::edition_scope grey(paint::edition_grey_settings);
   s_brush_blend_mode_list list(nullptr);
   auto c = captions_of(list);
   EXPECT_EQ(c.size(), 15u);

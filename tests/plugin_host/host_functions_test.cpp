@@ -21,6 +21,7 @@
 #include "platform/core/test_hooks.h"
 #include "plugin_host/host_api.h"
 #include "raster/blend_key.h"
+#include "support/edition_scope.h"
 #include "../picture/picture_fixture.h"
 
 namespace paint {
@@ -154,7 +155,6 @@ TEST_F(HostFunctionsTest, AnswersOfTheQueryFunctions) {
       {"26 no operation", [&] { return b.host_get_pic_value(P, 6); }, 0},
       {"26 other kind", [&] { return b.host_get_pic_value(P, 7); }, 0},
       {"26 bad picture", [&] { return b.host_get_pic_value(bad_pic, 1); }, 0},
-      {"27 pixel format", [&] { return b.host_get_pixel_format(0); }, pixel_bytes == 4 ? 1 : 2},
       {"28 column past the grid", [&] { return b.host_get_tile_counter(P, 3, 0); }, 0},
       {"28 row below 0", [&] { return b.host_get_tile_counter(P, 0, -1); }, 0},
       {"29 row past the grid", [&] { return b.host_get_tile_dirty_bits(P, 0, 2); }, 0},
@@ -194,6 +194,19 @@ TEST_F(HostFunctionsTest, AnswersOfTheQueryFunctions) {
   };
   for (const row& r : rows) EXPECT_EQ(r.call(), r.want) << r.what;
   EXPECT_EQ(boxes, std::vector<std::string>{"幅が0です"});
+}
+
+// The pixel format code tells a plug-in the edition's layer pixels: 1 for
+// 4-byte B, G, R, A in the colour editions, 2 for grey and alpha.
+TEST_F(HostFunctionsTest, PixelFormatFollowsTheEdition) {
+  const struct {
+    const c_edition_settings& edition;
+    int code;
+  } cases[] = {{edition_a_settings, 1}, {edition_b_settings, 1}, {edition_grey_settings, 2}};
+  for (const auto& c : cases) {
+    kvtest::edition_scope as(c.edition);
+    EXPECT_EQ(block.host_get_pixel_format(0), c.code) << c.edition.english_title;
+  }
 }
 
 // Functions that write into the caller's records and texts.

@@ -24,6 +24,7 @@
 #include "plugin_host/plugin.h"
 #include "plugin_host/plugin_manager.h"
 #include "raster/services.h"
+#include "support/edition_scope.h"
 #include "../support/test_util.h"
 
 extern "C" {
@@ -152,6 +153,37 @@ TEST_F(PluginHostTest, LoadingTable) {
       EXPECT_EQ(lines_from("kv_plus_qt e5").size(), c.init_called ? 1u : 0u);
     }
     EXPECT_FALSE(is_plugin_loaded());
+  }
+}
+
+// Each edition loads the panel library and the second kind under its own
+// names only, and its version message carries its own title.
+TEST_F(PluginHostTest, EachEditionLoadsItsOwnLibraryNames) {
+  const struct {
+    const c_edition_settings& edition;
+    const char* plus;
+    const char* ex;
+  } cases[] = {{edition_a_settings, "kv_plus_tobimaru", "kv_ex_tobimaru"},
+               {edition_b_settings, "kv_plus_qt", "kv_ex"},
+               {edition_grey_settings, "kv_plus_gurekorvel", "kv_ex"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plus);
+    kvtest::temp_dir dir;
+    test_hooks().program_folder = dir.path();
+    test_hooks().message_box_log.clear();
+    debug.clear();
+    // Every panel library name is present, each a library of the wrong version.
+    for (const char* name : {"kv_plus_tobimaru", "kv_plus_qt", "kv_plus_gurekorvel"})
+      fs::copy_file(fixture("fixture_plugin_v2"), dir.path() + "/" + name + ".so");
+    kvtest::edition_scope as(c.edition);
+    NPluginManager manager;
+    ASSERT_EQ(manager.plugins.size(), 2u);
+    EXPECT_EQ(manager.plugins[0]->library_name, c.plus);
+    EXPECT_EQ(manager.plugins[1]->library_name, c.ex);
+    const auto& boxes = test_hooks().message_box_log;
+    ASSERT_EQ(boxes.size(), 1u) << "only the edition's own panel library is tried";
+    EXPECT_EQ(boxes[0].caption, c.edition.english_title);
+    EXPECT_EQ(count_lines(dir.path() + "/" + c.plus + ".so"), 1);
   }
 }
 

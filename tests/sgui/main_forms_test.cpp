@@ -19,6 +19,7 @@
 #include "sgui/main_title.h"
 #include "sgui/menu_form.h"
 #include "sgui/sgui_host.h"
+#include "support/edition_scope.h"
 
 namespace {
 
@@ -204,8 +205,6 @@ public:
   void pen_proximity(bool entering) override { log.push_back(entering ? "near" : "away"); }
   void attach_recorder() override { log.push_back("attach"); }
   void detach_recorder() override { log.push_back("detach"); }
-  bool notebook_edition() override { return notebook; }
-  bool grey_edition() override { return grey; }
   void run_idle() {
     int budget = 10;
     bool done = true;
@@ -214,7 +213,7 @@ public:
   std::vector<c_idle_handler*> handlers;
   std::vector<std::string> log;
   c_view* view = nullptr;
-  bool has_canvas = true, notebook = false, grey = false;
+  bool has_canvas = true;
 };
 
 class MainWindowMessagesTest : public MainFormsTest {
@@ -430,13 +429,14 @@ TEST_F(MainWindowMessagesTest, ActivationClosesThePluginPopups) {
 // caption is that title always.
 TEST_F(MainWindowMessagesTest, TitlesFollowTheEdition) {
   struct row {
-    bool notebook, grey;
+    const paint::c_edition_settings& edition;
     const char* title;
-  } rows[] = {{true, false, "Velloby Korvel"}, {false, false, "KorvelPaint"}, {false, true, "GureKorvel"}};
+  } rows[] = {{paint::edition_a_settings, "Velloby Korvel"},
+              {paint::edition_b_settings, "KorvelPaint"},
+              {paint::edition_grey_settings, "GureKorvel"}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.title);
-    host->notebook = r.notebook;
-    host->grey = r.grey;
+    kvtest::edition_scope as(r.edition);
     sgui::TKorvelPaintForm form(nullptr);
     form.RegisterHandler();
     sgui::TMenuForm menu(nullptr);

@@ -71,7 +71,6 @@ public:
     panels_hidden = false;
     ++panels_shown;
   }
-  bool notebook_edition() override { return notebook; }
   void add_idle_handler(paint::c_idle_handler* h) override { handlers.push_back(h); }
   void remove_idle_handler(paint::c_idle_handler* h) override { std::erase(handlers, h); }
   void post_app_message(paint::c_app_message* m) override { messages.emplace_back(m); }
@@ -104,7 +103,6 @@ public:
   std::vector<int> commands;
   bool panels_hidden = false;
   int panels_shown = 0;
-  bool notebook = false;
   std::vector<paint::c_idle_handler*> handlers;
   std::deque<std::unique_ptr<paint::c_app_message>> messages;
 };

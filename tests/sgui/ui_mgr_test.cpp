@@ -4,6 +4,7 @@
 
 #include "platform/gui/vcl/dialogs.h"
 #include "sgui/menu_form.h"
+#include "support/edition_scope.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -110,6 +111,25 @@ TEST_F(UiMgrTest, APictureInTwoWindowsIsAskedAboutOnlyAtItsLastView) {
   EXPECT_EQ(boxes()[0].caption, "KorvelPaint");
   EXPECT_EQ(boxes()[0].flags, unsigned(MB_YESNOCANCEL | MB_ICONWARNING));
   EXPECT_EQ(host->closed, (std::vector<paint::c_view*>{b, a}));
+}
+
+// The save prompt carries the edition's English title under the Japanese
+// interface too.
+TEST_F(UiMgrTest, TheSavePromptCarriesTheEditionsEnglishTitle) {
+  const paint::c_edition_settings* editions[] = {&paint::edition_a_settings, &paint::edition_b_settings,
+                                                 &paint::edition_grey_settings};
+  for (const paint::c_edition_settings* e : editions) {
+    SCOPED_TRACE(e->english_title);
+    kvtest::edition_scope as(*e);
+    c_ui_mgr* m = start(false);
+    answer(IDNO);
+    paint::Pic* p = new_picture();
+    modify(p);
+    m->close_view(open_view(p));
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back().caption, e->english_title);
+    paint::destroy_ui_mgr();
+  }
 }
 
 TEST_F(UiMgrTest, SavePromptAnswers) {
@@ -250,7 +270,7 @@ TEST_F(UiMgrTest, StartUpWindowsFromTheLayout) {
     services->remove<paint::c_layout_config>();
     layout = services->add(std::make_unique<paint::c_layout_config>());
     for (const auto& [k, v] : c.keys) layout->set(k, v);
-    host->notebook = c.notebook;
+    kvtest::edition_scope as(c.notebook ? paint::edition_a_settings : paint::edition_b_settings);
     c_ui_mgr* m = start(c.single, true);
     std::vector<int> numbers;
     for (TKorvelPaintForm* f : m->open_forms) numbers.push_back(f->window_index);

@@ -1,6 +1,6 @@
 #include "app/windows/progress_window.h"
 
-#include "app/edition.h"
+#include "base/edition.h"
 #include "sgui/modal_guard.h"
 #include "sgui/sgui_host.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -59,7 +59,7 @@ public:
   }
   void message_box(const std::string& text, const std::string& caption) override {
     c_modal_topmost modal;
-    Application->MessageBox(text, caption.empty() ? std::string(english_title()) : caption, MB_OK);
+    Application->MessageBox(text, caption.empty() ? std::string(edition().english_title) : caption, MB_OK);
   }
 };
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/edition.h"
 #include "app/key_routing.h"
 #include "app/paint_app.h"
 #include "app/windows/plugin_panel_maker.h"
+#include "base/edition.h"
 #include "base/layout_config.h"
 #include "base/services.h"
 #include "base/tool_params.h"
@@ -64,7 +64,7 @@ void add_keyword_tabs(TToolForm* form, const std::string& panels) {
   for (const tab_keyword& k : kTabKeywords) {
     if (panels.find(k.keyword) == std::string::npos) continue;
     const std::string key = k.keyword;
-    if (key == "page" && !notebook_edition_flag) continue;
+    if (key == "page" && !edition().notebook_mode) continue;
     TTabSheet* sheet = form->AddPage(caption_of(k.english, k.japanese));
     if (key == "tool_option") {
       form->tool_option_sheet = sheet;

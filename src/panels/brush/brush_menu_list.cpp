@@ -1,5 +1,6 @@
 #include "panels/brush/brush_menu_list.h"
 
+#include "base/edition.h"
 #include "base/param_registry.h"
 #include "brush/brush_env.h"
 #include "brush/brush_param.h"
@@ -73,9 +74,8 @@ std::vector<std::string> brush_blend_mode_captions(bool english, bool dev_mode, 
 }
 
 void add_brush_blend_mode_items(sgui::TMenuList* list) {
-  c_sgui_host* host = get_sgui_host();
-  const bool grey = host && host->grey_edition();
-  for (const std::string& caption : brush_blend_mode_captions(ui_language_english(), get_dev_mode(), grey))
+  for (const std::string& caption :
+       brush_blend_mode_captions(ui_language_english(), get_dev_mode(), edition().grey_mode))
     list->AddItem(caption, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "base/edition.h"
 #include "base/param_registry.h"
 #include "base/string_list.h"
 #include "base/text_helpers.h"
@@ -22,8 +23,7 @@ constexpr int kNewFromPresetCommand = 0x8205;
 constexpr TColor kPageGrey = TColor(RGB(150, 150, 150));
 
 int resolution_param() {
-  paint::c_sgui_host* h = paint::get_sgui_host();
-  return h && h->grey_edition() ? kGreyResolutionParam : kColorResolutionParam;
+  return paint::edition().grey_mode ? kGreyResolutionParam : kColorResolutionParam;
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "editions/edition_records.h"
+
+namespace paint {
+
+const c_edition_settings& edition() { return edition_b_settings; }
+
+}  // namespace paint
