@@ -2,13 +2,13 @@
 
 #include "app/color_mgr.h"
 #include "app/dialog_ops.h"
-#include "app/edition.h"
 #include "app/key_form.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/simple_panel_parts.h"
 #include "app/windows/tool_form.h"
 #include "app/windows/vec_prs_form.h"
+#include "base/edition.h"
 #include "base/services.h"
 #include "commands/shortcut_list.h"
 #include "formats/kisekae_export.h"
@@ -23,10 +23,11 @@
 
 namespace paint {
 
-bool c_command_ui::notebook_mode() { return notebook_edition_flag; }
-// Vector layers come with the notebook edition.
-bool c_command_ui::vector_layers_enabled() { return notebook_edition_flag; }
-bool c_command_ui::grey_edition() { return grey_edition_flag; }
+bool c_command_ui::notebook_mode() { return edition().notebook_mode; }
+// Vector layers are no edition difference: the editions differ in command
+// states only by the page commands (and the grey edition's HSV tone curve).
+bool c_command_ui::vector_layers_enabled() { return true; }
+bool c_command_ui::grey_edition() { return edition().grey_mode; }
 
 void c_command_ui::duplicate_picture(Pic* picture, int width, int height) {
   if (c_paint_app* app = get_app()) app->duplicate_picture(picture, width, height);
