@@ -113,19 +113,6 @@ function(kv_add_library name)
   endif()
 endfunction()
 
-# Unity builds of the tests (-DKV_UNITY_TESTS=ON). A test source's cost is
-# mostly code generation of GoogleTest's bodies and the templates they
-# instantiate (EXPECT_EQ on each type, the fixtures' std containers), and the
-# sources of one binary instantiate the same ones again and again; compiled as
-# one translation unit per batch, they are generated once. Two sources of one
-# binary must then not define the same name in an anonymous namespace or as a
-# static function: name such helpers after their file, or put them in a
-# namespace named with KV_UNITY_ID (unique to each source). Off by default
-# while some test binaries still have such pairs; the plain build also shows
-# a source that forgot an include its batch mates happened to bring.
-option(KV_UNITY_TESTS "Compile each test binary's sources in batches as one translation unit" OFF)
-set(KV_UNITY_TESTS_BATCH 8 CACHE STRING "Test sources per unity batch")
-
 # kv_add_test(<name> SOURCES file... LIBS target... [SANITIZE] [THREADS] [LONG] [GREY] [GREY_SANITIZE]
 #             [LABELS label...])
 # SANITIZE marks tests that the address-sanitised tree builds and runs too;
@@ -180,17 +167,6 @@ function(kv_add_test_target name prefix sources libs labels)
     kv_use_pch(${name} kv_pch_test)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(KV_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_TESTS_BATCH}
-                                             UNITY_BUILD_UNIQUE_ID KV_UNITY_ID)
-    # A C source would get a C batch of its own, which CMake then hands the
-    # tests' C++ precompiled header; alone it keeps its own includes.
-    foreach(f ${ARG_SOURCES})
-      if(f MATCHES "\\.c$")
-        set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-  endif()
   target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                                              KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
