@@ -25,6 +25,7 @@
 #include "sgui/sgui_host.h"
 #include "sgui/ui_mgr.h"
 #include "support/edition_scope.h"
+#include "support/run_message.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ constexpr int kNextPage = 0x8212, kPrevPage = 0x8213;
 // A key no default shortcut uses, bound to a page command for the key route.
 constexpr int kFreeKey = 0x7B;  // F12
 
-class c_run : public c_app_message {
-public:
-  explicit c_run(std::function<void()> fn) : fn_(std::move(fn)) {}
-  void run() override { fn_(); }
-
-private:
-  std::function<void()> fn_;
-};
+using kvtest::c_run;
 
 class EditionProgramTest : public ::testing::Test {
 protected:

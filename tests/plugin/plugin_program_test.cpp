@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
+#include "../support/run_message.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/color_mgr.h"
@@ -40,14 +41,7 @@ KvpRootWidget* panel_of(TToolForm* form) {
   return sheet->ControlCount() == 1 ? dynamic_cast<KvpRootWidget*>(sheet->Controls(0)) : nullptr;
 }
 
-class c_run : public c_app_message {
-public:
-  explicit c_run(std::function<void()> fn) : fn_(std::move(fn)) {}
-  void run() override { fn_(); }
-
-private:
-  std::function<void()> fn_;
-};
+using kvtest::c_run;
 
 class PlugInInProgramTest : public ::testing::Test {
 protected:
