@@ -135,12 +135,6 @@ TToolForm::TToolForm(TComponent* owner) : TForm(owner) {
   OnActivate = [](TObject*) { host_hide_popups(); };
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
   OnResize = [this](TObject*) {
-    // Unfolded, the window's own size is the one to unfold to: it can still
-    // change after Setup (the frame arrives when the window first shows).
-    if (!folded) {
-      unfolded_width = Width();
-      unfolded_height = Height();
-    }
     if (settings_panel) settings_panel->UpdateLayout();
   };
 }

@@ -319,13 +319,11 @@ int TForm::ClientHeight() {
 void TForm::SetClientWidth(int w) {
   RECT fm = FrameMargins();
   SetWidth(w + fm.left + fm.right);
-  asked_client_width_ = w;
 }
 
 void TForm::SetClientHeight(int h) {
   RECT fm = FrameMargins();
   SetHeight(h + MenuHeight() + fm.top + fm.bottom);
-  asked_client_height_ = h;
 }
 
 POINT TForm::ClientOrigin() {
@@ -345,16 +343,6 @@ void TForm::ApplyFrame() {
       fm.bottom == applied_frame_.bottom)
     return;
   applied_frame_ = fm;
-  // A client size given before the frame was known keeps the client that
-  // size: the outer size grows by the frame.
-  const int w = asked_client_width_ >= 0 ? asked_client_width_ + fm.left + fm.right : Width();
-  const int h = asked_client_height_ >= 0 ? asked_client_height_ + MenuHeight() + fm.top + fm.bottom : Height();
-  if (fm.left || fm.top || fm.right || fm.bottom) asked_client_width_ = asked_client_height_ = -1;
-  if (w != Width() || h != Height()) {
-    // Places the window inside the frame and realigns, as below.
-    SetBounds(Left(), Top(), w, h);
-    return;
-  }
   updating_bounds_ = true;
   SetWindowPos(Handle(), nullptr, Left() + fm.left, Top() + fm.top, std::max(0, int(Width() - fm.left - fm.right)),
                std::max(0, int(Height() - fm.top - fm.bottom)), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -368,9 +356,6 @@ void TForm::AdjustClientRect(RECT& r) {
 }
 
 void TForm::SetBounds(int l, int t, int w, int h) {
-  // An outer size set from now on is the one kept.
-  if (w != Width()) asked_client_width_ = -1;
-  if (h != Height()) asked_client_height_ = -1;
   const int rows_before = MenuHeight();
   TCustomControl::SetBounds(l, t, w, h);
   // A change of width can change the number of menu rows, and so the client

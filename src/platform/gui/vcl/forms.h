@@ -122,10 +122,6 @@ private:
   void PlaceOnShow();
   void ApplyFrame();
   RECT applied_frame_{0, 0, 0, 0};
-  // A client size asked for before the frame was known (-1: none): the
-  // window grows round it once the frame is there.
-  int asked_client_width_ = -1;
-  int asked_client_height_ = -1;
 
   TFormBorderStyle border_style_ = bsSizeable;
   TFormStyle form_style_ = fsNormal;

@@ -237,47 +237,6 @@ TEST_F(ControlsTest, AControlSizedBeforeItsWindowExistsAlignsItsChildren) {
   delete f;
 }
 
-// The frame is known only once the window shows. A client size asked for
-// before then is the client size the window gets; an outer size set after it
-// (a stored window size) stays the outer size.
-TEST_F(ControlsTest, AClientSizeSetBeforeTheFrameIsKnownIsKeptWhenItShows) {
-  struct row {
-    TFormBorderStyle border;
-    bool outer_after;  // SetWidth/SetHeight after the client size
-  };
-  for (const row& r : {row{bsSizeToolWin, false}, row{bsSizeable, false}, row{bsSizeToolWin, true}}) {
-    SCOPED_TRACE(testing::Message() << "border " << int(r.border) << " outer after " << r.outer_after);
-    auto* f = new TForm(Application);
-    f->SetBorderStyle(r.border);
-    f->SetClientWidth(156);
-    f->SetClientHeight(305);
-    auto* client = new TPanel(f);
-    client->SetAlign(alClient);
-    client->SetParent(f);
-    if (r.outer_after) {
-      f->SetWidth(200);
-      f->SetHeight(300);
-    }
-    f->Show();
-    pump();
-    const int frame_w = f->Width() - f->ClientWidth(), frame_h = f->Height() - f->ClientHeight();
-    ASSERT_GT(frame_w + frame_h, 0) << "the platform gives windows no frame: nothing is shown here";
-    if (r.outer_after) {
-      EXPECT_EQ((std::vector<int>{f->Width(), f->Height()}), (std::vector<int>{200, 300}));
-    } else {
-      EXPECT_EQ((std::vector<int>{f->ClientWidth(), f->ClientHeight()}), (std::vector<int>{156, 305}));
-    }
-    EXPECT_EQ((std::vector<int>{client->Width(), client->Height()}),
-              (std::vector<int>{f->ClientWidth(), f->ClientHeight()}));
-    RECT wr{};
-    GetClientRect(f->Handle(), &wr);
-    EXPECT_EQ((std::vector<int>{int(wr.right - wr.left), int(wr.bottom - wr.top)}),
-              (std::vector<int>{f->ClientWidth(), f->ClientHeight()}))
-        << "the window system's window is the client area";
-    delete f;
-  }
-}
-
 TEST_F(ControlsTest, ContentThatSizesItsWindowWhileBeingAlignedIsAlignedAgain) {
   // A column that asks its window for the height it needs whenever it is
   // resized, as the panel windows' contents do: the window's new size must
