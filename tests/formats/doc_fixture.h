@@ -214,6 +214,11 @@ inline ::testing::AssertionResult same_bytes(const std::string& a, const std::st
 
 inline void expect_same_layers(Pic& a, Pic& b) {
   ASSERT_EQ(a.get_layer_count(), b.get_layer_count());
+  // A closed folder's pixels are its composed view, which a save composes for
+  // its merged image and a reader leaves to the first composition: both
+  // pictures are brought to that state.
+  a.compose_unwritten();
+  b.compose_unwritten();
   for (int i = 0; i < a.get_layer_count(); i++) {
     SCOPED_TRACE("layer " + std::to_string(i));
     Layer* x = a.get_layer(i);
