@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/program_run.h"
 #include "../support/test_util.h"
 #include "app/key_form.h"
 #include "app/main_form.h"
@@ -53,14 +54,8 @@ protected:
     test_hooks().message_box = [](const message_box_call&) { return IDOK; };
     plugin_debug_flag = false;
     key_state = {};
-    // The class library's application object lives for the process and, as
-    // in a real program, keeps Terminated and the quit message its Terminate
-    // posted once a run has ended: each test here is a fresh run of the
-    // program, so both go.
-    if (Application) Application->Terminated = false;
-    MSG left;
-    while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    // Each test here is a fresh run of the program.
+    kvtest::reset_program_loop();
   }
   void TearDown() override {
     set_command_line(1, args_kv7);

@@ -55,6 +55,20 @@ protected:
   }
 
   std::vector<uint8_t> pixels() { return kvtest::layer_bytes(*pic, layer); }
+  // Layer pixels in columns x0 … x1 − 1 that are not the picture from before
+  // moved dx to the right: opaque pixels must match whole, and every alpha.
+  int pixels_not_moved_by(int dx, int x0, int x1) {
+    const auto after = pixels();
+    int wrong = 0;
+    for (int y = 0; y < 90; y++)
+      for (int x = x0; x < x1; x++) {
+        const uint8_t* now = &after[(size_t(y) * 120 + x) * pixel_bytes];
+        const uint8_t* was = &before[(size_t(y) * 120 + x - dx) * pixel_bytes];
+        if (was[pixel_format::alpha] == 255 && std::memcmp(now, was, pixel_bytes) != 0) wrong++;
+        if (now[pixel_format::alpha] != was[pixel_format::alpha]) wrong++;
+      }
+    return wrong;
+  }
 
   // Runs the command with the application's idle step as the loop's idle
   // hook; at each step with the window open, act(window, step) runs after
@@ -122,16 +136,7 @@ TEST_F(FreeTransformTest, ADraggedTransformIsCommittedWhateverClosesTheWindow) {
     }
     return step >= 2;
   });
-  const auto after = pixels();
-  int wrong = 0;
-  for (int y = 0; y < 90; y++)
-    for (int x = 40; x < 120; x++) {
-      const uint8_t* now = &after[(size_t(y) * 120 + x) * pixel_bytes];
-      const uint8_t* was = &before[(size_t(y) * 120 + x - 10) * pixel_bytes];
-      if (was[pixel_format::alpha] == 255 && std::memcmp(now, was, pixel_bytes) != 0) wrong++;
-      if (now[pixel_format::alpha] != was[pixel_format::alpha]) wrong++;
-    }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(pixels_not_moved_by(10, 40, 120), 0);
   EXPECT_EQ(pic->undo(), UndoPaintData::record_kind);
   EXPECT_TRUE(pixels() == before);
 }
@@ -155,16 +160,7 @@ TEST_F(FreeTransformTest, TheWindowShowsThePictureMirroredAsTheCanvasDoes) {
     }
     return step >= 2;
   });
-  const auto after = pixels();
-  int wrong = 0;
-  for (int y = 0; y < 90; y++)
-    for (int x = 0; x < 80; x++) {
-      const uint8_t* now = &after[(size_t(y) * 120 + x) * pixel_bytes];
-      const uint8_t* was = &before[(size_t(y) * 120 + x + 10) * pixel_bytes];
-      if (was[pixel_format::alpha] == 255 && std::memcmp(now, was, pixel_bytes) != 0) wrong++;
-      if (now[pixel_format::alpha] != was[pixel_format::alpha]) wrong++;
-    }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(pixels_not_moved_by(-10, 0, 80), 0);
 }
 
 TEST_F(FreeTransformTest, NothingWithoutAnActivePicture) {

@@ -43,24 +43,11 @@
 #include "sgui/sgui_host.h"
 #include "sgui/ui_mgr.h"
 #include "support/edition_scope.h"
+#include "support/program_run.h"
 
 namespace {
 
 using namespace paint;
-
-// Runs the body once the program's loop runs, then closes window 0 so the
-// program ends.
-class c_in_program : public c_app_message {
-public:
-  explicit c_in_program(std::function<void()> body) : body_(std::move(body)) {}
-  void run() override {
-    body_();
-    if (sgui::TKorvelPaintForm* w = get_active_main_form()) w->Close();
-  }
-
-private:
-  std::function<void()> body_;
-};
 
 struct edition_row {
   const char* name;
@@ -82,19 +69,9 @@ protected:
   }
 
   // Starts the program as a new user would (no settings) and runs body inside
-  // it. The class library's application object outlives a run and keeps the
-  // Terminated flag and the quit message of the last one: each run is fresh.
+  // it; closing the active main window afterwards ends the program.
   void run_in_program(std::function<void()> body) {
-    if (Application) Application->Terminated = false;
-    MSG left;
-    while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    c_app_start h = program_start_hooks();
-    h.create_ui_mgr = [make = h.create_ui_mgr, body] {
-      make();
-      post_app_message(new c_in_program(body));
-    };
-    ASSERT_EQ(run_program(h), 0);
+    ASSERT_EQ(kvtest::run_program_with(program_start_hooks(), std::move(body)), 0);
   }
 
   // The File menu of the window that carries the main menu: window 0 in

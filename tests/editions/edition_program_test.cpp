@@ -25,7 +25,7 @@
 #include "sgui/sgui_host.h"
 #include "sgui/ui_mgr.h"
 #include "support/edition_scope.h"
-#include "support/run_message.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -35,31 +35,17 @@ constexpr int kNextPage = 0x8212, kPrevPage = 0x8213;
 // A key no default shortcut uses, bound to a page command for the key route.
 constexpr int kFreeKey = 0x7B;  // F12
 
-using kvtest::c_run;
-
 class EditionProgramTest : public ::testing::Test {
 protected:
   void SetUp() override {
     test_hooks().program_folder = dir.path();
     test_hooks().message_box = [](const message_box_call&) { return IDNO; };
-    if (Application) Application->Terminated = false;
-    MSG left;
-    while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE)) {
-    }
   }
   // Runs the program as the edition with the scenario posted once its
   // windows exist; the scenario ends by closing the active main window.
   void run(const c_edition_settings& edition, std::function<void()> scenario) {
     kvtest::edition_scope as(edition);
-    c_app_start h = program_start_hooks();
-    h.create_ui_mgr = [make = h.create_ui_mgr, scenario] {
-      make();
-      post_app_message(new c_run([scenario] {
-        scenario();
-        if (sgui::TKorvelPaintForm* w = get_active_main_form()) w->Close();
-      }));
-    };
-    EXPECT_EQ(run_program(h), 0);
+    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), scenario), 0);
   }
 
   scoped_test_hooks hooks;

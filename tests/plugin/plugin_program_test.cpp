@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
-#include "../support/run_message.h"
+#include "../support/program_run.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/color_mgr.h"
@@ -41,18 +41,12 @@ KvpRootWidget* panel_of(TToolForm* form) {
   return sheet->ControlCount() == 1 ? dynamic_cast<KvpRootWidget*>(sheet->Controls(0)) : nullptr;
 }
 
-using kvtest::c_run;
-
 class PlugInInProgramTest : public ::testing::Test {
 protected:
   void SetUp() override {
     test_hooks().program_folder = dir.path();
     // "Save the changes?" at the end: no.
     test_hooks().message_box = [](const message_box_call&) { return IDNO; };
-    if (Application) Application->Terminated = false;
-    MSG left;
-    while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE)) {
-    }
     std::filesystem::copy_file(KV_PLUS_QT_SO, dir.file("kv_plus_qt.so"));
     // The plug-in draws its icons from the program folder.
     std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/resources/icon", dir.file("icon"),
@@ -61,15 +55,7 @@ protected:
   // Runs the program with the scenario posted once its windows exist; the
   // scenario ends by closing window 0.
   void run(std::function<void()> scenario) {
-    c_app_start h = program_start_hooks();
-    h.create_ui_mgr = [make = h.create_ui_mgr, scenario] {
-      make();
-      post_app_message(new c_run([scenario] {
-        scenario();
-        if (sgui::TKorvelPaintForm* w = get_active_main_form()) w->Close();
-      }));
-    };
-    EXPECT_EQ(run_program(h), 0);
+    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), scenario), 0);
   }
 
   scoped_test_hooks hooks;
