@@ -12,11 +12,21 @@
 // filled; the antialias pass then softens them from the mean position of the
 // samples that fell into each pixel.
 //
+// The outlines are kept as given, and the runs are made when needed. A
+// rasterize makes them a band of rows at a time, each band's runs and cells
+// held in the same reused store while its rows are filled: a big outline
+// then needs memory for one band rather than for all its runs, and the rows
+// read them from the cache. A band's pass halves only the pieces of the
+// outline that reach its rows or the two rows on either side, which keeps
+// every sample and neighbour a whole pass would give its rows; outlines with
+// segments too large or not finite for that to hold take the whole pass.
+//
 // Short-lived: made on a view, given one or more outlines (several combine
 // under the even-odd rule, so an inner outline makes a hole), used once for
 // output and dropped, all within one routine. GUI thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -98,7 +108,8 @@ public:
   c_fill_path_data& operator=(const c_fill_path_data&) = delete;
 
   // One closed outline: segment i runs from item i to item i + 1 and the last
-  // item closes back to the first. Null, or a single item, adds no segment.
+  // item closes back to the first. Null, or a single item, adds no segment;
+  // a segment with a coordinate that is not finite is left out.
   void add_path(const SubPath* sub_path);
 
   // A mask for this outline set: canvas addressing (pixel (x, y) is
@@ -138,15 +149,10 @@ public:
   int run_min_column(const c_fill_path_points& run) const;
   int run_max_column(const c_fill_path_points& run) const;
 
-  // Outline building. A segment is halved until its end points lie under
-  // half a pixel apart; the start of each last piece is a sample.
-  void add_bezier(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3);
-  void add_sample(double x, double y);
-  void begin_run(int column, int row);
-  void begin_point();
-
-  // The runs of canvas row r (−1 … canvas height).
-  c_fill_path_line runs_of_row(int r) const;
+  // The runs of canvas row r (−1 … canvas height) of every outline added,
+  // in the order they were made, or after a rasterize in the order it
+  // sorted them, with the roles it gave them.
+  c_fill_path_line runs_of_row(int r);
   // A run's cells.
   c_fill_path_cells cells_of(const c_fill_path_points& run) const {
     return {run.cell_count ? cell_at(run.first_cell) : nullptr, run.cell_count};
@@ -155,8 +161,6 @@ public:
   PicView* view;     // not owned
   CPicture* picture; // the view's picture; not owned
   int32_t width = 0, height = 0;  // of the canvas
-  // Samples outside these rows are dropped.
-  double lowest_row = -1.0, highest_row = 0;
   // Widened by every anchor and control point: truncated minima, truncated
   // maxima plus one.
   int32_t min_x = 0, min_y = 0, max_x = c_fill_path_points::no_row, max_y = c_fill_path_points::no_row;
@@ -167,42 +171,96 @@ public:
   static constexpr int max_bezier_depth = 24;
 
   // The plain forms of the halving (recursive, one coordinate at a time), of
-  // the row sort (std::stable_sort over the runs) and of rasterize's order
-  // (all spans, then the antialias pass), which the faster forms used by
-  // default must match sample for sample and byte for byte. For tests.
+  // the row sort (std::stable_sort over the runs) and of rasterize (the runs
+  // of the whole outline set, all spans, then the antialias pass), which the
+  // faster forms used by default must match sample for sample and byte for
+  // byte. For tests.
   bool plain_forms = false;
 
 private:
-  void add_bezier_at(const double* p, int depth);
-  void halve(const double* p);
+  // What closing an outline's ring of runs needs: the rows of its first and
+  // last runs and the row before its last run (no_row where there is none).
+  struct outline_ends {
+    int32_t first_row = c_fill_path_points::no_row, last_row = c_fill_path_points::no_row;
+    int32_t last_prev_row = c_fill_path_points::no_row;
+  };
+
+  // Outline building: a segment is halved until its end points lie under
+  // half a pixel apart, pieces wholly above low or below high left out; the
+  // start of each last piece is a sample. Runs are kept for the rows of the
+  // store only; samples of other rows still end and begin runs.
+  void add_bezier(const double* p, double low, double high);
+  void add_bezier_at(const double* p, int depth, double low, double high);
+  void halve(const double* p, double low, double high);
+  void add_sample(double x, double y);
+  c_fill_path_points* begin_run(int column, int row);
+  void begin_point();
+  void begin_outline();
+  void close_outline(const outline_ends& ends);
+  outline_ends find_outline_ends(size_t first_segment, size_t end_segment) const;
+
+  // The run store: emptied (its blocks kept) and set to keep rows
+  // [first_row, end_row).
+  void reset_store(int first_row, int end_row);
+  // The runs of every outline in the store, indexed, and, after a
+  // rasterize, sorted and paired as it left them.
+  void make_whole_store();
+  void rasterize_in_bands(c_bitmap_shift<unsigned char>& mask, bool antialias);
+  c_fill_path_line line_of(int r);
+  // Pairs the crossing runs of a sorted row into spans, marking their roles,
+  // and hands each span and each touching run's columns to fill.
+  template <class Fill>
+  void pair_runs(const c_fill_path_line& line, Fill fill);
   void fill_spans(c_bitmap_shift<unsigned char>& mask, int y);
   void soften_row(c_bitmap_shift<unsigned char>& mask, int y);
   void new_cell_chunk();
   c_fill_path_point* cell_at(uint32_t place) const;
-  void index_rows() const;
+  void index_rows();
   // An engine operation around output(); taken back when output throws.
   template <class Output>
   void run_operation(uint16_t id, Output output);
 
-  // Every run, owned, in blocks that never move.
+  // The outlines: each finite segment's control points (x0, y0 … x3, y3) in
+  // order, and the end of each outline's segments. Banded says a band's
+  // pass gives its rows what the whole pass would: every coordinate finite
+  // and every segment small enough that its halving never stops at the
+  // depth limit with its pieces' end points half a pixel or more apart.
+  std::vector<std::array<double, 8>> segments_;
+  std::vector<size_t> outline_ends_;
+  bool banded_ = true;
+  // A rasterize has sorted and paired the rows.
+  bool sorted_ = false;
+
+  // The run store, for rows [store_first_row_, store_end_row_): the whole
+  // outline set's runs after make_whole_store (for store_segments_ segments
+  // in store_outlines_ outlines), else one band's.
+  int32_t store_first_row_ = 0, store_end_row_ = 0;
+  bool store_whole_ = false;
+  size_t store_segments_ = 0, store_outlines_ = 0;
+  // Every run, owned, in blocks that never move; emptied for reuse.
   std::vector<c_fill_path_block<c_fill_path_points>> run_blocks_;
+  size_t run_block_ = 0;  // the block being filled
   size_t runs_in_last_block_ = 0, runs_per_block_ = 0, run_count_ = 0;
-  // The row index: the runs of row r (at r + 1) are row_runs_[row_starts_[r
-  // + 1] …]. Made by a counting pass over the runs when first asked for
-  // after runs were added.
-  mutable std::unique_ptr<c_fill_path_points*[]> row_runs_;
-  mutable std::vector<uint32_t> row_starts_;
-  mutable size_t indexed_runs_ = 0;
+  // The row index: the runs of row r are row_runs_[row_starts_[r −
+  // store_first_row_] …]. Made by a counting pass over the runs.
+  std::vector<c_fill_path_points*> row_runs_;
+  std::vector<uint32_t> row_starts_, row_next_;
   // Cell store: the runs' cells in the order they were made, in chunks that
   // double in size, so that a place's chunk is its bit length: chunk 0 holds
   // places 0 … 1023, chunk k ≥ 1 places 1024·2^(k−1) … 1024·2^k − 1.
+  // Emptied for reuse, the store starts again at chunk 0.
   std::vector<c_fill_path_block<c_fill_path_point>> cell_chunks_;
+  size_t cell_chunk_ = 0;  // the chunk being filled
   c_fill_path_point* next_cell_ = nullptr;
-  c_fill_path_point* cells_end_ = nullptr;  // of the newest chunk
+  c_fill_path_point* cells_end_ = nullptr;  // of the chunk being filled
   std::vector<uint64_t> sort_keys_;  // sort_runs_by_column's scratch
   std::vector<c_fill_path_points*> sort_runs_;
-  c_fill_path_points* first_run_ = nullptr;  // of the outline being added
-  c_fill_path_points* last_run_ = nullptr;
+  // The outline being added: its first run (when its first sample fell in
+  // the store's rows), the run taking its samples (none while they fall
+  // outside), and the row and column of its last sample.
+  c_fill_path_points* first_run_ = nullptr;
+  c_fill_path_points* open_run_ = nullptr;
+  bool sampled_ = false;
   int32_t last_row_ = 0, last_column_ = 0;
 };
 

@@ -338,6 +338,90 @@ TEST_F(FillPathTest, FasterFormsMatchThePlainOnes) {
   EXPECT_EQ(checksum, 2592313554601133038u) << "the checksum of this seed";
 }
 
+// Rasterizing a band of rows at a time against the whole pass, on a picture
+// several bands tall: outlines that cross the bands' edges many times, turn
+// back or lie along rows next to those edges, leave the canvas at the top and
+// bottom and come back elsewhere, and begin and end in one row at an edge.
+// Masks must agree byte for byte, with and without antialias; the checksum
+// takes in every byte.
+TEST_F(FillPathTest, BandsMatchTheWholePass) {
+  make_picture(130, 330);
+  std::mt19937 rng(4099);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto star = [&](double cx, double cy, double r0, double r1, int n) {
+    pts v;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * i / n, r = (i % 2 ? r1 : r0) * (0.85 + 0.15 * unit(rng));
+      v.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return v;
+  };
+  // Corners on and next to the rows where bands meet (every 64 rows).
+  auto zigzag = [&](double x0, double step) {
+    pts v;
+    const double ys[] = {63.0, 64.0, 63.999, 64.5, 62.5, 65.2, 127.0, 128.0, 129.0, 126.4, 192.0, 191.3, 63.2};
+    double x = x0;
+    for (double y : ys) v.push_back({x += step, y});
+    v.push_back({x, 300}), v.push_back({x0, 300});
+    return v;
+  };
+  struct shape {
+    std::string name;
+    std::function<std::vector<std::unique_ptr<SubPath>>()> make;
+  };
+  auto curves = [&](double lo, double hi, int n) {
+    auto s = std::make_unique<SubPath>();
+    std::uniform_real_distribution<double> x(-20, 150), y(lo, hi);
+    for (int i = 0; i < n; ++i) s->add_item({x(rng), y(rng)}, {x(rng), y(rng)}, {x(rng), y(rng)}, 1.0, 2.0);
+    return s;
+  };
+  auto one = [](std::unique_ptr<SubPath> s) {
+    std::vector<std::unique_ptr<SubPath>> v;
+    v.push_back(std::move(s));
+    return v;
+  };
+  const std::vector<shape> table = {
+      {"a star of many spikes over every band", [&] { return one(polygon(star(65, 165, 20, 160, 240))); }},
+      {"stars overlapping, one a hole", [&] {
+         std::vector<std::unique_ptr<SubPath>> v;
+         v.push_back(polygon(star(60, 120, 10, 110, 90)));
+         v.push_back(polygon(star(70, 200, 15, 100, 70)));
+         return v;
+       }},
+      {"curves leaving at the top and bottom", [&] { return one(curves(-120, 450, 12)); }},
+      {"curves near the top rows", [&] { return one(curves(-40, 8, 20)); }},
+      {"curves near the bottom rows", [&] { return one(curves(322, 370, 20)); }},
+      {"corners along the bands' edges", [&] { return one(polygon(zigzag(3, 9))); }},
+      {"begins and ends in the row above an edge", [&] {
+         return one(polygon({{10, 63.7}, {40, 10}, {80, 63.2}, {90, 140}, {20, 63.9}}));
+       }},
+      {"begins and ends in the first row of a band", [&] {
+         return one(polygon({{10, 64.3}, {40, 200}, {80, 64.6}, {90, 20}, {20, 64.1}}));
+       }},
+      {"begins above the canvas", [&] { return one(polygon({{30, -30}, {100, 90}, {20, 250}, {60, -0.5}, {5, -0.8}})); }},
+      {"one row only, at an edge", [&] { return one(polygon({{5, 128.2}, {120, 128.7}, {60, 128.9}})); }},
+  };
+  uint64_t checksum = 0;
+  for (const shape& sh : table) {
+    SCOPED_TRACE(sh.name);
+    for (int round = 0; round < 3; ++round) {
+      const std::vector<std::unique_ptr<SubPath>> outlines = sh.make();
+      c_fill_path_data plain(view.get()), fast(view.get());
+      plain.plain_forms = true;
+      for (const auto& o : outlines) plain.add_path(o.get()), fast.add_path(o.get());
+      for (bool aa : {false, true}) {
+        auto want = plain.make_mask(), got = fast.make_mask();
+        plain.rasterize(*want, aa);
+        fast.rasterize(*got, aa);
+        const std::vector<int> a = bytes(*want);
+        ASSERT_EQ(bytes(*got), a) << "round " << round << " aa " << aa;
+        for (int v : a) checksum = checksum * 1000003 + uint64_t(v);
+      }
+    }
+  }
+  EXPECT_EQ(checksum, 16893833294776899265u) << "the checksum of this seed";
+}
+
 // A rectangle with fractional sides: each side's inner pixels keep the share
 // of the pixel on the inside of the edge (the neighbour table's one-out rows).
 TEST_F(FillPathTest, AntialiasKeepsTheInnerShareOfEdgePixels) {
