@@ -2,9 +2,15 @@
 // picture, rasterized with antialias into the fill's coverage mask (the mask
 // made and cleared each time), against cairo filling the same polygon under
 // the even-odd rule into an A8 surface of the picture's size (made each time)
-// in the same binary. Counter: outline points per second.
+// in the same binary. Counter: outline points per second. The machine is
+// shared, so a third benchmark runs the two in turn, one after the other in
+// alternating order, and reports the ratio of their median times.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -53,38 +59,94 @@ struct scene {
   }
 };
 
+void lasso_fill(const scene& s) {
+  c_fill_path_data fill(s.view.get());
+  fill.add_path(&s.outline);
+  auto mask = fill.make_mask();
+  fill.rasterize(*mask, true);
+  benchmark::DoNotOptimize(mask->at(side / 2, side / 2));
+}
+
 void BM_lasso_outline_scan_fill(benchmark::State& state) {
   scene s;
-  for (auto _ : state) {
-    c_fill_path_data fill(s.view.get());
-    fill.add_path(&s.outline);
-    auto mask = fill.make_mask();
-    fill.rasterize(*mask, true);
-    benchmark::DoNotOptimize(mask->at(side / 2, side / 2));
-  }
+  for (auto _ : state) lasso_fill(s);
   state.counters["points/s"] = benchmark::Counter(double(points) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_lasso_outline_scan_fill)->Unit(benchmark::kMillisecond);
 
 #ifdef KV_HAVE_CAIRO
+void cairo_fill(const std::vector<c_path_point>& v) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_move_to(cr, v[0].x, v[0].y);
+  for (size_t i = 1; i < v.size(); ++i) cairo_line_to(cr, v[i].x, v[i].y);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_surface_flush(surface);
+  benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[size_t(side / 2) * cairo_image_surface_get_stride(surface)]);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
 void BM_lasso_cairo_even_odd(benchmark::State& state) {
   const std::vector<c_path_point> v = star();
-  for (auto _ : state) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_move_to(cr, v[0].x, v[0].y);
-    for (size_t i = 1; i < v.size(); ++i) cairo_line_to(cr, v[i].x, v[i].y);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[size_t(side / 2) * cairo_image_surface_get_stride(surface)]);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-  }
+  for (auto _ : state) cairo_fill(v);
   state.counters["points/s"] = benchmark::Counter(double(points) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_lasso_cairo_even_odd)->Unit(benchmark::kMillisecond);
+
+// Wall and thread CPU milliseconds of one call.
+struct took {
+  double wall, cpu;
+};
+template <class F>
+took time_one(F f) {
+  auto cpu_now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+  };
+  const auto wall0 = std::chrono::steady_clock::now();
+  const double cpu0 = cpu_now();
+  f();
+  const double cpu = cpu_now() - cpu0;
+  return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count(), cpu};
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Ours and cairo's in turn, the order swapped every round, so both see the
+// same load; counters: the median wall and CPU times of each and their
+// ratios (ours / cairo's; at most 1 is the target).
+void BM_lasso_fill_against_cairo(benchmark::State& state) {
+  scene s;
+  const std::vector<c_path_point> v = star();
+  std::vector<double> ours_wall, ours_cpu, cairo_wall, cairo_cpu;
+  int round = 0;
+  for (auto _ : state) {
+    took a{}, b{};
+    if (round++ % 2) {
+      a = time_one([&] { lasso_fill(s); });
+      b = time_one([&] { cairo_fill(v); });
+    } else {
+      b = time_one([&] { cairo_fill(v); });
+      a = time_one([&] { lasso_fill(s); });
+    }
+    ours_wall.push_back(a.wall), ours_cpu.push_back(a.cpu);
+    cairo_wall.push_back(b.wall), cairo_cpu.push_back(b.cpu);
+  }
+  state.counters["ours_ms"] = median(ours_wall);
+  state.counters["cairo_ms"] = median(cairo_wall);
+  state.counters["ratio"] = median(ours_wall) / median(cairo_wall);
+  state.counters["ours_cpu_ms"] = median(ours_cpu);
+  state.counters["cairo_cpu_ms"] = median(cairo_cpu);
+  state.counters["cpu_ratio"] = median(ours_cpu) / median(cairo_cpu);
+}
+BENCHMARK(BM_lasso_fill_against_cairo)->Iterations(20)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

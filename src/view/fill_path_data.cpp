@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -65,8 +66,10 @@ bool kept_row(double y, int height) { return y > -2.0 && y < double(height) + 1;
 // from overflow, and a segment's control points close enough that halving
 // to the depth limit leaves pieces whose end points lie well under half a
 // pixel apart (a piece at depth 24 spans at most 3 × 2^20 / 2^24 of a
-// pixel in each direction).
-constexpr double banded_coordinate = 1 << 30, banded_extent = 1 << 20;
+// pixel in each direction). Non-zero ones no smaller than 2^−500, so that no
+// value the halving makes is subnormal (each is a multiple of 2^−624), which
+// lets the band's pass group its sums (see walk_segment).
+constexpr double banded_coordinate = 1 << 30, banded_extent = 1 << 20, banded_smallest = 0x1p-500;
 
 }  // namespace
 
@@ -85,6 +88,8 @@ void c_fill_path_data::add_path(const SubPath* s) {
           banded_ = false;
           return;
         }
+      for (double c : v)
+        if (c != 0 && std::fabs(c) < banded_smallest) banded_ = false;
       for (int k = 0; k < 2; ++k) {
         const double lo = std::min({v[k], v[2 + k], v[4 + k], v[6 + k]});
         const double hi = std::max({v[k], v[2 + k], v[4 + k], v[6 + k]});
@@ -153,7 +158,14 @@ using lanes = double __attribute__((vector_size(16)));
 // Backward visits the second half first, which gives the samples in reverse
 // order. take(x, y) returns false to stop the walk; walk returns whether it
 // ran to the end.
-template <bool backward, class Take>
+//
+// Grouped keeps the sums unhalved until the end: with q = (a + b) × ½ and
+// r = (q + q') × ½, r is (a + b) + (a' + b') rounded, × ¼, since scaling by a
+// power of two commutes with rounding where nothing overflows or becomes
+// subnormal; so m is one sum of sums × ⅛, three additions deep where the
+// plain order is six operations deep. The same values, for coordinates
+// within the bounds above.
+template <bool backward, bool grouped = false, class Take>
 bool walk_segment(const double* p, double low, double high, Take&& take) {
   struct piece {
     lanes p0, p1, p2, p3;
@@ -174,8 +186,17 @@ bool walk_segment(const double* p, double low, double high, Take&& take) {
         if (!take(c.p0[0], c.p0[1])) return false;
         break;
       }
-      const lanes q01 = (c.p0 + c.p1) * half, q12 = (c.p1 + c.p2) * half, q23 = (c.p2 + c.p3) * half;
-      const lanes r0 = (q01 + q12) * half, r1 = (q12 + q23) * half, m = (r0 + r1) * half;
+      lanes q01, q12, q23, r0, r1, m;
+      if (grouped) {
+        const lanes quarter = {0.25, 0.25}, eighth = {0.125, 0.125};
+        const lanes s01 = c.p0 + c.p1, s12 = c.p1 + c.p2, s23 = c.p2 + c.p3;
+        const lanes t0 = s01 + s12, t1 = s12 + s23;
+        m = (t0 + t1) * eighth;
+        q01 = s01 * half, q23 = s23 * half, r0 = t0 * quarter, r1 = t1 * quarter;
+      } else {
+        q01 = (c.p0 + c.p1) * half, q12 = (c.p1 + c.p2) * half, q23 = (c.p2 + c.p3) * half;
+        r0 = (q01 + q12) * half, r1 = (q12 + q23) * half, m = (r0 + r1) * half;
+      }
       if (backward) {
         stack[top++] = {c.p0, q01, r0, m, c.depth + 1};
         c = {m, r1, q23, c.p3, c.depth + 1};
@@ -234,6 +255,8 @@ void c_fill_path_data::add_sample(double x, double y) {
     sampled_ = true;
   } else if (open_run_ && c != last_column_) {
     begin_point();
+    open_run_->min_column = std::min(open_run_->min_column, c);
+    open_run_->max_column = std::max(open_run_->max_column, c);
   }
   if (open_run_) {
     c_fill_path_point& cell = next_cell_[-1];  // the run's last cell
@@ -261,7 +284,7 @@ c_fill_path_points* c_fill_path_data::begin_run(int column, int row) {
     const size_t k = cell_chunk_;
     run.first_cell = uint32_t((k ? uint64_t(512) << k : 0) + uint64_t(next_cell_ - cell_chunks_[k].get()));
   }
-  run.start_column = column;
+  run.start_column = run.min_column = run.max_column = column;
   run.row = row;
   if (sampled_) run.prev_row = last_row_;
   return &run;
@@ -414,6 +437,7 @@ size_t c_fill_path_data::next_crossing_run(const c_fill_path_line& line, size_t 
 }
 
 int c_fill_path_data::run_min_column(const c_fill_path_points& run) const {
+  if (!plain_forms) return run.min_column;
   const c_fill_path_cells cells = cells_of(run);
   int m = cells.empty() ? run.start_column : cells.front().column;
   for (const c_fill_path_point& c : cells) m = std::min(m, c.column);
@@ -421,6 +445,7 @@ int c_fill_path_data::run_min_column(const c_fill_path_points& run) const {
 }
 
 int c_fill_path_data::run_max_column(const c_fill_path_points& run) const {
+  if (!plain_forms) return run.max_column;
   const c_fill_path_cells cells = cells_of(run);
   int m = cells.empty() ? run.start_column : cells.front().column;
   for (const c_fill_path_point& c : cells) m = std::max(m, c.column);
@@ -434,21 +459,37 @@ std::unique_ptr<c_bitmap_shift<unsigned char>> c_fill_path_data::make_mask() con
   int x1 = std::min(max_x, width), y1 = std::min(max_y, height);
   if (x0 > x1 || y0 > y1) x0 = y0 = x1 = y1 = -1;
   auto* bitmap = new c_bitmap<unsigned char>(x1 - x0 + 1, y1 - y0 + 1, true);
+  // A big mask comes as fresh pages, each first written by rasterize: large
+  // pages make that a few faults instead of one per 4 KB.
+  kv_advise_large_pages(bitmap->block, size_t(bitmap->width) * (size_t(bitmap->height) + 1));
   return std::make_unique<c_bitmap_shift<unsigned char>>(bitmap, -x0, -y0, width, height, true);
 }
 
+namespace {
+// Clears rows [from, to) of the bounding box and its ring, clipped to the
+// bitmap.
+void clear_rows(c_bitmap_shift<unsigned char>& mask, int min_x, int min_y, int max_x, int max_y, int from, int to) {
+  const int x0 = std::max(min_x - 1, -mask.x), x1 = std::min(max_x, mask.bitmap->width - mask.x - 1);
+  const int y0 = std::max({min_y - 1, -mask.y, from}), y1 = std::min({max_y, mask.bitmap->height - mask.y - 1, to - 1});
+  for (int y = y0; y <= y1 && x0 <= x1; ++y) std::memset(mask.row(y) + x0, 0, size_t(x1 - x0 + 1));
+}
+}  // namespace
+
 void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antialias) {
-  // Clear the bounding box and its ring, clipped to the bitmap.
-  {
-    const int x0 = std::max(min_x - 1, -mask.x), x1 = std::min(max_x, mask.bitmap->width - mask.x - 1);
-    const int y0 = std::max(min_y - 1, -mask.y), y1 = std::min(max_y, mask.bitmap->height - mask.y - 1);
-    for (int y = y0; y <= y1 && x0 <= x1; ++y) std::memset(mask.row(y) + x0, 0, size_t(x1 - x0 + 1));
-  }
+  auto clear = [&](int from, int to) { clear_rows(mask, min_x, min_y, max_x, max_y, from, to); };
   if (plain_forms) {
+    clear(INT32_MIN, INT32_MAX);
     make_whole_store();
     for (int y = 0; y < height; ++y) fill_spans(mask, y);
     for (int y = 0; y < height && antialias; ++y) soften_row(mask, y);
-  } else if (banded_) {
+    sorted_ = true;
+    return;
+  }
+  // Each canvas row is cleared just before its spans are filled, while it
+  // stays in the cache between the two; nothing reads a row before that.
+  clear(INT32_MIN, 0);
+  clear(height, INT32_MAX);
+  if (banded_) {
     rasterize_in_bands(mask, antialias);
   } else {
     // Row y's spans, then the antialias pass over row y − 1: a row's pass
@@ -457,7 +498,7 @@ void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antia
     // the runs it walks are still in the cache.
     make_whole_store();
     for (int y = 0; y <= height; ++y) {
-      if (y < height) fill_spans(mask, y);
+      if (y < height) clear(y, y + 1), fill_spans(mask, y);
       if (antialias && y > 0) soften_row(mask, y - 1);
     }
   }
@@ -528,7 +569,10 @@ void c_fill_path_data::rasterize_in_bands(c_bitmap_shift<unsigned char>& mask, b
         ++outline;
       }
       if (!open) begin_outline(), open = true;
-      add_bezier(segments_[s].data(), low, high);
+      walk_segment<false, true>(segments_[s].data(), low, high, [this](double x, double y) {
+        add_sample(x, y);
+        return true;
+      });
     }
     if (open) close_outline(ends[outline]);
     index_rows();
@@ -538,6 +582,7 @@ void c_fill_path_data::rasterize_in_bands(c_bitmap_shift<unsigned char>& mask, b
       c_fill_path_line line = line_of(a - 1);
       sort_runs_by_column(line);
     }
+    clear_rows(mask, min_x, min_y, max_x, max_y, a, b);
     for (int y = a; y < b; ++y) {
       fill_spans(mask, y);
       if (antialias && y > 0) soften_row(mask, y - 1);
@@ -574,36 +619,82 @@ void c_fill_path_data::fill_spans(c_bitmap_shift<unsigned char>& mask, int y) {
   });
 }
 
+// The antialias pass over row y. Each outline pixel of the canvas looks at
+// its four neighbours as they are now (above: already softened; below:
+// spans only): with (fx, fy) the mean of its samples within the pixel, the
+// edge runs on the side of the "out" neighbours and the coverage is the
+// share of the pixel on the inner side, × 255, truncated:
+//
+//   up down left right   coverage       up down left right   coverage
+//    0   1    1    1     1 − fy          1   0    1    0     fx × fy
+//    1   0    1    1     fy              0   1    1    0     fx × (1 − fy)
+//    1   1    0    1     1 − fx          0   1    0    1     (1 − fx)(1 − fy)
+//    1   1    1    0     fx              1   0    0    1     (1 − fx) × fy
+//    1   0    0    0     fy              0   0    1    0     fx
+//    0   1    0    0     1 − fy          0   0    0    1     1 − fx
+//
+// Any other pixel keeps its value. Fractions past 1 give values over 255,
+// which the byte store wraps: through int, where that wrap is defined.
 void c_fill_path_data::soften_row(c_bitmap_shift<unsigned char>& mask, int y) {
+  if (plain_forms) {
+    for (const c_fill_path_points* run : line_of(y)) {
+      for (const c_fill_path_point& cell : cells_of(*run)) {
+        const int x = cell.column;
+        if (x < 0 || x >= width) continue;
+        const bool up = mask.at(x, y - 1) != 0, down = mask.at(x, y + 1) != 0;
+        const bool left = mask.at(x - 1, y) != 0, right = mask.at(x + 1, y) != 0;
+        const double fx = cell.sum_x / cell.count - x, fy = cell.sum_y / cell.count - y;
+        double v;
+        const int key = (up ? 8 : 0) | (down ? 4 : 0) | (left ? 2 : 0) | (right ? 1 : 0);
+        switch (key) {
+          case 0b0111: v = (1 - fy) * 255; break;
+          case 0b1011: v = fy * 255; break;
+          case 0b1101: v = (1 - fx) * 255; break;
+          case 0b1110: v = fx * 255; break;
+          case 0b1010: v = fx * fy * 255; break;
+          case 0b0110: v = fx * (1 - fy) * 255; break;
+          case 0b0101: v = (1 - fx) * (1 - fy) * 255; break;
+          case 0b1001: v = (1 - fx) * fy * 255; break;
+          case 0b1000: v = fy * 255; break;
+          case 0b0010: v = fx * 255; break;
+          case 0b0100: v = (1 - fy) * 255; break;
+          case 0b0001: v = (1 - fx) * 255; break;
+          default: continue;
+        }
+        mask.row(y)[x] = static_cast<unsigned char>(static_cast<int>(std::trunc(v)));
+      }
+    }
+    return;
+  }
+  // Without branches on the neighbours, which follow no pattern a processor
+  // predicts: each factor is a + b × f with (a, b) = (1, 0), (0, 1) or
+  // (1, −1), which give 1, f and 1 − f exactly, and a pixel the table leaves
+  // alone is written back with its own value. Both means come from one
+  // division of the two sums by the count, lane by lane as two divisions.
+  struct factors {
+    double ax, bx, ay, by;
+    uint8_t keep;  // 0xff: the pixel keeps its value
+  };
+  static constexpr factors table[16] = {
+      {1, 0, 1, 0, 0xff},  {1, -1, 1, 0, 0},  {0, 1, 1, 0, 0},   {1, 0, 1, 0, 0xff},
+      {1, 0, 1, -1, 0},    {1, -1, 1, -1, 0}, {0, 1, 1, -1, 0},  {1, 0, 1, -1, 0},
+      {1, 0, 0, 1, 0},     {1, -1, 0, 1, 0},  {0, 1, 0, 1, 0},   {1, 0, 0, 1, 0},
+      {1, 0, 1, 0, 0xff},  {1, -1, 1, 0, 0},  {0, 1, 1, 0, 0},   {1, 0, 1, 0, 0xff},
+  };
+  unsigned char* row = mask.row(y);
+  const unsigned char* above = mask.row(y - 1);
+  const unsigned char* below = mask.row(y + 1);
   for (const c_fill_path_points* run : line_of(y)) {
     for (const c_fill_path_point& cell : cells_of(*run)) {
       const int x = cell.column;
       if (x < 0 || x >= width) continue;
-      const bool up = mask.at(x, y - 1) != 0, down = mask.at(x, y + 1) != 0;
-      const bool left = mask.at(x - 1, y) != 0, right = mask.at(x + 1, y) != 0;
-      const double fx = cell.sum_x / cell.count - x, fy = cell.sum_y / cell.count - y;
-      // The edge runs on the side of the "out" neighbours; the share of the
-      // pixel on the inner side is the coverage.
-      double v;
-      const int key = (up ? 8 : 0) | (down ? 4 : 0) | (left ? 2 : 0) | (right ? 1 : 0);
-      switch (key) {
-        case 0b0111: v = (1 - fy) * 255; break;
-        case 0b1011: v = fy * 255; break;
-        case 0b1101: v = (1 - fx) * 255; break;
-        case 0b1110: v = fx * 255; break;
-        case 0b1010: v = fx * fy * 255; break;
-        case 0b0110: v = fx * (1 - fy) * 255; break;
-        case 0b0101: v = (1 - fx) * (1 - fy) * 255; break;
-        case 0b1001: v = (1 - fx) * fy * 255; break;
-        case 0b1000: v = fy * 255; break;
-        case 0b0010: v = fx * 255; break;
-        case 0b0100: v = (1 - fy) * 255; break;
-        case 0b0001: v = (1 - fx) * 255; break;
-        default: continue;
-      }
-      // Fractions past 1 give values over 255, which the table's byte
-      // store wraps: through int, where that wrap is defined.
-      mask.row(y)[x] = static_cast<unsigned char>(static_cast<int>(std::trunc(v)));
+      const int key = (above[x] != 0) << 3 | (below[x] != 0) << 2 | (row[x - 1] != 0) << 1 | (row[x + 1] != 0);
+      const factors& t = table[key];
+      const lanes n = {double(cell.count), double(cell.count)};
+      const lanes f = lanes{cell.sum_x, cell.sum_y} / n - lanes{double(x), double(y)};
+      const double v = (t.ax + t.bx * f[0]) * (t.ay + t.by * f[1]) * 255;
+      const unsigned char out = static_cast<unsigned char>(static_cast<int>(v));
+      row[x] = uint8_t((row[x] & t.keep) | (out & ~t.keep));
     }
   }
 }

@@ -73,6 +73,7 @@ struct c_fill_path_points {
   int32_t prev_row = no_row;  // rows of the neighbouring runs along the outline
   int32_t next_row = no_row;
   int32_t start_column = 0;  // the column of the run's first sample
+  int32_t min_column = 0, max_column = 0;  // over its cells, kept as they are made
   int32_t row = 0;
   int32_t role = 0;  // 1 starts a span, 2 ends one (written by rasterize)
   // Neighbours on the same row: the outline touches the row and turns back,
@@ -223,8 +224,9 @@ private:
   // The outlines: each finite segment's control points (x0, y0 … x3, y3) in
   // order, and the end of each outline's segments. Banded says a band's
   // pass gives its rows what the whole pass would: every coordinate finite
-  // and every segment small enough that its halving never stops at the
-  // depth limit with its pieces' end points half a pixel or more apart.
+  // and of a size its grouped sums keep exact, and every segment small
+  // enough that its halving never stops at the depth limit with its pieces'
+  // end points half a pixel or more apart.
   std::vector<std::array<double, 8>> segments_;
   std::vector<size_t> outline_ends_;
   bool banded_ = true;

@@ -321,6 +321,10 @@ TEST_F(FillPathTest, FasterFormsMatchThePlainOnes) {
         ASSERT_EQ(p[i]->prev_row, f[i]->prev_row);
         ASSERT_EQ(p[i]->next_row, f[i]->next_row);
         ASSERT_EQ(p[i]->role, f[i]->role);
+        // The plain form takes a run's extent from its cells, the fast one
+        // keeps it as the cells are made.
+        ASSERT_EQ(plain.run_min_column(*p[i]), fast.run_min_column(*f[i]));
+        ASSERT_EQ(plain.run_max_column(*p[i]), fast.run_max_column(*f[i]));
         const c_fill_path_cells pc = plain.cells_of(*p[i]), fc = fast.cells_of(*f[i]);
         ASSERT_EQ(pc.size(), fc.size());
         mix(uint64_t(p[i]->start_column + p[i]->role + p[i]->prev_row * 7 + p[i]->next_row * 13));
