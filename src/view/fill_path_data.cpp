@@ -684,8 +684,14 @@ void c_fill_path_data::soften_row(c_bitmap_shift<unsigned char>& mask, int y) {
   unsigned char* row = mask.row(y);
   const unsigned char* above = mask.row(y - 1);
   const unsigned char* below = mask.row(y + 1);
-  for (const c_fill_path_points* run : line_of(y)) {
-    for (const c_fill_path_point& cell : cells_of(*run)) {
+  const c_fill_path_line line = line_of(y);
+  // The runs of a row lie apart in the store: their cells are asked for a
+  // few runs ahead, so that the loads overlap.
+  constexpr size_t ahead = 4;
+  for (size_t i = 0; i < std::min(ahead, line.size()); ++i) __builtin_prefetch(cells_of(*line[i]).first);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (i + ahead < line.size()) __builtin_prefetch(cells_of(*line[i + ahead]).first);
+    for (const c_fill_path_point& cell : cells_of(*line[i])) {
       const int x = cell.column;
       if (x < 0 || x >= width) continue;
       const int key = (above[x] != 0) << 3 | (below[x] != 0) << 2 | (row[x - 1] != 0) << 1 | (row[x + 1] != 0);
