@@ -237,7 +237,8 @@ void c_fill_path_data::add_bezier_at(const double* p, int depth, double low, dou
   add_bezier_at(b, depth + 1, low, high);
 }
 
-void c_fill_path_data::add_sample(double x, double y) {
+// Inlined into the halving: most samples only add to the sums of the last cell.
+__attribute__((always_inline)) inline void c_fill_path_data::add_sample(double x, double y) {
   if (!kept_row(y, height)) return;
   const int r = int(y);
   // Columns beyond one pixel outside the canvas all behave alike (spans are
