@@ -1,7 +1,10 @@
 #include "view/selection_outline.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "base/truncate.h"
 #include "raster/bitmap.h"
@@ -9,6 +12,62 @@
 #include "view/blit_kernels.h"
 
 namespace paint {
+
+namespace {
+
+// Whether the grid bytes under a parallelogram of walk positions (its corners
+// exact 16.16 positions, none wrapped) lie all at 64 or more, or all below it
+// with places outside [0, iw) × [0, ih) counting as below. False when unsure:
+// positions that do not fit 32 bits (the walk wraps there), or more than 20
+// bytes a cell to read.
+bool uniform_under(const c_bitmap<unsigned char>& grid, uint32_t iw, uint32_t ih, std::pair<int64_t, int64_t> c00,
+                   std::pair<int64_t, int64_t> c10, std::pair<int64_t, int64_t> c01, std::pair<int64_t, int64_t> c11,
+                   int64_t cells) {
+  const std::pair<int64_t, int64_t> q[4] = {c00, c10, c11, c01};  // in order round the parallelogram
+  int64_t x_lo = INT64_MAX, x_hi = INT64_MIN, y_lo = INT64_MAX, y_hi = INT64_MIN;
+  for (const auto& [x, y] : q) {
+    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
+    x_lo = std::min(x_lo, x), x_hi = std::max(x_hi, x), y_lo = std::min(y_lo, y), y_hi = std::max(y_hi, y);
+  }
+  const double area = std::fabs(double(c10.first - c00.first) * double(c01.second - c00.second) -
+                                double(c10.second - c00.second) * double(c01.first - c00.first)) /
+                      (65536.0 * 65536.0);
+  if (area > 20.0 * double(cells)) return false;
+  // Grid rows j0 … j1 and columns i0 … i1 hold every position's pixel.
+  const int64_t j0 = y_lo >> 16, j1 = y_hi >> 16, i0 = x_lo >> 16, i1 = x_hi >> 16;
+  bool below = j0 < 0 || i0 < 0 || j1 >= int64_t(ih) || i1 >= int64_t(iw);
+  bool above = false;
+  for (int64_t j = std::max<int64_t>(j0, 0); j <= std::min<int64_t>(j1, int64_t(ih) - 1); ++j) {
+    // The parallelogram's extent over the row's band of positions
+    // [j, j + 1) · 65536: its corners within the band and its edges' crossings
+    // of the band's two lines; a pixel of margin on each side for rounding.
+    const double ya = double(j) * 65536.0, yb = ya + 65535.0;
+    double lo = INFINITY, hi = -INFINITY;
+    for (int k = 0; k < 4; ++k) {
+      const double ax = double(q[k].first), ay = double(q[k].second);
+      const double bx = double(q[(k + 1) & 3].first), by = double(q[(k + 1) & 3].second);
+      if (ay >= ya && ay <= yb) lo = std::min(lo, ax), hi = std::max(hi, ax);
+      for (double yl : {ya, yb})
+        if ((ay - yl) * (by - yl) < 0) {
+          const double x = ax + (bx - ax) * (yl - ay) / (by - ay);
+          lo = std::min(lo, x), hi = std::max(hi, x);
+        }
+    }
+    if (lo > hi) continue;
+    const int64_t a = int64_t(std::floor(lo / 65536.0)) - 1, b = int64_t(std::floor(hi / 65536.0)) + 1;
+    if (a < 0 || b >= int64_t(iw)) below = true;
+    const int64_t from = std::max<int64_t>(a, 0), to = std::min<int64_t>(b, int64_t(iw) - 1);
+    if (from > to) continue;
+    const uint8_t* p = grid.data + j * int64_t(grid.row_bytes);
+    uint8_t least = 255, most = 0;
+    for (int64_t i = from; i <= to; ++i) least = std::min(least, p[i]), most = std::max(most, p[i]);
+    below |= least < 64, above |= most >= 64;
+    if (below && above) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void draw_selection_outline(c_dib24_base& buffer, const c_dib24_base& flat_image,
                             const c_bitmap_shift<unsigned char>& mask, double angle, double ox, double oy, int x0,
@@ -36,6 +95,22 @@ void draw_selection_outline(c_dib24_base& buffer, const c_dib24_base& flat_image
   const uint32_t iw = std::min(uint32_t(flat_image.width - 1), uint32_t(grid.width));
   const uint32_t ih = std::min(uint32_t(flat_image.height - 1), uint32_t(grid.height));
   const int64_t row_bytes = grid.row_bytes;
+  // A cell's position without the wrap-around, INT64_MIN past 64 bits.
+  auto start_exact = [&](int u, int v) {
+    const __int128 dx = int64_t(cx0 - 1 + u) - x0, dy = int64_t(cy0 - 1 + v) - y0;
+    const __int128 x = sx0 + walk.dxx * dx + walk.dyx * dy, y = sy0 + walk.dxy * dx + walk.dyy * dy;
+    auto narrow = [](__int128 t) { return t < INT64_MIN || t > INT64_MAX ? INT64_MIN : int64_t(t); };
+    return std::pair<int64_t, int64_t>{narrow(x), narrow(y)};
+  };
+  // Most tiles lie wholly inside the selection or wholly outside it and draw
+  // nothing, yet walking their cells costs a scattered read each. The bytes
+  // under the cells' parallelogram, read row by row in address order, tell
+  // that sooner; where they are all on one side of 64 (places off the grid
+  // counting as below), every cell is equal and no pixel is an edge. Not
+  // tried when a cell covers so many bytes that reading them would cost more.
+  if (uniform_under(grid, iw, ih, start_exact(0, 0), start_exact(gw - 1, 0), start_exact(0, gh - 1),
+                    start_exact(gw - 1, gh - 1), int64_t(gw) * gh))
+    return;
 
   // A rotated walk meets a new grid row at nearly every cell, which the
   // processor does not foresee: the cells go by blocks, and every sixteenth

@@ -223,55 +223,115 @@ TEST_F(ViewRender, SelectionOutline) {
                          40, 40, true, false, 4.0, 0);
 }
 
-// The outline by its rule, pixel by pixel: each window pixel's position walked
-// from its own start (no running sums), its four neighbours likewise. Random
-// selections, transforms and rectangles, from one tile to a band wider and
-// taller than the blocks the cells are read in, clipped by the buffer or not.
+// One outline call: a grid, the flattened image's size, the transform and the
+// rectangle.
+struct outline_case {
+  const c_bitmap<unsigned char>* grid = nullptr;
+  int flat_w = 0, flat_h = 0;
+  double angle = 0, scale = 1, ox = 0, oy = 0;
+  bool mh = false, mv = false;
+  int x0 = 0, y0 = 0, w = 0, h = 0, phase = 0;
+};
+
+// Draws the case over a patterned buffer of the size given and checks every
+// buffer pixel by the rule: each window pixel's position walked from its own
+// start (no running sums), its four neighbours likewise. False (with a
+// failure) at the first pixel that breaks it.
+bool outline_follows_rule(const outline_case& k, int buffer_w, int buffer_h, const std::string& what) {
+  c_dib24 buffer, before;
+  if (!buffer.create(buffer_w, buffer_h) || !before.create(buffer_w, buffer_h)) {
+    ADD_FAILURE() << "no buffer";
+    return false;
+  }
+  c_bitmap_shift<unsigned char> mask(const_cast<c_bitmap<unsigned char>*>(k.grid), 0, 0, k.grid->width,
+                                     k.grid->height, false);
+  c_dib24_base flat;  // only its size is read
+  flat.width = k.flat_w, flat.height = k.flat_h;
+  for (int y = 0; y < buffer.height; ++y)
+    for (int x = 0; x < buffer.width; ++x) std::memset(buffer.get_ptr(x, y), (x * 7 + y * 3) & 0x7f, 3);
+  before.copy_rect(buffer, 0, 0, buffer.width, buffer.height);
+  draw_selection_outline(buffer, flat, mask, k.angle, k.ox, k.oy, k.x0, k.y0, k.w, k.h, k.mh, k.mv, k.scale,
+                         k.phase);
+
+  const blit_walk walk = blit_steps(k.angle, 1.0, k.scale, k.mh, k.mv);
+  const uint32_t sx0 = uint32_t(int32_t((k.ox + 1.0) * 65536)), sy0 = uint32_t(int32_t((k.oy + 1.0) * 65536));
+  auto selected = [&](int64_t x, int64_t y) {
+    const uint32_t dx = uint32_t(uint64_t(x - k.x0)), dy = uint32_t(uint64_t(y - k.y0));
+    const int32_t sx = int32_t(sx0 + uint32_t(walk.dxx) * dx + uint32_t(walk.dyx) * dy);
+    const int32_t sy = int32_t(sy0 + uint32_t(walk.dxy) * dx + uint32_t(walk.dyy) * dy);
+    const int64_t i = sx >> 16, j = sy >> 16;
+    return i >= 0 && j >= 0 && i < flat.width - 1 && j < flat.height - 1 && i < k.grid->width &&
+           j < k.grid->height && k.grid->at(int(i), int(j)) >= 64;
+  };
+  for (int y = 0; y < buffer.height; ++y)
+    for (int x = 0; x < buffer.width; ++x) {
+      const bool inside = x >= k.x0 && y >= k.y0 && x < int64_t(k.x0) + k.w && y < int64_t(k.y0) + k.h;
+      const bool edge = inside && selected(x, y) &&
+                        !(selected(x - 1, y) && selected(x + 1, y) && selected(x, y - 1) && selected(x, y + 1));
+      const uint8_t want = edge ? (((x + y + k.phase) & 4) ? 255 : 0) : before.get_ptr(x, y)[0];
+      for (int c = 0; c < 3; ++c)
+        if (buffer.get_ptr(x, y)[c] != want) {
+          ADD_FAILURE() << what << " at " << x << "," << y;
+          return false;
+        }
+    }
+  return true;
+}
+
+// Random selections, transforms and rectangles, from one tile to a band
+// wider and taller than the blocks the cells are read in, clipped by the
+// buffer or not.
 TEST(SelectionOutlineSeeded, EveryPixelFollowsTheRule) {
   std::mt19937 rng(4211);
   auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-  c_dib24 buffer, before;
-  ASSERT_TRUE(buffer.create(260, 150));
-  ASSERT_TRUE(before.create(260, 150));
   for (int round = 0; round < 60; ++round) {
     const int gw = 40 + int(rng() % 300), gh = 40 + int(rng() % 300);
-    auto grid = new c_bitmap<unsigned char>(gw, gh, true);
-    c_bitmap_shift<unsigned char> mask(grid, 0, 0, gw, gh, true);
+    c_bitmap<unsigned char> grid(gw, gh, true);
     for (int k = 0; k < 12; ++k) {  // overlapping boxes of random levels
       const int x = int(rng() % gw), y = int(rng() % gh);
-      grid->fill_rect(x, y, 1 + int(rng() % 80), 1 + int(rng() % 80), uint8_t(rng()));
+      grid.fill_rect(x, y, 1 + int(rng() % 80), 1 + int(rng() % 80), uint8_t(rng()));
     }
-    c_dib24_base flat;  // only its size is read
-    flat.width = gw - int(rng() % 20), flat.height = gh - int(rng() % 20);
-    const double angle = round % 5 == 0 ? 0 : uni(-pi, pi), scale = std::exp(uni(std::log(0.1), std::log(6.0)));
-    const double ox = uni(-30, gw), oy = uni(-30, gh);
-    const bool mh = rng() & 1, mv = rng() & 1;
-    const int x0 = int(rng() % 300) - 40, y0 = int(rng() % 200) - 40;
-    const int w = 1 + int(rng() % 280), h = 1 + int(rng() % 200), phase = int(rng() % 8);
-    for (int y = 0; y < buffer.height; ++y)
-      for (int x = 0; x < buffer.width; ++x) std::memset(buffer.get_ptr(x, y), (x * 7 + y * 3) & 0x7f, 3);
-    before.copy_rect(buffer, 0, 0, buffer.width, buffer.height);
-    draw_selection_outline(buffer, flat, mask, angle, ox, oy, x0, y0, w, h, mh, mv, scale, phase);
+    outline_case k{&grid, gw - int(rng() % 20), gh - int(rng() % 20)};
+    k.angle = round % 5 == 0 ? 0 : uni(-pi, pi), k.scale = std::exp(uni(std::log(0.1), std::log(6.0)));
+    k.ox = uni(-30, gw), k.oy = uni(-30, gh);
+    k.mh = rng() & 1, k.mv = rng() & 1;
+    k.x0 = int(rng() % 300) - 40, k.y0 = int(rng() % 200) - 40;
+    k.w = 1 + int(rng() % 280), k.h = 1 + int(rng() % 200), k.phase = int(rng() % 8);
+    if (!outline_follows_rule(k, 260, 150, "round " + std::to_string(round))) break;
+  }
+}
 
-    const blit_walk walk = blit_steps(angle, 1.0, scale, mh, mv);
-    const uint32_t sx0 = uint32_t(int32_t((ox + 1.0) * 65536)), sy0 = uint32_t(int32_t((oy + 1.0) * 65536));
-    auto selected = [&](int64_t x, int64_t y) {
-      const uint32_t dx = uint32_t(uint64_t(x - x0)), dy = uint32_t(uint64_t(y - y0));
-      const int32_t sx = int32_t(sx0 + uint32_t(walk.dxx) * dx + uint32_t(walk.dyx) * dy);
-      const int32_t sy = int32_t(sy0 + uint32_t(walk.dxy) * dx + uint32_t(walk.dyy) * dy);
-      const int64_t i = sx >> 16, j = sy >> 16;
-      return i >= 0 && j >= 0 && i < flat.width - 1 && j < flat.height - 1 && i < gw && j < gh &&
-             grid->at(int(i), int(j)) >= 64;
-    };
-    for (int y = 0; y < buffer.height; ++y)
-      for (int x = 0; x < buffer.width; ++x) {
-        const bool inside = x >= x0 && y >= y0 && x < int64_t(x0) + w && y < int64_t(y0) + h;
-        const bool edge = inside && selected(x, y) &&
-                          !(selected(x - 1, y) && selected(x + 1, y) && selected(x, y - 1) && selected(x, y + 1));
-        const uint8_t want = edge ? (((x + y + phase) & 4) ? 255 : 0) : before.get_ptr(x, y)[0];
-        for (int c = 0; c < 3; ++c)
-          ASSERT_EQ(buffer.get_ptr(x, y)[c], want) << "round " << round << " at " << x << "," << y;
-      }
+// A rectangle over a grid of one level (a tile wholly inside or outside the
+// selection) draws nothing, and one odd pixel anywhere under it, however
+// close to the rectangle's mapped edge or corner, is still found: grids
+// selected (255) or not (63) with one pixel of the other side, at zooms where
+// a window pixel covers many grid pixels or a fraction of one, rotated and
+// mirrored, and rectangles reaching past the grid or the flattened image.
+TEST(SelectionOutlineSeeded, OneOddPixelUnderAnEvenRectangleIsFound) {
+  std::mt19937 rng(77);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  for (int round = 0; round < 200; ++round) {
+    const uint8_t level = round & 1 ? 255 : 63;
+    c_bitmap<unsigned char> grid(300, 300, true);
+    grid.fill_rect(0, 0, 300, 300, level);
+    outline_case k{&grid, round % 3 ? 302 : 240, round % 3 ? 302 : 260};
+    k.angle = round % 4 == 0 ? 0 : uni(-pi, pi), k.scale = std::exp(uni(std::log(0.06), std::log(8.0)));
+    k.mh = rng() & 1, k.mv = rng() & 1;
+    k.x0 = int(rng() % 40) - 10, k.y0 = int(rng() % 40) - 10, k.w = 1 + int(rng() % 64), k.h = 1 + int(rng() % 64);
+    // The rectangle's centre on the grid's centre, off the grid now and then.
+    const double reach = (round % 7 == 0 ? 200 : 20) / k.scale;
+    k.ox = 150 - (k.x0 + k.w / 2.0) / k.scale + uni(-reach, reach);
+    k.oy = 150 - (k.y0 + k.h / 2.0) / k.scale + uni(-reach, reach);
+    k.phase = int(rng() % 8);
+    // The odd pixel under one of the rectangle's corners or along an edge,
+    // a pixel or two in or out.
+    const blit_walk walk = blit_steps(k.angle, 1.0, k.scale, k.mh, k.mv);
+    const double u = int(rng() % 2) * (k.w + 1) - 1 + (rng() % 3 ? 0 : uni(0, k.w));
+    const double v = int(rng() % 2) * (k.h + 1) - 1 + (rng() % 3 ? 0 : uni(0, k.h));
+    const double px = k.ox + 1 + (u * walk.dxx + v * walk.dyx) / 65536.0 + uni(-2, 2);
+    const double py = k.oy + 1 + (u * walk.dxy + v * walk.dyy) / 65536.0 + uni(-2, 2);
+    if (px >= 0 && py >= 0 && px < 300 && py < 300) grid.at(int(px), int(py)) = level == 255 ? 0 : 64;
+    if (!outline_follows_rule(k, 90, 90, "round " + std::to_string(round))) break;
   }
 }
 
