@@ -2,7 +2,8 @@
 // 4000 × 4000 picture, one 64 × 64 window tile per call as the redraw makes
 // them, on one thread: nearest and bilinear on the level the fast pass picks
 // for the zoom, the 4 × 4 supersampled pass on the 1/4 level with the full
-// image, and the copy the view takes at 1.0 and 0°. Beside them pixman composites the same level's pixels (as x8r8g8b8)
+// image, the 2 × 2 one the fast pass takes with HQ A on (the 1/2 level's walk
+// over the full image), and the copy the view takes at 1.0 and 0°. Beside them pixman composites the same level's pixels (as x8r8g8b8)
 // through the same affine transform in one call, nearest and bilinear.
 //
 // Zooms: 0.33 at 30° (the 1/2 level), 1.0 at 0° and 2.5 at 30° (the full
@@ -102,7 +103,7 @@ std::unique_ptr<PicView> make_view(const zoom& z) {
 // full image (the zooms here).
 double level_factor(double scale) { return scale < 0.6 ? 2 : 1; }
 
-enum kind { copy, nearest, bilinear, supersampled };
+enum kind { copy, nearest, bilinear, supersampled, supersampled_2 };
 
 // The kernels called as PicView::blit_picture sets them up, one window tile a
 // call (the copy only where the view would copy: a level pixel per window
@@ -112,7 +113,7 @@ void view_blit(benchmark::State& state, kind k) {
   picture& pic = the_picture();
   auto v = make_view(z);
   // Supersampling: the 1/4 level stepping the full image 4 × 4 a pixel.
-  const double f = k == supersampled ? 4 : level_factor(z.scale);
+  const double f = k == supersampled ? 4 : k == supersampled_2 ? 2 : level_factor(z.scale);
   const c_dib24& level = k == supersampled ? *pic.quarter : f == 2 ? *pic.half : *pic.full;
   const double step = 1 / v->scale / f;
   if (k == copy && !(step == 1.0 && v->angle == 0)) {
@@ -139,11 +140,15 @@ void view_blit(benchmark::State& state, kind k) {
             w.sx = int32_t((ox + 0.5 * step) * 65536), w.sy = int32_t((oy + 0.5 * step) * 65536);
             blt_rot_bilinear(out, level, w, v->magnify_table, no_tint);
             break;
-          case supersampled: {
-            const double sx = int32_t((ox + 0.125) * 65536 * 4), sy = int32_t((oy + 0.125) * 65536 * 4);
-            w.sx = int32_t(sx - 1.5 * (double(w.dxx) + w.dyx));
-            w.sy = int32_t(sy - 1.5 * (double(w.dxy) + w.dyy));
-            blt_rot_supersampled(out, *pic.full, w, 4, v->magnify_table, no_tint);
+          case supersampled:
+          case supersampled_2: {
+            // The full image n × n a pixel, the walk in 1/n-level units (the
+            // fast pass with HQ A takes n = 2).
+            const int n = k == supersampled ? 4 : 2;
+            const double sx = int32_t((ox + 0.5 / n) * 65536 * n), sy = int32_t((oy + 0.5 / n) * 65536 * n);
+            w.sx = int32_t(sx - (n - 1) / 2.0 * (double(w.dxx) + w.dyx));
+            w.sy = int32_t(sy - (n - 1) / 2.0 * (double(w.dxy) + w.dyy));
+            blt_rot_supersampled(out, *pic.full, w, n, v->magnify_table, no_tint);
             break;
           }
         }
@@ -202,6 +207,7 @@ void blt_copy_1to1(benchmark::State& s) { view_blit(s, copy); }
 void blt_rot_nearest(benchmark::State& s) { view_blit(s, nearest); }
 void blt_rot_bilinear(benchmark::State& s) { view_blit(s, bilinear); }
 void blt_rot_ss4(benchmark::State& s) { view_blit(s, supersampled); }
+void blt_rot_ss2(benchmark::State& s) { view_blit(s, supersampled_2); }
 void pixman_nearest(benchmark::State& s) { pixman_blit(s, PIXMAN_FILTER_NEAREST); }
 void pixman_bilinear(benchmark::State& s) { pixman_blit(s, PIXMAN_FILTER_BILINEAR); }
 
@@ -211,5 +217,7 @@ BENCHMARK(pixman_nearest)->Apply(zoom_args);
 BENCHMARK(blt_rot_bilinear)->Apply(zoom_args);
 BENCHMARK(pixman_bilinear)->Apply(zoom_args);
 BENCHMARK(blt_rot_ss4)->Apply(zoom_args);
+// The view takes it so from 0.28 to 0.6: here at 0.33.
+BENCHMARK(blt_rot_ss2)->Arg(0)->ArgName("zoom")->Unit(benchmark::kMillisecond);
 
 }  // namespace
