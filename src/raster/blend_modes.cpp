@@ -46,47 +46,64 @@ namespace {
 
 // The fast form works on exact integers where colr's doubles only round. With
 // Ld = 299 dR + 587 dG + 114 dB, Ls the same of the source and M = Ld − Ls,
-// each channel c × 255000 is X = 1000 s + M and Lum × 255000 is Ld. The
-// corrections are continuous and become
-//   low  (min X < 0):       c − Lum scaled by Ld / (Ld − min X),
-//   high (max X > 255000):  c − Lum scaled by (255000 − Ld) / (max X − Ld),
-// so that 255 c = (Ld + (X − Ld) g) / 1000 with g the product of the chosen
-// scales, taken in float as one quotient of two products (one division a
-// pixel). X − Ld = 1000 s − Ls is an exact integer, and the float value of
-// 255 c is within 2·10^−4 of the exact one; without a correction (g = 1) it
-// truncates exactly unless X / 1000 is an integer, that is unless M is a
-// multiple of 1000. colr's doubles are within 10^−9 of the exact value, so both
-// truncate alike unless the value lies within colr_margin of an integer from 1
-// to 255 (0 truncates alike from both sides). Those pixels, the uncorrected
-// ones with M a multiple of 1000, and greys outside 0 … 1 (where colr divides
-// by a rounding residue) are computed again with colr's doubles, step for step
-// (the largest channel of a pixel corrected at the top is exactly 255 and
-// always among them).
-constexpr float colr_margin = 1.0f / 256;
+// each channel c × 255000 is X = 1000 s + M and Lum × 255000 is Ld (the
+// weights add up to 1). Exactly, 255 c after the corrections is
+//   none  (0 <= X <= 255000 for all): X / 1000,
+//   low   (min X < 0):               (X − min X) Ld / (1000 (Ld − min X)),
+//   high  (max X > 255000):          255 − (max X − X)(255000 − Ld) / (1000 (max X − Ld)),
+// an exact integer times a scale that is one quotient a pixel, taken in float
+// (rounding it, then the thousandth and the product, puts the value within
+// 6.1·10^−5 of the exact one). An exact value that is not an integer lies at
+// least 1 / (1000 × the denominator) >= 1.9·10^−9 from one, and colr's doubles
+// come closer to it than that (their error, carried through the corrections,
+// stays below 10^−4 of that gap), so colr truncates it as the exact value
+// does. The float decides every channel that is not within colr_margin of an
+// integer from 1 to 255 (0 truncates alike from both sides); the pixels it
+// leaves go through colr's doubles step for step, and so do grey sources over
+// a black or white destination (every channel exactly at 0 or 1, which colr's
+// doubles may see just outside and then divide by a rounding residue). No
+// pixel is corrected at both ends: the channels' X differ by at most 255000.
+// Nor can colr's doubles take other corrections than the exact values: min X
+// = 0 or max X = 255000 makes M, and so every X, a multiple of 1000; the pixel
+// is uncorrected and its channels integers, which colr_margin catches.
+// One case is common: a pixel corrected at the top only has its largest
+// channels exactly at 255. colr gives them as (Lum + (x − Lum)(1 − Lum) /
+// (x − Lum)) × 255 with x the largest value; where Lum >= 0.5 in doubles
+// (Ld > 127500), 1 − Lum is exact, the quotient is within one unit in the last
+// place of it, and the sum rounds to exactly 1, so they are 255. Below, that
+// one comparison is made again in doubles as colr makes it.
+constexpr float colr_margin = 1.0f / 8192;
 constexpr int colr_block_pixels = 256;
+constexpr int32_t colr_decided = 0, colr_again = 1, colr_top = 2;
 
-struct colr_block {
-  alignas(64) uint32_t out[colr_block_pixels];
+// The pixels left to the doubles, by their index in the run, gathered over
+// many blocks so that the doubles run over full vectors: those to compute
+// again (colr_again) and those to compare at the top (colr_top).
+struct colr_lists {
+  static constexpr int capacity = 1024;  // flushed before a block could overflow it
   alignas(64) int32_t redo[colr_block_pixels];
-  alignas(64) int32_t again_index[colr_block_pixels];
-  // The pixels to compute again, packed (room for one vector past the end).
-  alignas(64) uint32_t again_d[colr_block_pixels + 16], again_s[colr_block_pixels + 16];
-  alignas(64) uint32_t again_out[colr_block_pixels + 16];
-  uint16_t again_masks[colr_block_pixels / 16];
+  alignas(64) int32_t again[capacity + 16], top[capacity + 16];  // room for one vector past the end
+  alignas(64) uint32_t d[capacity], s[capacity], result[capacity];
+  int again_count = 0, top_count = 0;
 };
+
+// The channels of a packed pixel as colr scales them.
+struct colr_scaled {
+  double b, g, r;
+};
+inline __attribute__((always_inline)) colr_scaled colr_unpack(uint32_t w) {
+  const double k = 1.0 / 255.0;
+  return {int32_t(w & 255) * k, int32_t(w >> 8 & 255) * k, int32_t(w >> 16 & 255) * k};
+}
 
 // colr's arithmetic over packed pixels, step for step, so the results are
 // colr's own.
 inline __attribute__((always_inline)) void colr_doubles(const uint32_t* dw, const uint32_t* sw, uint32_t* out,
                                                         int len) {
-  const double k = 1.0 / 255.0;
   for (int i = 0; i < len; ++i) {
-    const double db = int32_t(dw[i] & 255) * k, dg = int32_t(dw[i] >> 8 & 255) * k,
-                 dr = int32_t(dw[i] >> 16 & 255) * k;
-    const double sb = int32_t(sw[i] & 255) * k, sg = int32_t(sw[i] >> 8 & 255) * k,
-                 sr = int32_t(sw[i] >> 16 & 255) * k;
-    const double m = (0.299 * dr + 0.587 * dg + 0.114 * db) - (0.299 * sr + 0.587 * sg + 0.114 * sb);
-    double c0 = sb + m, c1 = sg + m, c2 = sr + m;
+    const colr_scaled d = colr_unpack(dw[i]), s = colr_unpack(sw[i]);
+    const double m = (0.299 * d.r + 0.587 * d.g + 0.114 * d.b) - (0.299 * s.r + 0.587 * s.g + 0.114 * s.b);
+    double c0 = s.b + m, c1 = s.g + m, c2 = s.r + m;
     const double lum = 0.299 * c2 + 0.587 * c1 + 0.114 * c0;
     const double lo = std::min(c0, std::min(c1, c2));
     const double hi = std::max(c0, std::max(c1, c2));
@@ -108,120 +125,145 @@ inline __attribute__((always_inline)) void colr_doubles(const uint32_t* dw, cons
   }
 }
 
-// One channel from the float form, 255 c = a + t g with a = Ld / 1000 and g
-// already divided by 1000: its byte, and whether it lies too near an integer
-// for the float to decide. (Above 255 + colr_margin no value reaches.)
-inline __attribute__((always_inline)) int32_t colr_channel(int32_t t, float a, float g, int32_t& edge) {
-  const float v = a + float(t) * g;
-  // Distance to the nearest integer (adding and taking away 1.5 × 2^23 rounds
-  // a float of this range to an integer).
-  const float near = v - ((v + 12582912.0f) - 12582912.0f);
-  const int32_t inside = v > 1 - colr_margin, close = std::fabs(near) < colr_margin;
-  edge |= inside & close;
-  return std::min(255, std::max(0, int32_t(v)));
+// For pixels corrected at the top only: 1 where colr's doubles put the largest
+// channel just below 255 (it then truncates to 254), else 0. The same steps as
+// colr_doubles for that channel, whose value is the maximum itself.
+inline __attribute__((always_inline)) void colr_top_doubles(const uint32_t* dw, const uint32_t* sw, uint32_t* below,
+                                                            int len) {
+  for (int i = 0; i < len; ++i) {
+    const colr_scaled d = colr_unpack(dw[i]), s = colr_unpack(sw[i]);
+    const double m = (0.299 * d.r + 0.587 * d.g + 0.114 * d.b) - (0.299 * s.r + 0.587 * s.g + 0.114 * s.b);
+    const double c0 = s.b + m, c1 = s.g + m, c2 = s.r + m;
+    const double lum = 0.299 * c2 + 0.587 * c1 + 0.114 * c0;
+    const double hi = std::max(c0, std::max(c1, c2));
+    const double v = (lum + (hi - lum) * (1 - lum) / (hi - lum)) * 255;
+    below[i] = v < 255;
+  }
 }
 
-// The float form over a block; the way the loop is written (whole pixels in,
-// integer selects kept out of the float quotient, no float clamps) is what
-// lets it vectorise.
-inline __attribute__((always_inline)) void colr_lanes(const uint8_t* d, const uint8_t* s, int len, colr_block& k) {
+// One channel's byte, 255 c = top + (X − base) r, and whether an integer from
+// 1 to 255 lies within colr_margin of it, too near for the float to decide:
+// then the value less and the value plus the margin truncate differently (a
+// value within the margin of 0 truncates to 0 both ways, as colr's does). The
+// value lies within 6.1·10^−5 of 0 … 255, so truncating it needs no clamp.
+inline __attribute__((always_inline)) int32_t colr_channel(float x, float base, float top, float r, int32_t at_top,
+                                                           int32_t& edge) {
+  const float v = top + (x - base) * r;
+  const int32_t up = int32_t(v + colr_margin), down = int32_t(v - colr_margin);
+  // The largest channels of a pixel corrected at the top are 255 here and
+  // decided apart.
+  edge |= (up != down) & (1 - (at_top & (x == base)));
+  return up;
+}
+
+// The float form over a block. Every integer above is below 2^24, so float
+// sums and products of them are exact; top is 255 and base max X for a pixel
+// corrected at the top (the product then negative), base is min X for one
+// corrected at the bottom, else both are 0. Written this way (whole pixels in,
+// the cases chosen once a pixel and as products with 0 and 1, no clamps) the
+// loop vectorises with the one division.
+inline __attribute__((always_inline)) void colr_lanes(const uint8_t* d, const uint8_t* s, uint8_t* out, int len,
+                                                      int32_t* redo) {
   for (int i = 0; i < len; ++i) {
     uint32_t dw, sw;
     std::memcpy(&dw, d + 4 * i, 4);
     std::memcpy(&sw, s + 4 * i, 4);
-    int32_t db = int32_t(dw & 255), dg = int32_t(dw >> 8 & 255), dr = int32_t(dw >> 16 & 255);
-    int32_t sb = int32_t(sw & 255), sg = int32_t(sw >> 8 & 255), sr = int32_t(sw >> 16 & 255);
-    int32_t ld = 299 * dr + 587 * dg + 114 * db;
-    int32_t ls = 299 * sr + 587 * sg + 114 * sb, m = ld - ls;
-    int32_t x0 = 1000 * sb + m, x1 = 1000 * sg + m, x2 = 1000 * sr + m;
-    int32_t lo = std::min(x0, std::min(x1, x2));
-    int32_t hi = std::max(x0, std::max(x1, x2));
-    int32_t low = lo < 0, high = hi > 255000;
-    float lf = float(ld);
-    // Both scales' factors are computed and chosen; every one is exact.
-    float dlo = lf - float(lo), nhi = 255000.0f - lf, dhi = float(hi) - lf;
-    float g = ((low ? lf : 1.0f) * (high ? nhi : 1.0f)) / ((low ? dlo : 1.0f) * (high ? dhi : 1.0f)) * 0.001f;
-    float a = lf * 0.001f;
+    const int32_t sb = int32_t(sw & 255), sg = int32_t(sw >> 8 & 255), sr = int32_t(sw >> 16 & 255);
+    const float ld = 299.0f * float(int32_t(dw >> 16 & 255)) + 587.0f * float(int32_t(dw >> 8 & 255)) +
+                     114.0f * float(int32_t(dw & 255));
+    const float m = ld - (299.0f * float(sr) + 587.0f * float(sg) + 114.0f * float(sb));
+    const float x0 = 1000.0f * float(sb) + m, x1 = 1000.0f * float(sg) + m, x2 = 1000.0f * float(sr) + m;
+    const float lo = std::min(x0, std::min(x1, x2));
+    const float hi = std::max(x0, std::max(x1, x2));
+    const int32_t low = lo < 0, high = hi > 255000;
+    const float use_low = float(low), use_high = float(high);
+    // The scale: a quotient of exact integers (1 / 1 uncorrected), then the
+    // thousandth.
+    const float num = 1 + use_low * (ld - 1) + use_high * (254999 - ld);
+    const float den = 1 + use_low * (ld - lo - 1) + use_high * (hi - ld - 1);
+    const float r = num / den * 0.001f;
+    const float base = use_low * lo + use_high * hi, top = use_high * 255;
     int32_t edge = 0;
-    int32_t b = colr_channel(1000 * sb - ls, a, g, edge), gr = colr_channel(1000 * sg - ls, a, g, edge),
-            r = colr_channel(1000 * sr - ls, a, g, edge);
-    // M a multiple of 1000: (M + 256000 + ½) / 1000 lies at least 1/2000
-    // inside an integer's interval, so its float truncation is exact.
-    int32_t q = int32_t((float(m + 256000) + 0.5f) * 0.001f);
-    int32_t whole = m + 256000 == 1000 * q;
-    int32_t plain = 1 - (low | high);
-    int32_t grey = (sb == sg) & (sg == sr);
-    k.redo[i] = (plain & whole) | ((1 - plain) & edge) | (grey & ((lo <= 0) | (hi >= 255000)));
-    k.out[i] = uint32_t(b | gr << 8 | r << 16);
+    const int32_t b = colr_channel(x0, base, top, r, high, edge), g = colr_channel(x1, base, top, r, high, edge),
+                  rd = colr_channel(x2, base, top, r, high, edge);
+    const int32_t grey = (sb == sg) & (sg == sr);
+    const int32_t again = edge | (grey & ((lo <= 0) | (hi >= 255000)));
+    redo[i] = again ? colr_again : (high & (ld <= 127500)) ? colr_top : colr_decided;
+    const uint32_t w = uint32_t(b | g << 8 | rd << 16);
+    std::memcpy(out + 4 * i, &w, 4);
   }
 }
 
 #if KV_HAVE_AVX2
 KV_AVX512_BEGIN
-// The pixels to compute again packed by the processor's compress step, 16 at
-// a time; the masks are kept to spread the results back.
-int colr_pack_again_wide(colr_block& k, const uint8_t* d, const uint8_t* s, int len) {
-  int again = 0;
-  for (int i = 0, g = 0; i < len; i += 16, ++g) {
+// Appends the block's pixels of both kinds to their lists, 16 at a time with
+// the processor's compress step.
+void colr_gather_wide(colr_lists& l, int first, int len) {
+  const __m512i want_again = _mm512_set1_epi32(colr_again), want_top = _mm512_set1_epi32(colr_top);
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (int i = 0; i < len; i += 16) {
     const __mmask16 in = len - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (len - i)) - 1);
-    const __m512i redo = _mm512_maskz_loadu_epi32(in, k.redo + i);
-    const __mmask16 r = _mm512_mask_test_epi32_mask(in, redo, redo);
-    k.again_masks[g] = r;
-    if (!r) continue;
-    const __m512i dv = _mm512_maskz_loadu_epi32(in, d + 4 * i), sv = _mm512_maskz_loadu_epi32(in, s + 4 * i);
-    _mm512_storeu_si512(k.again_d + again, _mm512_maskz_compress_epi32(r, dv));
-    _mm512_storeu_si512(k.again_s + again, _mm512_maskz_compress_epi32(r, sv));
-    again += __builtin_popcount(r);
-  }
-  return again;
-}
-
-void colr_spread_again_wide(colr_block& k, int len) {
-  int at = 0;
-  for (int i = 0, g = 0; i < len; i += 16, ++g) {
-    const __mmask16 r = k.again_masks[g];
-    if (!r) continue;
-    const __m512i got = _mm512_loadu_si512(k.again_out + at);
-    const __m512i out = _mm512_load_si512(k.out + i);
-    _mm512_store_si512(k.out + i, _mm512_mask_expand_epi32(out, r, got));
-    at += __builtin_popcount(r);
+    const __m512i redo = _mm512_maskz_loadu_epi32(in, l.redo + i);
+    const __mmask16 ra = _mm512_mask_cmpeq_epi32_mask(in, redo, want_again),
+                    rt = _mm512_mask_cmpeq_epi32_mask(in, redo, want_top);
+    if (!(ra | rt)) continue;
+    const __m512i index = _mm512_add_epi32(lane, _mm512_set1_epi32(first + i));
+    _mm512_storeu_si512(l.again + l.again_count, _mm512_maskz_compress_epi32(ra, index));
+    _mm512_storeu_si512(l.top + l.top_count, _mm512_maskz_compress_epi32(rt, index));
+    l.again_count += __builtin_popcount(ra);
+    l.top_count += __builtin_popcount(rt);
   }
 }
 KV_AVX512_END
 #endif
 
+inline __attribute__((always_inline)) void colr_gather(colr_lists& l, int first, int len) {
+  for (int i = 0; i < len; ++i) {
+    if (l.redo[i] == colr_again) l.again[l.again_count++] = first + i;
+    if (l.redo[i] == colr_top) l.top[l.top_count++] = first + i;
+  }
+}
+
+// Runs the doubles over the listed pixels and writes their results: the
+// again pixels whole; for the top pixels that colr puts below 255, every
+// channel that is 255 (the largest ones; no other channel of such a pixel is
+// 255) loses one.
+inline __attribute__((always_inline)) void colr_flush(colr_lists& l, const uint8_t* d, const uint8_t* s,
+                                                      uint8_t* out) {
+  for (int j = 0; j < l.again_count; ++j) {
+    std::memcpy(&l.d[j], d + 4 * size_t(l.again[j]), 4);
+    std::memcpy(&l.s[j], s + 4 * size_t(l.again[j]), 4);
+  }
+  colr_doubles(l.d, l.s, l.result, l.again_count);
+  for (int j = 0; j < l.again_count; ++j) std::memcpy(out + 4 * size_t(l.again[j]), &l.result[j], 4);
+  for (int j = 0; j < l.top_count; ++j) {
+    std::memcpy(&l.d[j], d + 4 * size_t(l.top[j]), 4);
+    std::memcpy(&l.s[j], s + 4 * size_t(l.top[j]), 4);
+  }
+  colr_top_doubles(l.d, l.s, l.result, l.top_count);
+  for (int j = 0; j < l.top_count; ++j) {
+    if (!l.result[j]) continue;
+    uint8_t* px = out + 4 * size_t(l.top[j]);
+    for (int c = 0; c < 3; ++c) px[c] = uint8_t(px[c] - (px[c] == 255));
+  }
+  l.again_count = l.top_count = 0;
+}
+
 template <bool Wide>
 inline __attribute__((always_inline)) void colr_pixels_body(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
-  colr_block k;
+  colr_lists l;
   for (int start = 0; start < n; start += colr_block_pixels) {
     const int len = std::min(colr_block_pixels, n - start);
-    const uint8_t* db = d + 4 * start;
-    const uint8_t* sb = s + 4 * start;
-    colr_lanes(db, sb, len, k);
+    colr_lanes(d + 4 * start, s + 4 * start, out + 4 * start, len, l.redo);
 #if KV_HAVE_AVX2
-    if constexpr (Wide) {
-      const int again = colr_pack_again_wide(k, db, sb, len);
-      colr_doubles(k.again_d, k.again_s, k.again_out, again);
-      colr_spread_again_wide(k, len);
-    } else
+    if constexpr (Wide)
+      colr_gather_wide(l, start, len);
+    else
 #endif
-    {
-      // Branch-free packing: every index is written, the count moves on only
-      // for a pixel to do again.
-      int again = 0;
-      for (int i = 0; i < len; ++i) {
-        k.again_index[again] = i;
-        again += k.redo[i];
-      }
-      for (int j = 0; j < again; ++j) {
-        std::memcpy(&k.again_d[j], db + 4 * k.again_index[j], 4);
-        std::memcpy(&k.again_s[j], sb + 4 * k.again_index[j], 4);
-      }
-      colr_doubles(k.again_d, k.again_s, k.again_out, again);
-      for (int j = 0; j < again; ++j) k.out[k.again_index[j]] = k.again_out[j];
-    }
-    std::memcpy(out + 4 * start, k.out, 4 * size_t(len));
+      colr_gather(l, start, len);
+    if (std::max(l.again_count, l.top_count) > colr_lists::capacity - colr_block_pixels) colr_flush(l, d, s, out);
   }
+  colr_flush(l, d, s, out);
 }
 
 }  // namespace
@@ -235,17 +277,31 @@ __attribute__((target("avx2"))) static void colr_pixels_avx2_form(const uint8_t*
                                                                   int n) {
   colr_pixels_body<false>(d, s, out, n);
 }
+#endif
 static void colr_pixels_base_form(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
   colr_pixels_body<false>(d, s, out, n);
 }
+
+bool colr_pixels_in_form(int form, const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
+  switch (form) {
+    case 0: colr_pixels_base_form(d, s, out, n); return true;
+#if KV_HAVE_AVX2
+    case 1: if (!kv_cpu_has_avx2()) return false; colr_pixels_avx2_form(d, s, out, n); return true;
+    case 2: if (!kv_cpu_has_avx512()) return false; colr_pixels_avx512_form(d, s, out, n); return true;
+#endif
+    default: return false;
+  }
+}
+
 void colr_pixels(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
+#if KV_HAVE_AVX2
   static void (*const form)(const uint8_t*, const uint8_t*, uint8_t*, int) =
       kv_cpu_has_avx512() ? colr_pixels_avx512_form : kv_cpu_has_avx2() ? colr_pixels_avx2_form : colr_pixels_base_form;
   form(d, s, out, n);
-}
 #else
-void colr_pixels(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) { colr_pixels_body<false>(d, s, out, n); }
+  colr_pixels_base_form(d, s, out, n);
 #endif
+}
 
 }  // namespace blend_mode
 

@@ -65,6 +65,11 @@ void colr(const uint8_t* d, const uint8_t* s, int out[3]);
 // not overlap d or s.
 void colr_pixels(const uint8_t* d, const uint8_t* s, uint8_t* out, int n);
 
+// colr_pixels in one of the forms it chooses between: 0 the baseline, 1 the
+// AVX2 form, 2 the AVX-512 form. False, with nothing written, for a form the
+// processor cannot run.
+bool colr_pixels_in_form(int form, const uint8_t* d, const uint8_t* s, uint8_t* out, int n);
+
 }  // namespace blend_mode
 
 // A separable mode function by key; null for "colr", "norm", "qass" and keys

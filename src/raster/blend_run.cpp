@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "raster/blend_fast_modes.h"
 #include "raster/blend_key.h"
@@ -20,150 +21,118 @@ alignas(64) const uint8_t identity_table[256] = {
 
 namespace {
 
-using blend_fast::u16;
-
 constexpr int block_pixels = 256;
-// The build's pixel: colour planes (three, or the grey alone) then alpha.
+// The build's pixel: colour bytes (three, or the grey alone) then alpha.
 constexpr int bpp = pixel_bytes, colours = pixel_format::colours;
 
-// A block split into planes: the colour channels of both runs, and per pixel
-// the formula's weights. With P = ab, Q = b(255 − a), R = a(255 − b):
+// A pixel's bytes as one word, the first byte lowest.
+KV_ALWAYS_INLINE uint32_t load_pixel(const uint8_t* p) {
+  uint32_t w = 0;
+  std::memcpy(&w, p, bpp);
+  return w;
+}
+
+// An alpha table that is an opacity's, entries ⌊i o / 255⌋ (the identity is
+// o = 255), is applied as that multiply; −1 for any other table.
+int table_opacity(const uint8_t* table) {
+  if (table == identity_table) return 255;
+  const int o = table[255];
+  int differ = 0;
+  for (int i = 0; i < 256; ++i) differ |= table[i] ^ (i * o / 255);
+  return differ ? -1 : o;
+}
+
+// B(d, s) over every byte of a block (the alpha bytes' values go unused).
+template <class Mode>
+KV_ALWAYS_INLINE void mode_bytes(uint8_t* m, const uint8_t* d, const uint8_t* s, int bytes) {
+  for (int j = 0; j < bytes; ++j) m[j] = uint8_t(Mode::f(d[j], s[j]));
+}
+
+// Whole pixels, each in 32-bit lanes. With P = ab, Q = b(255 − a) and
+// R = a(255 − b),
 //   b (a B + (255 − a) s) + d (255a − ab) = P B + Q s + R d,  and  P + Q + R = l,
-// so each colour is the weighted mean ⌊(P B + Q s + R d) / l⌋. The products are
-// below 2^24 and their sum is at most 255 × 65025, so the float sum is the exact
-// integer; the quotient (at most 255, l at most 65025) lies at least 1/l below
-// the next integer, more than a float's spacing there, so truncating the
-// correctly rounded quotient gives the exact floor.
-struct comp_block {
-  alignas(64) uint8_t d[colours][block_pixels];
-  alignas(64) uint8_t s[colours][block_pixels];
-  alignas(64) uint8_t o[colours][block_pixels];
-  alignas(64) uint8_t a[block_pixels];  // destination alpha after its table
-  alignas(64) uint8_t b[block_pixels];  // source alpha after its table
-  alignas(64) uint8_t alpha_out[block_pixels];
-  alignas(64) float p[block_pixels], q[block_pixels], r[block_pixels], l[block_pixels];
-};
-
-KV_ALWAYS_INLINE void split_block(comp_block& k, const uint8_t* dst, const uint8_t* src, int n) {
+// so each colour is the weighted mean v = (P B + Q s + R d) / l, and ⌊v⌋ is
+// wanted; the numerator is at most 255 l < 2^24. Both alphas 0 (l = 0) keep
+// the destination colour (weight R alone) with alpha 0. One reciprocal a
+// pixel: 1 / l rounded, raised by 2^−20, times the numerator lands in
+// [v, v + 3·10^−4) (three roundings of at most 2^−24 each), so truncated it
+// is ⌊v⌋ or one above, which the integer product of it and l tells apart.
+// The alphas come from the pixels, each multiplied by its opacity
+// (⌊α o / 255⌋, the opacity table's entry), or, for other tables, from the
+// arrays a and b already looked up. m holds B (unused by normal, where
+// P B + Q s = 255 b s).
+template <class Mode, bool Looked>
+KV_ALWAYS_INLINE void comp_pixels(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
+                                  const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity,
+                                  int src_opacity) {
+  constexpr bool normal = std::is_same_v<Mode, blend_fast::normal>;
   for (int i = 0; i < n; ++i) {
-    for (int c = 0; c < colours; ++c) k.d[c][i] = dst[bpp * i + c], k.s[c][i] = src[bpp * i + c];
-    k.a[i] = dst[bpp * i + colours];
-    k.b[i] = src[bpp * i + colours];
-  }
-}
-
-KV_ALWAYS_INLINE void map_alpha(uint8_t* alpha, const uint8_t* table, int n) {
-  if (table == identity_table) return;
-  for (int i = 0; i < n; ++i) alpha[i] = table[alpha[i]];
-}
-
-// ⌊α o / 255⌋: an opacity table's entry, as a multiply.
-KV_ALWAYS_INLINE void fade_alpha(uint8_t* alpha, int opacity, int n) {
-  if (opacity >= 255) return;
-  const u16 o = u16(std::max(opacity, 0));
-  for (int i = 0; i < n; ++i) alpha[i] = uint8_t(blend_fast::d255(u16(alpha[i] * o)));
-}
-
-// The weights; both alphas 0 (l = 0) keep the destination colour (weight R
-// alone) with alpha 0.
-KV_ALWAYS_INLINE void weights(comp_block& k, int n) {
-  for (int i = 0; i < n; ++i) {
-    const int a = k.a[i], b = k.b[i];
-    const int p = a * b, q = b * (255 - a);
-    int r = a * (255 - b), l = p + q + r;
-    k.alpha_out[i] = uint8_t(blend_fast::d255(u16(l)));
-    r = l == 0 ? 1 : r;
-    l = l == 0 ? 1 : l;
-    k.p[i] = float(p), k.q[i] = float(q), k.r[i] = float(r), k.l[i] = float(l);
-  }
-}
-
-template <class Mode>
-KV_ALWAYS_INLINE void comp_plane(uint8_t* out, const uint8_t* d, const uint8_t* s, const comp_block& k, int n) {
-  for (int i = 0; i < n; ++i) {
-    const u16 m = Mode::f(d[i], s[i]);
-    const float num = k.p[i] * float(m) + k.q[i] * float(s[i]) + k.r[i] * float(d[i]);
-    out[i] = uint8_t(int(num / k.l[i]));
-  }
-}
-
-// Normal: B = s, so P B + Q s = 255 b s.
-template <>
-KV_ALWAYS_INLINE void comp_plane<blend_fast::normal>(uint8_t* out, const uint8_t* d, const uint8_t* s,
-                                                     const comp_block& k, int n) {
-  for (int i = 0; i < n; ++i) {
-    const float num = (k.p[i] + k.q[i]) * float(s[i]) + k.r[i] * float(d[i]);
-    out[i] = uint8_t(int(num / k.l[i]));
-  }
-}
-
-// One plane with the mode's values given (the non-separable colour mode).
-inline void comp_plane_with(uint8_t* out, const uint8_t* d, const uint8_t* s, const uint8_t* m, const comp_block& k,
-                            int n) {
-  for (int i = 0; i < n; ++i) {
-    const float num = k.p[i] * float(m[i]) + k.q[i] * float(s[i]) + k.r[i] * float(d[i]);
-    out[i] = uint8_t(int(num / k.l[i]));
-  }
-}
-
-KV_ALWAYS_INLINE void join_block(uint8_t* out, const comp_block& k, int n) {
-  for (int i = 0; i < n; ++i) {
-    for (int c = 0; c < colours; ++c) out[bpp * i + c] = k.o[c][i];
-    out[bpp * i + colours] = k.alpha_out[i];
-  }
-}
-
-// Blocks whose alphas make the formula simpler, with the same results:
-//   every b = 0:    colour d, alpha a (the weights are R alone);
-//   every a = 0:    colour s where b > 0 (P = R = 0, so Q s / Q), else d;
-//                   alpha b;
-//   every a = 255:  l = 65025, colour ⌊(b B + (255 − b) d) / 255⌋, the run
-//                   family's formula with α = b; alpha 255.
-// Returns false for a block that needs the whole formula.
-template <class Mode>
-KV_ALWAYS_INLINE bool comp_simple_block(comp_block& k, int n) {
-  int all_a = 255, any_a = 0, any_b = 0;
-  for (int i = 0; i < n; ++i) all_a &= k.a[i], any_a |= k.a[i], any_b |= k.b[i];
-  if (any_b == 0) {
-    for (int c = 0; c < colours; ++c)
-      for (int i = 0; i < n; ++i) k.o[c][i] = k.d[c][i];
-    for (int i = 0; i < n; ++i) k.alpha_out[i] = k.a[i];
-    return true;
-  }
-  if (any_a == 0) {
-    for (int c = 0; c < colours; ++c)
-      for (int i = 0; i < n; ++i) k.o[c][i] = k.b[i] ? k.s[c][i] : k.d[c][i];
-    for (int i = 0; i < n; ++i) k.alpha_out[i] = k.b[i];
-    return true;
-  }
-  if (all_a == 255) {
-    for (int c = 0; c < colours; ++c)
-      for (int i = 0; i < n; ++i) {
-        const u16 d = k.d[c][i], b = k.b[i];
-        k.o[c][i] = uint8_t(blend_fast::d255(u16(b * Mode::f(d, k.s[c][i]) + d * (255 - b))));
+    const uint32_t dw = load_pixel(dst + bpp * i), sw = load_pixel(src + bpp * i);
+    int32_t a, b;
+    if constexpr (Looked) {
+      a = a_looked[i], b = b_looked[i];
+    } else {
+      a = div255(int32_t(dw >> 8 * colours & 255) * dst_opacity);
+      b = div255(int32_t(sw >> 8 * colours & 255) * src_opacity);
+    }
+    const int32_t p = a * b, q = b * (255 - a), l = 255 * (a + b) - p;
+    const int32_t none = l == 0;
+    const int32_t r = a * (255 - b) + none, divisor = l + none;
+    const float reciprocal = 1.0f / float(divisor) * 1.00000095367431640625f;
+    uint32_t o = uint32_t(div255(l)) << 8 * colours;
+    for (int c = 0; c < colours; ++c) {
+      const int32_t d = int32_t(dw >> 8 * c & 255), s = int32_t(sw >> 8 * c & 255);
+      int32_t num;
+      if constexpr (normal) {
+        num = 255 * b * s + r * d;
+      } else {
+        const int32_t mode = m[bpp * i + c];
+        num = p * mode + q * s + r * d;
       }
-    for (int i = 0; i < n; ++i) k.alpha_out[i] = 255;
-    return true;
+      int32_t v = int32_t(float(num) * reciprocal);
+      v -= v * divisor > num;
+      o |= uint32_t(v) << 8 * c;
+    }
+    std::memcpy(out + bpp * i, &o, bpp);
   }
-  return false;
 }
 
-// The source alpha goes through its table, then is faded by the opacity.
-template <class Mode>
-KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
-                                  const uint8_t* dst_table, const uint8_t* src_table, int opacity) {
-  comp_block k;
+// Any alpha table that is not an opacity's: both alphas looked up first.
+KV_ALWAYS_INLINE void look_up_alphas(uint8_t* a, uint8_t* b, const uint8_t* dst, const uint8_t* src, int n,
+                                     const uint8_t* dst_table, const uint8_t* src_table) {
+  for (int i = 0; i < n; ++i) {
+    a[i] = dst_table[dst[bpp * i + colours]];
+    b[i] = src_table[src[bpp * i + colours]];
+  }
+}
+
+// The kernels' common body: both tables, or neither (null) where the
+// opacities stand for them.
+// ModeValues(m, dst, src, n) fills a block's B (the colour mode's from
+// blend_mode::colr_pixels), before the output, which may be the destination,
+// is written.
+template <class Mode, class ModeValues>
+KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+                                  const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
+                                  int src_opacity, ModeValues mode_values) {
+  alignas(64) uint8_t m[4 * block_pixels];
+  alignas(64) uint8_t a[block_pixels], b[block_pixels];
   while (count > 0) {
     const int n = std::min(count, block_pixels);
-    split_block(k, dst, src, n);
-    map_alpha(k.a, dst_table, n);
-    map_alpha(k.b, src_table, n);
-    fade_alpha(k.b, opacity, n);
-    if (!comp_simple_block<Mode>(k, n)) {
-      weights(k, n);
-      for (int c = 0; c < colours; ++c) comp_plane<Mode>(k.o[c], k.d[c], k.s[c], k, n);
+    // Whole layers stream through here: asking for the lines two blocks ahead
+    // keeps the loads from waiting on memory (prefetches past the run's end
+    // are harmless).
+    for (int i = 0; i < bpp * block_pixels; i += 64) {
+      __builtin_prefetch(src + 2 * bpp * block_pixels + i);
+      __builtin_prefetch(dst + 2 * bpp * block_pixels + i);
     }
-    join_block(out, k, n);
+    mode_values(m, dst, src, n);
+    if (dst_table) {
+      look_up_alphas(a, b, dst, src, n, dst_table, src_table);
+      comp_pixels<Mode, true>(out, dst, src, m, a, b, n, 255, 255);
+    } else {
+      comp_pixels<Mode, false>(out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
+    }
     out += bpp * n;
     dst += bpp * n;
     src += bpp * n;
@@ -171,25 +140,50 @@ KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_
   }
 }
 
+template <class Mode>
+KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+                                  const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
+                                  int src_opacity) {
+  comp_blocks<Mode>(out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity,
+                    [](uint8_t* m, const uint8_t* d, const uint8_t* s, int n) {
+                      if constexpr (!std::is_same_v<Mode, blend_fast::normal>) mode_bytes<Mode>(m, d, s, bpp * n);
+                    });
+}
+
 }  // namespace
 
-// One AVX2 and one baseline form of each kernel; the arithmetic is the same,
-// only the vector width differs.
-// Each kernel takes a source opacity besides the tables (faded forms); the
-// exported names run at 255.
+// One AVX-512, one AVX2 and one baseline form of each kernel; the arithmetic
+// is the same, only the vector width differs. Each kernel takes both tables
+// and the opacities that stand for them (see comp_blocks); the exported names
+// turn opacity tables into opacities.
 using faded_comp_kernel = void (*)(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
-                                   const uint8_t* dst_table, const uint8_t* src_table, int opacity);
+                                   const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
+                                   int src_opacity);
 
-#define KV_COMP_KERNEL(name, mode)                                                                  \
-  namespace {                                                                                       \
-  KV_BLEND_FORMS(void, faded_##name,                                                                 \
-                (uint8_t * out, const uint8_t* dst, const uint8_t* src, int count,                  \
-                 const uint8_t* dst_table, const uint8_t* src_table, int opacity),                  \
-                (out, dst, src, count, dst_table, src_table, opacity), comp_family<blend_fast::mode>) \
-  }                                                                                                 \
-  void blend_run_##name(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,            \
-                        const uint8_t* dst_table, const uint8_t* src_table) {                       \
-    faded_##name(out, dst, src, count, dst_table, src_table, 255);                                  \
+namespace {
+// Calls a kernel with the tables as opacities where they are opacity tables.
+void run_with_tables(faded_comp_kernel kernel, uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+                     const uint8_t* dst_table, const uint8_t* src_table) {
+  const int dst_opacity = table_opacity(dst_table), src_opacity = table_opacity(src_table);
+  if (dst_opacity >= 0 && src_opacity >= 0)
+    kernel(out, dst, src, count, nullptr, nullptr, dst_opacity, src_opacity);
+  else
+    kernel(out, dst, src, count, dst_table, src_table, 255, 255);
+}
+}  // namespace
+
+#define KV_COMP_PARAMS                                                                                 \
+  (uint8_t * out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,         \
+   const uint8_t* src_table, int dst_opacity, int src_opacity)
+#define KV_COMP_ARGS (out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity)
+
+#define KV_COMP_KERNEL(name, mode)                                                                      \
+  namespace {                                                                                           \
+  KV_BLEND_FORMS(void, faded_##name, KV_COMP_PARAMS, KV_COMP_ARGS, comp_family<blend_fast::mode>)       \
+  }                                                                                                     \
+  void blend_run_##name(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,                \
+                        const uint8_t* dst_table, const uint8_t* src_table) {                           \
+    run_with_tables(faded_##name, out, dst, src, count, dst_table, src_table);                         \
   }
 
 KV_COMP_KERNEL(normal, normal)
@@ -215,43 +209,26 @@ KV_COMP_KERNEL(smud, smud)
 // Colour is not separable: B comes per block from blend_mode::colr_pixels. The
 // grey edition has no colour mode and composites such a layer as normal.
 namespace {
-void faded_normal(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
-                  const uint8_t* src_table, int opacity);
+struct given_values {};  // a mode whose B is filled in by its own step
 
 KV_ALWAYS_INLINE void colr_comp(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
-                                const uint8_t* dst_table, const uint8_t* src_table, int opacity) {
+                                const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
+                                int src_opacity) {
   if constexpr (!pixel_format::has_colour_mode) {
-    faded_normal(out, dst, src, count, dst_table, src_table, opacity);
-    return;
-  }
-  comp_block k;
-  alignas(64) uint8_t mw[4 * block_pixels];
-  alignas(64) uint8_t m[colours][block_pixels];
-  while (count > 0) {
-    const int n = std::min(count, block_pixels);
-    split_block(k, dst, src, n);
-    map_alpha(k.a, dst_table, n);
-    map_alpha(k.b, src_table, n);
-    fade_alpha(k.b, opacity, n);
-    weights(k, n);
-    // Reached in colour only, where pixels are B, G, R, A (read before the
-    // output, which may be the destination, is written).
-    blend_mode::colr_pixels(dst, src, mw, n);
-    for (int c = 0; c < colours; ++c)
-      for (int i = 0; i < n; ++i) m[c][i] = mw[4 * i + c];
-    for (int c = 0; c < colours; ++c) comp_plane_with(k.o[c], k.d[c], k.s[c], m[c], k, n);
-    join_block(out, k, n);
-    out += bpp * n;
-    dst += bpp * n;
-    src += bpp * n;
-    count -= n;
+    faded_normal(out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
+  } else {
+    // Reached in colour only, where pixels are B, G, R, A.
+    comp_blocks<given_values>(out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity,
+                                         [](uint8_t* m, const uint8_t* d, const uint8_t* s, int n) {
+                                           blend_mode::colr_pixels(d, s, m, n);
+                                         });
   }
 }
 
-KV_BLEND_FORMS(void, faded_colr,
-              (uint8_t * out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
-               const uint8_t* src_table, int opacity),
-              (out, dst, src, count, dst_table, src_table, opacity), colr_comp)
+KV_BLEND_FORMS(void, faded_colr, KV_COMP_PARAMS, KV_COMP_ARGS, colr_comp)
+
+#undef KV_COMP_PARAMS
+#undef KV_COMP_ARGS
 
 faded_comp_kernel faded_comp_kernel_by_key(uint32_t key) {
   using namespace blend_keys;
@@ -280,7 +257,7 @@ faded_comp_kernel faded_comp_kernel_by_key(uint32_t key) {
 
 void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
                     const uint8_t* src_table) {
-  faded_colr(out, dst, src, count, dst_table, src_table, 255);
+  run_with_tables(faded_colr, out, dst, src, count, dst_table, src_table);
 }
 
 blend_run_kernel blend_run_kernel_by_key(uint32_t key) {
@@ -343,7 +320,7 @@ void blend_tile_by_layer_faded(uint8_t* dst, const uint8_t* src, uint32_t key, i
     func->merge(dst, src, dst, src_alpha, dst + colours, bpp, bpp, bpp, colours, n, func->index);
     return;
   }
-  faded_comp_kernel_by_key(key)(dst, dst, src, n, identity_table, identity_table, opacity);
+  faded_comp_kernel_by_key(key)(dst, dst, src, n, nullptr, nullptr, 255, opacity);
 }
 
 }  // namespace paint

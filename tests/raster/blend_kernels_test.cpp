@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -157,6 +158,35 @@ TEST(BlendKernels, CompositingBlocksOfUniformAlphaMatchThePlainForm) {
   }
 }
 
+// Alpha tables other than an opacity's (a curve, and an opacity table with
+// one entry changed) are looked up, never taken for a multiply: every key of
+// the compositing family against the plain form, in place too.
+TEST(BlendKernels, CompositingWithAnyAlphaTableMatchesThePlainForm) {
+  std::mt19937 rng(4242);
+  const int n = 1000;
+  std::vector<uint8_t> curve(256), nearly(256);
+  for (int i = 0; i < 256; ++i) curve[i] = uint8_t(i * i / 255), nearly[i] = uint8_t(i * 128 / 255);
+  nearly[200] ^= 1;
+  const uint8_t* const dst_tables[] = {identity_table, curve.data(), nearly.data()};
+  const uint8_t* const src_tables[] = {curve.data(), nearly.data()};
+  uint64_t sum = 1469598103934665603ull;
+  for (const char* k : all_keys) {
+    const uint32_t key = key_of(k);
+    for (const uint8_t* dtab : dst_tables)
+      for (const uint8_t* stab : src_tables) {
+        auto dst = random_bytes(rng, 4 * n), src = random_bytes(rng, 4 * n);
+        std::vector<uint8_t> out(4 * n), want(4 * n);
+        blend_run_by_key(out.data(), dst.data(), src.data(), n, dtab, stab, key);
+        blend_run_reference(key, want.data(), dst.data(), src.data(), n, dtab, stab);
+        ASSERT_EQ(out, want) << k;
+        blend_run_by_key(dst.data(), dst.data(), src.data(), n, dtab, stab, key);
+        ASSERT_EQ(dst, want) << k << " in place";
+        sum = fnv1a(out, sum);
+      }
+  }
+  EXPECT_EQ(sum, 16198686180161509208ull);
+}
+
 // A layer's opacity folded into the kernels (a multiply) gives the bytes of
 // the opacity table looked up first, for every key, in both families and at
 // both alpha strides; the plain normal form too, and a plug-in sees the table's
@@ -198,8 +228,9 @@ TEST(BlendKernels, FadedKernelsEqualTheOpacityTableLookedUpFirst) {
   }
 }
 
-// The colour mode's fast form against its per-pixel form, over many random
-// pairs and over the greys and pure colours where its corrections meet.
+// The colour mode's fast form, in every form the processor runs, against its
+// per-pixel form, over many random pairs and over the greys, pure colours and
+// half luminosities where its cases meet.
 TEST(BlendKernels, ColourPixelsMatchThePlainForm) {
   std::mt19937 rng(99);
   const int n = 1 << 18;
@@ -210,8 +241,9 @@ TEST(BlendKernels, ColourPixelsMatchThePlainForm) {
     for (auto& p : planes) p[i] = edge[(i / (&p - planes + 1)) % 6];
   }
   // Each pass packs the planes into pixels (the unread fourth byte random),
-  // runs the fast form and counts the bytes that differ from colr's.
-  std::vector<uint8_t> d(4 * n), s(4 * n), o(4 * n);
+  // runs every fast form and counts the bytes that differ from colr's; o keeps
+  // the chosen form's output.
+  std::vector<uint8_t> d(4 * n), s(4 * n), o(4 * n), f(4 * n);
   auto differences = [&] {
     for (int i = 0; i < n; ++i)
       for (int c = 0; c < 3; ++c) d[4 * i + c] = planes[c][i], s[4 * i + c] = planes[3 + c][i];
@@ -224,6 +256,8 @@ TEST(BlendKernels, ColourPixelsMatchThePlainForm) {
       for (int c = 0; c < 3; ++c) bad += o[4 * i + c] != want[c];
       bad += o[4 * i + 3] != 0;
     }
+    for (int form = 0; form < 3; ++form)
+      if (blend_mode::colr_pixels_in_form(form, d.data(), s.data(), f.data(), n)) bad += f != o;
     return bad;
   };
   EXPECT_EQ(differences(), 0);
@@ -233,16 +267,27 @@ TEST(BlendKernels, ColourPixelsMatchThePlainForm) {
   }
   EXPECT_EQ(fnv1a(out[2], fnv1a(out[1], fnv1a(out[0]))), 5075237382325846883ull);
 
-  // Where the fast form hands pixels back to the doubles: grey sources (the
-  // corrections divide by a rounding residue), a source equal to the
-  // destination (every channel an exact integer), grey destinations, and
-  // pixels pushed over the top (the largest channel exactly 255).
+  // Where the fast form hands pixels back to the doubles or decides them on
+  // its own: grey sources (the corrections divide by a rounding residue), a
+  // source equal to the destination (every channel an exact integer), grey
+  // destinations, pixels pushed over the top (the largest channel exactly
+  // 255) and destinations of luminosity within one step of a half (where the
+  // top's 255 stops being certain).
+  std::vector<std::array<uint8_t, 3>> half;  // B, G, R with 299 R + 587 G + 114 B in 127499 … 127501
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g) {
+      const int rest = 127500 - 299 * r - 587 * g;
+      for (int b = (rest - 1) / 114; b <= (rest + 1) / 114 + 1; ++b)
+        if (b >= 0 && b < 256 && std::abs(rest - 114 * b) <= 1) half.push_back({uint8_t(b), uint8_t(g), uint8_t(r)});
+    }
+  ASSERT_FALSE(half.empty());
   for (int i = 0; i < n; ++i) {
-    switch (i % 5) {
+    switch (i % 6) {
       case 0: planes[4][i] = planes[5][i] = planes[3][i]; break;
       case 1: for (int c = 0; c < 3; ++c) planes[c][i] = planes[c + 3][i]; break;
       case 2: planes[1][i] = planes[2][i] = planes[0][i]; break;
       case 3: for (int c = 0; c < 3; ++c) planes[c][i] = uint8_t(200 + planes[c][i] % 56); break;
+      case 4: for (int c = 0; c < 3; ++c) planes[c][i] = half[rng() % half.size()][c]; break;
       default: break;
     }
   }
