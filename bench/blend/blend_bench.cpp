@@ -2,7 +2,13 @@
 // the run family (a layer painted into a composite under its own alpha), the
 // compositing family (two straight-alpha layers merged), and pixman's nearest
 // operator on the same pixels (premultiplied, a8r8g8b8), so that the ratios
-// come from one run. Both sides blend in place, row by row.
+// come from one run. Both sides blend in place, row by row. Every alpha is
+// random, the compositing family's hardest case; comp_opaque/ puts the same
+// upper layer over an opaque lower one, as in a folder over its backdrop.
+// The /o200 entries paint at layer opacity 200: run/<key>/o200 folds it into
+// the kernel as a multiply, run/norm/lookup200 looks each row's alphas up in
+// the opacity table first (lookup_run) and paints them, comp/<key>/o200 passes
+// the opacity table to the compositing family.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -25,11 +31,14 @@ constexpr size_t pixels = size_t(side) * side;
 
 struct layers {
   std::vector<uint8_t> lower, upper;          // straight alpha, B, G, R, A
+  std::vector<uint8_t> opaque_lower;          // lower with every alpha 255
   std::vector<uint32_t> lower_pm, upper_pm;   // the same pixels premultiplied for pixman
   layers() : lower(4 * pixels), upper(4 * pixels), lower_pm(pixels), upper_pm(pixels) {
     std::mt19937 rng(1234);
     for (auto& b : lower) b = uint8_t(rng());
     for (auto& b : upper) b = uint8_t(rng());
+    opaque_lower = lower;
+    for (size_t i = 0; i < pixels; ++i) opaque_lower[4 * i + 3] = 255;
     premultiply(lower, lower_pm);
     premultiply(upper, upper_pm);
   }
@@ -52,26 +61,48 @@ void set_rate(benchmark::State& state) {
                                                 benchmark::Counter::kIsRate);
 }
 
-void run_family(benchmark::State& state, uint32_t key) {
+// The opacity table of a layer at opacity o: entries ⌊α o / 255⌋.
+std::vector<uint8_t> opacity_table(int o) {
+  std::vector<uint8_t> t(256);
+  for (int i = 0; i < 256; ++i) t[i] = uint8_t(i * o / 255);
+  return t;
+}
+
+void run_family(benchmark::State& state, uint32_t key, int opacity) {
   auto& l = data();
   std::vector<uint8_t> dst = l.lower;
   for (auto _ : state) {
     for (int y = 0; y < side; ++y) {
       const size_t o = size_t(y) * side * 4;
-      blend_layer_run(dst.data() + o, l.upper.data() + o, l.upper.data() + o + 3, 4, side, key, nullptr);
+      blend_layer_run_faded(dst.data() + o, l.upper.data() + o, l.upper.data() + o + 3, 4, side, opacity, key,
+                            nullptr);
     }
     benchmark::ClobberMemory();
   }
   set_rate(state);
 }
 
-void compositing_family(benchmark::State& state, uint32_t key) {
+void run_looked_up(benchmark::State& state, uint32_t key, int opacity) {
   auto& l = data();
-  std::vector<uint8_t> dst = l.lower;
+  std::vector<uint8_t> dst = l.lower, table = opacity_table(opacity), alpha(side);
   for (auto _ : state) {
     for (int y = 0; y < side; ++y) {
       const size_t o = size_t(y) * side * 4;
-      blend_run_by_key(dst.data() + o, dst.data() + o, l.upper.data() + o, side, identity_table, identity_table, key);
+      lookup_run(table.data(), alpha.data(), l.upper.data() + o + 3, 4, side);
+      blend_layer_run(dst.data() + o, l.upper.data() + o, alpha.data(), 1, side, key, nullptr);
+    }
+    benchmark::ClobberMemory();
+  }
+  set_rate(state);
+}
+
+void compositing_family(benchmark::State& state, uint32_t key, bool opaque, int opacity) {
+  auto& l = data();
+  std::vector<uint8_t> dst = opaque ? l.opaque_lower : l.lower, table = opacity_table(opacity);
+  for (auto _ : state) {
+    for (int y = 0; y < side; ++y) {
+      const size_t o = size_t(y) * side * 4;
+      blend_run_by_key(dst.data() + o, dst.data() + o, l.upper.data() + o, side, identity_table, table.data(), key);
     }
     benchmark::ClobberMemory();
   }
@@ -166,20 +197,30 @@ std::string label(const char* key) {
 }
 
 int register_all() {
+  auto big = [](const std::string& name, auto&&... args) {
+    benchmark::RegisterBenchmark(name.c_str(), args...)->Unit(benchmark::kMillisecond);
+  };
   for (const auto& p : pixman_ops) {
     const uint32_t key = make_blend_key(p.key[0], p.key[1], p.key[2], p.key[3]);
-    benchmark::RegisterBenchmark(("run/" + label(p.key)).c_str(), run_family, key)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("comp/" + label(p.key)).c_str(), compositing_family, key)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("pixman/" + label(p.key)).c_str(), pixman_op, p.op)->Unit(benchmark::kMillisecond);
+    big("run/" + label(p.key), run_family, key, 255);
+    big("comp/" + label(p.key), compositing_family, key, false, 255);
+    big("pixman/" + label(p.key), pixman_op, p.op);
   }
   for (const char* k : keys) {
     bool has_pixman = false;
     for (const auto& p : pixman_ops) has_pixman |= std::strcmp(p.key, k) == 0;
     if (has_pixman) continue;
     const uint32_t key = make_blend_key(k[0], k[1], k[2], k[3]);
-    benchmark::RegisterBenchmark(("run/" + label(k)).c_str(), run_family, key)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("comp/" + label(k)).c_str(), compositing_family, key)->Unit(benchmark::kMillisecond);
+    big("run/" + label(k), run_family, key, 255);
+    big("comp/" + label(k), compositing_family, key, false, 255);
   }
+  for (const char* k : {"norm", "over", "colr"}) {
+    const uint32_t key = make_blend_key(k[0], k[1], k[2], k[3]);
+    big("comp_opaque/" + label(k), compositing_family, key, true, 255);
+    big("run/" + label(k) + "/o200", run_family, key, 200);
+    big("comp/" + label(k) + "/o200", compositing_family, key, false, 200);
+  }
+  big("run/norm/lookup200", run_looked_up, blend_keys::norm, 200);
   benchmark::RegisterBenchmark("tile/copy", tile_copy);
   for (const char* k : keys) {
     const uint32_t key = make_blend_key(k[0], k[1], k[2], k[3]);

@@ -59,20 +59,15 @@ struct mul { static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return d255(u16(d * s
 struct scrn {
   static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return u16(255 - d255(u16((255 - d) * (255 - s)))); }
 };
-struct over {
-  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
-    u16 lo = d255(u16(2 * d * s));
-    u16 hi = u16(255 - d255(u16(2 * (255 - d) * (255 - s))));
-    return d < 128 ? lo : hi;
-  }
-};
-struct hlit {
-  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
-    u16 lo = d255(u16(2 * d * s));
-    u16 hi = u16(255 - d255(u16(2 * (255 - d) * (255 - s))));
-    return s < 128 ? lo : hi;
-  }
-};
+// Overlay and hard light: with x the test channel (d, or s) and m = 255 where
+// x >= 128 (else 0), 255 − y = y ^ 255 for a byte, so both branches are one:
+// m ^ d255(2 (d ^ m)(s ^ m)), whose product stays below 2 × 127 × 255.
+KV_ALWAYS_INLINE u16 light(u16 d, u16 s, u16 x) {
+  const u16 m = u16(-(x >> 7) & 255);
+  return u16(m ^ d255(u16(2 * (d ^ m) * (s ^ m))));
+}
+struct over { static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return light(d, s, d); } };
+struct hlit { static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return light(d, s, s); } };
 struct vlit {
   static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) {
     // s >= 128: d < 510 - 2s ? 255d / (510 - 2s) : 255

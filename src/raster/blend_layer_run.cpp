@@ -319,13 +319,61 @@ void blend_layer_run_faded(uint8_t* dst, const uint8_t* src, const uint8_t* alph
   if (faded_kernel kernel = faded_kernel_by_key(key)) kernel(dst, src, alpha, alpha_stride, count, opacity);
 }
 
+int opacity_of_table(const uint8_t* table) {
+  const int o = table[255];
+  int differ = 0;
+  for (int i = 0; i < 256; ++i) differ |= table[i] ^ (i * o / 255);
+  return differ ? -1 : o;
+}
+
+namespace {
+
+// ⌊α o / 255⌋ for each α, the entry of the opacity table of o.
+template <int Stride>
+KV_ALWAYS_INLINE void fade_run(uint8_t* out, int out_stride, const uint8_t* alpha, int stride, int count,
+                               int opacity) {
+  const int step = Stride ? Stride : stride;
+  const u16 o = u16(opacity);
+  for (int i = 0; i < count; ++i) out[i * out_stride] = uint8_t(blend_fast::d255(u16(alpha[i * step] * o)));
+}
+
+KV_ALWAYS_INLINE void lookup_body(const uint8_t* table, uint8_t* out, int out_stride, const uint8_t* alpha,
+                                  int alpha_stride, int count) {
+  const int opacity = opacity_of_table(table);
+  if (opacity < 0) {
+    for (int i = 0; i < count; ++i) out[i * out_stride] = table[alpha[i * alpha_stride]];
+  } else if (alpha_stride == 1) {
+    fade_run<1>(out, out_stride, alpha, 1, count, opacity);
+  } else if (alpha_stride == bpp) {
+    fade_run<bpp>(out, out_stride, alpha, bpp, count, opacity);
+  } else {
+    fade_run<0>(out, out_stride, alpha, alpha_stride, count, opacity);
+  }
+}
+
+KV_ALWAYS_INLINE void lookup_packed_body(const uint8_t* table, uint8_t* out, const uint8_t* alpha, int alpha_stride,
+                                         int count) {
+  lookup_body(table, out, 1, alpha, alpha_stride, count);
+}
+KV_ALWAYS_INLINE void lookup_spread_body(const uint8_t* table, uint8_t* out, const uint8_t* alpha, int alpha_stride,
+                                         int count) {
+  lookup_body(table, out, alpha_stride, alpha, alpha_stride, count);
+}
+
+#define KV_LOOKUP_PARAMS (const uint8_t* table, uint8_t* out, const uint8_t* alpha, int alpha_stride, int count)
+KV_BLEND_FORMS(void, lookup_packed, KV_LOOKUP_PARAMS, (table, out, alpha, alpha_stride, count), lookup_packed_body)
+KV_BLEND_FORMS(void, lookup_spread, KV_LOOKUP_PARAMS, (table, out, alpha, alpha_stride, count), lookup_spread_body)
+#undef KV_LOOKUP_PARAMS
+
+}  // namespace
+
 void lookup_run(const uint8_t* table, uint8_t* out, const uint8_t* alpha, int alpha_stride, int count) {
-  for (int i = 0; i < count; ++i) out[i] = table[alpha[i * alpha_stride]];
+  lookup_packed(table, out, alpha, alpha_stride, count);
 }
 
 void lookup_run_spread(const uint8_t* table, uint8_t* out, const uint8_t* alpha, int alpha_stride,
                        int count) {
-  for (int i = 0; i < count; ++i) out[i * alpha_stride] = table[alpha[i * alpha_stride]];
+  lookup_spread(table, out, alpha, alpha_stride, count);
 }
 
 }  // namespace paint

@@ -74,6 +74,11 @@ void blend_layer_run_diff(uint8_t* dst, const uint8_t* src, const uint8_t* alpha
 void blend_layer_run_smud(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
 void blend_layer_run_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
 
+// The opacity o whose table (entries ⌊i o / 255⌋) this is, else −1. The
+// lookups below and the compositing family's alpha tables use it to multiply
+// instead of looking up.
+int opacity_of_table(const uint8_t* table);
+
 // output[i] = table[alpha[i × stride]], output packed.
 void lookup_run(const uint8_t* table, uint8_t* out, const uint8_t* alpha, int alpha_stride, int count);
 // The same, but output i is written at out[i × stride].

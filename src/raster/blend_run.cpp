@@ -32,15 +32,9 @@ KV_ALWAYS_INLINE uint32_t load_pixel(const uint8_t* p) {
   return w;
 }
 
-// An alpha table that is an opacity's, entries ⌊i o / 255⌋ (the identity is
-// o = 255), is applied as that multiply; −1 for any other table.
-int table_opacity(const uint8_t* table) {
-  if (table == identity_table) return 255;
-  const int o = table[255];
-  int differ = 0;
-  for (int i = 0; i < 256; ++i) differ |= table[i] ^ (i * o / 255);
-  return differ ? -1 : o;
-}
+// An alpha table that is an opacity's (the identity is 255's) is applied as
+// that multiply; −1 for any other table.
+int table_opacity(const uint8_t* table) { return table == identity_table ? 255 : opacity_of_table(table); }
 
 // B(d, s) over every byte of a block (the alpha bytes' values go unused).
 template <class Mode>
@@ -106,15 +100,49 @@ KV_ALWAYS_INLINE void look_up_alphas(uint8_t* a, uint8_t* b, const uint8_t* dst,
   }
 }
 
+// Blocks over an opaque destination (every a = 255, l = 65025): each colour
+// is ⌊(b B + (255 − b) d) / 255⌋, the run family's formula with α = b, and
+// alpha stays 255; taken over every byte in 16-bit lanes, with α = 0 on the
+// alpha bytes (which keeps their 255).
+template <bool Normal>
+KV_ALWAYS_INLINE void comp_over_opaque(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
+                                       int n, int src_opacity) {
+  alignas(64) uint8_t lanes[bpp * block_pixels];
+  for (int i = 0; i < n; ++i) {
+    const uint8_t b = uint8_t(div255(src[bpp * i + colours] * src_opacity));
+    for (int c = 0; c < bpp; ++c) lanes[bpp * i + c] = c < colours ? b : 0;
+  }
+  for (int j = 0; j < bpp * n; ++j) {
+    const uint16_t d = dst[j], alpha = lanes[j], mode = Normal ? src[j] : m[j];
+    out[j] = uint8_t(blend_fast::d255(uint16_t(alpha * mode + d * (255 - alpha))));
+  }
+}
+
+// Blocks over a clear destination (every a = 0): P = R = 0, so each pixel is
+// the source's colour with alpha b, or the destination's colour with alpha 0
+// where b = 0.
+KV_ALWAYS_INLINE void comp_over_clear(uint8_t* out, const uint8_t* dst, const uint8_t* src, int n,
+                                      int src_opacity) {
+  constexpr uint32_t colour_bits = (1u << 8 * colours) - 1;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t dw = load_pixel(dst + bpp * i), sw = load_pixel(src + bpp * i);
+    const uint32_t b = uint32_t(div255(int32_t(sw >> 8 * colours & 255) * src_opacity));
+    const uint32_t o = b ? (sw & colour_bits) | b << 8 * colours : dw & colour_bits;
+    std::memcpy(out + bpp * i, &o, bpp);
+  }
+}
+
 // The kernels' common body: both tables, or neither (null) where the
-// opacities stand for them.
-// ModeValues(m, dst, src, n) fills a block's B (the colour mode's from
-// blend_mode::colr_pixels), before the output, which may be the destination,
-// is written.
+// opacities stand for them. ModeValues(m, dst, src, n) fills a block's B (the
+// colour mode's from blend_mode::colr_pixels), before the output, which may be
+// the destination, is written. Blocks whose alphas make the formula simpler
+// (an opaque or clear destination, a clear source composited in place) take
+// those forms, with the same bytes.
 template <class Mode, class ModeValues>
 KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
                                   const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
                                   int src_opacity, ModeValues mode_values) {
+  constexpr bool normal = std::is_same_v<Mode, blend_fast::normal>;
   alignas(64) uint8_t m[4 * block_pixels];
   alignas(64) uint8_t a[block_pixels], b[block_pixels];
   while (count > 0) {
@@ -126,12 +154,32 @@ KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_
       __builtin_prefetch(src + 2 * bpp * block_pixels + i);
       __builtin_prefetch(dst + 2 * bpp * block_pixels + i);
     }
-    mode_values(m, dst, src, n);
     if (dst_table) {
+      if constexpr (!normal) mode_values(m, dst, src, n);
       look_up_alphas(a, b, dst, src, n, dst_table, src_table);
       comp_pixels<Mode, true>(out, dst, src, m, a, b, n, 255, 255);
     } else {
-      comp_pixels<Mode, false>(out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
+      // The alphas' bits common to every pixel and found in any, whole words
+      // at a time.
+      uint32_t all_d = ~0u, any_d = 0, any_s = 0;
+      for (int i = 0; i < n; ++i) {
+        const uint32_t dw = load_pixel(dst + bpp * i);
+        all_d &= dw, any_d |= dw, any_s |= load_pixel(src + bpp * i);
+      }
+      const int all_under = int(all_d >> 8 * colours & 255), any_under = int(any_d >> 8 * colours & 255),
+                any_over = int(any_s >> 8 * colours & 255);
+      const bool opaque = (all_under & dst_opacity) == 255, clear = !(any_under && dst_opacity);
+      if (!(any_over && src_opacity) && out == dst && dst_opacity == 255) {
+        // Every b = 0 in place: colour d and alpha a, as they are.
+      } else if (clear) {
+        comp_over_clear(out, dst, src, n, src_opacity);
+      } else {
+        if constexpr (!normal) mode_values(m, dst, src, n);
+        if (opaque)
+          comp_over_opaque<normal>(out, dst, src, m, n, src_opacity);
+        else
+          comp_pixels<Mode, false>(out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
+      }
     }
     out += bpp * n;
     dst += bpp * n;
@@ -145,9 +193,7 @@ KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_
                                   const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
                                   int src_opacity) {
   comp_blocks<Mode>(out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity,
-                    [](uint8_t* m, const uint8_t* d, const uint8_t* s, int n) {
-                      if constexpr (!std::is_same_v<Mode, blend_fast::normal>) mode_bytes<Mode>(m, d, s, bpp * n);
-                    });
+                    [](uint8_t* m, const uint8_t* d, const uint8_t* s, int n) { mode_bytes<Mode>(m, d, s, bpp * n); });
 }
 
 }  // namespace

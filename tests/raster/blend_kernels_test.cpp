@@ -132,7 +132,8 @@ TEST(BlendKernels, FastKernelsMatchPlainFormsOnRandomRuns) {
 
 // Blocks whose alphas are all 0 or all 255 (empty or opaque regions, which
 // take shorter paths) against the plain form, for every key: each 256-pixel
-// block gets its own mix of destination and source alphas.
+// block gets its own mix of destination and source alphas, and both go
+// through opacity tables (taken as multiplies) of 255, 100 and 0.
 TEST(BlendKernels, CompositingBlocksOfUniformAlphaMatchThePlainForm) {
   std::mt19937 rng(5150);
   const int blocks = 16, n = 256 * blocks;  // one tile
@@ -148,13 +149,22 @@ TEST(BlendKernels, CompositingBlocksOfUniformAlphaMatchThePlainForm) {
         if (sa == 0) src[4 * i + 3] = 0;
         if (sa == 1) src[4 * i + 3] = 255;
       }
-    std::vector<uint8_t> out(4 * n), want(4 * n);
-    blend_run_by_key(out.data(), dst.data(), src.data(), n, identity_table, identity_table, key);
-    blend_run_reference(key, want.data(), dst.data(), src.data(), n, identity_table, identity_table);
-    ASSERT_EQ(out, want) << k;
-    auto faded = dst;
-    blend_tile_by_layer_faded(faded.data(), src.data(), key, 255, nullptr);
-    ASSERT_EQ(faded, want) << k << " in place";
+    for (int dst_opacity : {255, 100, 0})
+      for (int src_opacity : {255, 100, 0}) {
+        std::vector<uint8_t> dtab(256), stab(256);
+        for (int i = 0; i < 256; ++i) dtab[i] = uint8_t(i * dst_opacity / 255), stab[i] = uint8_t(i * src_opacity / 255);
+        std::vector<uint8_t> out(4 * n), want(4 * n);
+        blend_run_by_key(out.data(), dst.data(), src.data(), n, dtab.data(), stab.data(), key);
+        blend_run_reference(key, want.data(), dst.data(), src.data(), n, dtab.data(), stab.data());
+        ASSERT_EQ(out, want) << k << ", opacities " << dst_opacity << ", " << src_opacity;
+        auto in_place = dst;
+        blend_run_by_key(in_place.data(), in_place.data(), src.data(), n, dtab.data(), stab.data(), key);
+        ASSERT_EQ(in_place, want) << k << " in place, opacities " << dst_opacity << ", " << src_opacity;
+        if (dst_opacity != 255) continue;
+        auto faded = dst;
+        blend_tile_by_layer_faded(faded.data(), src.data(), key, src_opacity, nullptr);
+        ASSERT_EQ(faded, want) << k << " tile, opacity " << src_opacity;
+      }
   }
 }
 
@@ -420,6 +430,26 @@ TEST(BlendKernels, LookupRuns) {
   lookup_run_spread(table.data(), spread, alpha, 4, 2);
   const uint8_t want[8] = {255, 9, 9, 9, 251, 9, 9, 9};
   EXPECT_EQ(0, std::memcmp(spread, want, 8));
+
+  // Opacity tables are multiplied, other tables (one entry off) looked up:
+  // the same bytes as the table, at every stride, packed and spread.
+  std::mt19937 rng(1717);
+  for (int opacity : {0, 1, 100, 128, 254, 255})
+    for (bool nearly : {false, true}) {
+      for (int i = 0; i < 256; ++i) table[i] = uint8_t(i * opacity / 255);
+      if (nearly) table[rng() % 255] ^= 1;
+      EXPECT_EQ(opacity_of_table(table.data()), nearly ? -1 : opacity);
+      for (int stride : {1, 2, 3, 4}) {
+        const int n = 700;
+        const auto alphas = random_bytes(rng, size_t(n) * stride);
+        std::vector<uint8_t> out(n), out_spread(size_t(n) * stride, 9), want(n), want_spread(out_spread);
+        for (int i = 0; i < n; ++i) want[i] = want_spread[size_t(i) * stride] = table[alphas[size_t(i) * stride]];
+        lookup_run(table.data(), out.data(), alphas.data(), stride, n);
+        lookup_run_spread(table.data(), out_spread.data(), alphas.data(), stride, n);
+        ASSERT_EQ(out, want) << opacity << ' ' << nearly << ' ' << stride;
+        ASSERT_EQ(out_spread, want_spread) << opacity << ' ' << nearly << ' ' << stride;
+      }
+    }
 }
 
 // A plug-in mode made here: it records its arguments and paints a marker.
