@@ -100,24 +100,6 @@ KV_ALWAYS_INLINE void look_up_alphas(uint8_t* a, uint8_t* b, const uint8_t* dst,
   }
 }
 
-// Blocks over an opaque destination (every a = 255, l = 65025): each colour
-// is ⌊(b B + (255 − b) d) / 255⌋, the run family's formula with α = b, and
-// alpha stays 255; taken over every byte in 16-bit lanes, with α = 0 on the
-// alpha bytes (which keeps their 255).
-template <bool Normal>
-KV_ALWAYS_INLINE void comp_over_opaque(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
-                                       int n, int src_opacity) {
-  alignas(64) uint8_t lanes[bpp * block_pixels];
-  for (int i = 0; i < n; ++i) {
-    const uint8_t b = uint8_t(div255(src[bpp * i + colours] * src_opacity));
-    for (int c = 0; c < bpp; ++c) lanes[bpp * i + c] = c < colours ? b : 0;
-  }
-  for (int j = 0; j < bpp * n; ++j) {
-    const uint16_t d = dst[j], alpha = lanes[j], mode = Normal ? src[j] : m[j];
-    out[j] = uint8_t(blend_fast::d255(uint16_t(alpha * mode + d * (255 - alpha))));
-  }
-}
-
 // Blocks over a clear destination (every a = 0): P = R = 0, so each pixel is
 // the source's colour with alpha b, or the destination's colour with alpha 0
 // where b = 0.
@@ -136,8 +118,8 @@ KV_ALWAYS_INLINE void comp_over_clear(uint8_t* out, const uint8_t* dst, const ui
 // opacities stand for them. ModeValues(m, dst, src, n) fills a block's B (the
 // colour mode's from blend_mode::colr_pixels), before the output, which may be
 // the destination, is written. Blocks whose alphas make the formula simpler
-// (an opaque or clear destination, a clear source composited in place) take
-// those forms, with the same bytes.
+// (a clear destination, a clear source composited in place) take those forms,
+// with the same bytes.
 template <class Mode, class ModeValues>
 KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
                                   const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
@@ -159,26 +141,18 @@ KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_
       look_up_alphas(a, b, dst, src, n, dst_table, src_table);
       comp_pixels<Mode, true>(out, dst, src, m, a, b, n, 255, 255);
     } else {
-      // The alphas' bits common to every pixel and found in any, whole words
-      // at a time.
-      uint32_t all_d = ~0u, any_d = 0, any_s = 0;
-      for (int i = 0; i < n; ++i) {
-        const uint32_t dw = load_pixel(dst + bpp * i);
-        all_d &= dw, any_d |= dw, any_s |= load_pixel(src + bpp * i);
-      }
-      const int all_under = int(all_d >> 8 * colours & 255), any_under = int(any_d >> 8 * colours & 255),
-                any_over = int(any_s >> 8 * colours & 255);
-      const bool opaque = (all_under & dst_opacity) == 255, clear = !(any_under && dst_opacity);
+      // The alphas' bits found in any pixel, whole words at a time.
+      uint32_t any_d = 0, any_s = 0;
+      for (int i = 0; i < n; ++i) any_d |= load_pixel(dst + bpp * i), any_s |= load_pixel(src + bpp * i);
+      const int any_under = int(any_d >> 8 * colours & 255), any_over = int(any_s >> 8 * colours & 255);
+      const bool clear = !(any_under && dst_opacity);
       if (!(any_over && src_opacity) && out == dst && dst_opacity == 255) {
         // Every b = 0 in place: colour d and alpha a, as they are.
       } else if (clear) {
         comp_over_clear(out, dst, src, n, src_opacity);
       } else {
         if constexpr (!normal) mode_values(m, dst, src, n);
-        if (opaque)
-          comp_over_opaque<normal>(out, dst, src, m, n, src_opacity);
-        else
-          comp_pixels<Mode, false>(out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
+        comp_pixels<Mode, false>(out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
       }
     }
     out += bpp * n;
