@@ -2,20 +2,25 @@
 // blend keys, an ordinary folder and a pass-through folder, two clipping
 // layers), with 1, 2, 4 … threads: every layer tile is marked changed, then
 // every picture tile is composed (folder tiles, clip groups and the final
-// composite) and written into the flattened image.
+// composite) and written into the flattened image and its reduced copies.
 //
 // One composition runs before the timing starts (the first one gives every
-// folder and clip tile its block). Counters:
+// folder and clip tile its block). Each iteration also runs, outside the
+// timing and on this thread, the two references the ratios below compare
+// with, so that both see the same load as the composition beside them.
+// Counters:
 //   Mpix/s        picture pixels composed per second;
 //   layer-Mpix/s  pixels of layer tiles that hold pixels (what the layers
 //                 cover, tile by tile), per second;
 //   layer-GB/s    the bytes of those tiles read per second;
 //   of-stream     that rate over the rate of a loop that only reads the same
-//                 tiles (measured by the benchmark itself on its thread): the
-//                 share of the memory bandwidth the composition reaches;
+//                 tiles on one thread: the share of one thread's memory
+//                 bandwidth the composition reaches;
 //   x-kernels     composition time over the time the bare kernels need for
-//                 the same tiles (each layer's kernel, family, key and
-//                 opacity into one cached tile, no tree, no scratch).
+//                 the same tiles on one thread (each layer's kernel, family,
+//                 key and opacity into one cached tile, no tree, no scratch);
+//   of-linear     (several threads) layer-Mpix/s over the thread count times
+//                 the one-thread run's, when that ran earlier in the process.
 // norm_kernel is the normal kernel alone over 4096-pixel runs of a
 // 4000 × 3000 surface. compose_bench_grey runs the same on the grey edition's
 // pixels. Pin one-thread runs to a core (taskset -c N).
@@ -49,18 +54,21 @@ using namespace paint;
 
 constexpr int width = 4000, height = 3000, painted_layers = 30;
 
-// Fills the tiles a rectangle touches with a gradient and a soft alpha.
+// Fills the tiles a rectangle touches with a gradient and a soft alpha, the
+// same in every tile.
 void paint_rect(Pic& pic, Layer* layer, int x0, int y0, int w, int h, std::mt19937& rng) {
   const uint8_t base = uint8_t(rng());
+  std::vector<uint8_t> pattern(t_tile<64, pixel_bytes>::raw_size);
+  for (int i = 0; i < 64 * 64; i++) {
+    uint8_t* p = pattern.data() + pixel_bytes * i;
+    pixel_format::put_colour(p, uint8_t(base ^ i), uint8_t(base + (i >> 6)), uint8_t(base + i));
+    p[pixel_format::alpha] = uint8_t((i & 7) == 0 ? 255 : 96 + (i & 127));
+  }
   for (int row = y0 / 64; row <= (y0 + h - 1) / 64 && row < pic.tile_rows; row++) {
     for (int col = x0 / 64; col <= (x0 + w - 1) / 64 && col < pic.tile_cols; col++) {
       t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
       pic.tile_mgr->alloc_tile(tile);
-      for (int i = 0; i < 64 * 64; i++) {
-        uint8_t* p = tile->data + pixel_bytes * i;
-        pixel_format::put_colour(p, uint8_t(base ^ i), uint8_t(base + (i >> 6)), uint8_t(base + i));
-        p[pixel_format::alpha] = uint8_t((i & 7) == 0 ? 255 : 96 + (i & 127));
-      }
+      std::memcpy(tile->data, pattern.data(), pattern.size());
     }
   }
 }
@@ -137,14 +145,9 @@ document& doc() {
 }
 
 double seconds_of(const std::function<void()>& f) {
-  std::vector<double> times;
-  for (int i = 0; i < 5; i++) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Reads every byte of the painted layer tiles.
@@ -181,27 +184,39 @@ double kernel_seconds(document& d) {
   });
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The one-thread run's layer pixels per second, for the runs after it.
+double one_thread_rate = 0;
+
 void recompose(benchmark::State& state) {
   document& d = doc();
   const int threads = int(state.range(0));
-  const double stream = stream_seconds(d), kernels = kernel_seconds(d);
   std::unique_ptr<c_task_mgr> pool;
   if (threads > 1) pool = std::make_unique<c_task_mgr>(threads - 1);
+  std::vector<double> compose, stream, kernels;
   for (auto _ : state) {
     state.PauseTiming();
+    stream.push_back(stream_seconds(d));
+    kernels.push_back(kernel_seconds(d));
     for (int row = 0; row < d.pic->tile_rows; row++)
       for (int col = 0; col < d.pic->tile_cols; col++) d.pic->mark_layer_tile(nullptr, col, row);
     state.ResumeTiming();
-    compose_picture_tiles(d.pic.get(), d.tiles, pool.get());
+    compose.push_back(seconds_of([&] { compose_picture_tiles(d.pic.get(), d.tiles, pool.get()); }));
   }
-  const double n = double(state.iterations());
-  state.counters["Mpix/s"] = benchmark::Counter(double(width) * height * n / 1e6, benchmark::Counter::kIsRate);
-  state.counters["layer-Mpix/s"] = benchmark::Counter(d.layer_pixels * n / 1e6, benchmark::Counter::kIsRate);
-  state.counters["layer-GB/s"] =
-      benchmark::Counter(d.layer_pixels * pixel_bytes * n / 1e9, benchmark::Counter::kIsRate);
-  state.counters["of-stream"] = benchmark::Counter(stream * n, benchmark::Counter::kIsRate);
-  state.counters["x-kernels"] =
-      benchmark::Counter(kernels * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Medians: a loaded machine stretches single iterations, not the middle one.
+  const double t = median(compose), rate = d.layer_pixels / t;
+  if (threads == 1) one_thread_rate = rate;
+  state.counters["Mpix/s"] = benchmark::Counter(double(width) * height / t / 1e6);
+  state.counters["layer-Mpix/s"] = benchmark::Counter(rate / 1e6);
+  state.counters["layer-GB/s"] = benchmark::Counter(rate * pixel_bytes / 1e9);
+  state.counters["of-stream"] = benchmark::Counter(median(stream) / t);
+  state.counters["x-kernels"] = benchmark::Counter(t / median(kernels));
+  if (threads > 1 && one_thread_rate > 0)
+    state.counters["of-linear"] = benchmark::Counter(rate / (threads * one_thread_rate));
 }
 BENCHMARK(recompose)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 

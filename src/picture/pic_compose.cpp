@@ -60,6 +60,36 @@ void write_tile(Pic* picture, const t_tile<64, pixel_bytes>* tile, int col, int 
                    picture->height, view.data + i * 64 * pixel_bytes);
 }
 
+// Asks for the cache lines of image pixels x … x + w − 1 of rows y … y + h − 1
+// (clipped to the image) ahead of writing them. The flattened image and its
+// reduced copies are far larger than the caches and a tile's rows lie a
+// stride apart, so each row's first store would wait on memory; asked for
+// before the tile is composed, the lines arrive while it is.
+void prefetch_rows(const c_dib_view& image, int x, int y, int w, int h) {
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, image.width);
+  const int y0 = std::max(y, 0), y1 = std::min(y + h, image.height);
+  if (!image.bits || x0 >= x1 || y0 >= y1) return;
+  for (int row = y0; row < y1; row++) {
+    const unsigned char* p = image.get_ptr(x0, row);
+    const unsigned char* last = image.get_ptr(x1, row) - 1;
+    for (; p < last; p += 64) __builtin_prefetch(p, 1);
+    __builtin_prefetch(last, 1);
+  }
+}
+
+// The rows of the images that finish_tile writes for the tile.
+void prefetch_tile_images(Pic* picture, int col, int row) {
+  prefetch_rows(*picture->flat_image, 64 * col + picture->flat_offset_x + 1, 64 * row + picture->flat_offset_y + 1,
+                64, 64);
+  for (c_dib_cache* reduced : {picture->reduced_2, picture->reduced_4, picture->reduced_8}) {
+    if (!reduced || !reduced->image) continue;
+    const int span = 64 / reduced->factor;
+    prefetch_rows(*reduced->image, span * col + 1, span * row + 1, span, span);
+  }
+}
+
+// Touches the tile's own records and image pixels only (the reduced copies
+// read nothing outside the tile), so tasks may finish different tiles at once.
 void finish_tile(Pic* picture, int col, int row) {
   c_pic_tile_info& info = picture->tiles_info->at(col, row);
   info.dirty = 0;
@@ -113,8 +143,14 @@ public:
         const int i = next->fetch_add(1, std::memory_order_relaxed);
         if (i >= int(tiles->size())) break;
         const int col = (*tiles)[i] % picture->tile_cols, row = (*tiles)[i] / picture->tile_cols;
+        if (write) prefetch_tile_images(picture, col, row);
         compose_tile(picture, env, &scratch, col, row);
-        if (write) write_tile(picture, &scratch, col, row);
+        if (!write) continue;
+        // The tile's records and its share of the reduced copies belong to
+        // this tile alone, so they are brought up to date here while the
+        // composed rows are still in the cache, not by the caller afterwards.
+        write_tile(picture, &scratch, col, row);
+        finish_tile(picture, col, row);
       }
     } catch (...) {
       mgr.release_tile(&scratch);
@@ -164,14 +200,23 @@ std::vector<int> all_tiles(Pic* picture) {
 void write_tile_row(c_dib24* image, int x, int y, int width, int height, const uint8_t* row) {
   if (y < 0 || y >= height || x >= width || x + 64 < 0) return;
   const int from = std::max(x, 0), to = std::min(width, x + 64);
+  if (from >= to) return;
   unsigned char* out = image->get_ptr(from + 1, y + 1);
-  for (int px = from; px < to; px++) {
-    uint8_t bgra[4];  // a grey pixel goes out as B = G = R
-    pixel_format::to_bgra(bgra, row + (px - x) * pixel_bytes);
-    out[0] = bgra[0];
-    out[1] = bgra[1];
-    out[2] = bgra[2];
-    out += 3;
+  const uint8_t* in = row + (from - x) * pixel_bytes;
+  if constexpr (pixel_bytes == 4) {
+    // B, G, R, A pixels: each pixel's four bytes are stored and the next
+    // pixel's store overwrites the alpha; the last pixel stores three, so
+    // nothing past the row (the frame) is touched.
+    for (int px = from; px < to - 1; px++, in += 4, out += 3) std::memcpy(out, in, 4);
+    std::memcpy(out, in, 3);
+  } else {
+    for (int px = from; px < to; px++, in += pixel_bytes, out += 3) {
+      uint8_t bgra[4];  // a grey pixel goes out as B = G = R
+      pixel_format::to_bgra(bgra, in);
+      out[0] = bgra[0];
+      out[1] = bgra[1];
+      out[2] = bgra[2];
+    }
   }
 }
 
@@ -196,6 +241,9 @@ void compose_picture_tiles(Pic* picture, const std::vector<int>& tiles, c_task_m
       picture->current_layer->get_render_tile(index % picture->tile_cols,
                                               index / picture->tile_cols);
 
+  // A shifted image would put a tile's rows under its neighbours' cells of
+  // the reduced copies, which tasks finish at the same time.
+  if (picture->flat_offset_x != 0 || picture->flat_offset_y != 0) pool = nullptr;
   std::atomic<int> next{0};
   const int count = pool ? std::max(1, std::min<int>(pool->worker_count + 1, int(tiles.size()))) : 1;
   std::vector<std::unique_ptr<c_compose_tiles>> tasks;
@@ -216,8 +264,6 @@ void compose_picture_tiles(Pic* picture, const std::vector<int>& tiles, c_task_m
   } else {
     tasks[0]->run();
   }
-  if (write)
-    for (int index : tiles) finish_tile(picture, index % picture->tile_cols, index / picture->tile_cols);
 }
 
 void Pic::recompose_tile(int col, int row, int mask) {
