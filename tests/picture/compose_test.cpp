@@ -2,6 +2,7 @@
 // per-pixel reference written here from the kernels' formulas, the same bytes
 // with one thread and with all, the folder and clip caches, and the picture
 // passes (recompose, background, loaded picture).
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -346,6 +347,27 @@ TEST_F(ComposeTest, NestedFoldersClippingMasksAndHiddenLayersMatchTheReference) 
          f->opacity = 200;
          t.paint_mask(f, rng, 0, 0, 100, 64);
        }},
+      {"folder tiles whose first painted child has a key, an opacity and a mask",
+       [](ComposeTest& t, Pic& p, std::mt19937& rng) {
+         t.paint(t.add_layer(p, "under"), rng, 0, 0, 100, 80);
+         t.folder_end(p);
+         Layer* hidden = t.add_layer(p, "hidden first");
+         hidden->visible = 0;
+         t.paint(hidden, rng, 0, 0, 100, 80);
+         Layer* right = t.add_layer(p, "right only");  // the first child with pixels at the left is the next
+         right->blend_key = blend_keys::diff;
+         right->opacity = 90;
+         t.paint(right, rng, 64, 0, 36, 80);
+         Layer* mul = t.add_layer(p, "multiply");
+         mul->blend_key = blend_keys::mul;
+         mul->opacity = 120;
+         t.paint(mul, rng, 0, 0, 100, 80);
+         t.paint_mask(mul, rng, 0, 0, 64, 64);
+         Layer* scrn = t.add_layer(p, "screen");
+         scrn->blend_key = blend_keys::scrn;
+         t.paint(scrn, rng, 20, 30, 60, 40);
+         t.folder(p, "folder", false)->opacity = 230;
+       }},
       {"hidden layers and folders",
        [](ComposeTest& t, Pic& p, std::mt19937& rng) {
          t.paint(t.add_layer(p, "a"), rng, 0, 0, 100, 80);
@@ -654,23 +676,37 @@ TEST_F(ComposeTest, ShowCurrentOnlyPaintsTheCurrentLayerAlone) {
   EXPECT_EQ(pic->get_flat_pixel(2, 2).r, 0);
 }
 
-// A composited row reaches the 24-bit image with the grey in all three bytes;
-// columns outside the picture are skipped and the frame stays.
-TEST_F(ComposeTest, CompositeRowsRepeatTheGreyInTheImage) {
-  auto pic = new_pic(66, 4);
-  uint8_t row[64 * 4];
-  for (int i = 0; i < 64; i++) {
-    pixel_format::put_colour(row + i * pixel_bytes, 37, 37, 37);
-    row[i * pixel_bytes + pixel_format::alpha] = 200;  // alpha is not written
+// A composited row reaches the 24-bit image pixel for pixel, a grey in all
+// three bytes; columns outside the picture are skipped and the frame stays.
+TEST_F(ComposeTest, CompositeRowsReachTheImageClippedToTheCanvas) {
+  struct row_case {
+    int x, width;
+  } cases[] = {{60, 66}, {0, 70}, {-5, 66}, {0, 13}, {-60, 66}};
+  for (const row_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " in " + std::to_string(c.width));
+    auto pic = new_pic(c.width, 4);
+    uint8_t row[64 * pixel_bytes];
+    for (int i = 0; i < 64; i++) {
+      pixel_format::put_colour(row + i * pixel_bytes, uint8_t(3 * i + 1), uint8_t(5 * i + 2), uint8_t(7 * i + 3));
+      row[i * pixel_bytes + pixel_format::alpha] = 200;  // alpha is not written
+    }
+    const std::vector<unsigned char> before = flat_bytes(*pic);
+    write_tile_row(pic->flat_image, c.x, 1, pic->width, pic->height, row);
+    const int from = std::max(c.x, 0), to = std::min(c.width, c.x + 64);
+    for (int x = -1; x <= c.width + 1; x++) {
+      const unsigned char* p = pic->flat_image->get_ptr(x + 1, 2);
+      if (x < from || x >= to) {
+        const size_t at = size_t(p - pic->flat_image->bits);
+        EXPECT_TRUE(std::equal(p, p + 3, before.begin() + at)) << x;
+        continue;
+      }
+      uint8_t want[4];
+      pixel_format::to_bgra(want, row + (x - c.x) * pixel_bytes);
+      EXPECT_EQ(int(p[0]), want[0]) << x;
+      EXPECT_EQ(int(p[1]), want[1]) << x;
+      EXPECT_EQ(int(p[2]), want[2]) << x;
+    }
   }
-  write_tile_row(pic->flat_image, 60, 1, pic->width, pic->height, row);
-  for (int x : {60, 65}) {
-    const unsigned char* p = pic->flat_image->get_ptr(x + 1, 2);
-    EXPECT_EQ(int(p[0]), 37);
-    EXPECT_EQ(int(p[1]), 37);
-    EXPECT_EQ(int(p[2]), 37);
-  }
-  EXPECT_NE(int(pic->flat_image->get_ptr(67, 2)[0]), 37);  // past the width
 }
 
 // A "colr" layer: in the grey edition it paints nothing at the top of the tree
