@@ -83,7 +83,9 @@ struct colr_lists {
   static constexpr int capacity = 1024;  // flushed before a block could overflow it
   alignas(64) int32_t redo[colr_block_pixels];
   alignas(64) int32_t again[capacity + 16], top[capacity + 16];  // room for one vector past the end
-  alignas(64) uint32_t d[capacity], s[capacity], result[capacity];
+  // Their destination and source pixels, in the same order.
+  alignas(64) uint32_t again_d[capacity + 16], again_s[capacity + 16], top_d[capacity + 16], top_s[capacity + 16];
+  alignas(64) uint32_t result[capacity];
   int again_count = 0, top_count = 0;
 };
 
@@ -198,7 +200,7 @@ inline __attribute__((always_inline)) void colr_lanes(const uint8_t* d, const ui
 KV_AVX512_BEGIN
 // Appends the block's pixels of both kinds to their lists, 16 at a time with
 // the processor's compress step.
-void colr_gather_wide(colr_lists& l, int first, int len) {
+void colr_gather_wide(colr_lists& l, const uint8_t* d, const uint8_t* s, int first, int len) {
   const __m512i want_again = _mm512_set1_epi32(colr_again), want_top = _mm512_set1_epi32(colr_top);
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   for (int i = 0; i < len; i += 16) {
@@ -208,8 +210,13 @@ void colr_gather_wide(colr_lists& l, int first, int len) {
                     rt = _mm512_mask_cmpeq_epi32_mask(in, redo, want_top);
     if (!(ra | rt)) continue;
     const __m512i index = _mm512_add_epi32(lane, _mm512_set1_epi32(first + i));
+    const __m512i dv = _mm512_maskz_loadu_epi32(in, d + 4 * (first + i)), sv = _mm512_maskz_loadu_epi32(in, s + 4 * (first + i));
     _mm512_storeu_si512(l.again + l.again_count, _mm512_maskz_compress_epi32(ra, index));
+    _mm512_storeu_si512(l.again_d + l.again_count, _mm512_maskz_compress_epi32(ra, dv));
+    _mm512_storeu_si512(l.again_s + l.again_count, _mm512_maskz_compress_epi32(ra, sv));
     _mm512_storeu_si512(l.top + l.top_count, _mm512_maskz_compress_epi32(rt, index));
+    _mm512_storeu_si512(l.top_d + l.top_count, _mm512_maskz_compress_epi32(rt, dv));
+    _mm512_storeu_si512(l.top_s + l.top_count, _mm512_maskz_compress_epi32(rt, sv));
     l.again_count += __builtin_popcount(ra);
     l.top_count += __builtin_popcount(rt);
   }
@@ -217,10 +224,18 @@ void colr_gather_wide(colr_lists& l, int first, int len) {
 KV_AVX512_END
 #endif
 
-inline __attribute__((always_inline)) void colr_gather(colr_lists& l, int first, int len) {
+inline __attribute__((always_inline)) void colr_gather(colr_lists& l, const uint8_t* d, const uint8_t* s, int first,
+                                                       int len) {
   for (int i = 0; i < len; ++i) {
-    if (l.redo[i] == colr_again) l.again[l.again_count++] = first + i;
-    if (l.redo[i] == colr_top) l.top[l.top_count++] = first + i;
+    const size_t at = 4 * size_t(first + i);
+    if (l.redo[i] == colr_again) {
+      std::memcpy(&l.again_d[l.again_count], d + at, 4), std::memcpy(&l.again_s[l.again_count], s + at, 4);
+      l.again[l.again_count++] = first + i;
+    }
+    if (l.redo[i] == colr_top) {
+      std::memcpy(&l.top_d[l.top_count], d + at, 4), std::memcpy(&l.top_s[l.top_count], s + at, 4);
+      l.top[l.top_count++] = first + i;
+    }
   }
 }
 
@@ -228,19 +243,10 @@ inline __attribute__((always_inline)) void colr_gather(colr_lists& l, int first,
 // again pixels whole; for the top pixels that colr puts below 255, every
 // channel that is 255 (the largest ones; no other channel of such a pixel is
 // 255) loses one.
-inline __attribute__((always_inline)) void colr_flush(colr_lists& l, const uint8_t* d, const uint8_t* s,
-                                                      uint8_t* out) {
-  for (int j = 0; j < l.again_count; ++j) {
-    std::memcpy(&l.d[j], d + 4 * size_t(l.again[j]), 4);
-    std::memcpy(&l.s[j], s + 4 * size_t(l.again[j]), 4);
-  }
-  colr_doubles(l.d, l.s, l.result, l.again_count);
+inline __attribute__((always_inline)) void colr_flush(colr_lists& l, uint8_t* out) {
+  colr_doubles(l.again_d, l.again_s, l.result, l.again_count);
   for (int j = 0; j < l.again_count; ++j) std::memcpy(out + 4 * size_t(l.again[j]), &l.result[j], 4);
-  for (int j = 0; j < l.top_count; ++j) {
-    std::memcpy(&l.d[j], d + 4 * size_t(l.top[j]), 4);
-    std::memcpy(&l.s[j], s + 4 * size_t(l.top[j]), 4);
-  }
-  colr_top_doubles(l.d, l.s, l.result, l.top_count);
+  colr_top_doubles(l.top_d, l.top_s, l.result, l.top_count);
   for (int j = 0; j < l.top_count; ++j) {
     if (!l.result[j]) continue;
     uint8_t* px = out + 4 * size_t(l.top[j]);
@@ -257,13 +263,13 @@ inline __attribute__((always_inline)) void colr_pixels_body(const uint8_t* d, co
     colr_lanes(d + 4 * start, s + 4 * start, out + 4 * start, len, l.redo);
 #if KV_HAVE_AVX2
     if constexpr (Wide)
-      colr_gather_wide(l, start, len);
+      colr_gather_wide(l, d, s, start, len);
     else
 #endif
-      colr_gather(l, start, len);
-    if (std::max(l.again_count, l.top_count) > colr_lists::capacity - colr_block_pixels) colr_flush(l, d, s, out);
+      colr_gather(l, d, s, start, len);
+    if (std::max(l.again_count, l.top_count) > colr_lists::capacity - colr_block_pixels) colr_flush(l, out);
   }
-  colr_flush(l, d, s, out);
+  colr_flush(l, out);
 }
 
 }  // namespace
