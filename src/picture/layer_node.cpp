@@ -1,14 +1,11 @@
 #include "picture/layer_node.h"
 
-#include <algorithm>
-
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_mask.h"
 #include "picture/layer_tiles_info.h"
 #include "picture/pic.h"
 #include "raster/blend_layer_run.h"
-#include "raster/blend_modes.h"
 #include "raster/blend_run.h"
 #include "raster/image_object.h"
 #include "raster/masked_tile.h"
@@ -54,23 +51,6 @@ const t_tile<64, pixel_bytes>* prepare_source(Pic* picture, Layer* layer, t_tile
   }
   if (!tile) return nullptr;
   return masked_tile(tile, mask_tile, fill, &scratch.masked, scratch.mgr);
-}
-
-// The first child painted into a fully transparent folder tile. The
-// compositing family over a destination of alpha a = 0 gives, with
-// b = ⌊α o / 255⌋ the source alpha through the opacity:
-//   b = 0:  the destination pixel, all bytes 0;
-//   else:   colour ⌊255 b s / 255 b⌋ = s, alpha div255(255 b) = b,
-// whatever the key, so the tile is written once instead of cleared and blended.
-void fade_into_empty(uint8_t* out, const uint8_t* src, int opacity) {
-  constexpr int bpp = pixel_bytes, alpha = pixel_format::alpha;
-  for (int i = 0; i < 64 * 64; i++) {
-    const uint8_t* s = src + bpp * i;
-    uint8_t* d = out + bpp * i;
-    const int b = opacity >= 255 ? s[alpha] : div255(s[alpha] * opacity);
-    for (int c = 0; c < alpha; c++) d[c] = b ? s[c] : 0;
-    d[alpha] = uint8_t(b);
-  }
 }
 
 t_tile<64, pixel_bytes>* render_tile(Layer* layer, int col, int row, const c_compose_env& env) {
@@ -156,7 +136,7 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
     if (has_tile_content(picture, col, row)) {
       env.mgr->alloc_tile(own);
       t_tile_w<64, pixel_bytes> out(own);
-      bool empty = true;  // nothing painted into out yet, which stands for a cleared tile
+      std::fill(out.data, out.data + t_tile<64, pixel_bytes>::raw_size, uint8_t(0));
       for (int i = 0; i < level.size(); i++) {
         LayerNode* child = level[i];
         // Folder tiles choose their children by the layer's own flag, so a
@@ -168,18 +148,9 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
         if (!t_tile<64, pixel_bytes>::has_data(src)) continue;
         t_tile_r<64, pixel_bytes> in(src);
         if (!in.data) continue;
-        // A plug-in merge decides on its own what it makes of an empty tile.
-        if (empty && !child->layer->blend_func) {
-          fade_into_empty(out.data, in.data, child->layer->effective_opacity);
-          empty = false;
-          continue;
-        }
-        if (empty) std::fill(out.data, out.data + t_tile<64, pixel_bytes>::raw_size, uint8_t(0));
-        empty = false;
         blend_tile_by_layer_faded(out.data, in.data, child->layer->blend_key,
                                   child->layer->effective_opacity, child->layer->blend_func);
       }
-      if (empty) std::fill(out.data, out.data + t_tile<64, pixel_bytes>::raw_size, uint8_t(0));
     } else {
       env.mgr->release_tile(own);
     }
