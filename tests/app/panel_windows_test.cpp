@@ -341,11 +341,11 @@ TEST_F(PanelWindowsTest, AWindowWithNoStoredPlaceOpensUnfoldedAtADefaultPlaceAnd
   EXPECT_FALSE(f->folded);
   EXPECT_GT(f->Top(), 0);
   EXPECT_GE(f->Left(), 0);
-  // The builder's size, not the strip's.
+  // The builder's size, not the strip's: its client size with the frame
+  // round it, the same before and after the window showed.
   EXPECT_EQ((std::vector<int>{f->unfolded_left, f->unfolded_top, f->unfolded_width, f->unfolded_height}),
             (std::vector<int>{f->Left(), f->Top(), f->Width(), f->Height()}));
-  EXPECT_GT(f->Width(), 150);
-  EXPECT_GT(f->Height(), 300);
+  EXPECT_EQ((std::vector<int>{f->ClientWidth(), f->ClientHeight()}), (std::vector<int>{156, 305}));
   // A second window does not open over the first.
   app->open_panel2_form();
   app->toggle_tool_form(app->panel2_form);

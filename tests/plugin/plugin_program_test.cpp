@@ -83,11 +83,12 @@ bool blue_at(KvpRootWidget* p, int x, int y) {
   return int(GetBValue(c)) - int(GetRValue(c)) > 80;
 }
 
-// The panels are 152 x 276 in their windows. Layer panel: the blend-mode field
-// on top, the opacity slider at y 24-44, the tree from y 90 with its path row
-// first and then rows 41 high (eye at x 12-30, folder icon at x 39, title on
-// the right). Mask panel: "LM色" at y 25-45. Colour panel: the swatches at
-// (4, 4) and (18, 18), the red slider at y 194-214.
+// The panels are 156 x 280: their windows' client area less the tab row.
+// Layer panel: the blend-mode field on top, the opacity slider at y 24-44,
+// the tree from y 90 with its path row first and then rows 41 high (eye at
+// x 12-30, folder icon at x 39, title on the right). Mask panel: "LM色" at
+// y 25-45. Colour panel: the swatches at (4, 4) and (18, 18), the red slider
+// at y 194-214.
 TEST_F(PlugInInProgramTest, ItsPanelsWorkOnThePictureAndTheColours) {
   run([] {
     ASSERT_TRUE(is_plugin_loaded());
@@ -116,7 +117,7 @@ TEST_F(PlugInInProgramTest, ItsPanelsWorkOnThePictureAndTheColours) {
       EXPECT_TRUE(app->plus_forms[i]->Visible());
       panels[i] = panel_of(app->plus_forms[i]);
       ASSERT_NE(panels[i], nullptr);
-      ASSERT_EQ((std::vector<int>{panels[i]->Width(), panels[i]->Height()}), (std::vector<int>{152, 276}));
+      ASSERT_EQ((std::vector<int>{panels[i]->Width(), panels[i]->Height()}), (std::vector<int>{156, 280}));
     }
     KvpRootWidget* mask = panels[0];
     KvpRootWidget* layers = panels[1];

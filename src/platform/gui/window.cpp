@@ -667,6 +667,16 @@ BOOL GetWindowRect(HWND h, RECT* r) {
   return TRUE;
 }
 
+BOOL AdjustWindowRectEx(RECT* r, DWORD style, BOOL, DWORD) {
+  if (!r) return FALSE;
+  // The border the toolkit's offscreen platform draws round a decorated
+  // window too, so a window there sits where this frame puts it.
+  constexpr int kFrame = 2;
+  if (style & (WS_CHILD | WS_POPUP)) return TRUE;
+  *r = RECT{r->left - kFrame, r->top - kFrame, r->right + kFrame, r->bottom + kFrame};
+  return TRUE;
+}
+
 BOOL ClientToScreen(HWND h, POINT* p) {
   window_rec* w = find_window(h);
   if (!w || !p) return FALSE;

@@ -79,6 +79,13 @@ int GetClassNameA(HWND h, char* buf, int size);
 // Zero-size and off-screen children are legal.
 BOOL GetClientRect(HWND h, RECT* r);
 BOOL GetWindowRect(HWND h, RECT* r);
+// The frame round a top-level window: a window here is its client area, and
+// the window system's frame lies outside it, a border of the same width on
+// every side of a window that is neither a child nor WS_POPUP, whatever its
+// other styles. Grows r, a client rectangle, to the outer rectangle a window
+// of these styles has round it. The flag for a menu adds nothing: a form's
+// menu bar lies inside its window.
+BOOL AdjustWindowRectEx(RECT* r, DWORD style, BOOL menu, DWORD ex_style);
 BOOL ClientToScreen(HWND h, POINT* p);
 BOOL ScreenToClient(HWND h, POINT* p);
 // Sends WM_WINDOWPOSCHANGED synchronously, and only when position, size or

@@ -144,6 +144,14 @@ private:
   const TForm* form_;
 };
 
+// The window system's styles of a form's window.
+void window_styles(TFormBorderStyle border, TFormStyle form_style, DWORD& style, DWORD& ex_style) {
+  style = border == bsNone ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+  ex_style = 0;
+  if (border == bsToolWindow || border == bsSizeToolWin) ex_style |= WS_EX_TOOLWINDOW;
+  if (form_style == fsStayOnTop) ex_style |= WS_EX_TOPMOST;
+}
+
 LRESULT application_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   try {
     switch (msg) {
@@ -220,10 +228,7 @@ void TForm::BeforeDestruction() {
 void TForm::CreateParams(TCreateParams& p) {
   TCustomControl::CreateParams(p);
   p.WndParent = nullptr;
-  p.Style = border_style_ == bsNone ? WS_POPUP : WS_OVERLAPPEDWINDOW;
-  p.ExStyle = 0;
-  if (border_style_ == bsToolWindow || border_style_ == bsSizeToolWin) p.ExStyle |= WS_EX_TOOLWINDOW;
-  if (form_style_ == fsStayOnTop) p.ExStyle |= WS_EX_TOPMOST;
+  window_styles(border_style_, form_style_, p.Style, p.ExStyle);
 }
 
 void TForm::CreateWnd() {
@@ -297,13 +302,14 @@ void TForm::SetMenu(TMainMenu* m) {
 }
 
 RECT TForm::FrameMargins() {
-  // The window manager's frame, once it has one (none offscreen or without a
-  // window manager).
-  QWidget* w = HandleAllocated() ? window_widget(Handle()) : nullptr;
-  if (!w || !w->isVisible()) return RECT{0, 0, 0, 0};
-  QRect f = w->frameGeometry(), g = w->geometry();
-  return RECT{std::max(0, g.left() - f.left()), std::max(0, g.top() - f.top()), std::max(0, f.right() - g.right()),
-              std::max(0, f.bottom() - g.bottom())};
+  // The window system's frame for the form's styles: known before the window
+  // exists or shows, so a size given as a client size or as an outer size
+  // means the same at any time.
+  DWORD style = 0, ex_style = 0;
+  window_styles(border_style_, form_style_, style, ex_style);
+  RECT outer{0, 0, 0, 0};
+  AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+  return RECT{-outer.left, -outer.top, outer.right, outer.bottom};
 }
 
 int TForm::ClientWidth() {
@@ -333,21 +339,6 @@ POINT TForm::ClientOrigin() {
     return POINT{r.left, r.top};
   }
   return POINT{Left(), Top()};
-}
-
-void TForm::ApplyFrame() {
-  // The frame is known once the window is shown: the bounds asked for before
-  // are the frame's, so the window inside it is placed again.
-  RECT fm = FrameMargins();
-  if (fm.left == applied_frame_.left && fm.top == applied_frame_.top && fm.right == applied_frame_.right &&
-      fm.bottom == applied_frame_.bottom)
-    return;
-  applied_frame_ = fm;
-  updating_bounds_ = true;
-  SetWindowPos(Handle(), nullptr, Left() + fm.left, Top() + fm.top, std::max(0, int(Width() - fm.left - fm.right)),
-               std::max(0, int(Height() - fm.top - fm.bottom)), SWP_NOZORDER | SWP_NOACTIVATE);
-  updating_bounds_ = false;
-  Realign();
 }
 
 void TForm::AdjustClientRect(RECT& r) {
@@ -398,7 +389,6 @@ void TForm::SetVisible(bool v) {
     HWND h = Handle();
     ShowWindow(h, SW_SHOW);
     if (!alive.Alive()) return;
-    ApplyFrame();
     // A no-activate form (a popup over another window) leaves the active
     // form and the focus where they are.
     const bool activates = !(GetWindowLongPtrA(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE);

@@ -47,8 +47,10 @@ public:
   // Runs OnCreate; TApplication::CreateForm calls it once the form is built.
   virtual void AfterConstruction();
 
-  // Frame geometry: the window's outer rectangle on the screen, frame
-  // included once the window manager has given the window one.
+  // Frame geometry: Left, Top, Width and Height are the window's outer
+  // rectangle on the screen, the window system's frame for the border style
+  // included (AdjustWindowRectEx); the client area is that rectangle less
+  // the frame and the menu bar, before and after the window shows.
   void SetBounds(int l, int t, int w, int h) override;
   int ClientWidth() override;
   int ClientHeight() override;
@@ -120,8 +122,6 @@ private:
 
  private:
   void PlaceOnShow();
-  void ApplyFrame();
-  RECT applied_frame_{0, 0, 0, 0};
 
   TFormBorderStyle border_style_ = bsSizeable;
   TFormStyle form_style_ = fsNormal;

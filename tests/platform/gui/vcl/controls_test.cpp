@@ -237,6 +237,81 @@ TEST_F(ControlsTest, AControlSizedBeforeItsWindowExistsAlignsItsChildren) {
   delete f;
 }
 
+// A form's bounds are its outer rectangle; its client area is that less the
+// frame of its border style, the same frame before and after it shows, so a
+// size given either way is kept whichever comes first. The toolkit's window
+// is the client area, and the frame it draws round it (none for a popup) is
+// the one the form counts.
+TEST_F(ControlsTest, AFormsClientIsItsOuterRectangleLessTheFrameOfItsStyleBeforeAndAfterItShows) {
+  struct style_case {
+    TFormBorderStyle border;
+    bool framed;
+  };
+  const style_case styles[] = {
+      {bsSizeToolWin, true},  // panel windows
+      {bsToolWindow, true},   // the tool box
+      {bsSizeable, true},     // main windows
+      {bsDialog, true},       // dialogs
+      {bsNone, false},        // popups, the hidden main form
+  };
+  enum how { client_before_show, outer_before_show, client_after_show, outer_after_show };
+  for (const style_case& s : styles) {
+    for (how h : {client_before_show, outer_before_show, client_after_show, outer_after_show}) {
+      SCOPED_TRACE(testing::Message() << "border " << int(s.border) << ", way " << int(h));
+      auto* f = new TForm(Application);
+      f->SetBorderStyle(s.border);
+      auto* content = new TPanel(f);
+      content->SetAlign(alClient);
+      content->SetParent(f);
+      f->SetBounds(30, 40, 200, 150);
+      auto give_size = [&] {
+        if (h == client_before_show || h == client_after_show) {
+          f->SetClientWidth(156);
+          f->SetClientHeight(305);
+        } else {
+          f->SetBounds(30, 40, 156, 305);
+        }
+      };
+      if (h == client_before_show || h == outer_before_show) give_size();
+      const int frame_w = f->Width() - f->ClientWidth(), frame_h = f->Height() - f->ClientHeight();
+      f->Show();
+      pump();
+      if (h == client_after_show || h == outer_after_show) give_size();
+      pump();
+
+      EXPECT_EQ((std::vector<int>{f->Width() - f->ClientWidth(), f->Height() - f->ClientHeight()}),
+                (std::vector<int>{frame_w, frame_h}))
+          << "the same frame before it showed";
+      RECT frame{0, 0, 0, 0};
+      AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrA(f->Handle(), GWL_STYLE)), FALSE,
+                         DWORD(GetWindowLongPtrA(f->Handle(), GWL_EXSTYLE)));
+      EXPECT_EQ((std::vector<int>{frame_w, frame_h}),
+                (std::vector<int>{int(frame.right - frame.left), int(frame.bottom - frame.top)}));
+      EXPECT_EQ(frame_w > 0 && frame_h > 0, s.framed);
+      const bool client_given = h == client_before_show || h == client_after_show;
+      const int outer_w = client_given ? 156 + frame_w : 156, outer_h = client_given ? 305 + frame_h : 305;
+      EXPECT_EQ((std::vector<int>{f->Left(), f->Top(), f->Width(), f->Height()}),
+                (std::vector<int>{30, 40, outer_w, outer_h}));
+      EXPECT_EQ((std::vector<int>{f->ClientWidth(), f->ClientHeight()}),
+                (std::vector<int>{outer_w - frame_w, outer_h - frame_h}));
+      EXPECT_EQ((std::vector<int>{content->Width(), content->Height()}),
+                (std::vector<int>{f->ClientWidth(), f->ClientHeight()}));
+
+      RECT client{}, window{};
+      GetClientRect(f->Handle(), &client);
+      GetWindowRect(f->Handle(), &window);
+      EXPECT_EQ((std::vector<int>{int(window.left), int(window.top), int(client.right), int(client.bottom)}),
+                (std::vector<int>{30 - int(frame.left), 40 - int(frame.top), f->ClientWidth(), f->ClientHeight()}))
+          << "the window system's window is the client area inside the frame";
+      const QRect drawn = kvtest::widget_of(f->Handle())->frameGeometry();
+      EXPECT_EQ((std::vector<int>{drawn.x(), drawn.y(), drawn.width(), drawn.height()}),
+                (std::vector<int>{30, 40, outer_w, outer_h}))
+          << "the toolkit's frame is where the form's bounds are";
+      delete f;
+    }
+  }
+}
+
 TEST_F(ControlsTest, ContentThatSizesItsWindowWhileBeingAlignedIsAlignedAgain) {
   // A column that asks its window for the height it needs whenever it is
   // resized, as the panel windows' contents do: the window's new size must
