@@ -2,9 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
 #include <exception>
@@ -14,6 +11,7 @@
 #include "platform/gui/screen.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/menu_qt.h"
+#include "platform/gui/vcl/menu_rows.h"
 #include "platform/gui/vcl/menus.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "platform/gui/vcl/vcl_internal.h"
@@ -21,128 +19,9 @@
 
 namespace {
 
-// A form's menu bar. Like a window's menu bar on the system the program was
-// made for, it wraps: the top-level items fill rows of the client width, each
-// row taking the next items while they fit whole (at least one), and the
-// client area shrinks by the rows below the first. Each row is a QMenuBar of
-// its own, so none ever hides items behind an extension button.
-struct menu_rows {
-  std::vector<QPointer<QMenuBar>> bars;  // top row first; the first is kept while the form has a menu
-  std::vector<QPointer<QMenu>> menus;    // the drop-downs, in order
-  int width = -1;                        // the client width the rows were laid out for
-  int height = 0;                        // of all rows
-};
-
 // The screen is made first and goes last: forms leave it as they go.
-std::map<const TForm*, menu_rows>& g_menus = *new std::map<const TForm*, menu_rows>;
 TScreen g_screen;
 TApplication g_application;
-
-menu_rows* rows_of(const TForm* f) {
-  auto it = g_menus.find(f);
-  return it == g_menus.end() ? nullptr : &it->second;
-}
-
-void drop_menus(menu_rows& m) {
-  // A drop-down may be open at the moment (its item changed the menu).
-  for (auto& menu : m.menus)
-    if (menu) menu->deleteLater();
-  m.menus.clear();
-}
-
-void drop_menu_rows(const TForm* f) {
-  if (menu_rows* m = rows_of(f)) {
-    drop_menus(*m);
-    for (auto& bar : m->bars) delete bar.data();
-  }
-  g_menus.erase(f);
-}
-
-// Puts the menus into as many rows of the width as they need. A width of 0
-// (a form not laid out yet) keeps them in one row.
-QMenuBar* new_menu_row(QWidget* window) {
-  auto* bar = new QMenuBar(window);
-  // Its sizes as shown, before it first shows.
-  bar->ensurePolished();
-  return bar;
-}
-
-void lay_out_menu_rows(menu_rows& m, QWidget* window, int width) {
-  m.width = width;
-  if (m.bars.empty()) m.bars.push_back(new_menu_row(window));
-  for (auto& bar : m.bars)
-    for (QAction* a : bar->actions()) bar->removeAction(a);
-  std::size_t row = 0;
-  for (auto& menu : m.menus) {
-    if (!menu) continue;
-    QAction* a = menu->menuAction();
-    m.bars[row]->addAction(a);
-    if (width > 0 && m.bars[row]->actions().size() > 1 && m.bars[row]->sizeHint().width() > width) {
-      m.bars[row]->removeAction(a);
-      if (++row == m.bars.size()) m.bars.push_back(new_menu_row(window));
-      m.bars[row]->addAction(a);
-    }
-  }
-  while (m.bars.size() > row + 1) {
-    delete m.bars.back().data();
-    m.bars.pop_back();
-  }
-  m.height = 0;
-  for (auto& bar : m.bars) {
-    // A menu wider than the window alone in its row is cut by the window's
-    // edge rather than hidden behind an extension button.
-    const QSize hint = bar->sizeHint();
-    const int h = hint.height();
-    bar->setGeometry(0, m.height, std::max(width, hint.width()), h);
-    bar->show();
-    m.height += h;
-  }
-}
-
-// Left and Right in an open drop-down walk the menus of all rows in order,
-// wrapping at the ends, as they walk a bar of one row: each row's own bar
-// would keep them inside that row.
-class menu_row_keys : public QObject {
-public:
-  menu_row_keys(const TForm* form, QMenu* menu) : QObject(menu), form_(form) {}
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key != Qt::Key_Left && key != Qt::Key_Right) return false;
-    auto* menu = qobject_cast<QMenu*>(watched);
-    menu_rows* m = rows_of(form_);
-    if (!menu || !m || m->bars.size() < 2) return false;
-    // Right on an item with a submenu opens that submenu.
-    if (QAction* a = menu->activeAction(); key == Qt::Key_Right && a && a->menu() && a->isEnabled()) return false;
-    std::vector<QMenu*> order;
-    for (auto& d : m->menus)
-      if (d && d->menuAction()->isVisible() && d->menuAction()->isEnabled()) order.push_back(d.data());
-    auto at = std::find(order.begin(), order.end(), menu);
-    if (at == order.end()) return false;
-    const std::size_t n = order.size(), i = std::size_t(at - order.begin());
-    QAction* next = order[key == Qt::Key_Right ? (i + 1) % n : (i + n - 1) % n]->menuAction();
-    QMenuBar* bar = nullptr;
-    for (auto& b : m->bars)
-      if (b && b->actions().contains(next)) bar = b.data();
-    if (!bar) return false;
-    // From the loop: this drop-down is inside its own key event.
-    QPointer<QMenu> from(menu);
-    QPointer<QAction> to(next);
-    QMetaObject::invokeMethod(
-        bar,
-        [bar, from, to] {
-          if (from) from->close();
-          if (to) bar->setActiveAction(to);
-        },
-        Qt::QueuedConnection);
-    return true;
-  }
-
-private:
-  const TForm* form_;
-};
 
 // The window system's styles of a form's window.
 void window_styles(TFormBorderStyle border, TFormStyle form_style, DWORD& style, DWORD& ex_style) {
@@ -269,13 +148,8 @@ void TForm::SetFormStyle(TFormStyle s) {
 }
 
 int TForm::MenuHeight() {
-  menu_rows* m = rows_of(this);
-  if (!m) return 0;
   // The rows follow the width wherever it came from (the program or the user).
-  const int width = ClientWidth();
-  if (width != m->width && HandleAllocated())
-    if (QWidget* w = window_widget(Handle())) lay_out_menu_rows(*m, w, width);
-  return m->height;
+  return menu_rows_height(this, HandleAllocated() ? window_widget(Handle()) : nullptr, ClientWidth());
 }
 
 void TForm::MenuChanged() {
@@ -284,13 +158,7 @@ void TForm::MenuChanged() {
   if (!menu_ || !w) {
     drop_menu_rows(this);
   } else {
-    menu_rows& m = g_menus[this];
-    drop_menus(m);
-    for (QMenu* menu : make_menu_bar_menus(menu_->Items(), w)) {
-      menu->installEventFilter(new menu_row_keys(this, menu));
-      m.menus.push_back(menu);
-    }
-    lay_out_menu_rows(m, w, ClientWidth());
+    set_menu_rows(this, w, make_menu_bar_menus(menu_->Items(), w), ClientWidth());
   }
   Realign();
 }

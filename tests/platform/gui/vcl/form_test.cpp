@@ -193,29 +193,45 @@ TEST_F(FormTest, ANarrowFormsMenuBarWrapsIntoRowsThatShowEveryMenuAndTakeFromThe
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
-TEST_F(FormTest, LeftAndRightWalkTheMenusOfEveryRowInOrder) {
-  kvtest::demo_form& f = *form;
+void settle() {
+  for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+}
+
+// The demo form's bar with eight more menus, each with an item, wrapped onto
+// rows by a narrow form: the rows, top first, and all menus' texts in order.
+struct wrapped_bar {
+  std::vector<QMenuBar*> rows;
+  std::vector<std::string> menus;
+};
+
+wrapped_bar wrap_menu_bar(kvtest::demo_form& f) {
   for (const char* c : {"&View", "&Layer", "&Select", "F&ilter", "&Window", "&Brush", "&Help", "Alpha"}) {
     TMenuItem* top = add_menu_item(f.main_menu->Items(), c, nullptr);
     add_menu_item(top, "item", nullptr);  // an empty drop-down does not open
   }
   add_menu_item(f.main_menu->Items()->Items(1), "more", nullptr);
   f.SetBounds(f.Left(), f.Top(), 220, 300);
-  pump();
+  settle();
+  wrapped_bar out;
   QWidget* window = paint::vcl::window_widget(f.Handle());
-  std::vector<QMenuBar*> bars;
   for (QMenuBar* b : window->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
-    if (b->isVisible()) bars.push_back(b);
-  std::sort(bars.begin(), bars.end(), [](QMenuBar* a, QMenuBar* b) { return a->y() < b->y(); });
-  ASSERT_GE(bars.size(), 2u);
-  std::vector<std::string> all;
-  for (QMenuBar* b : bars)
-    for (QAction* a : b->actions()) all.push_back(a->text().toStdString());
-  auto open_menu = [] {
-    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    return m ? m->title().toStdString() : std::string("none");
-  };
-  bars[0]->setActiveAction(bars[0]->actions().at(0));
+    if (b->isVisible()) out.rows.push_back(b);
+  std::sort(out.rows.begin(), out.rows.end(), [](QMenuBar* a, QMenuBar* b) { return a->y() < b->y(); });
+  for (QMenuBar* b : out.rows)
+    for (QAction* a : b->actions()) out.menus.push_back(a->text().toStdString());
+  return out;
+}
+
+std::string open_menu() {
+  auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  return m ? m->title().toStdString() : std::string("none");
+}
+
+TEST_F(FormTest, LeftAndRightWalkTheMenusOfEveryRowInOrder) {
+  const wrapped_bar bar = wrap_menu_bar(*form);
+  ASSERT_GE(bar.rows.size(), 2u);
+  const std::vector<std::string>& all = bar.menus;
+  bar.rows[0]->setActiveAction(bar.rows[0]->actions().at(0));
   ASSERT_EQ(open_menu(), all[0]);
   // Right across every row and round to the first; then Left back round.
   for (std::size_t step = 1; step <= all.size(); ++step) {
@@ -230,6 +246,80 @@ TEST_F(FormTest, LeftAndRightWalkTheMenusOfEveryRowInOrder) {
   }
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   pump();
+}
+
+// Alt pressed and released alone, as the window system delivers it: the
+// shortcut check first, then the key.
+void alt_tap(QWidget* w) {
+  for (QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress}) {
+    QKeyEvent e(t, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(w, &e);
+  }
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &release);
+  settle();
+}
+
+// Keyboard mode (Alt pressed, a menu highlighted, no drop-down open) walks
+// the menus of all rows in order as well, and ends wherever it got to with
+// the keyboard back where it was.
+TEST_F(FormTest, InKeyboardModeLeftAndRightWalkTheMenusOfEveryRowInOrder) {
+  const wrapped_bar bar = wrap_menu_bar(*form);
+  ASSERT_GE(bar.rows.size(), 2u);
+  const std::vector<std::string>& all = bar.menus;
+  const std::size_t n = all.size();
+  // The highlighted menus of all rows, and where the keys go.
+  auto highlighted = [&] {
+    std::vector<std::string> out;
+    for (QMenuBar* b : bar.rows)
+      if (QAction* a = b->activeAction()) out.push_back(a->text().toStdString());
+    return out;
+  };
+  auto key = [](int k) {
+    kvtest::key_to(QApplication::focusWidget(), k);
+    settle();
+  };
+  QWidget* window = paint::vcl::window_widget(form->Handle());
+  form->SetFocus();
+  pump();
+  ASSERT_EQ(QApplication::focusWidget(), window);
+
+  alt_tap(window);
+  ASSERT_EQ(highlighted(), std::vector<std::string>{all[0]});
+  for (std::size_t step = 1; step <= n; ++step) {
+    key(Qt::Key_Right);
+    EXPECT_EQ(highlighted(), std::vector<std::string>{all[step % n]}) << "right step " << step;
+    EXPECT_EQ(open_menu(), "none");
+  }
+  for (std::size_t step = 1; step <= n; ++step) {
+    key(Qt::Key_Left);
+    EXPECT_EQ(highlighted(), std::vector<std::string>{all[(n - step) % n]}) << "left step " << step;
+    EXPECT_EQ(open_menu(), "none");
+  }
+
+  // Each way out, from a menu on the last row: Esc, Alt, and Esc after a
+  // drop-down of that row opened and closed again.
+  enum way_out { esc, alt, drop_down_then_esc };
+  for (way_out way : {esc, alt, drop_down_then_esc}) {
+    SCOPED_TRACE(int(way));
+    form->SetFocus();
+    pump();
+    alt_tap(window);
+    key(Qt::Key_Left);
+    ASSERT_EQ(highlighted(), std::vector<std::string>{all[n - 1]});
+    if (way == drop_down_then_esc) {
+      key(Qt::Key_Down);
+      EXPECT_EQ(open_menu(), all[n - 1]);
+      kvtest::key_to(QApplication::activePopupWidget(), Qt::Key_Escape);
+      pump();
+      EXPECT_EQ(open_menu(), "none");
+      EXPECT_EQ(highlighted(), std::vector<std::string>{all[n - 1]}) << "back in keyboard mode";
+    }
+    if (way == alt) alt_tap(QApplication::focusWidget());
+    else key(Qt::Key_Escape);
+    EXPECT_EQ(highlighted(), std::vector<std::string>{});
+    EXPECT_EQ(QApplication::focusWidget(), window);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// A form's menu bar, shared by forms.cpp only. Like a window's menu bar on
+// the system the program was made for, it wraps: the top-level items fill
+// rows of the client width, each row taking the next items while they fit
+// whole (at least one), and the client area shrinks by the rows below the
+// first. Each row is a QMenuBar of its own, so none ever hides items behind
+// an extension button.
+//
+// The keys walk the rows as one bar: Left and Right go through the menus of
+// all rows in order, wrapping from the last to the first and back, both in
+// keyboard mode (Alt pressed, a menu highlighted, no drop-down open) and in
+// an open drop-down.
+#pragma once
+
+#include <vector>
+
+class QMenu;
+class QWidget;
+class TForm;
+
+namespace paint::vcl {
+
+// Puts the drop-downs (children of the form's window, in order) into rows of
+// the width, replacing the menus the form had. A width of 0 (a form not laid
+// out yet) keeps them in one row.
+void set_menu_rows(const TForm* form, QWidget* window, const std::vector<QMenu*>& menus, int width);
+// The height of all rows, laid out again first when the width changed and the
+// window is given; 0 for a form without a menu.
+int menu_rows_height(const TForm* form, QWidget* window, int width);
+void drop_menu_rows(const TForm* form);
+
+}  // namespace paint::vcl
