@@ -535,11 +535,16 @@ void PsdLoader::prepare_mask_tiles(Layer* layer) {
                                data.mask->right, width, height);
   if (r.empty()) return;
   ScTiles* tiles = layer->mask->tiles;
+  // The mask channel writes every row of its bounds (or the file is refused),
+  // so the tiles the bounds cover entirely take no default first.
+  const int whole_x0 = (r.x0 + 63) / 64, whole_y0 = (r.y0 + 63) / 64, whole_x1 = r.x1 / 64,
+            whole_y1 = r.y1 / 64;
   for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
     for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
       t_tile<64, 1>* tile = tiles->tile_at(col, row);
       if (!tile || tile->data) continue;
       tiles->mgr->alloc_tile(tile);
+      if (col >= whole_x0 && col < whole_x1 && row >= whole_y0 && row < whole_y1) continue;
       fill_mask_tile(tile, data.mask->default_color);
     }
   }

@@ -116,9 +116,12 @@ protected:
   void need(int64_t n);
   void seek_to(int64_t pos);
 
-  // Gives every tile the rectangle meets inside the canvas a cleared block
-  // (alpha 255 over the rectangle when the layer has no alpha channel).
+  // Gives every tile the rectangle meets inside the canvas a block: cleared
+  // (alpha 255 over the rectangle when the layer has no alpha channel), or
+  // left as it comes where the channels will write every byte of it.
   void prepare_layer_tiles(Layer* layer);
+  // The same for the mask: blocks of its default, but for the tiles its
+  // bounds cover whole, which the mask channel's rows fill.
   void prepare_mask_tiles(Layer* layer);
   row_target target_for(Layer* layer, const Layer::c_psd_channel* channel);
   // The channel's rows: rows of rect_width bytes covering rect_top … rect_bottom

@@ -581,6 +581,35 @@ TEST_F(PsdReaderTest, ZeroColourOverReusedBlocksReadsAsZero) {
     }
 }
 
+// The same for a mask: tiles its bounds cover whole take no default before
+// its rows, so blocks left by an earlier mask must not show through, and the
+// tiles it covers in part keep the default around its bounds.
+TEST_F(PsdReaderTest, MaskOverReusedBlocksReadsItsBytesAndDefault) {
+  layer first = solid_layer(0, 0, 192, 192, 1, 2, 3, 255);
+  first.has_mask = true;
+  first.mask = {20, 0, 0, 192, 192, 0, 0};
+  first.channels.push_back(flat_channel(-2, 192, 192, 200));
+  ASSERT_NO_THROW(load(emit(layered(192, 192, {first}))));
+  // Rows 10..150 and columns 20..190: the tile in column 1, row 1 is covered
+  // whole, the tiles around it in part.
+  const int top = 10, left = 20, bottom = 150, right = 190, fill = 77;
+  const auto value = [](int x, int y) { return (x * 7 + y * 3) & 255; };
+  layer l = solid_layer(0, 0, 192, 192, 9, 9, 9, 255);
+  l.has_mask = true;
+  l.mask = {20, top, left, bottom, right, fill, 0};
+  l.channels.push_back(make_channel(-2, right - left, bottom - top,
+                                    [&](int x, int y) { return value(x + left, y + top); }));
+  std::unique_ptr<Pic> pic;
+  ASSERT_NO_THROW(pic = load(emit(layered(192, 192, {l}))));
+  Layer* loaded = pic->get_layer(0);
+  ASSERT_NE(loaded->mask, nullptr);
+  for (int y = 0; y < 192; y++)
+    for (int x = 0; x < 192; x++) {
+      const bool inside = x >= left && x < right && y >= top && y < bottom;
+      ASSERT_EQ(mask_at(loaded, x, y), inside ? value(x, y) : fill) << x << "," << y;
+    }
+}
+
 // A small document with layers, a mask, names and a merged image, used as the
 // base of the damaged files below.
 document sample_document() {
