@@ -18,6 +18,7 @@
 #include "base/services.h"
 #include "brush/app_listener.h"
 #include "brush/brush_engine.h"
+#include "brush/paint_readiness.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
@@ -172,7 +173,12 @@ void c_app0::set_active_view(c_view* view) {
   if (active_view && active_view->get_canvas_view()) active_view->get_canvas_view()->set_tool_id(0);
   if (old_picture != picture) {
     if (old_picture) old_picture->timed_paper_pass();
-    if (picture) picture->timed_paper_pass_flat();
+    if (picture) {
+      picture->timed_paper_pass_flat();
+      // The picture painted on from now: its first stroke should not wait
+      // for memory and threads it could have had now.
+      make_ready_to_paint(picture);
+    }
   }
   active_view = view;
   if (!view) return;

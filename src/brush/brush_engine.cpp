@@ -79,6 +79,11 @@ void BrushEngine::set_tip_override(BrushBitmap* bitmap, int value) {
   for (auto& f : tip_factories) f->set_override(bitmap, value);
 }
 
+void BrushEngine::make_ready() {
+  if (tip_factories.empty()) next_tip_factory();
+  for (auto& f : tip_factories) f->ensure_source();
+}
+
 // ---- state ---------------------------------------------------------------------
 
 void BrushEngine::set_color(int packed) {

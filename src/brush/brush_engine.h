@@ -147,6 +147,9 @@ public:
   void snap_to_ruler(double& x, double& y);
   // Rebuilds the tables whose curve texts changed since they were built.
   void refresh_pressure_tables();
+  // Makes now what the first dab would make on first need: each tip factory's
+  // chain of its source (the default square when no brush gave a tip).
+  void make_ready();
 
   // ---- c_brush_host ----
   c_brush* current_brush() override;

@@ -466,8 +466,12 @@ void BrushBitmap_factory::build_chain(int k) {
   }
 }
 
-BrushBitmap* BrushBitmap_factory::resample_input(double s) {
+void BrushBitmap_factory::ensure_source() {
   if (!source_) set_src_bitmap(default_square());
+}
+
+BrushBitmap* BrushBitmap_factory::resample_input(double s) {
+  ensure_source();
   BrushBitmap* in = take_override();
   if (!in && valid_size(s, largest_)) {
     int first = static_cast<int>(std::max(2.0, 1.2 * s));

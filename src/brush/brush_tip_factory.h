@@ -122,6 +122,9 @@ public:
   // Makes the tip (not owned) the source and rebuilds the chain; the same tip
   // again changes nothing.
   void set_src_bitmap(BrushBitmap* tip);
+  // Without a source tip, makes the default square the source (the chain
+  // built now instead of at the first request).
+  void ensure_source();
   // The next count requests use this tip (not owned) instead of the chain.
   void set_override(BrushBitmap* tip, int count);
 

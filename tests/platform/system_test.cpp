@@ -2,6 +2,11 @@
 // debug sink and the test hooks that replace them.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <thread>
 #include <vector>
@@ -144,6 +149,49 @@ TEST(KvAlloc, CapTurnsIntoKvBadAlloc) {
   EXPECT_EQ(kv_alloc_live_bytes(), base);
   test_hooks().alloc_cap = 0;
   EXPECT_THROW(kv_alloc(SIZE_MAX - 4), kv_bad_alloc);
+}
+
+// How many pages of [p, p + n) are resident, by the system's count.
+std::size_t resident_pages(const void* p, std::size_t n) {
+  const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(p) & ~(page - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + n + page - 1) & ~(page - 1);
+  std::vector<unsigned char> in((end - begin) / page);
+  if (mincore(reinterpret_cast<void*>(begin), end - begin, in.data()) != 0) return 0;
+  std::size_t count = 0;
+  for (unsigned char c : in) count += c & 1;
+  return count;
+}
+
+TEST(KvAlloc, PopulateBacksFreshPagesAndKeepsEveryByte) {
+  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+  // A large zeroed block is fresh memory of the system: hardly any of it is
+  // resident until it is populated, then all of it, still zero.
+  const std::size_t big = std::size_t(8) << 20;
+  auto* fresh = static_cast<unsigned char*>(kv_alloc_zeroed(big));
+  const std::size_t pages = (big + page - 1) / page;
+  EXPECT_LT(resident_pages(fresh, big), pages / 2);
+  EXPECT_GE(kv_populate(fresh, big), big);
+  EXPECT_GE(resident_pages(fresh, big), pages);
+  EXPECT_TRUE(std::all_of(fresh, fresh + big, [](unsigned char b) { return b == 0; }));
+  kv_free(fresh);
+
+  // A range in written memory that starts and ends inside pages it shares
+  // with its neighbours: no byte changes, inside or around it, and the
+  // result counts the pages it touches.
+  std::vector<unsigned char> pattern(16 * page);
+  std::uint32_t x = 12345;
+  for (unsigned char& b : pattern) b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
+  auto* block = static_cast<unsigned char*>(kv_alloc(pattern.size()));
+  std::copy(pattern.begin(), pattern.end(), block);
+  unsigned char* first = block + 3 * page + 100;
+  const std::size_t n = 5 * page + 50;
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(first);
+  EXPECT_EQ(kv_populate(first, n), ((a + n + page - 1) / page - a / page) * page);
+  EXPECT_TRUE(std::equal(pattern.begin(), pattern.end(), block));
+  EXPECT_EQ(kv_populate(block, 0), 0u);
+  EXPECT_EQ(kv_populate(nullptr, 100), 0u);
+  kv_free(block);
 }
 
 TEST(Debug, SinkCapturesLinesFromEveryThread) {

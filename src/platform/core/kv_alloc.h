@@ -22,6 +22,14 @@ void kv_free(void* p) noexcept;
 // dabs): with small pages nearly every row a dab touches is a TLB miss.
 // Changes no contents; does nothing where the system has no such pages.
 void kv_advise_large_pages(void* p, std::size_t n) noexcept;
+// Backs the pages of [p, p + n) with memory now instead of at their first
+// write, in large pages where the system has them, keeping every byte (also
+// those of neighbours sharing the end pages): for memory that would otherwise
+// fault in page by page under the pen, at tens of microseconds a page on a
+// loaded or virtual machine. Populates the pages where the system can, and
+// writes a byte of the range in each page back to itself: the caller must be
+// the range's only writer meanwhile. Returns the bytes of the pages.
+std::size_t kv_populate(void* p, std::size_t n) noexcept;
 // Bytes currently live through kv_alloc.
 std::size_t kv_alloc_live_bytes() noexcept;
 
