@@ -19,6 +19,10 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <iterator>
+#include <map>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -29,6 +33,7 @@
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
+#include "brush/paint_readiness.h"
 #include "picture/layer_list.h"
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
@@ -146,10 +151,12 @@ struct our_dabs {
   double r;
   const c_rgb colour{0x3300, 0x6600, 0xCC00};
 
-  our_dabs(double radius, bool pool, const std::vector<std::pair<float, float>>& pos) : s(side, side, 2 * radius), r(radius) {
+  // inline_rows: the type's pool threshold (c_brush_type::inline_rows).
+  our_dabs(double radius, int inline_rows, const std::vector<std::pair<float, float>>& pos)
+      : s(side, side, 2 * radius), r(radius) {
     s.engine->begin_paint(s.pic.get(), nullptr, 2);
     type = s.engine->current_type;
-    type->use_pool = pool;
+    type->inline_rows = inline_rows;
     paper = s.engine->paper();
     for (const auto& p : pos) stamp(p);
   }
@@ -161,7 +168,7 @@ struct our_dabs {
 void BM_dab_vs_mypaint(benchmark::State& state) {
   const double r = double(state.range(0));
   const auto pos = dab_positions(layout(state.range(1)), r);
-  our_dabs ours(r, false, pos);
+  our_dabs ours(r, c_brush_type::all_rows_inline, pos);
 #ifdef KV_HAVE_MYPAINT
   omp_set_num_threads(1);
   MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(side, side);
@@ -197,11 +204,12 @@ void BM_dab_vs_mypaint(benchmark::State& state) {
   (void)j;
 }
 
-// Ours with dab rows on the pool, in wall time: the workers do part of it.
+// Ours as the engine draws with a pool, in wall time: dabs taller than
+// c_brush_type::dab_rows_inline rows share their rows out on the pool.
 void BM_our_dab_pool(benchmark::State& state) {
   const double r = double(state.range(0));
   const auto pos = dab_positions(layout(state.range(1)), r);
-  our_dabs ours(r, true, pos);
+  our_dabs ours(r, c_brush_type::dab_rows_inline, pos);
   size_t i = 0;
   for (auto _ : state)
     for (int k = 0; k < batch; ++k) ours.stamp(pos[i++ & 4095]);
@@ -210,23 +218,23 @@ void BM_our_dab_pool(benchmark::State& state) {
 }
 
 // Whether dab rows on the pool pay, radius by radius: the same engine draws
-// each batch of 64 dabs once with its rows inline and once on the pool,
-// alternating, both in wall time, so that a load that comes and goes weighs
-// on both alike. pool_x > 1: the pool is faster. The engine hands rows to the
-// pool only above c_brush_type::dab_rows_inline rows; for the inline figure
-// below that size both halves run inline.
+// each batch of 64 dabs once with every row inline and once with its rows on
+// the pool whatever the dab's size (the engine's threshold left aside), in
+// turn, both in wall time, so that a load that comes and goes weighs on both
+// alike. pool_x > 1: the pool is faster. The run ends with a table of the
+// gains and the threshold they call for (pool_gain_table below).
 void BM_dab_pool_gain(benchmark::State& state) {
   const double r = double(state.range(0));
   const auto pos = dab_positions(layout(state.range(1)), r);
-  our_dabs ours(r, true, pos);
+  our_dabs ours(r, 0, pos);
   double inline_time = 0, pool_time = 0;
   size_t i = 0, j = 0;
   for (auto _ : state) {
-    ours.type->use_pool = false;
+    ours.type->inline_rows = c_brush_type::all_rows_inline;
     auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < batch; ++k) ours.stamp(pos[i++ & 4095]);
     inline_time += seconds_since(start);
-    ours.type->use_pool = true;
+    ours.type->inline_rows = 0;
     start = std::chrono::steady_clock::now();
     for (int k = 0; k < batch; ++k) ours.stamp(pos[j++ & 4095]);
     pool_time += seconds_since(start);
@@ -237,10 +245,87 @@ void BM_dab_pool_gain(benchmark::State& state) {
   state.counters["pool_x"] = inline_time / pool_time;
 }
 
+constexpr int gain_radii[] = {25, 33, 40, 50, 75, 100, 150, 200};
+
 BENCHMARK(BM_dab_pool_gain)
-    ->ArgsProduct({{25, 33, 40, 50, 75, 100, 150, 200}, {scattered, along_stroke}})
+    ->ArgsProduct({std::vector<int64_t>(std::begin(gain_radii), std::end(gain_radii)), {scattered, along_stroke}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// The gain the pool must bring at a radius to be used there: from radius 50
+// on, 1.5 times the inline rate; below it, enough to be more than noise.
+double gain_needed(int radius) { return radius >= 50 ? 1.5 : 1.1; }
+
+// The threshold the gains call for: the smallest radius from which the pool
+// gains what it must at that radius and every larger one measured, in both
+// layouts, as dab rows (c_brush_type::dab_rows_inline: dabs taller than it
+// go to the pool; one of that radius is about 2 r + 2 rows tall); -1 when no
+// radius qualifies, so that every dab stays inline. gain[k] holds the
+// scattered and along-stroke pool_x of gain_radii[k].
+int rows_inline_for(const std::vector<std::array<double, 2>>& gain) {
+  int from = -1;
+  for (int k = int(gain.size()) - 1; k >= 0; --k) {
+    const double need = gain_needed(gain_radii[k]);
+    if (!(gain[k][0] >= need && gain[k][1] >= need)) break;
+    from = k;
+  }
+  return from < 0 ? -1 : 2 * gain_radii[from] - 1;
+}
+
+// The console output as usual, and after it the pool's gain by radius (the
+// median of the repetitions when there are any) with the threshold to set.
+class pool_gain_table : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_name.function_name != "BM_dab_pool_gain" || run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      int radius = 0, kind = 0;
+      if (std::sscanf(run.run_name.args.c_str(), "%d/%d", &radius, &kind) != 2 || kind < 0 || kind > 1) continue;
+      const auto counter = run.counters.find("pool_x");
+      if (counter == run.counters.end()) continue;
+      entry& e = gains_[{radius, kind}];
+      if (median) e.median = counter->second.value, e.has_median = true;
+      e.sum += median ? 0 : counter->second.value, e.count += median ? 0 : 1;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::vector<std::array<double, 2>> gain;
+    for (int radius : gain_radii) {
+      std::array<double, 2> g{0, 0};
+      for (int kind : {0, 1}) {
+        const auto found = gains_.find({radius, kind});
+        if (found == gains_.end()) return;  // filtered out: no table
+        const entry& e = found->second;
+        g[kind] = e.has_median ? e.median : e.sum / std::max(1, e.count);
+      }
+      gain.push_back(g);
+    }
+    std::printf("\ndab rows on the pool: pool_x by radius (needed: %.1f below r 50, %.1f from r 50)\n",
+                gain_needed(0), gain_needed(50));
+    std::printf("%8s %10s %13s\n", "radius", "scattered", "along_stroke");
+    for (size_t k = 0; k < gain.size(); ++k)
+      std::printf("%8d %10.2f %13.2f\n", gain_radii[k], gain[k][0], gain[k][1]);
+    const int rows = rows_inline_for(gain);
+    if (rows < 0)
+      std::printf("set c_brush_type::dab_rows_inline = all_rows_inline (the pool pays at no radius measured)\n");
+    else
+      std::printf("set c_brush_type::dab_rows_inline = %d (the pool from radius %d on); now %d\n", rows,
+                  (rows + 1) / 2, c_brush_type::dab_rows_inline);
+    std::fflush(stdout);
+  }
+
+private:
+  struct entry {
+    double median = 0, sum = 0;
+    bool has_median = false;
+    int count = 0;
+  };
+  std::map<std::pair<int, int>, entry> gains_;
+};
 
 void dab_args(benchmark::internal::Benchmark* b) {
   for (int r : {2, 5, 10, 25, 50, 100})
@@ -280,9 +365,10 @@ std::vector<pen_sample> synthetic_recording() {
   return out;
 }
 
-// Each iteration replays into a new engine and picture, so its first stroke
-// meets memory touched for the first time, as a painter's first stroke does.
-// Besides the real-time factor: the slowest event (of all, and by kind) and the
+// Each iteration replays into a new engine and picture, made ready to paint
+// as the application makes a picture it opens (make_ready_to_paint, timed
+// apart as ready_ms), so that its first stroke meets what a painter's first
+// stroke meets. Besides the real-time factor: the slowest event (of all, and by kind) and the
 // 99th percentile of all events and of pen moves alone, in milliseconds of wall
 // time; the same worst case and move percentile in the thread's CPU time (which
 // a loaded machine's waits do not inflate), and the most page faults one event
@@ -295,8 +381,12 @@ void BM_stroke_replay(benchmark::State& state) {
   double worst[3] = {0, 0, 0};  // by kind: begin, move, end
   double worst_cpu = 0;
   long worst_faults = 0;
+  double ready_ms = 0;
   for (auto _ : state) {
     engine_setup s(2048, 2048, 2 * r);
+    const auto ready = std::chrono::steady_clock::now();
+    make_ready_to_paint(s.pic.get());
+    ready_ms = std::max(ready_ms, 1000 * seconds_since(ready));
     const auto start = std::chrono::steady_clock::now();
     for (const pen_sample& p : rec) {
       const long f0 = thread_faults();
@@ -340,8 +430,17 @@ void BM_stroke_replay(benchmark::State& state) {
   state.counters["cpu_max_ms"] = worst_cpu;
   state.counters["cpu_move_p99_ms"] = p99(cpu_moves);
   state.counters["faults_max"] = double(worst_faults);
+  state.counters["ready_ms"] = ready_ms;
 }
 
 BENCHMARK(BM_stroke_replay)->Arg(2)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  pool_gain_table reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

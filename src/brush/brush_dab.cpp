@@ -1,7 +1,7 @@
 // The dab: every brush type's dabs end here. stamp_dab jitters the position,
 // randomises the size, rotates the tip, updates the running colour and blits
 // the tip's coverage into the work surface row by row through the brush's
-// kernels; dabs taller than dab_rows_inline rows share their rows out on the pool.
+// kernels; dabs taller than the type's inline_rows share their rows out on the pool.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -320,7 +320,7 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
   if (x0 >= x1 || y0 >= y1) return;
   dab_rows plan;
   plan_rows(plan, color, routine);
-  c_task_mgr* pool = use_pool && size > dab_rows_inline ? get_task_mgr("drawbitmap2") : nullptr;
+  c_task_mgr* pool = size > inline_rows ? get_task_mgr("drawbitmap2") : nullptr;
   if (pool) {
     const int rows = y1 - y0, width = x1 - x0;
     const int tasks = std::clamp((rows + rows_per_task - 1) / rows_per_task, 1,

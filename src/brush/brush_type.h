@@ -90,8 +90,8 @@ public:
   // ---- the dab (brush_dab.cpp) ----
   // Blits the engine's coverage plane of size × size at (left, top) into the
   // work surface; a few kept pool tasks share out the rows when the dab is
-  // taller than dab_rows_inline and a pool exists (use_pool false forces
-  // inline rows). Throws the first failure of a row after all rows ran.
+  // taller than inline_rows and a pool exists. Throws the first failure of a
+  // row after all rows ran.
   void blit_dab(c_paper* paper, int left, int top, const c_rgb& color, brush_kernel routine, int size);
   // The smudge blur (parameter 18) over the last dab's box.
   void blur_dab(c_paper* paper, int left, int top);
@@ -104,9 +104,15 @@ public:
   // Dabs of up to this many rows are blitted inline: below it, handing rows
   // to the pool (a microsecond or two before the workers have their tasks,
   // and rows that run slower side by side, the memory being the limit) saves
-  // nothing.
+  // nothing. Set from brush_engine_bench's pool gain figures, measured on an
+  // idle machine (the benchmark prints the value they call for); a dab of
+  // radius r is about 2 r + 2 rows tall. all_rows_inline keeps every dab off
+  // the pool.
+  static constexpr int all_rows_inline = 1 << 30;
   static constexpr int dab_rows_inline = 64;
-  bool use_pool = true;
+  // This type's threshold: dab_rows_inline, all_rows_inline, or 0 to put
+  // every dab on the pool (to measure what the pool gains at each size).
+  int inline_rows = dab_rows_inline;
   uint32_t random_state = 1;
   // The staged colour reservoir of mix modes 3 and 4: S0 (canvas side) … S7
   // (drawing colour side), three colour values and a fourth value each.

@@ -75,6 +75,10 @@ struct blit_setup {
   brush_kernel routine = nullptr;
 };
 
+// The tests' own pool threshold, whatever the engine's is set to: with pool,
+// dabs taller than this share their rows out on the pool.
+constexpr int pool_rows_above = 64;
+
 // Blits one seeded dab of the given size at (left, top) into a fresh work
 // surface of 128 × 128 pixels and returns a checksum of every pixel byte and,
 // in the mixing modes, of the colour buffer.
@@ -101,7 +105,7 @@ uint64_t blit_checksum(int size, int left, int top, bool pool, const blit_setup&
   type.engine = &host;
   type.brush = &brush;
   type.pixel_routine = setup.kernel;
-  type.use_pool = pool;
+  type.inline_rows = pool ? pool_rows_above : c_brush_type::all_rows_inline;
   host.data.coverage = std::make_unique<BrushBitmap>(std::max(size, 1));
   host.data.coverage->size = size;
   for (int y = 0; y < size; ++y)
@@ -140,7 +144,7 @@ TEST_F(BrushDabPool, RowsOnThePoolGiveTheBytesOfInlineRows) {
   struct dab_case {
     int size, left, top;
   };
-  const int n = c_brush_type::dab_rows_inline;
+  const int n = pool_rows_above;
   // Whole; clipped at the left, the top, the right and bottom, at every edge
   // (larger than the surface); and at the threshold.
   const dab_case cases[] = {{n + 1, 10, 10}, {n + 8, -7, 30}, {n + 8, 50, -20}, {n + 6, 90, 85},
@@ -169,7 +173,7 @@ void failing_routine(kernel_row& row) {
 }
 
 TEST_F(BrushDabPool, AFailingRowLetsTheOtherRowsRunAndTheBlitThrows) {
-  const int size = c_brush_type::dab_rows_inline + 20;
+  const int size = pool_rows_above + 20;
   for (int row : {0, 5, size - 1}) {
     rows_seen = 0;
     failing_row = row;
