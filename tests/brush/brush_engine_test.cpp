@@ -37,13 +37,7 @@ namespace {
 
 using sample = test::pen_sample;
 
-// A pen stroke recorded at 125 samples a second: a wavy line with a pressure ramp.
-std::vector<sample> recorded_stroke() {
-  std::vector<sample> s;
-  for (int i = 0; i < 60; ++i)
-    s.push_back({20 + i * 2.5, 50 + 25 * std::sin(i * 0.12), std::min(4096.0, 300.0 + i * 90), i * 8.0});
-  return s;
-}
+using test::recorded_stroke;
 
 class log_listener : public PicListener {
 public:

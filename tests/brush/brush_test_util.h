@@ -1,6 +1,8 @@
 // Small fixtures shared by the brush tests.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -81,6 +83,15 @@ struct test_colors : c_color_mgr {
 struct pen_sample {
   double x, y, p, t;
 };
+
+// A pen stroke recorded at 125 samples a second: a wavy line with a pressure
+// ramp, from (20, 50) about 150 pixels to the right.
+inline std::vector<pen_sample> recorded_stroke() {
+  std::vector<pen_sample> s;
+  for (int i = 0; i < 60; ++i)
+    s.push_back({20 + i * 2.5, 50 + 25 * std::sin(i * 0.12), std::min(4096.0, 300.0 + i * 90), i * 8.0});
+  return s;
+}
 
 // Runs one paint operation of one stroke through the engine.
 inline void paint_stroke(BrushEngine* engine, Pic* pic, const std::vector<pen_sample>& s) {

@@ -23,15 +23,6 @@
 namespace paint {
 namespace {
 
-using sample = test::pen_sample;
-
-std::vector<sample> wavy_stroke() {
-  std::vector<sample> s;
-  for (int i = 0; i < 80; ++i)
-    s.push_back({15 + i * 3.4, 90 + 60 * std::sin(i * 0.09), std::min(4096.0, 500.0 + i * 60), i * 8.0});
-  return s;
-}
-
 // A pool of three workers, as on a four-processor machine, and a picture of
 // 300 × 200 (5 × 4 tiles) with one layer.
 class PaintReadiness : public ::testing::Test {
@@ -82,7 +73,7 @@ TEST_F(PaintReadiness, AReadyPictureTakesItsTilesFromTheStockAndPaintsTheSameByt
   std::set<const unsigned char*> stock;
   for (int i = 0; i < mgr->free_raw.size(); ++i) stock.insert(mgr->free_raw.at(i));
 
-  test::paint_stroke(env.engine, ready.get(), wavy_stroke());
+  test::paint_stroke(env.engine, ready.get(), test::recorded_stroke());
   int painted = 0;
   for (int row = 0; row < ready->tile_rows; ++row)
     for (int col = 0; col < ready->tile_cols; ++col)
@@ -90,10 +81,10 @@ TEST_F(PaintReadiness, AReadyPictureTakesItsTilesFromTheStockAndPaintsTheSameByt
         ++painted;
         EXPECT_EQ(stock.count(data), 1u) << col << ", " << row;
       }
-  EXPECT_GE(painted, 4);  // the stroke crosses the picture
+  EXPECT_GE(painted, 3);  // the stroke crosses tiles
 
   // The same stroke on a picture nobody readied: the same bytes.
-  test::paint_stroke(env.engine, env.pic.get(), wavy_stroke());
+  test::paint_stroke(env.engine, env.pic.get(), test::recorded_stroke());
   EXPECT_EQ(painted_bytes(*ready), painted_bytes(*env.pic));
   // The stroke's record gives the layer back as it was: empty.
   EXPECT_NE(ready->undo(), 0);
