@@ -9,6 +9,10 @@
 # editions' 4-byte pixels (KV_PIXEL_BYTES=4) and, when KV_GREY is on, a second
 # time as <name>_grey for the grey edition's 2-byte pixels, linking the _grey
 # forms of their PIXEL dependencies. Everything else is built once and shared.
+# Within a PIXEL library only the sources that reach raster/pixel_format.h
+# through their includes differ between the two forms; the others (most of the
+# windows, panels and commands) compile to the same object either way, so they
+# are compiled once, into <name>_common, and both forms take those objects.
 
 # Precompiled headers. Parsing the standard library (and GoogleTest in a test)
 # is most of the compile time of a typical source here, so each tree parses
@@ -68,6 +72,60 @@ function(kv_grey_targets out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to those of the listed sources that do not reach
+# raster/pixel_format.h (nor name KV_PIXEL_BYTES) through the quoted includes
+# under src/. The include graph is read once per configure; a conditional
+# include counts as an include, so a doubt builds the source per form. A miss
+# (an include the scan could not follow) cannot slip through: the shared
+# objects compile without KV_PIXEL_BYTES, without which pixel_format.h does
+# not compile.
+function(kv_pixel_free_sources out)
+  get_property(scanned GLOBAL PROPERTY KV_PIXEL_SCANNED)
+  if(NOT scanned)
+    set(src ${PROJECT_SOURCE_DIR}/src)
+    file(GLOB_RECURSE files ${src}/*.h ${src}/*.cpp ${src}/*.inc)
+    set(work ${src}/raster/pixel_format.h)
+    foreach(f ${files})
+      file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"|KV_PIXEL_BYTES")
+      get_filename_component(dir ${f} DIRECTORY)
+      foreach(line ${lines})
+        if(line MATCHES "KV_PIXEL_BYTES")
+          list(APPEND work ${f})
+        elseif(line MATCHES "include[ \t]*\"([^\"]+)\"")
+          if(EXISTS ${dir}/${CMAKE_MATCH_1})
+            get_filename_component(inc ${dir}/${CMAKE_MATCH_1} ABSOLUTE)
+          elseif(EXISTS ${src}/${CMAKE_MATCH_1})
+            get_filename_component(inc ${src}/${CMAKE_MATCH_1} ABSOLUTE)
+          else()
+            continue()
+          endif()
+          set_property(GLOBAL APPEND PROPERTY KV_INCLUDED_BY:${inc} ${f})
+        endif()
+      endforeach()
+    endforeach()
+    # Everything that includes a pixel-dependent file is pixel-dependent.
+    while(work)
+      list(POP_FRONT work f)
+      get_property(seen GLOBAL PROPERTY KV_PIXEL_DEPENDENT:${f})
+      if(NOT seen)
+        set_property(GLOBAL PROPERTY KV_PIXEL_DEPENDENT:${f} ON)
+        get_property(users GLOBAL PROPERTY KV_INCLUDED_BY:${f})
+        list(APPEND work ${users})
+      endif()
+    endwhile()
+    set_property(GLOBAL PROPERTY KV_PIXEL_SCANNED ON)
+  endif()
+  set(result "")
+  foreach(f ${ARGN})
+    get_filename_component(f ${f} ABSOLUTE)
+    get_property(dependent GLOBAL PROPERTY KV_PIXEL_DEPENDENT:${f})
+    if(NOT dependent)
+      list(APPEND result ${f})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # kv_add_library(<name> [SHARED] [PIXEL] [DIRS subdir...] [EXCLUDE file...] [DEPS target...] [PRIVATE_DEPS target...]
 #                [PCH header...])
 # EXCLUDE names sources of the folder that belong to another target (a program's main).
@@ -84,6 +142,23 @@ function(kv_add_library name)
   foreach(f ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
   endforeach()
+  set(common "")
+  if(ARG_PIXEL AND KV_GREY)
+    kv_pixel_free_sources(common ${sources})
+  endif()
+  if(common)
+    # Compiled once for both forms, with the colour form's usage requirements
+    # but no pixel format at all: a source the scan took for pixel-free that
+    # does reach pixel_format.h fails to compile there instead of slipping
+    # through.
+    list(REMOVE_ITEM sources ${common})
+    add_library(${name}_common OBJECT ${common})
+    target_include_directories(${name}_common PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name}_common PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    target_compile_options(${name}_common PRIVATE -UKV_PIXEL_BYTES)
+    kv_use_pch(${name}_common kv_pch_lib)
+    list(APPEND sources $<TARGET_OBJECTS:${name}_common>)
+  endif()
   if(ARG_SHARED)
     add_library(${name} SHARED ${sources})
   else()
@@ -146,6 +221,17 @@ function(kv_add_test name)
   kv_add_test_target(${name} "" "${ARG_SOURCES}" "${ARG_LIBS}" "${ARG_LABELS}")
 endfunction()
 
+# A test's own code is generated at -O1 in an optimised tree: about half of a
+# test source's compile time at -O3 goes to optimising test bodies that run
+# once, and at -O1 the same source compiles in about a quarter less time. The
+# code under test keeps the libraries' -O3 (every kernel lives in a library,
+# none in a header), and the sanitised trees compile everything at -O1 already.
+# The precompiled header's owner gets the same option, so that the header
+# stays usable.
+function(kv_test_code_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+endfunction()
+
 function(kv_add_test_target name prefix sources libs labels)
   set(ARG_SOURCES ${sources})
   set(ARG_LIBS ${libs})
@@ -156,12 +242,14 @@ function(kv_add_test_target name prefix sources libs labels)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  kv_test_code_options(${name})
   if(KV_PCH)
     # Tests that link the GUI layer get Qt's -fPIC; all tests compile so, to
     # share one precompiled header.
     if(NOT TARGET kv_pch_test)
       kv_pch_owner(kv_pch_test ${KV_PCH_STD} <gtest/gtest.h>)
       target_link_libraries(kv_pch_test PRIVATE GTest::gtest)
+      kv_test_code_options(kv_pch_test)
     endif()
     target_compile_options(${name} PRIVATE -fPIC)
     kv_use_pch(${name} kv_pch_test)
