@@ -10,8 +10,9 @@
 // batch. So when a picture becomes the one painted on, these are made ready
 // ahead: the planes are backed with memory at once (the system does that far
 // faster than page by page), blocks for new layer tiles wait in the tile
-// manager's free list, the workers run and the engine's tip is prepared. Nothing visible changes: the
-// planes keep their contents, the picture's state stays as it was.
+// manager's free list, the workers run and the engine's tip is prepared.
+// Nothing visible changes: the planes keep their contents, the picture's state
+// stays as it was.
 #pragma once
 
 #include <cstddef>

@@ -89,7 +89,9 @@ TEST(RotateRenderTest, TouchTestNeverMissesARenderedPixel) {
         }
         const bool touches = rotated_tile_touches(r, src, col, row);
         touched += touches;
-        if (opaque) ASSERT_TRUE(touches) << r.angle << " " << col << "," << row;
+        if (opaque) {
+          ASSERT_TRUE(touches) << r.angle << " " << col << "," << row;
+        }
       }
     }
     EXPECT_LE(touched, 25) << r.angle;  // a 128-pixel square turned spans at most 4 × 4 tiles, plus slack
