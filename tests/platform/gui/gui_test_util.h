@@ -21,6 +21,9 @@ struct logged {
   UINT msg;
   WPARAM w;
   LPARAM l;
+  // A WINDOWPOS lives on the sender's stack only while it is sent: its flags
+  // are copied when the message arrives.
+  UINT pos_flags = 0;
 };
 
 // Every message the recording windows receive, in order.
@@ -30,7 +33,10 @@ inline std::vector<logged>& message_log() {
 }
 
 inline LRESULT recording_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  message_log().push_back(logged{h, msg, w, l});
+  logged m{h, msg, w, l};
+  if (msg == WM_WINDOWPOSCHANGED)
+    m.pos_flags = reinterpret_cast<const WINDOWPOS*>(l)->flags;
+  message_log().push_back(m);
   return DefWindowProcA(h, msg, w, l);
 }
 

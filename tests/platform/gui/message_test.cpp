@@ -252,8 +252,7 @@ TEST_F(MessageTest, WindowPosChangedOnlyOnChange) {
     EXPECT_EQ(got.size(), s.expect_message ? 1u : 0u) << s.what;
     if (!got.empty()) {
       EXPECT_EQ(got[0].hwnd, c) << s.what;
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(got[0].l);
-      EXPECT_EQ(pos->flags & s.flags_set, s.flags_set) << s.what;
+      EXPECT_EQ(got[0].pos_flags & s.flags_set, s.flags_set) << s.what;
     }
   }
   RECT r;
