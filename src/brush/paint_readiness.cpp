@@ -44,28 +44,21 @@ std::size_t stock_tile_blocks(TileMgr* mgr, int tiles, std::size_t& budget) {
   std::size_t added = 0;
   // Short of memory, the stock stays as far as it got: readiness is ahead of
   // need, and the stroke that needs the blocks reports the shortage itself.
-  // The blocks are backed together: the heap hands them out mostly side by
-  // side, and a span of them takes large pages where single blocks cannot.
-  uintptr_t low = UINTPTR_MAX, high = 0;
+  // Each block is backed alone: the heap between blocks belongs to others
+  // (other threads' blocks, the allocator's own records), and backing writes
+  // a byte of every page it backs.
   const int had = mgr->free_raw.size();
   try {
     for (int i = had; i < wanted; ++i) {
       std::unique_ptr<unsigned char, void (*)(void*)> b(static_cast<unsigned char*>(kv_alloc(block)), kv_free);
       mgr->free_raw.push_back(b.get());
-      low = std::min(low, reinterpret_cast<uintptr_t>(b.get()));
-      high = std::max(high, reinterpret_cast<uintptr_t>(b.get()) + block);
       b.release();
       added += block;
     }
   } catch (const std::bad_alloc&) {
   }
   if (added == 0) return 0;
-  if (high - low <= 2 * added) {
-    kv_populate(reinterpret_cast<void*>(low), high - low);
-  } else {
-    // Scattered over the heap: each block alone.
-    for (int i = had; i < mgr->free_raw.size(); ++i) kv_populate(mgr->free_raw.at(i), block);
-  }
+  for (int i = had; i < mgr->free_raw.size(); ++i) kv_populate(mgr->free_raw.at(i), block);
   budget -= std::min(budget, added);
   return added;
 }
