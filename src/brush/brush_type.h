@@ -107,9 +107,11 @@ public:
   // nothing. Set from brush_engine_bench's pool gain figures, measured on an
   // idle machine (the benchmark prints the value they call for); a dab of
   // radius r is about 2 r + 2 rows tall. all_rows_inline keeps every dab off
-  // the pool.
+  // the pool. On an idle eight-core machine the pool gained at most 1.3 x
+  // (radius 150-200) and lost below radius 100, short of the 1.5 x that
+  // would pay for the workers' memory traffic, so no dab uses it.
   static constexpr int all_rows_inline = 1 << 30;
-  static constexpr int dab_rows_inline = 64;
+  static constexpr int dab_rows_inline = all_rows_inline;
   // This type's threshold: dab_rows_inline, all_rows_inline, or 0 to put
   // every dab on the pool (to measure what the pool gains at each size).
   int inline_rows = dab_rows_inline;
