@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "base/param_registry.h"
 #include "base/task_mgr.h"
@@ -40,7 +41,8 @@ int div_tile(int v) { return v / tile; }  // truncating toward zero, as the mark
 
 }  // namespace
 
-// Renders one screen tile: the work of a row's task.
+// Renders one screen tile, the work of a row's task, and copies it to the
+// composition buffer while its pixels are still in this processor's cache.
 class c_blt_rot_aa : public c_task {
 public:
   int32_t column = 0, row = 0;
@@ -59,10 +61,16 @@ public:
 
 void c_blt_rot_aa::run() {
   screen_tile& t = view->screen_tiles[size_t(row) * view->tile_columns + column];
-  if (!t.needs_render && !(aa && t.antialias_pending)) return;
-  view->render_rect(tile * column, tile * row, tile, tile, aa);
-  if (aa) t.antialias_pending = 0;
-  t.rendered = 1;
+  if (t.needs_render || (aa && t.antialias_pending)) {
+    view->render_rect(tile * column, tile * row, tile, tile, aa);
+    if (aa) t.antialias_pending = 0;
+    t.rendered = 1;
+  }
+  // Only this task changes the tile's states during the render phase, and a
+  // render writes only its own tile, so this is the copy the copy phase
+  // would make.
+  if (t.needs_render || t.needs_present || t.rendered)
+    view->copy_to_composition(tile * column, tile * row, tile, tile);
 }
 
 void c_blt_rot_1to2::run() {
@@ -75,17 +83,26 @@ namespace {
 
 // Runs the tasks of one row on the pool "view_update2", the caller working
 // too, or inline without a pool.
+// The pool takes tasks last in, first out: rows go in from the last, so the
+// workers take them row by row, each row from its last column.
 template <class Task>
-void run_row(Task* tasks, int count) {
+void run_rows(Task* const* rows, int row_count, int count) {
   if (c_task_mgr* mgr = get_task_mgr("view_update2")) {
-    for (int i = 0; i < count; ++i) {
-      tasks[i].keep = 1;
-      mgr->add_task(&tasks[i]);
-    }
+    for (int r = row_count - 1; r >= 0; --r)
+      for (int i = 0; i < count; ++i) {
+        rows[r][i].keep = 1;
+        mgr->add_task(&rows[r][i]);
+      }
     mgr->run();
   } else {
-    for (int i = 0; i < count; ++i) tasks[i].run();
+    for (int r = 0; r < row_count; ++r)
+      for (int i = 0; i < count; ++i) rows[r][i].run();
   }
+}
+
+template <class Task>
+void run_row(Task* tasks, int count) {
+  run_rows(&tasks, 1, count);
 }
 
 // The cell range of a window rectangle: columns x div 64 … (x + w) div 64,
@@ -197,6 +214,16 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
   bool copied = false;
   if (!r.empty() && !draw_from_work_surface) compose_unwritten_under(x, y, w, h);
   if (!r.empty()) {
+    const int rows = r.r1 - r.r0 + 1;
+    // With no antialiasing to decide (not allowed, or no budget) every row
+    // renders the same whenever it starts, and without the paper to bring up
+    // to date before each row the rows touch nothing in common: they go to
+    // the pool as one batch, still handed out row by row, and a row's last
+    // tiles no longer leave the other threads waiting.
+    const bool rows_independent = (!aa_allowed || budget <= 0) && !draw_from_work_surface;
+    std::unique_ptr<c_blt_rot_aa[]> tasks(new c_blt_rot_aa[size_t(rows) * size_t(n)]);
+    std::vector<c_blt_rot_aa*> queued;
+    std::vector<uint8_t> row_rendered(size_t(rows), 0);  // its tasks made the row's copies
     for (int row = r.r0; row <= r.r1; ++row) {
       const bool aa = aa_allowed && int64_t(timeGetTime() - t0) < int64_t(budget);
       if (!row_has(*this, r, row, [aa](const screen_tile& t) { return t.needs_render || (aa && t.antialias_pending); }))
@@ -212,18 +239,30 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
           p->paper_selection_pass(ix, iy, trunc_to_int(x1) - ix, trunc_to_int(y1) - iy);
         }
       }
-      std::unique_ptr<c_blt_rot_aa[]> tasks(new c_blt_rot_aa[size_t(n)]);
-      for (int i = 0; i < n; ++i) tasks[i].column = r.c0 + i, tasks[i].row = row, tasks[i].aa = aa, tasks[i].view = this;
-      run_row(tasks.get(), n);
+      c_blt_rot_aa* row_tasks = &tasks[size_t(row - r.r0) * size_t(n)];
+      for (int i = 0; i < n; ++i)
+        row_tasks[i].column = r.c0 + i, row_tasks[i].row = row, row_tasks[i].aa = aa, row_tasks[i].view = this;
+      row_rendered[size_t(row - r.r0)] = 1;
+      if (rows_independent)
+        queued.push_back(row_tasks);
+      else
+        run_row(row_tasks, n);
     }
+    if (!queued.empty()) run_rows(queued.data(), int(queued.size()), n);
+    // Rows that rendered nothing may still have tiles to copy.
+    std::unique_ptr<c_blt_rot_1to2[]> copies;
+    std::vector<c_blt_rot_1to2*> copy_rows;
     for (int row = r.r0; row <= r.r1; ++row) {
       if (!row_has(*this, r, row, [](const screen_tile& t) { return t.needs_render || t.needs_present || t.rendered; }))
         continue;
       copied = true;
-      std::unique_ptr<c_blt_rot_1to2[]> tasks(new c_blt_rot_1to2[size_t(n)]);
-      for (int i = 0; i < n; ++i) tasks[i].column = r.c0 + i, tasks[i].row = row, tasks[i].view = this;
-      run_row(tasks.get(), n);
+      if (row_rendered[size_t(row - r.r0)]) continue;
+      if (!copies) copies.reset(new c_blt_rot_1to2[size_t(rows) * size_t(n)]);
+      c_blt_rot_1to2* row_tasks = &copies[size_t(row - r.r0) * size_t(n)];
+      for (int i = 0; i < n; ++i) row_tasks[i].column = r.c0 + i, row_tasks[i].row = row, row_tasks[i].view = this;
+      copy_rows.push_back(row_tasks);
     }
+    if (!copy_rows.empty()) run_rows(copy_rows.data(), int(copy_rows.size()), n);
   }
 
   // Overlays over the whole composition buffer, in this order.

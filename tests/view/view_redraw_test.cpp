@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -22,6 +23,8 @@
 #include "picture/pic.h"
 #include "picture/pic_path.h"
 #include "platform/core/test_hooks.h"
+#include "raster/bitmap.h"
+#include "raster/bitmap_shift.h"
 #include "raster/dib_cache.h"
 #include "raster/services.h"
 #include "view/pic_view.h"
@@ -162,6 +165,86 @@ TEST_F(ViewRedraw, TileStatesThroughFastAndAntialiasedPasses) {
     if (processors == 1) {
       EXPECT_EQ(view->threads, (std::set<std::thread::id>{std::this_thread::get_id()}));
     }
+  }
+}
+
+// The window's pixels and tile states after each pass, for comparing runs.
+struct pass_result {
+  std::vector<uint8_t> render, composition, states;
+  bool operator==(const pass_result&) const = default;
+};
+
+// The pool changes nothing a pass leaves behind: a painted, selected picture
+// on a view at 0.33 and 30° through a fast pass, an antialiased pass, and a
+// pass that renders one tile while others of its row and of a row that
+// renders nothing are only presented. Each pass leaves the composition buffer
+// equal to the render buffer (there are no overlays), which also shows that
+// no render wrote into a tile already copied.
+TEST_F(ViewRedraw, PoolPassesMatchOneThreadByteForByte) {
+  auto snapshot = [this] {
+    pass_result r;
+    for (const c_dib24* b : {view->render_buffer.get(), view->composition_buffer.get()}) {
+      std::vector<uint8_t>& out = b == view->render_buffer.get() ? r.render : r.composition;
+      for (int y = 0; y < b->height; ++y) out.insert(out.end(), b->get_ptr(0, y), b->get_ptr(0, y) + 3 * b->width);
+    }
+    for (const screen_tile& t : view->screen_tiles)
+      r.states.insert(r.states.end(), {t.needs_render, t.needs_present, t.antialias_pending, t.rendered});
+    return r;
+  };
+  auto run = [&](int processors) {
+    test_hooks().processor_count = processors;
+    start_services();
+    EXPECT_EQ(get_task_mgr("view_update2") != nullptr, processors > 1);
+    make(900, 700, 330, 270);  // 6 × 5 screen tiles, the last ones partly outside
+    std::mt19937 rng(31);
+    for (int y = 0; y < pic->height; ++y) {
+      uint8_t* p = pic->flat_image->get_ptr(1, y + 1);
+      for (int x = 0; x < 3 * pic->width; ++x) p[x] = uint8_t(rng() >> 24);
+    }
+    for (c_dib_cache* cache : {pic->reduced_2, pic->reduced_4, pic->reduced_8})
+      for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_cols; ++c) cache->update_tile(c, r);
+    for (int y = 150; y < 520; ++y)
+      for (int x = 200; x < 610; ++x) pic->get_selection_mask()->bitmap->at(x + 1, y + 1) = 255;
+    pic->has_selection = 1;
+
+    std::vector<pass_result> passes;
+    view->set_view(450.37, 350.21, 0.33, 30 * pi / 180);  // the fast pass
+    passes.push_back(snapshot());
+    now += 1000;
+    int budget = 1 << 20;
+    bool done = true;
+    view->idle(&budget, &done);  // antialiased, row by row
+    passes.push_back(snapshot());
+    // Tile (1, 1) renders; (4, 1) of its row and (2, 3) of a row that renders
+    // nothing are only presented, over a composition buffer gone stale.
+    view->composition_buffer->fill(1, 2, 3);
+    view->mark_rect_dirty(70, 70, 10, 10);
+    view->screen_tiles[1 * view->tile_columns + 4].needs_present = 1;
+    view->screen_tiles[3 * view->tile_columns + 2].needs_present = 1;
+    view->redraw_whole(0);
+    passes.push_back(snapshot());
+    // Those three tiles are copied again, and only they.
+    auto copied = [this](int c, int r) {
+      for (int y = 64 * r; y < 64 * r + 64; ++y)
+        if (std::memcmp(view->composition_buffer->get_ptr(64 * c, y), view->render_buffer->get_ptr(64 * c, y), 64 * 3))
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(copied(1, 1));
+    EXPECT_TRUE(copied(4, 1));
+    EXPECT_TRUE(copied(2, 3));
+    EXPECT_FALSE(copied(2, 1));
+    EXPECT_FALSE(copied(3, 3));
+    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(passes[i].composition == passes[i].render) << "pass " << i;
+    return passes;
+  };
+  const std::vector<pass_result> inline_passes = run(1);
+  for (int processors : {2, 8}) {
+    SCOPED_TRACE(processors);
+    const std::vector<pass_result> pooled = run(processors);
+    ASSERT_EQ(pooled.size(), inline_passes.size());
+    for (size_t i = 0; i < pooled.size(); ++i) EXPECT_TRUE(pooled[i] == inline_passes[i]) << "pass " << i;
   }
 }
 
