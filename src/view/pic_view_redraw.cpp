@@ -215,12 +215,13 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
   if (!r.empty() && !draw_from_work_surface) compose_unwritten_under(x, y, w, h);
   if (!r.empty()) {
     const int rows = r.r1 - r.r0 + 1;
-    // With no antialiasing to decide (not allowed, or no budget) every row
-    // renders the same whenever it starts, and without the paper to bring up
-    // to date before each row the rows touch nothing in common: they go to
-    // the pool as one batch, still handed out row by row, and a row's last
-    // tiles no longer leave the other threads waiting.
-    const bool rows_independent = (!aa_allowed || budget <= 0) && !draw_from_work_surface;
+    // A row that antialiases must wait for the rows before it: whether it
+    // may is decided by the time it starts. Once a row may not (antialiasing
+    // not allowed, or the budget spent) no later row of the pass may, so
+    // those rows render the same whenever they start; without the paper to
+    // bring up to date before each row they touch nothing in common, and go
+    // to the pool as one batch, still handed out row by row. A row's last
+    // tiles then no longer leave the other threads waiting.
     std::unique_ptr<c_blt_rot_aa[]> tasks(new c_blt_rot_aa[size_t(rows) * size_t(n)]);
     std::vector<c_blt_rot_aa*> queued;
     std::vector<uint8_t> row_rendered(size_t(rows), 0);  // its tasks made the row's copies
@@ -243,7 +244,7 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
       for (int i = 0; i < n; ++i)
         row_tasks[i].column = r.c0 + i, row_tasks[i].row = row, row_tasks[i].aa = aa, row_tasks[i].view = this;
       row_rendered[size_t(row - r.r0)] = 1;
-      if (rows_independent)
+      if (!aa && !draw_from_work_surface)
         queued.push_back(row_tasks);
       else
         run_row(row_tasks, n);

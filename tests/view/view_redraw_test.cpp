@@ -175,9 +175,9 @@ struct pass_result {
 };
 
 // The pool changes nothing a pass leaves behind: a painted, selected picture
-// on a view at 0.33 and 30° through a fast pass, an antialiased pass, and a
-// pass that renders one tile while others of its row and of a row that
-// renders nothing are only presented. Each pass leaves the composition buffer
+// on a view at 0.33 and 30° through a fast pass, an antialiased pass, one
+// whose budget runs out part way, and a pass that renders one tile while
+// others of its row and of a row that renders nothing are only presented. Each pass leaves the composition buffer
 // equal to the render buffer (there are no overlays), which also shows that
 // no render wrote into a tile already copied.
 TEST_F(ViewRedraw, PoolPassesMatchOneThreadByteForByte) {
@@ -216,6 +216,15 @@ TEST_F(ViewRedraw, PoolPassesMatchOneThreadByteForByte) {
     bool done = true;
     view->idle(&budget, &done);  // antialiased, row by row
     passes.push_back(snapshot());
+    // The budget runs out after three rows (the clock moves a millisecond a
+    // read): those rows antialias, the others render fast.
+    test_hooks().clock = [this] { return now++; };
+    view->invalidate_all_tiles();
+    view->redraw_whole(4);
+    test_hooks().clock = [this] { return now; };
+    passes.push_back(snapshot());
+    for (int r = 0; r < view->tile_rows; ++r)
+      EXPECT_EQ(view->screen_tiles[size_t(r) * view->tile_columns].antialias_pending, r >= 3) << r;
     // Tile (1, 1) renders; (4, 1) of its row and (2, 3) of a row that renders
     // nothing are only presented, over a composition buffer gone stale.
     view->composition_buffer->fill(1, 2, 3);
@@ -236,7 +245,7 @@ TEST_F(ViewRedraw, PoolPassesMatchOneThreadByteForByte) {
     EXPECT_TRUE(copied(2, 3));
     EXPECT_FALSE(copied(2, 1));
     EXPECT_FALSE(copied(3, 3));
-    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(passes[i].composition == passes[i].render) << "pass " << i;
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(passes[i].composition == passes[i].render) << "pass " << i;
     return passes;
   };
   const std::vector<pass_result> inline_passes = run(1);
