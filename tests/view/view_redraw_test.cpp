@@ -201,11 +201,15 @@ TEST_F(ViewRedraw, PoolPassesMatchOneThreadByteForByte) {
       uint8_t* p = pic->flat_image->get_ptr(1, y + 1);
       for (int x = 0; x < 3 * pic->width; ++x) p[x] = uint8_t(rng() >> 24);
     }
-    for (c_dib_cache* cache : {pic->reduced_2, pic->reduced_4, pic->reduced_8})
-      for (int r = 0; r < pic->tile_rows; ++r)
-        for (int c = 0; c < pic->tile_cols; ++c) cache->update_tile(c, r);
-    for (int y = 150; y < 520; ++y)
-      for (int x = 200; x < 610; ++x) pic->get_selection_mask()->bitmap->at(x + 1, y + 1) = 255;
+    for (int i = 0; i < pic->tile_rows * pic->tile_cols; ++i) {
+      pic->reduced_2->update_tile(i % pic->tile_cols, i / pic->tile_cols);
+      pic->reduced_4->update_tile(i % pic->tile_cols, i / pic->tile_cols);
+      pic->reduced_8->update_tile(i % pic->tile_cols, i / pic->tile_cols);
+    }
+    // A round selection: its outline crosses tiles at every angle.
+    for (int y = 100; y < 600; ++y)
+      for (int x = 200; x < 700; ++x)
+        if ((x - 450) * (x - 450) + (y - 350) * (y - 350) < 240 * 240) pic->get_selection_mask()->bitmap->at(x + 1, y + 1) = 255;
     pic->has_selection = 1;
 
     std::vector<pass_result> passes;

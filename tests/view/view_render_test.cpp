@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -529,8 +530,14 @@ TEST_F(ViewRender, AbsurdTransformsRenderSomethingDefined) {
   EXPECT_EQ(out(0, 0)[0], pic->flat_image->get_ptr(1, 1)[0]);
   EXPECT_EQ(out(1, 0)[0], 117);
 
+  // The resize redraws the window, whose tile rows the pool renders at once:
+  // the sink hears from several threads.
   std::vector<std::string> log;
-  test_hooks().debug_sink = [&](std::string_view s) { log.emplace_back(s); };
+  std::mutex log_lock;
+  test_hooks().debug_sink = [&](std::string_view s) {
+    std::lock_guard<std::mutex> hold(log_lock);
+    log.emplace_back(s);
+  };
   view->set_client_size(2, 10001);
   view->blit_picture(pic->flat_image, 0, 1.0, 0, 0, 0, 10000, 2, 1, 1, nullptr, 0);
   test_hooks().debug_sink = nullptr;
