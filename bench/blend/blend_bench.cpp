@@ -5,6 +5,10 @@
 // come from one run. Both sides blend in place, row by row. Every alpha is
 // random, the compositing family's hardest case; comp_opaque/ puts the same
 // upper layer over an opaque lower one, as in a folder over its backdrop.
+// Every iteration blends into a fresh copy of the lower layer, made outside
+// the timing: blending into the result of the last iteration would move the
+// alphas (compositing) and colours (the colour mode) toward fixed points that
+// are not the data described here.
 // The /o200 entries paint at layer opacity 200: run/<key>/o200 folds it into
 // the kernel as a multiply, run/norm/lookup200 looks each row's alphas up in
 // the opacity table first (lookup_run) and paints them, comp/<key>/o200 passes
@@ -68,10 +72,19 @@ std::vector<uint8_t> opacity_table(int o) {
   return t;
 }
 
+// Gives dst the lower layer's pixels again, outside the timing.
+template <class T>
+void fresh(benchmark::State& state, std::vector<T>& dst, const std::vector<T>& lower) {
+  state.PauseTiming();
+  std::memcpy(dst.data(), lower.data(), dst.size() * sizeof(T));
+  state.ResumeTiming();
+}
+
 void run_family(benchmark::State& state, uint32_t key, int opacity) {
   auto& l = data();
   std::vector<uint8_t> dst = l.lower;
   for (auto _ : state) {
+    fresh(state, dst, l.lower);
     for (int y = 0; y < side; ++y) {
       const size_t o = size_t(y) * side * 4;
       blend_layer_run_faded(dst.data() + o, l.upper.data() + o, l.upper.data() + o + 3, 4, side, opacity, key,
@@ -86,6 +99,7 @@ void run_looked_up(benchmark::State& state, uint32_t key, int opacity) {
   auto& l = data();
   std::vector<uint8_t> dst = l.lower, table = opacity_table(opacity), alpha(side);
   for (auto _ : state) {
+    fresh(state, dst, l.lower);
     for (int y = 0; y < side; ++y) {
       const size_t o = size_t(y) * side * 4;
       lookup_run(table.data(), alpha.data(), l.upper.data() + o + 3, 4, side);
@@ -98,8 +112,10 @@ void run_looked_up(benchmark::State& state, uint32_t key, int opacity) {
 
 void compositing_family(benchmark::State& state, uint32_t key, bool opaque, int opacity) {
   auto& l = data();
-  std::vector<uint8_t> dst = opaque ? l.opaque_lower : l.lower, table = opacity_table(opacity);
+  const std::vector<uint8_t>& lower = opaque ? l.opaque_lower : l.lower;
+  std::vector<uint8_t> dst = lower, table = opacity_table(opacity);
   for (auto _ : state) {
+    fresh(state, dst, lower);
     for (int y = 0; y < side; ++y) {
       const size_t o = size_t(y) * side * 4;
       blend_run_by_key(dst.data() + o, dst.data() + o, l.upper.data() + o, side, identity_table, table.data(), key);
@@ -115,6 +131,7 @@ void pixman_op(benchmark::State& state, pixman_op_t op) {
   pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, dst.data(), side * 4);
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, l.upper_pm.data(), side * 4);
   for (auto _ : state) {
+    fresh(state, dst, l.lower_pm);
     for (int y = 0; y < side; ++y) pixman_image_composite32(op, s, nullptr, d, 0, y, 0, 0, 0, y, side, 1);
     benchmark::ClobberMemory();
   }

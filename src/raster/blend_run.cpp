@@ -4,6 +4,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "raster/blend_fast_modes.h"
 #include "raster/blend_key.h"
 #include "raster/blend_layer_run.h"
@@ -91,6 +95,141 @@ KV_ALWAYS_INLINE void comp_pixels(uint8_t* out, const uint8_t* dst, const uint8_
   }
 }
 
+#if KV_HAVE_AVX2
+// GCC 12 takes the intrinsics' undefined upper operands for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KV_AVX512_BEGIN
+// comp_pixels 16 pixels a step (colour pixels only), the same bytes. Each
+// pixel in a 32-bit lane; every value below is an integer under 2^24, so the
+// float lanes hold it exactly, and the weights, numerators and checks are
+// exact products and sums (a fused multiply-add of exact terms rounds once, to
+// the exact value). Per pixel one division, c / l with c = 1 + 2^−20, a
+// reciprocal that, rounded, is above 1 / l and within 2^−19 of it: the
+// quotient num · rcp then truncates to ⌊v⌋ or ⌊v⌋ + 1 (see comp_pixels), and
+// num − t l < 0 tells the second. ⌊l / 255⌋ is l times the float just above
+// 1/255, truncated: at least the quotient, and below the next integer for
+// every l <= 65025. Both alphas 0 (l = 0) take the destination colour and
+// alpha 0 by a select.
+//
+// Blocks of 16 whose alphas make the formula shorter take it, the same bytes:
+// every b = 0 keeps colour d with alpha a; every a = 255 (then l = 65025) is
+// ⌊(b B + (255 − b) d) / 255⌋ with alpha 255, the run formula, in 16-bit
+// lanes; normal with every b = 255 is the source pixel.
+// pshufb indices taking, for each pixel of a 16-byte lane, its bytes i0 … i3
+// (0x80: a zero byte).
+inline __m512i lane_bytes(int i0, int i1, int i2, int i3) {
+  alignas(16) int8_t b[16];
+  for (int j = 0; j < 4; ++j) {
+    const int at[4] = {i0, i1, i2, i3};
+    for (int k = 0; k < 4; ++k) b[4 * j + k] = int8_t(at[k] & 0x80 ? 0x80 : 4 * j + at[k]);
+  }
+  return _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(b)));
+}
+
+template <bool Normal, bool Looked>
+void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
+                      const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
+  const __m512 f255 = _mm512_set1_ps(255.0f), c = _mm512_set1_ps(1.00000095367431640625f),
+               above_255th = _mm512_set1_ps(0x1.010102p-8f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
+  const __m512 dst_o = _mm512_set1_ps(float(dst_opacity)), src_o = _mm512_set1_ps(float(src_opacity));
+  const bool faded = dst_opacity != 255 || src_opacity != 255;
+  const __m512i colour_mask = _mm512_set1_epi32(0x00ffffff), alpha_bits = _mm512_set1_epi32(int(0xff000000u));
+  // Byte c of each pixel to its lane's low byte; the output bytes back to pixel order.
+  const __m512i channel[3] = {lane_bytes(0, 0x80, 0x80, 0x80), lane_bytes(1, 0x80, 0x80, 0x80),
+                              lane_bytes(2, 0x80, 0x80, 0x80)};
+  const __m512i interleave = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+  // The 16-bit form: b onto the pixel's colour bytes, 0 onto its alpha byte.
+  const __m512i spread_alpha = lane_bytes(3, 3, 3, 0x80);
+  const __m512i w255 = _mm512_set1_epi16(255), div_magic = _mm512_set1_epi16(short(0x8081));
+  for (int i = 0; i < n; i += 16) {
+    const __mmask16 in = n - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (n - i)) - 1);
+    const __m512i dw = _mm512_maskz_loadu_epi32(in, dst + 4 * i), sw = _mm512_maskz_loadu_epi32(in, src + 4 * i);
+    __m512i ai, bi;
+    if constexpr (Looked) {
+      ai = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(in, a_looked + i));
+      bi = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(in, b_looked + i));
+    } else {
+      ai = _mm512_srli_epi32(dw, 24), bi = _mm512_srli_epi32(sw, 24);
+    }
+    __m512 af = _mm512_cvtepi32_ps(ai), bf = _mm512_cvtepi32_ps(bi);
+    if (!Looked && faded) {
+      af = _mm512_roundscale_ps(_mm512_mul_ps(_mm512_mul_ps(af, dst_o), above_255th), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+      bf = _mm512_roundscale_ps(_mm512_mul_ps(_mm512_mul_ps(bf, src_o), above_255th), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    }
+    __m512i o;
+    const __mmask16 b_none = _mm512_cmp_ps_mask(bf, zero, _CMP_EQ_OQ);
+    const __mmask16 a_full = _mm512_cmp_ps_mask(af, f255, _CMP_EQ_OQ);
+    const __mmask16 b_full = _mm512_cmp_ps_mask(bf, f255, _CMP_EQ_OQ);
+    if ((b_none | __mmask16(~in)) == 0xffff) {
+      o = _mm512_or_si512(_mm512_and_si512(dw, colour_mask), _mm512_slli_epi32(_mm512_cvttps_epi32(af), 24));
+    } else if (Normal && (b_full | __mmask16(~in)) == 0xffff) {
+      o = _mm512_or_si512(sw, alpha_bits);
+    } else if ((a_full | __mmask16(~in)) == 0xffff) {
+      const __m512i bw = _mm512_shuffle_epi8(_mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24), spread_alpha);
+      const __m512i mw = Normal ? sw : _mm512_maskz_loadu_epi32(in, m + 4 * i);
+      const __m512i zero_i = _mm512_setzero_si512();
+      auto half = [&](__m512i d16, __m512i m16, __m512i b16) {
+        const __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(b16, m16), _mm512_mullo_epi16(_mm512_sub_epi16(w255, b16), d16));
+        return _mm512_srli_epi16(_mm512_mulhi_epu16(x, div_magic), 7);
+      };
+      const __m512i lo = half(_mm512_unpacklo_epi8(dw, zero_i), _mm512_unpacklo_epi8(mw, zero_i), _mm512_unpacklo_epi8(bw, zero_i));
+      const __m512i hi = half(_mm512_unpackhi_epi8(dw, zero_i), _mm512_unpackhi_epi8(mw, zero_i), _mm512_unpackhi_epi8(bw, zero_i));
+      o = _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha_bits);
+    } else {
+      const __m512 t = _mm512_sub_ps(f255, bf);
+      const __m512 r = _mm512_mul_ps(af, t), l = _mm512_add_ps(_mm512_mul_ps(bf, _mm512_sub_ps(f255, af)), _mm512_mul_ps(f255, af));
+      const __m512 r0 = _mm512_rcp14_ps(l);
+      const __m512 rcp = _mm512_mul_ps(_mm512_fmadd_ps(r0, _mm512_fnmadd_ps(l, r0, one), r0), c);
+      const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)), ub = _mm512_mul_ps(f255, bf);
+      const __m512i mw = Normal ? sw : _mm512_maskz_loadu_epi32(in, m + 4 * i);
+      __m512i v[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, channel[ch]));
+        const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
+        __m512 num;
+        if constexpr (Normal) {
+          num = _mm512_fmadd_ps(ub, s, _mm512_mul_ps(r, d));
+        } else {
+          const __m512 mode = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch]));
+          num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
+        }
+        __m512 tq = _mm512_roundscale_ps(_mm512_mul_ps(num, rcp), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __mmask16 over = _mm512_cmp_ps_mask(_mm512_fnmadd_ps(tq, l, num), zero, _CMP_LT_OQ);
+        tq = _mm512_mask_sub_ps(tq, over, tq, one);
+        v[ch] = _mm512_cvttps_epi32(tq);
+      }
+      const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
+      o = _mm512_shuffle_epi8(_mm512_packus_epi16(_mm512_packus_epi32(v[0], v[1]), _mm512_packus_epi32(v[2], alpha)),
+                              interleave);
+      const __mmask16 none = _mm512_cmp_ps_mask(l, zero, _CMP_EQ_OQ);
+      o = _mm512_mask_and_epi32(o, none, dw, colour_mask);
+    }
+    _mm512_mask_storeu_epi32(out + 4 * i, in, o);
+  }
+}
+KV_AVX512_END
+#pragma GCC diagnostic pop
+#endif
+
+// comp_pixels in the widest form the processor has.
+template <class Mode, bool Looked>
+KV_ALWAYS_INLINE void comp_pixels_fastest(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
+                                          const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity,
+                                          int src_opacity) {
+#if KV_HAVE_AVX2
+  if constexpr (bpp == 4) {
+    if (kv_cpu_has_avx512()) {
+      comp_pixels_wide<std::is_same_v<Mode, blend_fast::normal>, Looked>(out, dst, src, m, a_looked, b_looked, n,
+                                                                         dst_opacity, src_opacity);
+      return;
+    }
+  }
+#endif
+  comp_pixels<Mode, Looked>(out, dst, src, m, a_looked, b_looked, n, dst_opacity, src_opacity);
+}
+
 // Any alpha table that is not an opacity's: both alphas looked up first.
 KV_ALWAYS_INLINE void look_up_alphas(uint8_t* a, uint8_t* b, const uint8_t* dst, const uint8_t* src, int n,
                                      const uint8_t* dst_table, const uint8_t* src_table) {
@@ -139,7 +278,7 @@ KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_
     if (dst_table) {
       if constexpr (!normal) mode_values(m, dst, src, n);
       look_up_alphas(a, b, dst, src, n, dst_table, src_table);
-      comp_pixels<Mode, true>(out, dst, src, m, a, b, n, 255, 255);
+      comp_pixels_fastest<Mode, true>(out, dst, src, m, a, b, n, 255, 255);
     } else {
       // The alphas' bits found in any pixel, whole words at a time.
       uint32_t any_d = 0, any_s = 0;
@@ -152,7 +291,7 @@ KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_
         comp_over_clear(out, dst, src, n, src_opacity);
       } else {
         if constexpr (!normal) mode_values(m, dst, src, n);
-        comp_pixels<Mode, false>(out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
+        comp_pixels_fastest<Mode, false>(out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
       }
     }
     out += bpp * n;

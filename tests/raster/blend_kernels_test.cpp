@@ -165,6 +165,44 @@ TEST(BlendKernels, CompositingBlocksOfUniformAlphaMatchThePlainForm) {
         blend_tile_by_layer_faded(faded.data(), src.data(), key, src_opacity, nullptr);
         ASSERT_EQ(faded, want) << k << " tile, opacity " << src_opacity;
       }
+    // Looked-up tables that send whole blocks to 0 or 255 whatever the alpha
+    // bytes are: the output alpha comes from the table, not from the bytes.
+    std::vector<uint8_t> threshold(256), inverse(256);
+    for (int i = 0; i < 256; ++i) threshold[i] = i < 128 ? 0 : 255, inverse[i] = uint8_t(255 - i);
+    for (const uint8_t* dtab : {threshold.data(), inverse.data()})
+      for (const uint8_t* stab : {threshold.data(), inverse.data()}) {
+        std::vector<uint8_t> out(4 * n), want(4 * n);
+        blend_run_by_key(out.data(), dst.data(), src.data(), n, dtab, stab, key);
+        blend_run_reference(key, want.data(), dst.data(), src.data(), n, dtab, stab);
+        ASSERT_EQ(out, want) << k << ", looked-up tables";
+      }
+  }
+}
+
+// Every pair of alphas (so every divisor the formula meets) against the plain
+// form, for normal and one mode that reads B, with random colours; and every
+// alpha under every opacity, which the kernels multiply in. Pixels are laid
+// out so that runs of 16 share their source alpha, which the kernels check
+// for blocks that need no division.
+TEST(BlendKernels, CompositingEveryAlphaPairMatchesThePlainForm) {
+  std::mt19937 rng(1618);
+  const int n = 65536;
+  auto dst = random_bytes(rng, 4 * n), src = random_bytes(rng, 4 * n);
+  for (int i = 0; i < n; ++i) dst[4 * i + 3] = uint8_t(i), src[4 * i + 3] = uint8_t(i >> 8);
+  for (const char* k : {"norm", "mul "}) {
+    std::vector<uint8_t> out(4 * n), want(4 * n);
+    blend_run_by_key(out.data(), dst.data(), src.data(), n, identity_table, identity_table, key_of(k));
+    blend_run_reference(key_of(k), want.data(), dst.data(), src.data(), n, identity_table, identity_table);
+    ASSERT_EQ(out, want) << k;
+  }
+  for (int i = 0; i < n; ++i) dst[4 * i + 3] = uint8_t(rng()), src[4 * i + 3] = uint8_t(i);
+  for (int o = 0; o < 256; ++o) {
+    std::vector<uint8_t> table(256), out(4 * 256), want(4 * 256);
+    for (int i = 0; i < 256; ++i) table[i] = uint8_t(i * o / 255);
+    const size_t at = 4 * size_t(256 * o);
+    blend_run_by_key(out.data(), dst.data() + at, src.data() + at, 256, table.data(), table.data(), blend_keys::norm);
+    blend_run_reference(blend_keys::norm, want.data(), dst.data() + at, src.data() + at, 256, table.data(), table.data());
+    ASSERT_EQ(out, want) << "opacity " << o;
   }
 }
 
