@@ -101,22 +101,6 @@ KV_ALWAYS_INLINE void comp_pixels(uint8_t* out, const uint8_t* dst, const uint8_
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 KV_AVX512_BEGIN
-// comp_pixels 16 pixels a step (colour pixels only), the same bytes. Each
-// pixel in a 32-bit lane; every value below is an integer under 2^24, so the
-// float lanes hold it exactly, and the weights, numerators and checks are
-// exact products and sums (a fused multiply-add of exact terms rounds once, to
-// the exact value). Per pixel one division, c / l with c = 1 + 2^−20, a
-// reciprocal that, rounded, is above 1 / l and within 2^−19 of it: the
-// quotient num · rcp then truncates to ⌊v⌋ or ⌊v⌋ + 1 (see comp_pixels), and
-// num − t l < 0 tells the second. ⌊l / 255⌋ is l times the float just above
-// 1/255, truncated: at least the quotient, and below the next integer for
-// every l <= 65025. Both alphas 0 (l = 0) take the destination colour and
-// alpha 0 by a select.
-//
-// Blocks of 16 whose alphas make the formula shorter take it, the same bytes:
-// every b = 0 keeps colour d with alpha a; every a = 255 (then l = 65025) is
-// ⌊(b B + (255 − b) d) / 255⌋ with alpha 255, the run formula, in 16-bit
-// lanes; normal with every b = 255 is the source pixel.
 // pshufb indices taking, for each pixel of a 16-byte lane, its bytes i0 … i3
 // (0x80: a zero byte).
 inline __m512i lane_bytes(int i0, int i1, int i2, int i3) {
@@ -128,12 +112,41 @@ inline __m512i lane_bytes(int i0, int i1, int i2, int i3) {
   return _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(b)));
 }
 
+// comp_pixels 16 pixels a step (colour pixels only), the same bytes, each
+// pixel in a 32-bit lane. The alphas, l and the products of the float lanes
+// are integers under 2^24, held exactly (a fused multiply-add of exact terms
+// rounds once, to the exact value).
+// Normal: with u = 255b (so r = l − u), X = 2^24 u / l and the integer weights
+// w_s = ⌈X⌉ and w_d = 2^24 + 1 − w_s,
+//   w_s s + w_d d = 2^24 num / l + E,  E = e s + (1 − e) d in [0, 255]
+// (e = w_s − X in [0, 1)); 255 l < 2^24 keeps E / 2^24 below 1 / l, the least
+// distance from num / l up to the next integer, so (w_s s + w_d d) >> 24 is
+// ⌊num / l⌋. The sum stays below 255 (2^24 + 1) < 2^32. ⌈X⌉ is one division
+// rounded up, then rounded up to an integer: 2^24 u is exact, and every
+// integer up to 2^24 is a float, so the float at or just above X has X's
+// ceiling.
+// Other modes (three weights): one reciprocal a pixel, the processor's 14-bit
+// estimate of 1 / l after one Newton step (relative error under 2^−23),
+// raised by 2^−20: above 1 / l and within 2^−19 of it, so num · rcp truncates
+// to ⌊v⌋ or ⌊v⌋ + 1 (see comp_pixels), and num − t l < 0 tells the second.
+// ⌊l / 255⌋ (and ⌊α o / 255⌋ for an opacity) is the value times the float
+// just above 1/255, truncated: at least the quotient, and below the next
+// integer for every value up to 65025. Both alphas 0 (l = 0) take the
+// destination colour and alpha 0 by a select.
+//
+// Whole blocks of 16 whose alphas make the formula shorter take it, the same
+// bytes: every b = 0 keeps colour d with alpha a; every a = 0 is the source
+// colour with alpha b (d's colour and alpha 0 where b = 0 too); normal with
+// every b = 255 is the source pixel; every a = 255 (then l = 65025) is
+// ⌊(b B + (255 − b) d) / 255⌋ with alpha 255, the run formula, in 16-bit lanes.
 template <bool Normal, bool Looked>
 void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                       const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
   const __m512 f255 = _mm512_set1_ps(255.0f), c = _mm512_set1_ps(1.00000095367431640625f),
                above_255th = _mm512_set1_ps(0x1.010102p-8f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
   const __m512 dst_o = _mm512_set1_ps(float(dst_opacity)), src_o = _mm512_set1_ps(float(src_opacity));
+  const __m512 source_scale = _mm512_set1_ps(255.0f * 16777216.0f);
+  const __m512i weight_sum = _mm512_set1_epi32((1 << 24) + 1);
   const bool faded = dst_opacity != 255 || src_opacity != 255;
   const __m512i colour_mask = _mm512_set1_epi32(0x00ffffff), alpha_bits = _mm512_set1_epi32(int(0xff000000u));
   // Byte c of each pixel to its lane's low byte; the output bytes back to pixel order.
@@ -162,11 +175,17 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
     const __mmask16 b_none = _mm512_cmp_ps_mask(bf, zero, _CMP_EQ_OQ);
     const __mmask16 a_full = _mm512_cmp_ps_mask(af, f255, _CMP_EQ_OQ);
     const __mmask16 b_full = _mm512_cmp_ps_mask(bf, f255, _CMP_EQ_OQ);
-    if ((b_none | __mmask16(~in)) == 0xffff) {
+    // Whole blocks only; a run's last few pixels take the general form.
+    const bool whole = in == 0xffff;
+    auto all = [](__mmask16 k) { return _kortestc_mask16_u8(k, k) != 0; };
+    if (whole && all(b_none)) {
       o = _mm512_or_si512(_mm512_and_si512(dw, colour_mask), _mm512_slli_epi32(_mm512_cvttps_epi32(af), 24));
-    } else if (Normal && (b_full | __mmask16(~in)) == 0xffff) {
+    } else if (whole && all(_mm512_cmp_ps_mask(af, zero, _CMP_EQ_OQ))) {
+      o = _mm512_or_si512(_mm512_and_si512(sw, colour_mask), _mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24));
+      o = _mm512_mask_and_epi32(o, b_none, dw, colour_mask);
+    } else if (Normal && whole && all(b_full)) {
       o = _mm512_or_si512(sw, alpha_bits);
-    } else if ((a_full | __mmask16(~in)) == 0xffff) {
+    } else if (whole && all(a_full)) {
       const __m512i bw = _mm512_shuffle_epi8(_mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24), spread_alpha);
       const __m512i mw = Normal ? sw : _mm512_maskz_loadu_epi32(in, m + 4 * i);
       const __m512i zero_i = _mm512_setzero_si512();
@@ -178,27 +197,35 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
       const __m512i hi = half(_mm512_unpackhi_epi8(dw, zero_i), _mm512_unpackhi_epi8(mw, zero_i), _mm512_unpackhi_epi8(bw, zero_i));
       o = _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha_bits);
     } else {
-      const __m512 t = _mm512_sub_ps(f255, bf);
-      const __m512 r = _mm512_mul_ps(af, t), l = _mm512_add_ps(_mm512_mul_ps(bf, _mm512_sub_ps(f255, af)), _mm512_mul_ps(f255, af));
-      const __m512 r0 = _mm512_rcp14_ps(l);
-      const __m512 rcp = _mm512_mul_ps(_mm512_fmadd_ps(r0, _mm512_fnmadd_ps(l, r0, one), r0), c);
-      const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)), ub = _mm512_mul_ps(f255, bf);
-      const __m512i mw = Normal ? sw : _mm512_maskz_loadu_epi32(in, m + 4 * i);
+      const __m512 l = _mm512_fmadd_ps(af, _mm512_sub_ps(f255, bf), _mm512_mul_ps(f255, bf));
       __m512i v[3];
-      for (int ch = 0; ch < 3; ++ch) {
-        const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, channel[ch]));
-        const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
-        __m512 num;
-        if constexpr (Normal) {
-          num = _mm512_fmadd_ps(ub, s, _mm512_mul_ps(r, d));
-        } else {
-          const __m512 mode = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch]));
-          num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
+      if constexpr (Normal) {
+        // Integer weights summing to 2^24 + 1 (see above): the source's
+        // ⌈2^24 · 255b / l⌉ from one division rounded up, in 32-bit lanes.
+        const __m512 x = _mm512_div_round_ps(_mm512_mul_ps(bf, source_scale), l, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        const __m512i ws = _mm512_cvt_roundps_epi32(x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        const __m512i wd = _mm512_sub_epi32(weight_sum, ws);
+        for (int ch = 0; ch < 3; ++ch) {
+          const __m512i sum = _mm512_add_epi32(_mm512_mullo_epi32(ws, _mm512_shuffle_epi8(sw, channel[ch])),
+                                               _mm512_mullo_epi32(wd, _mm512_shuffle_epi8(dw, channel[ch])));
+          v[ch] = _mm512_srli_epi32(sum, 24);
         }
-        __m512 tq = _mm512_roundscale_ps(_mm512_mul_ps(num, rcp), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        const __mmask16 over = _mm512_cmp_ps_mask(_mm512_fnmadd_ps(tq, l, num), zero, _CMP_LT_OQ);
-        tq = _mm512_mask_sub_ps(tq, over, tq, one);
-        v[ch] = _mm512_cvttps_epi32(tq);
+      } else {
+        const __m512 r0 = _mm512_rcp14_ps(l);
+        const __m512 rcp = _mm512_mul_ps(_mm512_fmadd_ps(r0, _mm512_fnmadd_ps(l, r0, one), r0), c);
+        const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
+                     r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
+        const __m512i mw = _mm512_maskz_loadu_epi32(in, m + 4 * i);
+        for (int ch = 0; ch < 3; ++ch) {
+          const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, channel[ch]));
+          const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
+          const __m512 mode = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch]));
+          const __m512 num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
+          __m512 tq = _mm512_roundscale_ps(_mm512_mul_ps(num, rcp), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+          const __mmask16 over = _mm512_cmp_ps_mask(_mm512_fnmadd_ps(tq, l, num), zero, _CMP_LT_OQ);
+          tq = _mm512_mask_sub_ps(tq, over, tq, one);
+          v[ch] = _mm512_cvttps_epi32(tq);
+        }
       }
       const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
       o = _mm512_shuffle_epi8(_mm512_packus_epi16(_mm512_packus_epi32(v[0], v[1]), _mm512_packus_epi32(v[2], alpha)),
@@ -212,6 +239,14 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
 KV_AVX512_END
 #pragma GCC diagnostic pop
 #endif
+
+// The processor runs comp_pixels_wide on this build's pixels.
+KV_ALWAYS_INLINE bool has_wide_comp() {
+#if KV_HAVE_AVX2
+  if constexpr (bpp == 4) return kv_cpu_has_avx512();
+#endif
+  return false;
+}
 
 // comp_pixels in the widest form the processor has.
 template <class Mode, bool Looked>
@@ -279,6 +314,9 @@ KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_
       if constexpr (!normal) mode_values(m, dst, src, n);
       look_up_alphas(a, b, dst, src, n, dst_table, src_table);
       comp_pixels_fastest<Mode, true>(out, dst, src, m, a, b, n, 255, 255);
+    } else if (normal && has_wide_comp()) {
+      // Its blocks of 16 find the clear ones themselves.
+      comp_pixels_fastest<Mode, false>(out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
     } else {
       // The alphas' bits found in any pixel, whole words at a time.
       uint32_t any_d = 0, any_s = 0;
