@@ -81,10 +81,10 @@ void c_blt_rot_1to2::run() {
 
 namespace {
 
-// Runs the tasks of one row on the pool "view_update2", the caller working
-// too, or inline without a pool.
-// The pool takes tasks last in, first out: rows go in from the last, so the
-// workers take them row by row, each row from its last column.
+// Runs the tasks of the rows on the pool "view_update2" as one batch, the
+// caller working too, or inline without a pool. The pool takes tasks last
+// in, first out: rows go in from the last, so the threads take them row by
+// row, each row from its last column.
 template <class Task>
 void run_rows(Task* const* rows, int row_count, int count) {
   if (c_task_mgr* mgr = get_task_mgr("view_update2")) {
