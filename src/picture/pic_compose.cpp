@@ -123,13 +123,47 @@ void prepare_node(Pic* picture, LayerNode* node, const std::vector<int>& tiles) 
   for (int i = 0; i < node->clipped.size(); i++) prepare_node(picture, node->clipped[i], tiles);
 }
 
-// One thread's share of a pass: takes tiles from the shared counter until
-// none is left. Its tile manager is its own; the pass hands the free blocks
-// to the picture's manager afterwards.
+// Hands out a pass's tiles to its threads in runs of neighbours. Tiles side
+// by side in a row share cache lines: the image rows and reduced-copy cells
+// at their common edge, and their records in every layer's, the picture's
+// and the reduced copies' per-tile tables. Dealt one by one, neighbours went
+// to different threads at the same moment and those lines moved between
+// cores for every tile: on two threads, writing the image and the reduced
+// copies took twice its one-thread time. A run starts at longest_run tiles
+// and shrinks as the pass nears its end (half of an even share of what is
+// left), so that the threads still finish together.
+class c_tile_runs {
+public:
+  c_tile_runs(int count, int threads) : count(count), threads(std::max(threads, 1)) {}
+
+  // The next run, tiles first … end − 1 of the pass; false once all are taken.
+  bool take(int& first, int& end) {
+    int at = next.load(std::memory_order_relaxed);
+    for (;;) {
+      if (at >= count) return false;
+      const int run = std::clamp((count - at) / (2 * threads), 1, longest_run);
+      if (next.compare_exchange_weak(at, at + run, std::memory_order_relaxed)) {
+        first = at;
+        end = at + run;
+        return true;
+      }
+    }
+  }
+
+  static constexpr int longest_run = 16;
+
+private:
+  std::atomic<int> next{0};
+  const int count, threads;
+};
+
+// One thread's share of a pass: takes runs of tiles until none is left. Its
+// tile manager is its own; the pass hands the free blocks to the picture's
+// manager afterwards.
 class c_compose_tiles : public c_task {
 public:
-  c_compose_tiles(Pic* picture, const std::vector<int>* tiles, std::atomic<int>* next, bool write)
-      : picture(picture), tiles(tiles), next(next), write(write) {
+  c_compose_tiles(Pic* picture, const std::vector<int>* tiles, c_tile_runs* runs, bool write)
+      : picture(picture), tiles(tiles), runs(runs), write(write) {
     keep = 1;
   }
 
@@ -140,18 +174,18 @@ public:
     t_tile<64, pixel_bytes> scratch;
     mgr.alloc_tile(&scratch);
     try {
-      for (;;) {
-        const int i = next->fetch_add(1, std::memory_order_relaxed);
-        if (i >= int(tiles->size())) break;
-        const int col = (*tiles)[i] % picture->tile_cols, row = (*tiles)[i] / picture->tile_cols;
-        if (write) prefetch_tile_images(picture, col, row);
-        compose_tile(picture, env, &scratch, col, row);
-        if (!write) continue;
-        // The tile's records and its share of the reduced copies belong to
-        // this tile alone, so they are brought up to date here while the
-        // composed rows are still in the cache, not by the caller afterwards.
-        write_tile(picture, &scratch, col, row);
-        finish_tile(picture, col, row);
+      for (int first, end; runs->take(first, end);) {
+        for (int i = first; i < end; i++) {
+          const int col = (*tiles)[i] % picture->tile_cols, row = (*tiles)[i] / picture->tile_cols;
+          if (write) prefetch_tile_images(picture, col, row);
+          compose_tile(picture, env, &scratch, col, row);
+          if (!write) continue;
+          // The tile's records and its share of the reduced copies belong to
+          // this tile alone, so they are brought up to date here while the
+          // composed rows are still in the cache, not by the caller afterwards.
+          write_tile(picture, &scratch, col, row);
+          finish_tile(picture, col, row);
+        }
       }
     } catch (...) {
       mgr.release_tile(&scratch);
@@ -186,7 +220,7 @@ public:
   TileMgr mgr;
   Pic* picture;
   const std::vector<int>* tiles;
-  std::atomic<int>* next;
+  c_tile_runs* runs;
   bool write;
 };
 
@@ -261,11 +295,11 @@ void compose_picture_tiles(Pic* picture, const std::vector<int>& tiles, c_task_m
   // A shifted image would put a tile's rows under its neighbours' cells of
   // the reduced copies, which tasks finish at the same time.
   if (picture->flat_offset_x != 0 || picture->flat_offset_y != 0) pool = nullptr;
-  std::atomic<int> next{0};
   const int count = pool ? std::max(1, std::min<int>(pool->worker_count + 1, int(tiles.size()))) : 1;
+  c_tile_runs runs(int(tiles.size()), count);
   std::vector<std::unique_ptr<c_compose_tiles>> tasks;
   for (int i = 0; i < count; i++) {
-    tasks.push_back(std::make_unique<c_compose_tiles>(picture, &tiles, &next, write));
+    tasks.push_back(std::make_unique<c_compose_tiles>(picture, &tiles, &runs, write));
     tasks.back()->stock_from(picture->tile_mgr);
   }
   struct hand_back_guard {

@@ -2,11 +2,11 @@
 // by tile, and merging the work surface into the current layer when a stroke
 // ends.
 //
-// Passes over many tiles compose them in parallel on the "blend" pool, one
-// tile at a time per thread: the calling thread first brings the tree, the
-// clip grids and the render caches up to date, then every thread composes
-// whole tiles with a tile manager of its own, whose free blocks go back to the
-// picture's manager after the batch. Tiles of one picture share nothing but
+// Passes over many tiles compose them in parallel on the "blend" pool: the
+// calling thread first brings the tree, the clip grids and the render caches
+// up to date, then every thread composes runs of neighbouring whole tiles
+// with a tile manager of its own, whose free blocks go back to the picture's
+// manager after the batch. Tiles of one picture share nothing but
 // read-only layer data, so the result does not depend on the thread count.
 #pragma once
 

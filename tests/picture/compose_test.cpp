@@ -439,6 +439,51 @@ TEST_F(ComposeTest, OneThreadAndAllThreadsGiveTheSameBytes) {
   EXPECT_EQ(pic->get_tile_info(3, 3)->dirty, 0);
 }
 
+// Wide enough that the pool's threads take long runs of neighbouring tiles
+// and then ever shorter ones: a tile skipped or composed twice shows in the
+// image (poisoned before the pass), the reduced copies made from it, or the
+// tile's composite counter.
+TEST_F(ComposeTest, APassOnThePoolComposesEachTileOnce) {
+  std::mt19937 rng(11);
+  auto pic = new_pic(2100, 600);  // 33 × 10 tiles, the last column partly outside
+  for (int i = 0; i < 3; i++) {
+    Layer* l = add_layer(*pic, "l" + std::to_string(i));
+    l->blend_key = all_keys[rng() % 18];
+    paint(l, rng, int(rng() % 1500), int(rng() % 300), 600, 300);
+  }
+  pic->rebuild_layer_tree();
+  auto copies = [&] {
+    std::vector<std::vector<unsigned char>> out{flat_bytes(*pic)};
+    for (c_dib_cache* reduced : {pic->reduced_2, pic->reduced_4, pic->reduced_8}) {
+      const c_dib24& d = *reduced->image;
+      out.emplace_back(d.bits, d.bits + size_t(d.stride) * size_t(d.height));
+    }
+    return out;
+  };
+  auto counters = [&] {
+    std::vector<int> out;
+    for (int row = 0; row < pic->tile_rows; row++)
+      for (int col = 0; col < pic->tile_cols; col++) out.push_back(pic->get_tile_info(col, row)->composite_counter);
+    return out;
+  };
+  const std::vector<int> before = counters();
+  recompose_everything(*pic, nullptr);
+  const auto one = copies();
+  const std::vector<int> after_one = counters();
+  for (int y = 0; y < pic->height; y++) std::memset(pic->flat_image->get_ptr(1, y + 1), 0x5a, 3 * size_t(pic->width));
+
+  c_task_mgr pool(7);
+  recompose_everything(*pic, &pool);
+  const auto pooled = copies();
+  for (size_t i = 0; i < one.size(); i++) EXPECT_EQ(pooled[i], one[i]) << "image " << i;
+  const std::vector<int> after_pool = counters();
+  for (int row = 0, i = 0; row < pic->tile_rows; row++)
+    for (int col = 0; col < pic->tile_cols; col++, i++) {
+      EXPECT_EQ(after_pool[i] - after_one[i], after_one[i] - before[i]) << col << ", " << row;
+      EXPECT_EQ(pic->get_tile_info(col, row)->dirty, 0) << col << ", " << row;
+    }
+}
+
 TEST_F(ComposeTest, FolderCachesAreKeptUntilAChildChanges) {
   std::mt19937 rng(5);
   auto pic = new_pic(128, 64);
