@@ -16,6 +16,14 @@
 //   of-stream     that rate over the rate of a loop that only reads the same
 //                 tiles on one thread: the share of one thread's memory
 //                 bandwidth the composition reaches;
+//   stream-N-GB/s the same reading loop run by as many threads as the
+//                 composition uses, each over its share of the tiles: what
+//                 the machine streams with N threads;
+//   of-stream-N   layer-GB/s over stream-N-GB/s. The composition moves more
+//                 than the layer bytes (it writes and reads back the folder
+//                 and clip tiles, writes the image and its reduced copies:
+//                 about half as much again), so a figure near 2/3 says
+//                 memory bandwidth is what bounds it;
 //   x-kernels     composition time over the time the bare kernels need for
 //                 the same tiles on one thread (each layer's kernel, family,
 //                 key and opacity into one cached tile, no tree, no scratch);
@@ -77,7 +85,8 @@ struct document {
   c_services services;
   std::unique_ptr<Pic> pic;
   std::vector<int> tiles;
-  double layer_pixels = 0;  // pixels of the layer tiles that hold a block
+  std::vector<const uint8_t*> layer_data;  // the blocks of the layer tiles that hold one
+  double layer_pixels = 0;  // their pixels
 
   document() {
     add_raster_services(services);
@@ -117,7 +126,8 @@ struct document {
     }
     pic->rebuild_layer_tree();
     for (int i = 0; i < pic->tile_cols * pic->tile_rows; i++) tiles.push_back(i);
-    for_each_layer_tile([&](Layer*, bool, const uint8_t*) { layer_pixels += 64 * 64; });
+    for_each_layer_tile([&](Layer*, bool, const uint8_t* data) { layer_data.push_back(data); });
+    layer_pixels = 64.0 * 64.0 * double(layer_data.size());
     compose_picture_tiles(pic.get(), tiles, nullptr);  // every folder and clip tile gets its block
   }
 
@@ -150,21 +160,47 @@ double seconds_of(const std::function<void()>& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Reads every byte of the painted layer tiles.
-double stream_seconds(document& d) {
+// The sum of the 8-byte words of tiles first … end − 1 of the layer tiles.
+uint64_t stream_tiles(const document& d, size_t first, size_t end) {
   uint64_t sum = 0;
+  for (size_t t = first; t < end; t++) {
+    const uint8_t* data = d.layer_data[t];
+    for (int i = 0; i < 64 * 64 * pixel_bytes; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, data + i, 8);
+      sum += w;
+    }
+  }
+  return sum;
+}
+
+// One thread's share of the streaming loop.
+class c_stream_share : public c_task {
+public:
+  c_stream_share(const document& d, size_t first, size_t end) : d(d), first(first), end(end) { keep = 1; }
+  void run() override { sum = stream_tiles(d, first, end); }
+  const document& d;
+  size_t first, end;
+  uint64_t sum = 0;
+};
+
+// Reads every byte of the painted layer tiles on this thread, or with the
+// pool's threads and this one, each over an equal run of the tiles.
+double stream_seconds(document& d, c_task_mgr* pool = nullptr) {
+  const size_t n = d.layer_data.size();
+  const size_t threads = pool ? size_t(pool->worker_count) + 1 : 1;
+  std::vector<std::unique_ptr<c_stream_share>> shares;
+  for (size_t i = 0; i < threads; i++)
+    shares.push_back(std::make_unique<c_stream_share>(d, n * i / threads, n * (i + 1) / threads));
   const double t = seconds_of([&] {
-    d.for_each_layer_tile([&](Layer*, bool, const uint8_t* data) {
-      uint64_t s = 0;
-      for (int i = 0; i < 64 * 64 * pixel_bytes; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, data + i, 8);
-        s += w;
-      }
-      sum += s;
-    });
+    if (!pool) {
+      shares[0]->run();
+      return;
+    }
+    for (auto& share : shares) pool->add_task(share.get());
+    pool->run();
   });
-  benchmark::DoNotOptimize(sum);
+  for (auto& share : shares) benchmark::DoNotOptimize(share->sum);
   return t;
 }
 
@@ -197,10 +233,11 @@ void recompose(benchmark::State& state) {
   const int threads = int(state.range(0));
   std::unique_ptr<c_task_mgr> pool;
   if (threads > 1) pool = std::make_unique<c_task_mgr>(threads - 1);
-  std::vector<double> compose, stream, kernels;
+  std::vector<double> compose, stream, stream_n, kernels;
   for (auto _ : state) {
     state.PauseTiming();
     stream.push_back(stream_seconds(d));
+    stream_n.push_back(pool ? stream_seconds(d, pool.get()) : stream.back());
     kernels.push_back(kernel_seconds(d));
     for (int row = 0; row < d.pic->tile_rows; row++)
       for (int col = 0; col < d.pic->tile_cols; col++) d.pic->mark_layer_tile(nullptr, col, row);
@@ -214,6 +251,8 @@ void recompose(benchmark::State& state) {
   state.counters["layer-Mpix/s"] = benchmark::Counter(rate / 1e6);
   state.counters["layer-GB/s"] = benchmark::Counter(rate * pixel_bytes / 1e9);
   state.counters["of-stream"] = benchmark::Counter(median(stream) / t);
+  state.counters["stream-N-GB/s"] = benchmark::Counter(d.layer_pixels * pixel_bytes / median(stream_n) / 1e9);
+  state.counters["of-stream-N"] = benchmark::Counter(median(stream_n) / t);
   state.counters["x-kernels"] = benchmark::Counter(t / median(kernels));
   if (threads > 1 && one_thread_rate > 0)
     state.counters["of-linear"] = benchmark::Counter(rate / (threads * one_thread_rate));
