@@ -191,12 +191,27 @@ endfunction()
 # kv_add_test(<name> SOURCES file... LIBS target... [SANITIZE] [THREADS] [LONG] [GREY] [GREY_SANITIZE]
 #             [LABELS label...])
 # SANITIZE marks tests that the address-sanitised tree builds and runs too;
-# THREADS those that the thread-sanitised tree builds and runs (they run work
-# on the pool or on threads of their own). LONG gives the label "long" to tests
+# that tree builds nothing else (and only the libraries those tests link), so a
+# mark costs the test's libraries a second, slower compile. Marked are the tests
+# of code where a memory or undefined-behaviour fault would pass unseen: readers
+# and writers of files, codecs and anything else that parses outside input
+# (settings text, sound and packed images, loaded libraries), tile storage and
+# its forms, the blend, brush, fill, filter and blit kernels and the buffers
+# they write, the picture tree and the undo records that own layers (the
+# randomised history above all), the pool. Not marked: tests that drive
+# windows, panels, menus and dialogs through the GUI layer, and tests that need
+# the application's libraries (app, commands, panels, canvas, the control
+# library, and the script and plug-in hosts above them), which would double the
+# tree; a window-free part worth checking goes into a library of its own (as
+# the free transform's source did). THREADS marks those that the
+# thread-sanitised tree builds and runs (they run work on the pool or on
+# threads of their own). LONG gives the label "long" to tests
 # that take more than a few seconds: `make test` leaves them out, `make
 # test-long` runs them. GREY builds the same sources a second time as
 # <name>_grey against the grey libraries (its tests are named grey/...);
-# GREY_SANITIZE adds that form to the address-sanitised tree as well.
+# GREY_SANITIZE adds that form to the address-sanitised tree as well, which
+# builds the grey libraries it links: only for code that the grey form alone
+# reaches (the 2-byte tile rules, a reader that takes another edition's tiles).
 function(kv_add_test name)
   cmake_parse_arguments(ARG "SANITIZE;THREADS;LONG;GREY;GREY_SANITIZE" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(ARG_LONG)

@@ -57,7 +57,8 @@ case "${1:-}" in
     # Tests labelled "long" run only with test-long.
     ctest --test-dir build --output-on-failure -j "$jobs" -LE long
     # A second, address- and undefined-behaviour-checked tree builds only the
-    # tests marked SANITIZE (file readers, tile codecs, buffer-heavy kernels).
+    # tests marked SANITIZE (file readers, codecs, tiles, pixel kernels, the
+    # picture and its undo) and the libraries they link: no window tests.
     configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=address,undefined
     cmake --build build-asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
