@@ -240,11 +240,15 @@ endfunction()
 # test source's compile time at -O3 goes to optimising test bodies that run
 # once, and at -O1 the same source compiles in about a quarter less time. The
 # code under test keeps the libraries' -O3 (every kernel lives in a library,
-# none in a header), and the sanitised trees compile everything at -O1 already.
-# The precompiled header's owner gets the same option, so that the header
-# stays usable.
+# none in a header). The sanitised trees compile the libraries at -O1 and test
+# code at -O0, which halves a test source's compile time there and keeps every
+# check (-O0 drops no instrumented access). The precompiled header's owner
+# gets the same option, so that the header stays usable.
 function(kv_test_code_options target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+  if(KV_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 function(kv_add_test_target name prefix sources libs labels)
