@@ -349,11 +349,7 @@ void PsdLoader::read_layer_and_mask() {
     progress.repaint();
     prepare_layer_tiles(layer);
     prepare_mask_tiles(layer);
-    Layer::c_psd_data& data = layer->psd_data;
-    for (int c = 0; c < data.channels.size(); c++) {
-      int compression = read_i16();
-      read_layer_channel(layer, data.channels[c], compression);
-    }
+    read_layer_channel_data(layer);
     uint32_t start = timeGetTime();
     read_layer_channels(layer);
     convert_ms_ += timeGetTime() - start;
@@ -583,17 +579,8 @@ PsdLoader::row_target PsdLoader::target_for(Layer* layer, const Layer::c_psd_cha
   return t;
 }
 
-void PsdLoader::read_layer_channel(Layer* layer, Layer::c_psd_channel* channel, int compression) {
+void PsdLoader::set_channel_bounds(Layer* layer, Layer::c_psd_channel* channel) {
   const Layer::c_psd_data& data = layer->psd_data;
-  if (compression != 0 && compression != 1) throw_error("nop");
-  if (channel->id == -2 && !data.mask) {
-    // Nowhere to place it: step over its data as the record gave its length
-    // (which counts the compression field already read).
-    int64_t skip = int64_t(channel->data_length) - 2;
-    need(skip);
-    seek_to(position() + skip);
-    return;
-  }
   if (channel->id == -2) {
     channel->top = data.mask->top;
     channel->left = data.mask->left;
@@ -606,6 +593,82 @@ void PsdLoader::read_layer_channel(Layer* layer, Layer::c_psd_channel* channel, 
     channel->right = data.right;
   }
   channel->row_length = int32_t(int64_t(channel->right) - channel->left);  // may wrap; unused
+}
+
+void PsdLoader::read_layer_channel_data(Layer* layer) {
+  const Layer::c_psd_data& data = layer->psd_data;
+  // A colour or alpha channel whose rows are decoded later, by bands.
+  struct banded_channel {
+    row_target target;
+    bool packed;
+    std::vector<uint16_t> counts;  // packed: one per row
+    int64_t at;                    // where its next band's bytes start
+  };
+  std::vector<banded_channel> banded;
+  for (int c = 0; c < data.channels.size(); c++) {
+    Layer::c_psd_channel* channel = data.channels[c];
+    const int compression = read_i16();
+    const row_target target = target_for(layer, channel);
+    if (target.kind != row_target::layer_color || (compression != 0 && compression != 1)) {
+      // Masks, dropped channels and unknown compressions go as they come.
+      read_layer_channel(layer, channel, compression);
+      continue;
+    }
+    set_channel_bounds(layer, channel);
+    const int64_t w = int64_t(data.right) - data.left, rows = int64_t(data.bottom) - data.top;
+    banded_channel b{target, compression == 1, {}, 0};
+    int64_t length = w > 0 && rows > 0 ? w * rows : 0;
+    if (b.packed) {
+      b.counts = read_row_counts(rows);
+      length = 0;
+      for (uint16_t n : b.counts) length += n;
+    }
+    need(length);
+    b.at = position();
+    seek_to(b.at + length);
+    banded.push_back(std::move(b));
+  }
+  const int64_t end = position();
+  // The channels fill the same pixels byte by byte: decoded one after the
+  // other over the whole layer they would each pass over all of its tiles,
+  // so they take turns by bands of one tile row, whose tiles stay in cache.
+  const clip_rect r = clip_to_canvas(data.top, data.left, data.bottom, data.right, width, height);
+  if (!r.empty() && !banded.empty()) {
+    for (banded_channel& b : banded) {
+      const int64_t above = r.y0 - int64_t(data.top);
+      if (!b.packed) {
+        b.at += above * (int64_t(data.right) - data.left);
+      } else {
+        for (int64_t i = 0; i < above; i++) b.at += b.counts[size_t(i)];
+      }
+    }
+    for (int y0 = r.y0, y1; y0 < r.y1; y0 = y1) {
+      y1 = std::min(r.y1, (y0 / 64 + 1) * 64);
+      for (banded_channel& b : banded) {
+        seek_to(b.at);
+        if (b.packed)
+          read_rle_channel(b.target, y0, data.left, y1, data.right, b.counts.data() + (y0 - int64_t(data.top)));
+        else
+          read_raw_channel(b.target, y0, data.left, y1, data.right);
+        b.at = position();
+      }
+    }
+  }
+  seek_to(end);
+}
+
+void PsdLoader::read_layer_channel(Layer* layer, Layer::c_psd_channel* channel, int compression) {
+  const Layer::c_psd_data& data = layer->psd_data;
+  if (compression != 0 && compression != 1) throw_error("nop");
+  if (channel->id == -2 && !data.mask) {
+    // Nowhere to place it: step over its data as the record gave its length
+    // (which counts the compression field already read).
+    int64_t skip = int64_t(channel->data_length) - 2;
+    need(skip);
+    seek_to(position() + skip);
+    return;
+  }
+  set_channel_bounds(layer, channel);
   row_target target = target_for(layer, channel);
   if (compression == 0) {
     read_raw_channel(target, channel->top, channel->left, channel->bottom, channel->right);

@@ -59,6 +59,9 @@ public:
   // Decodes one channel of the layer (compression already read) into its
   // place: the layer's colour or alpha bytes, its mask, or nowhere.
   void read_layer_channel(Layer* layer, Layer::c_psd_channel* channel, int compression);
+  // Every channel of the layer, from its first compression field to the end
+  // of its last channel's data.
+  void read_layer_channel_data(Layer* layer);
 
   // A stroke's points: a count (32-bit), then per point x, y, pressure and
   // time as little-endian doubles, each appended to both point lists.
@@ -124,6 +127,8 @@ protected:
   // bounds cover whole, which the mask channel's rows fill.
   void prepare_mask_tiles(Layer* layer);
   row_target target_for(Layer* layer, const Layer::c_psd_channel* channel);
+  // The channel's rectangle: the mask's for a mask channel, else the layer's.
+  void set_channel_bounds(Layer* layer, Layer::c_psd_channel* channel);
   // The channel's rows: rows of rect_width bytes covering rect_top … rect_bottom
   // at rect_left, raw or PackBits packed (counts = one per row).
   void read_raw_channel(const row_target& target, int64_t rect_top, int64_t rect_left,
