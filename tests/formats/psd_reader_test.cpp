@@ -581,6 +581,38 @@ TEST_F(PsdReaderTest, ZeroColourOverReusedBlocksReadsAsZero) {
     }
 }
 
+// A layer taller than a tile row, starting above and left of the canvas and
+// ending inside it, with raw and packed channels in file order alpha, red,
+// green, blue: each pixel must get its own channel's byte for its own row,
+// across the tile rows the channels are decoded by, and the rows above the
+// canvas stepped over in each channel's own form.
+TEST_F(PsdReaderTest, ChannelsOverSeveralTileRowsLandOnTheirRows) {
+  constexpr int top = -70, left = -5, bottom = 150, right = 131;
+  const auto value = [](int c) {
+    return [c](int x, int y) { return (x * 7 + y * 13 + c * 61) & 255; };
+  };
+  for (int raw_mask = 0; raw_mask < 16; raw_mask += 5) {  // which channels are raw
+    layer l;
+    l.top = top, l.left = left, l.bottom = bottom, l.right = right;
+    l.name = "L";
+    const int ids[4] = {-1, 0, 1, 2};
+    for (int c = 0; c < 4; c++)
+      l.channels.push_back(make_channel(ids[c], right - left, bottom - top, value(c), raw_mask >> c & 1 ? 0 : 1));
+    std::unique_ptr<Pic> pic;
+    ASSERT_NO_THROW(pic = load(emit(layered(140, 160, {l})))) << raw_mask;
+    Layer* loaded = pic->get_layer(0);
+    for (int y = 0; y < 160; y++)
+      for (int x = 0; x < 140; x++) {
+        const rgba p = pixel(loaded, x, y);
+        const int lx = x - left, ly = y - top;
+        const bool in = x < right && y < bottom;
+        const auto expect = [&](int c) { return in ? value(c)(lx, ly) : 0; };
+        ASSERT_TRUE(p.a == expect(0) && p.r == expect(1) && p.g == expect(2) && p.b == expect(3))
+            << raw_mask << ": " << x << "," << y;
+      }
+  }
+}
+
 // The same for a mask: tiles its bounds cover whole take no default before
 // its rows, so blocks left by an earlier mask must not show through, and the
 // tiles it covers in part keep the default around its bounds.
