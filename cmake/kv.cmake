@@ -251,6 +251,21 @@ function(kv_test_code_options target)
   endif()
 endfunction()
 
+# Links <target> to the one object that knows the checkout's folders
+# (tests/support/source_tree.h), configured once per build tree. Tests, demos and
+# benchmarks that read files in the checkout ask it instead of taking the path as
+# a macro, which would put the checkout's folder into each of their objects and
+# keep a clone elsewhere from reusing the compiler cache.
+function(kv_link_source_tree target)
+  if(NOT TARGET kv_source_tree)
+    set(generated ${CMAKE_BINARY_DIR}/kv_source_tree.cpp)
+    configure_file(${PROJECT_SOURCE_DIR}/tests/support/source_tree.cpp.in ${generated} @ONLY)
+    add_library(kv_source_tree STATIC ${generated})
+    target_include_directories(kv_source_tree PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  endif()
+  target_link_libraries(${target} PRIVATE kv_source_tree)
+endfunction()
+
 function(kv_add_test_target name prefix sources libs labels)
   set(ARG_SOURCES ${sources})
   set(ARG_LIBS ${libs})
@@ -274,8 +289,7 @@ function(kv_add_test_target name prefix sources libs labels)
     kv_use_pch(${name} kv_pch_test)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-                                             KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  kv_link_source_tree(${name})
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")

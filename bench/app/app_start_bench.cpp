@@ -12,6 +12,7 @@
 #include "app/main_form.h"
 #include "base/services.h"
 #include "platform/core/test_hooks.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct program_folder {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     path = std::filesystem::temp_directory_path() / ("kv_app_bench_" + std::to_string(::getpid()));
     std::filesystem::remove_all(path);
-    std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/resources", path, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(kvtest::source_dir() + "/resources", path, std::filesystem::copy_options::recursive);
     test_hooks().program_folder = path.string();
   }
   ~program_folder() {

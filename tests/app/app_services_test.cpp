@@ -34,6 +34,7 @@
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/gui_types.h"
 #include "platform/gui/vcl/dialogs.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST_F(AppServicesTest, AChosenTempFolderIsStoredForTheNextStart) {
 }
 
 TEST_F(AppServicesTest, TheShippedCursorsLoadUnderEveryNumber) {
-  std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/resources/cursor", dir.file("cursor"));
+  std::filesystem::copy(kvtest::source_dir() + "/resources/cursor", dir.file("cursor"));
   load_cursors();
   const HCURSOR unset = Screen->Cursors(-9999);
   for (int number = 1; number <= 19; ++number) {

@@ -26,6 +26,7 @@
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "support/edition_scope.h"
+#include "support/source_tree.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
 #include "tools/tool_options.h"
@@ -148,7 +149,7 @@ TEST_F(PanelWindowsTest, AFirstStartShowsOnlyTheToolBox) {
 TEST_F(PanelWindowsTest, TheShippedPresetsOpenTheirWindowsBesideTheCanvas) {
   for (const char* preset : {"layout1280.cfg", "layout1024.cfg"}) {
     SCOPED_TRACE(preset);
-    ASSERT_TRUE(layout->load_text(std::string(KV_SOURCE_DIR) + "/resources/config/" + preset));
+    ASSERT_TRUE(layout->load_text(kvtest::source_dir() + "/resources/config/" + preset));
     app->create_panel_forms();
     for (TToolForm* f : {app->layer_form, app->color_form, app->brush_form, app->brush_set_form, app->navi_form}) {
       ASSERT_NE(f, nullptr);
@@ -637,7 +638,7 @@ TEST_F(PanelWindowsTest, WindowZeroFirstTakesTheBandBetweenThePanelColumns) {
     SCOPED_TRACE(r.what);
     fresh_settings();
     test_hooks().primary_screen = [&r] { return RECT{0, 0, r.screen_width, r.screen_height}; };
-    if (r.preset) ASSERT_TRUE(layout->load_text(std::string(KV_SOURCE_DIR) + "/resources/config/" + r.preset));
+    if (r.preset) ASSERT_TRUE(layout->load_text(kvtest::source_dir() + "/resources/config/" + r.preset));
     app->create_panel_forms();
     std::vector<int> bounds(4);
     ASSERT_TRUE(app->first_main_form_bounds(bounds[0], bounds[1], bounds[2], bounds[3]));
@@ -653,7 +654,7 @@ TEST_F(PanelWindowsTest, WindowZeroFirstTakesTheBandBetweenThePanelColumns) {
   // Panels that leave too narrow a band: the whole width.
   fresh_settings();
   test_hooks().primary_screen = [] { return RECT{0, 0, 640, 480}; };
-  ASSERT_TRUE(layout->load_text(std::string(KV_SOURCE_DIR) + "/resources/config/layout1024.cfg"));
+  ASSERT_TRUE(layout->load_text(kvtest::source_dir() + "/resources/config/layout1024.cfg"));
   app->create_panel_forms();
   std::vector<int> bounds(4);
   ASSERT_TRUE(app->first_main_form_bounds(bounds[0], bounds[1], bounds[2], bounds[3]));

@@ -16,6 +16,7 @@
 #include "base/tool_params.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/forms.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ TEST_F(ToolBoxTest, TheIconStoreLoadsWhatExistsAndRecoloursThePanelEyes) {
   std::filesystem::create_directories(dir.file("icon"));
   for (const char* name : {"layer_visible0.bmp", "layer_visible1.bmp", "tool_panel_visible0.bmp",
                            "tool_panel_visible1.bmp"})
-    std::filesystem::copy_file(std::string(KV_SOURCE_DIR) + "/resources/icon/" + name, dir.file("icon/" + std::string(name)));
+    std::filesystem::copy_file(kvtest::source_dir() + "/resources/icon/" + name, dir.file("icon/" + std::string(name)));
   app->app_resource.load_icons();
   EXPECT_NE(get_icon_dib(0), nullptr);
   EXPECT_EQ(get_icon_dib(2), nullptr);  // popup_menu.bmp is missing

@@ -12,6 +12,7 @@
 #include "brush_test_util.h"
 #include "formats/codec/cx_image.h"
 #include "raster/bitmap.h"
+#include "support/source_tree.h"
 
 namespace paint {
 namespace {
@@ -162,7 +163,7 @@ TEST(BrushManagerScan, RootTipsFirstThenSubfolders) {
 TEST(BrushManagerScan, ShippedResourcesLoad) {
   temp_program_folder dir("shipped");
   test_settings settings;
-  fs::copy(fs::path(KV_SOURCE_DIR) / "resources", dir.dir, fs::copy_options::recursive);
+  fs::copy(fs::path(kvtest::source_dir()) / "resources", dir.dir, fs::copy_options::recursive);
   c_brush_mgr mgr;
   mgr.load_all();
   EXPECT_GE(mgr.bitmap_sources().size(), 4u);

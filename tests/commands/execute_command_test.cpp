@@ -24,6 +24,7 @@
 #include "platform/core/test_hooks.h"
 #include "platform/core/wave_file.h"
 #include "platform/gui/vcl/dialogs.h"
+#include "support/source_tree.h"
 #include "tools/tool_data.h"
 
 namespace {
@@ -212,7 +213,7 @@ TEST_F(ExecuteCommandTest, SoundsNeedASoundFolder) {
 // The program ships a sound for every name it plays: each id's sound and the
 // start and exit sounds open as short PCM files from the resources.
 TEST_F(ExecuteCommandTest, EverySoundPlayedShipsAsAWaveFile) {
-  test_hooks().program_folder = std::string(KV_SOURCE_DIR) + "/resources";
+  test_hooks().program_folder = kvtest::source_dir() + "/resources";
   set_sound_folder("wav");
   for (int id = 0x8000; id <= 0x9FFF; ++id) play_command_sound(id);
   EXPECT_GE(sounds.size(), 50u);

@@ -20,12 +20,13 @@
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/menus.h"
 #include "support/edition_scope.h"
+#include "support/source_tree.h"
 
 namespace {
 
 using namespace paint;
 
-std::string golden_path(const std::string& name) { return std::string(KV_TEST_DATA_DIR) + "/menu/" + name; }
+std::string golden_path(const std::string& name) { return kvtest::test_data_dir() + "/menu/" + name; }
 
 class MainMenuTest : public kvtest::vcl_fixture {
 protected:

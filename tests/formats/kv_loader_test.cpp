@@ -29,6 +29,7 @@
 #include "psd_emitter.h"
 #include "raster/services.h"
 #include "raster/tile_view.h"
+#include "support/source_tree.h"
 
 using namespace paint;
 
@@ -452,7 +453,7 @@ TEST_F(KvReplayTest, StrokesWhoseTimesJumpLoadWithASprayingBrush) {
   d.layers = {kv_layer("ink")};
   d.layer_bodies = {vector_body({jumps})};
   const std::string bytes = psdtest::emit(d);
-  EXPECT_EQ(kvtest::read_file(KV_TEST_DATA_DIR "/kv/time_jumps.kv"), bytes);
+  EXPECT_EQ(kvtest::read_file(kvtest::test_data_dir() + "/kv/time_jumps.kv"), bytes);
 
   auto pic = load(bytes);
   Layer* ink = pic->get_layer(0);

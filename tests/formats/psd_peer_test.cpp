@@ -27,12 +27,13 @@
 #include "psd_emitter.h"
 #include "raster/services.h"
 #include "raster/tile.h"
+#include "support/source_tree.h"
 
 using namespace paint;
 
 namespace {
 
-const std::string peers_dir = std::string(KV_SOURCE_DIR) + "/tests/formats/psd_peers";
+const std::string peers_dir = kvtest::source_dir() + "/tests/formats/psd_peers";
 const char* const im_convert = "/usr/bin/convert";
 const char* const gimp_console = "/usr/bin/gimp-console";
 

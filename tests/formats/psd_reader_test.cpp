@@ -24,6 +24,7 @@
 #include "raster/alpha_channel.h"
 #include "raster/services.h"
 #include "raster/tile_view.h"
+#include "support/source_tree.h"
 
 using namespace paint;
 using namespace psdtest;
@@ -779,7 +780,7 @@ TEST_F(PsdReaderTest, HostileClaimsStayWithinAnAddressSpaceLimit) {
 TEST_F(PsdReaderTest, CorpusFilesLoadOrFailCleanly) {
   int files = 0;
   for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(std::string(KV_TEST_DATA_DIR) + "/psd")) {
+       std::filesystem::recursive_directory_iterator(kvtest::test_data_dir() + "/psd")) {
     if (!entry.is_regular_file() || entry.path().filename() == ".keep") continue;
     files++;
     std::string result = outcome(kvtest::read_file(entry.path().string()));

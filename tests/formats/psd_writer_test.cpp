@@ -21,6 +21,7 @@
 #include "picture/pic_compose.h"
 #include "platform/core/errors.h"
 #include "../support/test_util.h"
+#include "support/source_tree.h"
 
 using namespace paint;
 using namespace doctest;
@@ -508,7 +509,7 @@ namespace {
 
 // The ag-psd package reads our file with the same layer tree.
 TEST_F(PsdWriterTest, AgPsdReadsTheSameTree) {
-  const std::string peers = std::string(KV_SOURCE_DIR) + "/tests/formats/psd_peers";
+  const std::string peers = kvtest::source_dir() + "/tests/formats/psd_peers";
   if (std::system("node --version > /dev/null 2>&1") != 0 ||
       !std::filesystem::exists(peers + "/node_modules/ag-psd"))
     GTEST_SKIP() << "no Node or no ag-psd";

@@ -37,6 +37,7 @@
 #include "picture/vec_path.h"
 #include "platform/core/test_hooks.h"
 #include "raster/services.h"
+#include "support/source_tree.h"
 #include "tools/vec/vec_stroke.h"
 
 using namespace paint;
@@ -708,7 +709,7 @@ TEST_F(VectorLayerFile, FilesOnDisk) {
   EXPECT_ANY_THROW(load_vector_layer_file(dir.file("missing.kw"), back, layer_of(back)));
   // The fuzzing seed is a whole file too.
   Pic* seed = new_picture(64, 48);
-  load_vector_layer_file(KV_TEST_DATA_DIR "/kw/two_strokes.kw", seed, layer_of(seed));
+  load_vector_layer_file(kvtest::test_data_dir() + "/kw/two_strokes.kw", seed, layer_of(seed));
   EXPECT_EQ(layer_of(seed)->pen_strokes.size(), 2);
   EXPECT_TRUE(messages.empty());
   EXPECT_ANY_THROW(save_vector_layer_file(dir.file("no/such/folder/x.kw"), pic, layer_of(pic)));

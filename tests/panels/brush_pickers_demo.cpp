@@ -26,6 +26,7 @@
 #include "panels/widgets/brush_sample_list.h"
 #include "platform/core/test_hooks.h"
 #include "sgui/panel2.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   services.add<paint::c_color_mgr>(std::make_unique<paint::ColorMgr>());
   auto* host = static_cast<demo_host*>(services.add<paint::c_sgui_host>(std::make_unique<demo_host>()));
   auto brushes = std::make_unique<paint::c_brush_mgr>();
-  add_images(*brushes, KV_RESOURCES_DIR);
+  add_images(*brushes, fs::path(kvtest::source_dir()) / "resources");
   paint::c_brush brush;
   brush.set_tip_bitmap("円2", "/", false);
   brush.set_texture_by_name("フェルト", "/", false);

@@ -22,6 +22,7 @@
 #include "panels/widgets/brush_text_list.h"
 #include "panels/widgets/named_color_list.h"
 #include "platform/core/debug.h"
+#include "support/source_tree.h"
 #include "tools/key_state.h"
 
 namespace {
@@ -76,7 +77,7 @@ protected:
   // The tips and textures that ship with the program, as the manager finds
   // them in its folders ("/" for the top folder).
   void add_shipped_images() {
-    const fs::path res = fs::path(KV_SOURCE_DIR) / "resources";
+    const fs::path res = fs::path(kvtest::source_dir()) / "resources";
     for (auto [sub, add] : {std::pair{"brush_bitmap", &c_brush_mgr::add_bitmap_source},
                             std::pair{"texture", &c_brush_mgr::add_texture}})
       for (const auto& e : fs::recursive_directory_iterator(res / sub)) {
@@ -185,7 +186,7 @@ TEST_F(BrushSamples, AMissingSampleFileChangesNothingAndAPresentOneReplacesEvery
     EXPECT_TRUE(log.contains("sample_brush/マジック境界　角.kvb"));
   }
   fs::create_directories(folder / "sample_brush");
-  for (const auto& e : fs::directory_iterator((fs::path(KV_SOURCE_DIR) / "resources") / "sample_brush"))
+  for (const auto& e : fs::directory_iterator((fs::path(kvtest::source_dir()) / "resources") / "sample_brush"))
     fs::copy_file(e.path(), folder / "sample_brush" / e.path().filename());
   list.Row(2)->LButtonDown(1, 1, 0);
   EXPECT_EQ(brush.size, 24);

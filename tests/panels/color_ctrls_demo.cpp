@@ -22,6 +22,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/panel2.h"
 #include "sgui/widgets/spline_ctrl.h"
+#include "support/source_tree.h"
 #include "tools/tool_data.h"
 
 int main(int argc, char** argv) {
@@ -32,10 +33,7 @@ int main(int argc, char** argv) {
   Application->Initialize();
   {
     paint::scoped_test_hooks hooks;
-    paint::test_hooks().program_folder = folder.string();
-#ifdef KV_RESOURCES_DIR
-    paint::test_hooks().program_folder = KV_RESOURCES_DIR;
-#endif
+    paint::test_hooks().program_folder = kvtest::source_dir() + "/resources";
     paint::c_services services;
     auto* registry = services.add(std::make_unique<paint::c_param_registry>());
     paint::register_tool_params(*registry, {});

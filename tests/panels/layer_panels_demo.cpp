@@ -20,13 +20,14 @@
 #include "platform/gui/vcl/resources.h"
 #include "raster/alpha_channel.h"
 #include "sgui/layers/layer_ctrls.h"
+#include "support/source_tree.h"
 
 int main(int argc, char** argv) {
   const int ms = argc > 1 ? std::atoi(argv[1]) : 3000;
   Application->Initialize();
   {
     paint::scoped_test_hooks hooks;
-    paint::test_hooks().program_folder = KV_RESOURCES_DIR;
+    paint::test_hooks().program_folder = kvtest::source_dir() + "/resources";
     paint::c_services services;
     auto* registry = services.add(std::make_unique<paint::c_param_registry>());
     registry->register_table(paint::c_param_env{});

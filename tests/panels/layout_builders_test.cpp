@@ -30,6 +30,7 @@
 #include "sgui/widgets/menu_list.h"
 #include "sgui/widgets/slider.h"
 #include "sgui/widgets/slider2.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ std::string all_layouts() {
 }
 
 TEST_F(LayoutBuilders, EveryBuilderMakesTheReviewedControlTree) {
-  const std::string path = std::string(KV_SOURCE_DIR) + "/tests/panels/layout_dump.txt";
+  const std::string path = kvtest::source_dir() + "/tests/panels/layout_dump.txt";
   const std::string now = all_layouts();
   if (std::getenv("KV_WRITE_LAYOUT_DUMP")) std::ofstream(path, std::ios::binary) << now;
   std::ifstream in(path, std::ios::binary);

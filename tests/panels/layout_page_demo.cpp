@@ -23,13 +23,14 @@
 #include "sgui/pages/kv_pages.h"
 #include "sgui/panels/kv_panel.h"
 #include "sgui/ui_mgr.h"
+#include "support/source_tree.h"
 #include "tools/tool_data.h"
 
 int main(int argc, char** argv) {
   const int ms = argc > 1 ? std::atoi(argv[1]) : 3000;
   Application->Initialize();
   paint::scoped_test_hooks hooks;
-  paint::test_hooks().program_folder = KV_RESOURCES_DIR;
+  paint::test_hooks().program_folder = kvtest::source_dir() + "/resources";
   paint::c_services services;
   kvtest::add_picture_services(services);
   auto* registry = services.add(std::make_unique<paint::c_param_registry>());

@@ -32,6 +32,7 @@
 #include "sgui/widgets/menu_list.h"
 #include "sgui/widgets/check_box.h"
 #include "sgui/widgets/slider2.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST_F(PanelContentsTest, TheShippedPresetsRightColumnFitsItsScreenAtTheWindowsR
   };
   for (const preset_case& c : {preset_case{"layout1024.cfg", 768}, preset_case{"layout1280.cfg", 1024}}) {
     SCOPED_TRACE(c.file);
-    ASSERT_TRUE(get_layout_config_file()->load_text(std::string(KV_SOURCE_DIR) + "/resources/config/" + c.file));
+    ASSERT_TRUE(get_layout_config_file()->load_text(kvtest::source_dir() + "/resources/config/" + c.file));
     std::vector<TToolForm*> column = {keep(create_navi_form()), keep(create_layer_form()), keep(create_color_form())};
     Application->ProcessMessages();
     int bottom = 0;

@@ -22,6 +22,7 @@
 #include "platform/gui/vcl/forms.h"
 #include "sgui/panel2.h"
 #include "sgui/sgui_host.h"
+#include "support/source_tree.h"
 #include "tools/tool_data.h"
 
 using kvtest::demo_host;
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   const int ms = argc > 1 ? std::atoi(argv[1]) : 3000;
   Application->Initialize();
   paint::scoped_test_hooks hooks;
-  paint::test_hooks().program_folder = KV_RESOURCES_DIR;
+  paint::test_hooks().program_folder = kvtest::source_dir() + "/resources";
   paint::c_services services;
   kvtest::add_picture_services(services);
   auto* registry = services.add(std::make_unique<paint::c_param_registry>());

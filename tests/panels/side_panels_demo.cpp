@@ -27,6 +27,7 @@
 #include "sgui/panel2.h"
 #include "sgui/panels/kv_panel.h"
 #include "sgui/sgui_host.h"
+#include "support/source_tree.h"
 #include "tools/tool_data.h"
 
 namespace {
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   const int ms = argc > 1 ? std::atoi(argv[1]) : 3000;
   Application->Initialize();
   paint::scoped_test_hooks hooks;
-  paint::test_hooks().program_folder = KV_RESOURCES_DIR;
+  paint::test_hooks().program_folder = kvtest::source_dir() + "/resources";
   demo_brush_settings brush_settings;
   paint::c_services services;
   kvtest::add_picture_services(services);

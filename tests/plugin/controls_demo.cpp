@@ -21,6 +21,7 @@
 #include "plugin/toolkit/l_root_control.h"
 #include "plugin/toolkit/l_scroll.h"
 #include "plugin/toolkit/l_slider.h"
+#include "support/source_tree.h"
 
 using namespace kvplus;
 
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   const int ms = argc > 1 ? std::atoi(argv[1]) : 3000;
   gui_init(argc, argv);
   kvtest::fake_host host;
-  host.folder = std::string(KV_SOURCE_DIR) + "/resources";
+  host.folder = kvtest::source_dir() + "/resources";
   for (int c : {0x501, 0x503, 0x539, 0x553, 0x554, 0x570}) host.commands[c] = {1, 0};
   host.commands[0x570] = {1, 1};
   const int pic = host.add_picture("demo");

@@ -11,6 +11,7 @@
 #include "plugin/graphics/d2d_graphics.h"
 #include "plugin/graphics/l_graphics.h"
 #include "plugin/graphics/l_graphics_style.h"
+#include "support/source_tree.h"
 
 using namespace kvplus;
 
@@ -45,7 +46,7 @@ void draw(LGraphics& g, const std::string& icon) {
 
 int main(int argc, char** argv) {
   const int ms = argc > 1 ? std::atoi(argv[1]) : 3000;
-  const std::string icon = std::string(KV_SOURCE_DIR) + "/resources/brush_bitmap/star.png";
+  const std::string icon = kvtest::source_dir() + "/resources/brush_bitmap/star.png";
   gui_init(argc, argv);
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;

@@ -14,6 +14,7 @@
 #include "plugin/graphics/hsv_bytes.h"
 #include "plugin/graphics/l_graphics.h"
 #include "plugin/graphics/l_graphics_style.h"
+#include "support/source_tree.h"
 
 namespace kvplus {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(GraphicsTest, WithoutATargetNothingIsMadeAndWithoutABackendDrawingThrows)
   LGraphics no_target(idle);
   no_target.fill_rect({0, 0, 1, 1}, red);
   EXPECT_EQ(no_target.create_bitmap(2, 2), nullptr);
-  EXPECT_EQ(no_target.load_bitmap(std::string(KV_SOURCE_DIR) + "/resources/brush_bitmap/star.png"), nullptr);
+  EXPECT_EQ(no_target.load_bitmap(kvtest::source_dir() + "/resources/brush_bitmap/star.png"), nullptr);
 
   LGraphics no_backend(nullptr);
   try {

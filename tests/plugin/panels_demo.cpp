@@ -15,6 +15,7 @@
 #include "platform/gui/window.h"
 #include "plugin/entries.h"
 #include "plugin/plugin.h"
+#include "support/source_tree.h"
 
 using namespace kvplus;
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
   const int ms = argc > 1 ? std::atoi(argv[1]) : 3000;
   gui_init(argc, argv);
   kvtest::fake_host host;
-  host.folder = std::string(KV_SOURCE_DIR) + "/resources";
+  host.folder = kvtest::source_dir() + "/resources";
   for (int c : {0x501, 0x503, 0x539, 0x553, 0x554, 0x570, 0x571, 0x572, 0x573, 0x574, 0x575, 0x576})
     host.commands[c] = {1, 0};
   host.colors[0] = {200, 60, 40};

@@ -30,6 +30,7 @@
 #include "sgui/korvel_paint_form.h"
 #include "sgui/sgui_host.h"
 #include "sgui/ui_mgr.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
     test_hooks().message_box = [](const message_box_call&) { return IDNO; };
     std::filesystem::copy_file(KV_PLUS_QT_SO, dir.file("kv_plus_qt.so"));
     // The plug-in draws its icons from the program folder.
-    std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/resources/icon", dir.file("icon"),
+    std::filesystem::copy(kvtest::source_dir() + "/resources/icon", dir.file("icon"),
                           std::filesystem::copy_options::recursive);
   }
   // Runs the program with the scenario posted once its windows exist; the

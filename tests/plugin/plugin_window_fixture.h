@@ -22,6 +22,7 @@
 #include "plugin/plugin.h"
 #include "plugin/toolkit/l_layouts.h"
 #include "plugin/toolkit/l_root_control.h"
+#include "support/source_tree.h"
 
 namespace kvplus {
 
@@ -33,7 +34,7 @@ public:
     paint::test_hooks().clock = [this] { return now; };
     PostMessageA(top(0, 0, 10, 10), WM_USER, 0, 0);
     paint::pump_messages();  // the current message's time is now
-    host.folder = std::string(KV_SOURCE_DIR) + "/resources";
+    host.folder = kvtest::source_dir() + "/resources";
     fill_plugin_entries(&host.block);
     plugin = std::make_unique<KVPlusPlugin>(&host.block);
     record.host_invalidate_rect = [](widget_host_record*, float, float, float, float) {

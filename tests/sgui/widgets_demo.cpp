@@ -22,6 +22,7 @@
 #include "sgui/widgets/popup_button.h"
 #include "sgui/widgets/slider.h"
 #include "sgui/widgets/slider2.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ namespace {
 class demo_host : public paint::c_sgui_host {
 public:
   demo_host() {
-    const std::string icons = std::string(KV_SOURCE_DIR) + "/resources/icon/";
+    const std::string icons = kvtest::source_dir() + "/resources/icon/";
     for (int i = 0; i < 2; ++i) eyes[i] = load_on_white(icons + "layer_visible" + std::to_string(i) + ".png");
     open.LoadFromResourceName(nullptr, "folder_open");
     closed.LoadFromResourceName(nullptr, "folder_close");
