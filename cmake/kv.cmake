@@ -17,15 +17,21 @@
 # Precompiled headers. Parsing the standard library (and GoogleTest in a test)
 # is most of the compile time of a typical source here, so each tree parses
 # them once: the libraries reuse the header built for kv_pch_lib, the tests
-# the one built for kv_pch_test. GCC takes a precompiled header only where
-# the flags that shape code (-fPIC, -g, -m...) and the macros defined when it
-# was built match; the two owners carry nothing but the tree's common flags,
-# and a mismatch falls back to the plain headers with a -Winvalid-pch warning.
+# the one built for kv_pch_test, and the tests that reach Qt's headers the one
+# of kv_pch_test_qt, which has those as well. GCC takes a precompiled header
+# only where the flags that shape code (-fPIC, -g, -m...) and the macros
+# defined when it was built match; the owners carry nothing but the tree's
+# common flags (and Qt's, for the last), and a mismatch falls back to the
+# plain headers with a -Winvalid-pch warning.
 # clang refuses headers built under other macro definitions outright, so the
 # fuzzing tree builds without them; -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON does
 # too (it shows a source that forgot an include).
 set(KV_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex>
                <string> <unordered_map> <vector>)
+# What the window tests' helpers (tests/platform/gui) include of Qt, for the
+# header of the tests that reach them.
+set(KV_PCH_TEST_QT <QApplication> <QCoreApplication> <QImage> <QKeyEvent> <QMouseEvent> <QPointer> <QRegion>
+                   <QVariant> <QWheelEvent> <QWidget>)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
   set(KV_PCH ON)
 else()
@@ -72,54 +78,74 @@ function(kv_grey_targets out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Sets <out> to those of the listed sources that do not reach
-# raster/pixel_format.h (nor name KV_PIXEL_BYTES) through the quoted includes
-# under src/. The include graph is read once per configure; a conditional
-# include counts as an include, so a doubt builds the source per form. A miss
-# (an include the scan could not follow) cannot slip through: the shared
-# objects compile without KV_PIXEL_BYTES, without which pixel_format.h does
-# not compile.
-function(kv_pixel_free_sources out)
-  get_property(scanned GLOBAL PROPERTY KV_PIXEL_SCANNED)
-  if(NOT scanned)
-    set(src ${PROJECT_SOURCE_DIR}/src)
-    file(GLOB_RECURSE files ${src}/*.h ${src}/*.cpp ${src}/*.inc)
-    set(work ${src}/raster/pixel_format.h)
-    foreach(f ${files})
-      file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"|KV_PIXEL_BYTES")
-      get_filename_component(dir ${f} DIRECTORY)
-      foreach(line ${lines})
-        if(line MATCHES "KV_PIXEL_BYTES")
-          list(APPEND work ${f})
-        elseif(line MATCHES "include[ \t]*\"([^\"]+)\"")
-          if(EXISTS ${dir}/${CMAKE_MATCH_1})
-            get_filename_component(inc ${dir}/${CMAKE_MATCH_1} ABSOLUTE)
-          elseif(EXISTS ${src}/${CMAKE_MATCH_1})
-            get_filename_component(inc ${src}/${CMAKE_MATCH_1} ABSOLUTE)
-          else()
-            continue()
-          endif()
-          set_property(GLOBAL APPEND PROPERTY KV_INCLUDED_BY:${inc} ${f})
-        endif()
-      endforeach()
-    endforeach()
-    # Everything that includes a pixel-dependent file is pixel-dependent.
-    while(work)
-      list(POP_FRONT work f)
-      get_property(seen GLOBAL PROPERTY KV_PIXEL_DEPENDENT:${f})
-      if(NOT seen)
-        set_property(GLOBAL PROPERTY KV_PIXEL_DEPENDENT:${f} ON)
-        get_property(users GLOBAL PROPERTY KV_INCLUDED_BY:${f})
-        list(APPEND work ${users})
-      endif()
-    endwhile()
-    set_property(GLOBAL PROPERTY KV_PIXEL_SCANNED ON)
+# The quoted-include graph of src/ and tests/, read once per configure. A file
+# is marked PIXEL when it reaches raster/pixel_format.h (or names
+# KV_PIXEL_BYTES), QT when it reaches a Qt header. A conditional include
+# counts as an include, so a doubt marks the file. A PIXEL miss (an include the
+# scan could not follow) cannot slip through: the shared objects compile
+# without KV_PIXEL_BYTES, without which pixel_format.h does not compile. A QT
+# miss only costs the source the precompiled Qt headers.
+function(kv_scan_includes)
+  get_property(scanned GLOBAL PROPERTY KV_INCLUDES_SCANNED)
+  if(scanned)
+    return()
   endif()
+  set(src ${PROJECT_SOURCE_DIR}/src)
+  set(tests ${PROJECT_SOURCE_DIR}/tests)
+  file(GLOB_RECURSE files ${src}/*.h ${src}/*.cpp ${src}/*.inc ${tests}/*.h ${tests}/*.cpp)
+  list(FILTER files EXCLUDE REGEX "/node_modules/")
+  set(pixel ${src}/raster/pixel_format.h)
+  set(qt "")
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include|KV_PIXEL_BYTES")
+    get_filename_component(dir ${f} DIRECTORY)
+    foreach(line ${lines})
+      if(line MATCHES "KV_PIXEL_BYTES")
+        list(APPEND pixel ${f})
+      elseif(line MATCHES "include[ \t]*<Q[A-Za-z]*>")
+        list(APPEND qt ${f})
+      elseif(line MATCHES "include[ \t]*\"([^\"]+)\"")
+        foreach(root ${dir} ${src} ${tests})
+          if(EXISTS ${root}/${CMAKE_MATCH_1})
+            get_filename_component(inc ${root}/${CMAKE_MATCH_1} ABSOLUTE)
+            set_property(GLOBAL APPEND PROPERTY KV_INCLUDED_BY:${inc} ${f})
+            break()
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
+  kv_mark_includers(PIXEL ${pixel})
+  kv_mark_includers(QT ${qt})
+  set_property(GLOBAL PROPERTY KV_INCLUDES_SCANNED ON)
+endfunction()
+
+# Marks the listed files and everything that includes one of them.
+function(kv_mark_includers mark)
+  set(work ${ARGN})
+  while(work)
+    list(POP_FRONT work f)
+    get_property(seen GLOBAL PROPERTY KV_${mark}:${f})
+    if(NOT seen)
+      set_property(GLOBAL PROPERTY KV_${mark}:${f} ON)
+      get_property(users GLOBAL PROPERTY KV_INCLUDED_BY:${f})
+      list(APPEND work ${users})
+    endif()
+  endwhile()
+endfunction()
+
+# kv_sources_marked(<out> [NOT] <mark> source...)
+# Sets <out> to those of the listed sources that carry <mark> (PIXEL or QT),
+# or with NOT to those that do not.
+function(kv_sources_marked out)
+  cmake_parse_arguments(ARG "NOT" "" "" ${ARGN})
+  list(POP_FRONT ARG_UNPARSED_ARGUMENTS mark)
+  kv_scan_includes()
   set(result "")
-  foreach(f ${ARGN})
+  foreach(f ${ARG_UNPARSED_ARGUMENTS})
     get_filename_component(f ${f} ABSOLUTE)
-    get_property(dependent GLOBAL PROPERTY KV_PIXEL_DEPENDENT:${f})
-    if(NOT dependent)
+    get_property(marked GLOBAL PROPERTY KV_${mark}:${f})
+    if((marked AND NOT ARG_NOT) OR (NOT marked AND ARG_NOT))
       list(APPEND result ${f})
     endif()
   endforeach()
@@ -144,7 +170,7 @@ function(kv_add_library name)
   endforeach()
   set(common "")
   if(ARG_PIXEL AND KV_GREY)
-    kv_pixel_free_sources(common ${sources})
+    kv_sources_marked(common NOT PIXEL ${sources})
   endif()
   if(common)
     # Compiled once for both forms, with the colour form's usage requirements
@@ -284,9 +310,33 @@ function(kv_add_test_target name prefix sources libs labels)
       kv_pch_owner(kv_pch_test ${KV_PCH_STD} <gtest/gtest.h>)
       target_link_libraries(kv_pch_test PRIVATE GTest::gtest)
       kv_test_code_options(kv_pch_test)
+      if(TARGET kv_platform_gui)
+        # Linking the GUI layer gives the owner the Qt macros and include
+        # folders the window tests compile with, which the header must match.
+        kv_pch_owner(kv_pch_test_qt ${KV_PCH_STD} <gtest/gtest.h> ${KV_PCH_TEST_QT})
+        target_link_libraries(kv_pch_test_qt PRIVATE GTest::gtest kv_platform_gui)
+        kv_test_code_options(kv_pch_test_qt)
+      endif()
     endif()
     target_compile_options(${name} PRIVATE -fPIC)
-    kv_use_pch(${name} kv_pch_test)
+    # A test whose sources reach Qt's headers (the window tests, through the
+    # class library's test helpers) takes the header that has them too:
+    # parsing them was about a third of such a source's compile time.
+    kv_sources_marked(qt_sources QT ${ARG_SOURCES})
+    if(qt_sources AND TARGET kv_pch_test_qt)
+      kv_use_pch(${name} kv_pch_test_qt)
+    else()
+      kv_use_pch(${name} kv_pch_test)
+    endif()
+    # A source that includes nothing (the sanitizers' default options) would
+    # spend seconds loading the header for a line of its own.
+    foreach(f ${ARG_SOURCES})
+      get_filename_component(f ${f} ABSOLUTE)
+      file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include" LIMIT_COUNT 1)
+      if(NOT includes)
+        set_source_files_properties(${f} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   kv_link_source_tree(${name})
