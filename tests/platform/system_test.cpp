@@ -165,16 +165,19 @@ std::size_t resident_pages(const void* p, std::size_t n) {
 
 TEST(KvAlloc, PopulateBacksFreshPagesAndKeepsEveryByte) {
   const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-  // A large zeroed block is fresh memory of the system: hardly any of it is
-  // resident until it is populated, then all of it, still zero.
+  // Fresh memory of the system is not resident until it is populated, then
+  // all of it is, still zero. It is mapped here directly: a sanitiser's heap
+  // may clear a large zeroed block itself and so make it resident first.
   const std::size_t big = std::size_t(8) << 20;
-  auto* fresh = static_cast<unsigned char*>(kv_alloc_zeroed(big));
+  void* mapped = mmap(nullptr, big, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* fresh = static_cast<unsigned char*>(mapped);
   const std::size_t pages = (big + page - 1) / page;
   EXPECT_LT(resident_pages(fresh, big), pages / 2);
   EXPECT_GE(kv_populate(fresh, big), big);
   EXPECT_GE(resident_pages(fresh, big), pages);
   EXPECT_TRUE(std::all_of(fresh, fresh + big, [](unsigned char b) { return b == 0; }));
-  kv_free(fresh);
+  munmap(mapped, big);
 
   // A range in written memory that starts and ends inside pages it shares
   // with its neighbours: no byte changes, inside or around it, and the
