@@ -39,6 +39,10 @@ constexpr int param_show_selection = 30403;
 
 int div_tile(int v) { return v / tile; }  // truncating toward zero, as the marks do
 
+// A tile whose pixels go to the composition buffer and the window this pass:
+// marked, rendered now, or waiting to be presented.
+bool to_present(const screen_tile& t) { return t.needs_render || t.needs_present || t.rendered; }
+
 }  // namespace
 
 // Renders one screen tile, the work of a row's task, and copies it to the
@@ -69,13 +73,13 @@ void c_blt_rot_aa::run() {
   // Only this task changes the tile's states during the render phase, and a
   // render writes only its own tile, so this is the copy the copy phase
   // would make.
-  if (t.needs_render || t.needs_present || t.rendered)
+  if (to_present(t))
     view->copy_to_composition(tile * column, tile * row, tile, tile);
 }
 
 void c_blt_rot_1to2::run() {
   const screen_tile& t = view->screen_tiles[size_t(row) * view->tile_columns + column];
-  if (t.needs_render || t.needs_present || t.rendered)
+  if (to_present(t))
     view->copy_to_composition(tile * column, tile * row, tile, tile);
 }
 
@@ -254,7 +258,7 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
     std::unique_ptr<c_blt_rot_1to2[]> copies;
     std::vector<c_blt_rot_1to2*> copy_rows;
     for (int row = r.r0; row <= r.r1; ++row) {
-      if (!row_has(*this, r, row, [](const screen_tile& t) { return t.needs_render || t.needs_present || t.rendered; }))
+      if (!row_has(*this, r, row, to_present))
         continue;
       copied = true;
       if (row_rendered[size_t(row - r.r0)]) continue;
@@ -286,7 +290,7 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
     for (int row = r.r0; row <= r.r1; ++row)
       for (int c = r.c0; c <= r.c1; ++c) {
         screen_tile& t = screen_tiles[size_t(row) * tile_columns + c];
-        if (!present_whole_window && (t.needs_render || t.needs_present || t.rendered))
+        if (!present_whole_window && to_present(t))
           present_to_window(tile * c, tile * row, tile, tile, memory);
         t.needs_render = t.needs_present = t.rendered = 0;
       }
