@@ -1,8 +1,5 @@
 #include "formats/psd_loader.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -18,6 +15,7 @@
 #include "picture/pic.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
+#include "platform/core/kv_alloc.h"
 #include "platform/core/legacy_text.h"
 #include "raster/alpha_channel.h"
 #include "raster/tile_mgr.h"
@@ -84,47 +82,25 @@ bool mask_tile_is_uniform(const t_tile<64, 1>* tile, uint8_t value) {
   return true;
 }
 
-// Backs tile blocks with memory a run of neighbouring blocks at a time.
-// Blocks taken one after another from fresh heap lie end to end, and a first
-// write to each page of them costs a fault apiece, on a virtual machine more
-// than the decoding itself; one system call backing a run of them costs a
-// fraction of that. Backing changes no byte, so the heap's and kv_alloc's headers
-// between the blocks come to no harm; blocks are joined only across a gap
-// too small to hold another allocation (under 32 bytes), so that a run backs
-// no memory of others. Small pages only: gathering them into large pages, as
-// kv_populate does for planes, copies every page the heap's headers already
-// touched and cost more than the faults it saves.
-class block_backer {
-public:
-  block_backer() = default;
-  block_backer(const block_backer&) = delete;
-  block_backer& operator=(const block_backer&) = delete;
-  ~block_backer() { flush(); }
-
-  void add(uint8_t* block, size_t n) {
-    if (begin_ && block >= end_ && block - end_ < 32) {
-      end_ = block + n;
-      return;
-    }
-    flush();
-    begin_ = block;
-    end_ = block + n;
+// Fills the manager's raw list up to `wanted` blocks with fresh ones, taken
+// in one batch that is backed with memory before any is written: a layer's
+// blocks taken one by one from the heap fault in page by page at their first
+// writes, which on a virtual machine cost more than decoding the file.
+template <class Mgr>
+void stock_raw_blocks(Mgr* mgr, int wanted) {
+  const int have = mgr->free_raw.size();
+  if (wanted <= have) return;
+  mgr->free_raw.resize(unsigned(wanted));
+  void** slots = mgr->free_raw.data();
+  try {
+    kv_alloc_batch(Mgr::raw_alloc, size_t(wanted - have), slots + have);
+  } catch (...) {
+    mgr->free_raw.resize(unsigned(have));
+    throw;
   }
-  void flush() {
-#ifdef MADV_POPULATE_WRITE
-    if (begin_) {
-      const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-      const uintptr_t a = uintptr_t(begin_) & ~(page - 1), e = (uintptr_t(end_) + page - 1) & ~(page - 1);
-      madvise(reinterpret_cast<void*>(a), e - a, MADV_POPULATE_WRITE);
-    }
-#endif
-    begin_ = end_ = nullptr;
-  }
-
-private:
-  uint8_t* begin_ = nullptr;
-  uint8_t* end_ = nullptr;
-};
+  // The list is a stack: the first tile takes the first block.
+  std::reverse(slots + have, slots + wanted);
+}
 
 // The canvas part of a rectangle: [x0, x1) × [y0, y1), empty when x0 ≥ x1 or y0 ≥ y1.
 struct clip_rect {
@@ -543,42 +519,33 @@ void PsdLoader::prepare_layer_tiles(Layer* layer) {
                                                   : (data.red && (greyscale || (data.green && data.blue))));
   uncleared_ = {0, 0, 0, 0};
   if (every_byte_written) uncleared_ = {(r.x0 + 63) / 64, (r.y0 + 63) / 64, r.x1 / 64, r.y1 / 64};
-  // Every block is backed before any is cleared, so that the clearing, like
-  // the decoding, writes to memory already there.
-  struct cleared_tile {
-    t_tile<64, pixel_bytes>* tile;
-    int col, row;
-  };
-  std::vector<cleared_tile> cleared;
-  {
-    block_backer backer;
-    for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
-      for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
-        t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
-        if (!tile || tile->data) continue;
-        if (tile->state != tile_raw) dputs("!");
-        // Decoding writes full pixels; one-bit and eight-bit layers take their
-        // form when the layer is finished.
-        tile->kind = tile_kind_full;
-        // A block from the free list has been written before: it is backed.
-        const bool fresh = tile_mgr_->free_raw.empty();
-        tile_mgr_->alloc_tile(tile);
-        if (tile->state != tile_raw) dputs("!");
-        if (fresh) backer.add(tile->data, TileMgr::raw_alloc);
-        if (!in_uncleared(col, row)) cleared.push_back({tile, col, row});
-      }
+  int wanted = 0;
+  for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++)
+    for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
+      const t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+      wanted += tile && !tile->data;
     }
-  }
-  for (const cleared_tile& c : cleared) {
-    const int col = c.col, row = c.row;
-    t_tile_w<64, pixel_bytes> view(c.tile);
-    std::memset(view.data, 0, size_t(t_tile<64, pixel_bytes>::raw_size));
-    if (opaque) {
-      int y0 = std::max(r.y0, row * 64), y1 = std::min(r.y1, row * 64 + 64);
-      int x0 = std::max(r.x0, col * 64), x1 = std::min(r.x1, col * 64 + 64);
-      for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++)
-          view.data[((y - row * 64) * 64 + x - col * 64) * pixel_bytes + pixel_format::alpha] = 255;
+  stock_raw_blocks(tile_mgr_, wanted);
+  for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
+    for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+      if (!tile || tile->data) continue;
+      if (tile->state != tile_raw) dputs("!");
+      // Decoding writes full pixels; one-bit and eight-bit layers take their
+      // form when the layer is finished.
+      tile->kind = tile_kind_full;
+      tile_mgr_->alloc_tile(tile);
+      if (tile->state != tile_raw) dputs("!");
+      if (in_uncleared(col, row)) continue;
+      t_tile_w<64, pixel_bytes> view(tile);
+      std::memset(view.data, 0, size_t(t_tile<64, pixel_bytes>::raw_size));
+      if (opaque) {
+        int y0 = std::max(r.y0, row * 64), y1 = std::min(r.y1, row * 64 + 64);
+        int x0 = std::max(r.x0, col * 64), x1 = std::min(r.x1, col * 64 + 64);
+        for (int y = y0; y < y1; y++)
+          for (int x = x0; x < x1; x++)
+            view.data[((y - row * 64) * 64 + x - col * 64) * pixel_bytes + pixel_format::alpha] = 255;
+      }
     }
   }
 }
@@ -597,21 +564,22 @@ void PsdLoader::prepare_mask_tiles(Layer* layer) {
   // so the tiles the bounds cover entirely take no default first.
   const int whole_x0 = (r.x0 + 63) / 64, whole_y0 = (r.y0 + 63) / 64, whole_x1 = r.x1 / 64,
             whole_y1 = r.y1 / 64;
-  std::vector<t_tile<64, 1>*> filled;
-  {
-    block_backer backer;
-    for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
-      for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
-        t_tile<64, 1>* tile = tiles->tile_at(col, row);
-        if (!tile || tile->data) continue;
-        const bool fresh = tiles->mgr->free_raw.empty();
-        tiles->mgr->alloc_tile(tile);
-        if (fresh) backer.add(tile->data, ScTileMgr::raw_alloc);
-        if (col < whole_x0 || col >= whole_x1 || row < whole_y0 || row >= whole_y1) filled.push_back(tile);
-      }
+  int wanted = 0;
+  for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++)
+    for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
+      const t_tile<64, 1>* tile = tiles->tile_at(col, row);
+      wanted += tile && !tile->data;
+    }
+  stock_raw_blocks(tiles->mgr, wanted);
+  for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
+    for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
+      t_tile<64, 1>* tile = tiles->tile_at(col, row);
+      if (!tile || tile->data) continue;
+      tiles->mgr->alloc_tile(tile);
+      if (col >= whole_x0 && col < whole_x1 && row >= whole_y0 && row < whole_y1) continue;
+      fill_mask_tile(tile, data.mask->default_color);
     }
   }
-  for (t_tile<64, 1>* tile : filled) fill_mask_tile(tile, data.mask->default_color);
 }
 
 PsdLoader::row_target PsdLoader::target_for(Layer* layer, const Layer::c_psd_channel* channel) {

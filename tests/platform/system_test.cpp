@@ -197,6 +197,74 @@ TEST(KvAlloc, PopulateBacksFreshPagesAndKeepsEveryByte) {
   kv_free(block);
 }
 
+// Blocks of one batch: each its own n bytes, backed from the start, freed
+// one by one in any order without touching the blocks still held, the pages
+// of runs of freed blocks given back on the way. A colour tile's block size,
+// and more blocks than the batch in which freed pages go back.
+TEST(KvAlloc, BatchBlocksAreBackedApartAndFreedOneByOne) {
+  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+  const std::size_t n = 16388, count = 300;
+  const std::size_t base = kv_alloc_live_bytes();
+  std::vector<void*> blocks(count);
+  kv_alloc_batch(n, count, blocks.data());
+  EXPECT_EQ(kv_alloc_live_bytes(), base + n * count);
+  std::vector<unsigned char*> sorted;
+  for (void* b : blocks) sorted.push_back(static_cast<unsigned char*>(b));
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 0; i < count; i++) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sorted[i]) % 16, 0u);
+    if (i > 0) EXPECT_GE(sorted[i], sorted[i - 1] + n) << "blocks overlap";
+  }
+  auto block = [&](std::size_t i) { return static_cast<unsigned char*>(blocks[i]); };
+#ifndef __SANITIZE_ADDRESS__  // there the batch comes from the heap, a block at a time
+  for (std::size_t i = 0; i < count; i++)
+    EXPECT_EQ(resident_pages(block(i), n), (reinterpret_cast<std::uintptr_t>(block(i)) + n - 1) / page -
+                                               reinterpret_cast<std::uintptr_t>(block(i)) / page + 1);
+#endif
+  // Every byte of every block written, from its first to its last.
+  auto value = [](std::size_t i, std::size_t k) { return static_cast<unsigned char>((i * 131 + k * 7 + (k >> 9)) | 1); };
+  for (std::size_t i = 0; i < count; i++)
+    for (std::size_t k = 0; k < n; k++) block(i)[k] = value(i, k);
+  std::vector<bool> freed(count, false);
+  auto free_block = [&](std::size_t i) {
+    kv_free(blocks[i]);
+    freed[i] = true;
+  };
+  auto held_blocks_intact = [&] {
+    for (std::size_t i = 0; i < count; i++)
+      for (std::size_t k = 0; !freed[i] && k < n; k++)
+        if (block(i)[k] != value(i, k)) return false;
+    return true;
+  };
+  // Lone blocks between held ones, then the runs they leave joined up.
+  for (std::size_t i = 1; i < count; i += 3) free_block(i);
+  EXPECT_TRUE(held_blocks_intact());
+  for (std::size_t i = 150; i-- > 0;)
+    if (!freed[i]) free_block(i);
+  EXPECT_TRUE(held_blocks_intact());
+  EXPECT_EQ(kv_alloc_live_bytes(), base + n * 100);
+#ifndef __SANITIZE_ADDRESS__
+  // The first 150 blocks' pages went back, but for the last few freed.
+  const std::size_t span = std::size_t(block(149) + n - block(0));
+  EXPECT_LT(resident_pages(block(0), span), span / page / 4);
+#endif
+  for (std::size_t i = count; i-- > 150;)
+    if (!freed[i]) free_block(i);
+  EXPECT_EQ(kv_alloc_live_bytes(), base);
+
+  // A batch over the test cap throws and leaves no trace; none is nothing.
+  scoped_test_hooks hooks;
+  test_hooks().alloc_cap = base + 10 * n;
+  EXPECT_THROW(kv_alloc_batch(n, 11, blocks.data()), kv_bad_alloc);
+  EXPECT_EQ(kv_alloc_live_bytes(), base);
+  kv_alloc_batch(n, 10, blocks.data());
+  for (std::size_t i = 0; i < 10; i++) kv_free(blocks[i]);
+  kv_alloc_batch(n, 0, nullptr);
+  test_hooks().alloc_cap = 0;
+  EXPECT_THROW(kv_alloc_batch(SIZE_MAX / 4, 8, blocks.data()), kv_bad_alloc);
+  EXPECT_EQ(kv_alloc_live_bytes(), base);
+}
+
 TEST(Debug, SinkCapturesLinesFromEveryThread) {
   debug_capture log;
   dputs("proximity");

@@ -15,7 +15,18 @@ void* kv_alloc(std::size_t n);
 // The same with every byte 0. Large blocks come as fresh pages of the system,
 // which stay untouched (and cost no memory) until written.
 void* kv_alloc_zeroed(std::size_t n);
-// Frees a block of kv_alloc; null is allowed.
+// count blocks of n bytes each (aligned to 16) into blocks[0..count), carved
+// from one fresh mapping that is backed with memory before they are handed
+// out, in large pages where the system has them: for many blocks that are
+// all about to be written (the tiles of a file's layers), whose first writes
+// would otherwise fault page by page, at microseconds a page on a virtual
+// machine (large pages also spare the system a table entry per small page).
+// Each block is freed by kv_free on its own and in any order: the pages
+// that only freed blocks use go back to the system a batch at a time, the
+// mapping with its last block. Throws kv_bad_alloc as kv_alloc does (no
+// block is then given); count 0 gives none.
+void kv_alloc_batch(std::size_t n, std::size_t count, void** blocks);
+// Frees a block of kv_alloc or kv_alloc_batch; null is allowed.
 void kv_free(void* p) noexcept;
 // Asks the system to back the whole pages of [p, p + n) with large pages where
 // it can. For big planes touched at scattered places (the work surface under
