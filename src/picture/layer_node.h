@@ -70,6 +70,13 @@ public:
   void composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row,
                       const c_compose_env& env);
 
+  // Asks for the records this node and everything under it read and write to
+  // compose tile (col, row): the change counters and the tile records of the
+  // layer, its clip grid and its mask. Every layer keeps them in arrays of its
+  // own, so composing a tile meets dozens of cache misses one after another;
+  // asked for together ahead of it, they arrive at once.
+  void prefetch_records(int col, int row) const;
+
   // The same with the picture's tile manager and the "blend" pool.
   void update_tile(Pic* picture, int col, int row);
   void composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row);

@@ -89,6 +89,13 @@ void prefetch_tile_images(Pic* picture, int col, int row) {
   }
 }
 
+// The per-tile records a tile's composition and finish read and write.
+void prefetch_records(Pic* picture, int col, int row) {
+  if (picture->show_current_only) return;
+  picture->root->prefetch_records(col, row);
+  __builtin_prefetch(&picture->tiles_info->at(col, row), 1);
+}
+
 // Touches the tile's own records and image pixels only (the reduced copies
 // read nothing outside the tile), so tasks may finish different tiles at once.
 void finish_tile(Pic* picture, int col, int row) {
@@ -177,8 +184,12 @@ public:
       for (int first, end; runs->take(first, end);) {
         for (int i = first; i < end; i++) {
           const int col = (*tiles)[i] % picture->tile_cols, row = (*tiles)[i] / picture->tile_cols;
+          if (i == first) prefetch_records(picture, col, row);
           if (write) prefetch_tile_images(picture, col, row);
           compose_tile(picture, env, &scratch, col, row);
+          // The next tile's records arrive while this one is written out.
+          if (i + 1 < end)
+            prefetch_records(picture, (*tiles)[i + 1] % picture->tile_cols, (*tiles)[i + 1] / picture->tile_cols);
           if (!write) continue;
           // The tile's records and its share of the reduced copies belong to
           // this tile alone, so they are brought up to date here while the
