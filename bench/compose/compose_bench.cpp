@@ -27,6 +27,15 @@
 //   x-kernels     composition time over the time the bare kernels need for
 //                 the same tiles on one thread (each layer's kernel, family,
 //                 key and opacity into one cached tile, no tree, no scratch);
+//   x-kernels-N   the same over the bare kernels run by as many threads as
+//                 the composition uses, each over its share of the tiles into
+//                 a tile of its own;
+//   kernels-of-linear (several threads) the bare kernels' own scaling: their
+//                 one-thread time over the thread count times their N-thread
+//                 time. What the machine gives the kernels' reads and
+//                 arithmetic on N cores, the bound of-linear is to be read
+//                 against: a composition that scales as its kernels do has
+//                 x-kernels-N equal to x-kernels;
 //   of-linear     (several threads) layer-Mpix/s over the thread count times
 //                 the one-thread run's, when that ran earlier in the process.
 // norm_kernel is the normal kernel alone over 4096-pixel runs of a
@@ -85,7 +94,15 @@ struct document {
   c_services services;
   std::unique_ptr<Pic> pic;
   std::vector<int> tiles;
-  std::vector<const uint8_t*> layer_data;  // the blocks of the layer tiles that hold one
+  // The layer tiles that hold a block, picture tile by picture tile, bottom
+  // layer first; inside says whether the layer sits in an ordinary folder
+  // (composited by the compositing family there).
+  struct layer_tile {
+    Layer* layer;
+    bool inside;
+    const uint8_t* data;
+  };
+  std::vector<layer_tile> layer_tiles;
   double layer_pixels = 0;  // their pixels
 
   document() {
@@ -126,16 +143,6 @@ struct document {
     }
     pic->rebuild_layer_tree();
     for (int i = 0; i < pic->tile_cols * pic->tile_rows; i++) tiles.push_back(i);
-    for_each_layer_tile([&](Layer*, bool, const uint8_t* data) { layer_data.push_back(data); });
-    layer_pixels = 64.0 * 64.0 * double(layer_data.size());
-    compose_picture_tiles(pic.get(), tiles, nullptr);  // every folder and clip tile gets its block
-  }
-
-  // Every painted layer tile with data, picture tile by picture tile, bottom
-  // layer first; inside says whether the layer sits in an ordinary folder
-  // (composited by the compositing family there).
-  template <class F>
-  void for_each_layer_tile(F f) {
     for (int row = 0; row < pic->tile_rows; row++)
       for (int col = 0; col < pic->tile_cols; col++)
         for (int i = 0; i < pic->get_layer_count(); i++) {
@@ -144,8 +151,10 @@ struct document {
           t_tile<64, pixel_bytes>* t = l->get_tile(col, row);
           if (!t->data) continue;
           LayerNode* into = l->node ? l->node->target : nullptr;
-          f(l, into && into->layer && into->layer->is_folder(), t->data);
+          layer_tiles.push_back({l, into && into->layer && into->layer->is_folder(), t->data});
         }
+    layer_pixels = 64.0 * 64.0 * double(layer_tiles.size());
+    compose_picture_tiles(pic.get(), tiles, nullptr);  // every folder and clip tile gets its block
   }
 };
 
@@ -164,7 +173,7 @@ double seconds_of(const std::function<void()>& f) {
 uint64_t stream_tiles(const document& d, size_t first, size_t end) {
   uint64_t sum = 0;
   for (size_t t = first; t < end; t++) {
-    const uint8_t* data = d.layer_data[t];
+    const uint8_t* data = d.layer_tiles[t].data;
     for (int i = 0; i < 64 * 64 * pixel_bytes; i += 8) {
       uint64_t w;
       std::memcpy(&w, data + i, 8);
@@ -174,24 +183,50 @@ uint64_t stream_tiles(const document& d, size_t first, size_t end) {
   return sum;
 }
 
-// One thread's share of the streaming loop.
-class c_stream_share : public c_task {
+// Tiles first … end − 1 of the layer tiles, each through its layer's kernel
+// into out.
+void blend_tiles(const document& d, size_t first, size_t end, uint8_t* out) {
+  for (size_t t = first; t < end; t++) {
+    const document::layer_tile& tile = d.layer_tiles[t];
+    const Layer* l = tile.layer;
+    if (tile.inside)
+      blend_tile_by_layer_faded(out, tile.data, l->blend_key, l->effective_opacity, nullptr);
+    else
+      blend_layer_run_faded(out, tile.data, tile.data + pixel_format::alpha, pixel_bytes, 64 * 64,
+                            l->effective_opacity, l->blend_key, nullptr);
+  }
+}
+
+// One thread's share of a reference: the streaming read of its run of the
+// layer tiles, or their bare kernels into a cached tile of its own.
+class c_reference_share : public c_task {
 public:
-  c_stream_share(const document& d, size_t first, size_t end) : d(d), first(first), end(end) { keep = 1; }
-  void run() override { sum = stream_tiles(d, first, end); }
+  c_reference_share(const document& d, bool kernels, size_t first, size_t end)
+      : d(d), kernels(kernels), first(first), end(end) {
+    keep = 1;
+    std::memset(out, 128, sizeof out);
+  }
+  void run() override {
+    if (kernels)
+      blend_tiles(d, first, end, out);
+    else
+      sum = stream_tiles(d, first, end);
+  }
   const document& d;
-  size_t first, end;
+  const bool kernels;
+  const size_t first, end;
   uint64_t sum = 0;
+  alignas(64) uint8_t out[64 * 64 * pixel_bytes];
 };
 
-// Reads every byte of the painted layer tiles on this thread, or with the
-// pool's threads and this one, each over an equal run of the tiles.
-double stream_seconds(document& d, c_task_mgr* pool = nullptr) {
-  const size_t n = d.layer_data.size();
+// The seconds of a reference over all painted layer tiles on this thread, or
+// with the pool's threads and this one, each over an equal run of the tiles.
+double reference_seconds(document& d, bool kernels, c_task_mgr* pool = nullptr) {
+  const size_t n = d.layer_tiles.size();
   const size_t threads = pool ? size_t(pool->worker_count) + 1 : 1;
-  std::vector<std::unique_ptr<c_stream_share>> shares;
+  std::vector<std::unique_ptr<c_reference_share>> shares;
   for (size_t i = 0; i < threads; i++)
-    shares.push_back(std::make_unique<c_stream_share>(d, n * i / threads, n * (i + 1) / threads));
+    shares.push_back(std::make_unique<c_reference_share>(d, kernels, n * i / threads, n * (i + 1) / threads));
   const double t = seconds_of([&] {
     if (!pool) {
       shares[0]->run();
@@ -200,24 +235,11 @@ double stream_seconds(document& d, c_task_mgr* pool = nullptr) {
     for (auto& share : shares) pool->add_task(share.get());
     pool->run();
   });
-  for (auto& share : shares) benchmark::DoNotOptimize(share->sum);
+  for (auto& share : shares) {
+    benchmark::DoNotOptimize(share->sum);
+    benchmark::DoNotOptimize(share->out);
+  }
   return t;
-}
-
-// Each painted tile through its layer's kernel into one cached tile.
-double kernel_seconds(document& d) {
-  alignas(64) static uint8_t out[64 * 64 * pixel_bytes];
-  std::memset(out, 128, sizeof out);
-  return seconds_of([&] {
-    d.for_each_layer_tile([&](Layer* l, bool inside, const uint8_t* data) {
-      if (inside)
-        blend_tile_by_layer_faded(out, data, l->blend_key, l->effective_opacity, nullptr);
-      else
-        blend_layer_run_faded(out, data, data + pixel_format::alpha, pixel_bytes, 64 * 64, l->effective_opacity,
-                              l->blend_key, nullptr);
-    });
-    benchmark::DoNotOptimize(out);
-  });
 }
 
 double median(std::vector<double> v) {
@@ -233,12 +255,13 @@ void recompose(benchmark::State& state) {
   const int threads = int(state.range(0));
   std::unique_ptr<c_task_mgr> pool;
   if (threads > 1) pool = std::make_unique<c_task_mgr>(threads - 1);
-  std::vector<double> compose, stream, stream_n, kernels;
+  std::vector<double> compose, stream, stream_n, kernels, kernels_n;
   for (auto _ : state) {
     state.PauseTiming();
-    stream.push_back(stream_seconds(d));
-    stream_n.push_back(pool ? stream_seconds(d, pool.get()) : stream.back());
-    kernels.push_back(kernel_seconds(d));
+    stream.push_back(reference_seconds(d, false));
+    stream_n.push_back(pool ? reference_seconds(d, false, pool.get()) : stream.back());
+    kernels.push_back(reference_seconds(d, true));
+    kernels_n.push_back(pool ? reference_seconds(d, true, pool.get()) : kernels.back());
     for (int row = 0; row < d.pic->tile_rows; row++)
       for (int col = 0; col < d.pic->tile_cols; col++) d.pic->mark_layer_tile(nullptr, col, row);
     state.ResumeTiming();
@@ -254,6 +277,9 @@ void recompose(benchmark::State& state) {
   state.counters["stream-N-GB/s"] = benchmark::Counter(d.layer_pixels * pixel_bytes / median(stream_n) / 1e9);
   state.counters["of-stream-N"] = benchmark::Counter(median(stream_n) / t);
   state.counters["x-kernels"] = benchmark::Counter(t / median(kernels));
+  state.counters["x-kernels-N"] = benchmark::Counter(t / median(kernels_n));
+  if (threads > 1)
+    state.counters["kernels-of-linear"] = benchmark::Counter(median(kernels) / (threads * median(kernels_n)));
   if (threads > 1 && one_thread_rate > 0)
     state.counters["of-linear"] = benchmark::Counter(rate / (threads * one_thread_rate));
 }
