@@ -112,6 +112,29 @@ inline __m512i lane_bytes(int i0, int i1, int i2, int i3) {
   return _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(b)));
 }
 
+// vpermt2b: byte j of the result is byte index[j] & 63 of a, or of b where
+// index[j] & 64. Written as the instruction itself, run only where the
+// processor has VBMI, so that nothing else here is compiled for VBMI.
+inline __m512i permute_bytes(__m512i a, __m512i index, __m512i b) {
+  asm("vpermt2b %2, %1, %0" : "+v"(a) : "v"(index), "v"(b));
+  return a;
+}
+
+// The processor has vpermt2b (asked once).
+bool has_byte_permutes() {
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi"));
+  return yes;
+}
+
+// vpermt2b indices gathering byte At of each 32-bit lane of two vectors into
+// bytes j and j + 1 of the lane (its other two bytes: byte 0 of a).
+inline __m512i pair_bytes(int at, int j) {
+  alignas(64) uint8_t b[64];
+  for (int p = 0; p < 16; ++p)
+    for (int k = 0; k < 4; ++k) b[4 * p + k] = k == j ? uint8_t(4 * p + at) : k == j + 1 ? uint8_t(64 + 4 * p + at) : 0;
+  return _mm512_load_si512(b);
+}
+
 // comp_pixels 16 pixels a step (colour pixels only), the same bytes, each
 // pixel in a 32-bit lane. The alphas, l and the products of the float lanes
 // are integers under 2^24, held exactly (a fused multiply-add of exact terms
@@ -124,27 +147,35 @@ inline __m512i lane_bytes(int i0, int i1, int i2, int i3) {
 // ⌊num / l⌋. The sum stays below 255 (2^24 + 1) < 2^32. ⌈X⌉ is one division
 // rounded up, then rounded up to an integer: 2^24 u is exact, and every
 // integer up to 2^24 is a float, so the float at or just above X has X's
-// ceiling.
+// ceiling. Both alphas 0 (l = 0) divide by 1 instead: w_s = 0 keeps the
+// destination colour.
 // Other modes (three weights): one reciprocal a pixel, the processor's 14-bit
 // estimate of 1 / l after one Newton step (relative error under 2^−23),
 // raised by 2^−20: above 1 / l and within 2^−19 of it, so num · rcp truncates
 // to ⌊v⌋ or ⌊v⌋ + 1 (see comp_pixels), and num − t l < 0 tells the second.
-// ⌊l / 255⌋ (and ⌊α o / 255⌋ for an opacity) is the value times the float
-// just above 1/255, truncated: at least the quotient, and below the next
-// integer for every value up to 65025. Both alphas 0 (l = 0) take the
-// destination colour and alpha 0 by a select.
+// Both alphas 0 take the destination colour and alpha 0 by a select.
+// ⌊l / 255⌋ is l times the float just above 1/255, truncated: at least the
+// quotient, and below the next integer for every l up to 65025. A faded
+// alpha ⌊α o / 255⌋ is α times that float times o rounded to a float,
+// truncated; that is exact for every α and o (the tests go through all).
 //
 // Whole blocks of 16 whose alphas make the formula shorter take it, the same
 // bytes: every b = 0 keeps colour d with alpha a; every a = 0 is the source
 // colour with alpha b (d's colour and alpha 0 where b = 0 too); normal with
 // every b = 255 is the source pixel; every a = 255 (then l = 65025) is
 // ⌊(b B + (255 − b) d) / 255⌋ with alpha 255, the run formula, in 16-bit lanes.
-template <bool Normal, bool Looked>
+// Such a block has a 0 or 255 among its first pixel's alphas, which are read
+// as numbers first: random alphas seldom do, and then no vector compare is
+// made.
+// Bytes go back into pixels with vpermt2b where the processor has it
+// (BytePermutes), else with packs and a shuffle.
+template <bool Normal, bool Looked, bool BytePermutes>
 void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                       const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
   const __m512 f255 = _mm512_set1_ps(255.0f), c = _mm512_set1_ps(1.00000095367431640625f),
                above_255th = _mm512_set1_ps(0x1.010102p-8f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
-  const __m512 dst_o = _mm512_set1_ps(float(dst_opacity)), src_o = _mm512_set1_ps(float(src_opacity));
+  const __m512 dst_scale = _mm512_set1_ps(float(dst_opacity) * 0x1.010102p-8f),
+               src_scale = _mm512_set1_ps(float(src_opacity) * 0x1.010102p-8f);
   const __m512 source_scale = _mm512_set1_ps(255.0f * 16777216.0f);
   const __m512i weight_sum = _mm512_set1_epi32((1 << 24) + 1);
   const bool faded = dst_opacity != 255 || src_opacity != 255;
@@ -153,12 +184,21 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
   const __m512i channel[3] = {lane_bytes(0, 0x80, 0x80, 0x80), lane_bytes(1, 0x80, 0x80, 0x80),
                               lane_bytes(2, 0x80, 0x80, 0x80)};
   const __m512i interleave = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+  // Normal's values are the sums' top bytes, the other modes' the low ones.
+  constexpr int value_byte = Normal ? 3 : 0;
+  const __m512i first_pair = pair_bytes(value_byte, 0), second_pair = pair_bytes(value_byte, 2);
   // The 16-bit form: b onto the pixel's colour bytes, 0 onto its alpha byte.
   const __m512i spread_alpha = lane_bytes(3, 3, 3, 0x80);
   const __m512i w255 = _mm512_set1_epi16(255), div_magic = _mm512_set1_epi16(short(0x8081));
-  for (int i = 0; i < n; i += 16) {
-    const __mmask16 in = n - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (n - i)) - 1);
-    const __m512i dw = _mm512_maskz_loadu_epi32(in, dst + 4 * i), sw = _mm512_maskz_loadu_epi32(in, src + 4 * i);
+  // One step of 16 pixels; Whole: all 16 are in the run (plain loads and
+  // stores, and the block forms may apply).
+  auto step = [&]<bool Whole>(int i, __mmask16 in) __attribute__((always_inline)) {
+    __m512i dw, sw;
+    if constexpr (Whole) {
+      dw = _mm512_loadu_si512(dst + 4 * i), sw = _mm512_loadu_si512(src + 4 * i);
+    } else {
+      dw = _mm512_maskz_loadu_epi32(in, dst + 4 * i), sw = _mm512_maskz_loadu_epi32(in, src + 4 * i);
+    }
     __m512i ai, bi;
     if constexpr (Looked) {
       ai = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(in, a_looked + i));
@@ -168,54 +208,66 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
     }
     __m512 af = _mm512_cvtepi32_ps(ai), bf = _mm512_cvtepi32_ps(bi);
     if (!Looked && faded) {
-      af = _mm512_roundscale_ps(_mm512_mul_ps(_mm512_mul_ps(af, dst_o), above_255th), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-      bf = _mm512_roundscale_ps(_mm512_mul_ps(_mm512_mul_ps(bf, src_o), above_255th), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+      af = _mm512_roundscale_ps(_mm512_mul_ps(af, dst_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+      bf = _mm512_roundscale_ps(_mm512_mul_ps(bf, src_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     }
     __m512i o;
-    const __mmask16 b_none = _mm512_cmp_ps_mask(bf, zero, _CMP_EQ_OQ);
-    const __mmask16 a_full = _mm512_cmp_ps_mask(af, f255, _CMP_EQ_OQ);
-    const __mmask16 b_full = _mm512_cmp_ps_mask(bf, f255, _CMP_EQ_OQ);
-    // Whole blocks only; a run's last few pixels take the general form.
-    const bool whole = in == 0xffff;
-    auto all = [](__mmask16 k) { return _kortestc_mask16_u8(k, k) != 0; };
-    if (whole && all(b_none)) {
-      o = _mm512_or_si512(_mm512_and_si512(dw, colour_mask), _mm512_slli_epi32(_mm512_cvttps_epi32(af), 24));
-    } else if (whole && all(_mm512_cmp_ps_mask(af, zero, _CMP_EQ_OQ))) {
-      o = _mm512_or_si512(_mm512_and_si512(sw, colour_mask), _mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24));
-      o = _mm512_mask_and_epi32(o, b_none, dw, colour_mask);
-    } else if (Normal && whole && all(b_full)) {
-      o = _mm512_or_si512(sw, alpha_bits);
-    } else if (whole && all(a_full)) {
-      const __m512i bw = _mm512_shuffle_epi8(_mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24), spread_alpha);
-      const __m512i mw = Normal ? sw : _mm512_maskz_loadu_epi32(in, m + 4 * i);
-      const __m512i zero_i = _mm512_setzero_si512();
-      auto half = [&](__m512i d16, __m512i m16, __m512i b16) {
-        const __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(b16, m16), _mm512_mullo_epi16(_mm512_sub_epi16(w255, b16), d16));
-        return _mm512_srli_epi16(_mm512_mulhi_epu16(x, div_magic), 7);
-      };
-      const __m512i lo = half(_mm512_unpacklo_epi8(dw, zero_i), _mm512_unpacklo_epi8(mw, zero_i), _mm512_unpacklo_epi8(bw, zero_i));
-      const __m512i hi = half(_mm512_unpackhi_epi8(dw, zero_i), _mm512_unpackhi_epi8(mw, zero_i), _mm512_unpackhi_epi8(bw, zero_i));
-      o = _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha_bits);
-    } else {
+    bool block_form = false;
+    if constexpr (Whole) {
+      uint32_t a0, b0;
+      if constexpr (Looked) {
+        a0 = a_looked[i], b0 = b_looked[i];
+      } else {
+        a0 = uint32_t(dst[4 * i + 3]) * uint32_t(dst_opacity) / 255u;
+        b0 = uint32_t(src[4 * i + 3]) * uint32_t(src_opacity) / 255u;
+      }
+      if (uint8_t(a0 - 1) >= 254 || uint8_t(b0 - 1) >= 254) {
+        const __mmask16 b_none = _mm512_cmp_ps_mask(bf, zero, _CMP_EQ_OQ);
+        auto all = [](__mmask16 k) { return _kortestc_mask16_u8(k, k) != 0; };
+        block_form = true;
+        if (all(b_none)) {
+          o = _mm512_or_si512(_mm512_and_si512(dw, colour_mask), _mm512_slli_epi32(_mm512_cvttps_epi32(af), 24));
+        } else if (all(_mm512_cmp_ps_mask(af, zero, _CMP_EQ_OQ))) {
+          o = _mm512_or_si512(_mm512_and_si512(sw, colour_mask), _mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24));
+          o = _mm512_mask_and_epi32(o, b_none, dw, colour_mask);
+        } else if (Normal && all(_mm512_cmp_ps_mask(bf, f255, _CMP_EQ_OQ))) {
+          o = _mm512_or_si512(sw, alpha_bits);
+        } else if (all(_mm512_cmp_ps_mask(af, f255, _CMP_EQ_OQ))) {
+          const __m512i bw = _mm512_shuffle_epi8(_mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24), spread_alpha);
+          const __m512i mw = Normal ? sw : _mm512_loadu_si512(m + 4 * i);
+          const __m512i zero_i = _mm512_setzero_si512();
+          auto half = [&](__m512i d16, __m512i m16, __m512i b16) {
+            const __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(b16, m16), _mm512_mullo_epi16(_mm512_sub_epi16(w255, b16), d16));
+            return _mm512_srli_epi16(_mm512_mulhi_epu16(x, div_magic), 7);
+          };
+          const __m512i lo = half(_mm512_unpacklo_epi8(dw, zero_i), _mm512_unpacklo_epi8(mw, zero_i), _mm512_unpacklo_epi8(bw, zero_i));
+          const __m512i hi = half(_mm512_unpackhi_epi8(dw, zero_i), _mm512_unpackhi_epi8(mw, zero_i), _mm512_unpackhi_epi8(bw, zero_i));
+          o = _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha_bits);
+        } else {
+          block_form = false;
+        }
+      }
+    }
+    if (!block_form) {
       const __m512 l = _mm512_fmadd_ps(af, _mm512_sub_ps(f255, bf), _mm512_mul_ps(f255, bf));
       __m512i v[3];
       if constexpr (Normal) {
         // Integer weights summing to 2^24 + 1 (see above): the source's
-        // ⌈2^24 · 255b / l⌉ from one division rounded up, in 32-bit lanes.
-        const __m512 x = _mm512_div_round_ps(_mm512_mul_ps(bf, source_scale), l, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        // ⌈2^24 · 255b / l⌉ from one division rounded up, in 32-bit lanes;
+        // each colour is the top byte of its sum.
+        const __m512 x = _mm512_div_round_ps(_mm512_mul_ps(bf, source_scale), _mm512_max_ps(l, one),
+                                             _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
         const __m512i ws = _mm512_cvt_roundps_epi32(x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
         const __m512i wd = _mm512_sub_epi32(weight_sum, ws);
-        for (int ch = 0; ch < 3; ++ch) {
-          const __m512i sum = _mm512_add_epi32(_mm512_mullo_epi32(ws, _mm512_shuffle_epi8(sw, channel[ch])),
-                                               _mm512_mullo_epi32(wd, _mm512_shuffle_epi8(dw, channel[ch])));
-          v[ch] = _mm512_srli_epi32(sum, 24);
-        }
+        for (int ch = 0; ch < 3; ++ch)
+          v[ch] = _mm512_add_epi32(_mm512_mullo_epi32(ws, _mm512_shuffle_epi8(sw, channel[ch])),
+                                   _mm512_mullo_epi32(wd, _mm512_shuffle_epi8(dw, channel[ch])));
       } else {
         const __m512 r0 = _mm512_rcp14_ps(l);
         const __m512 rcp = _mm512_mul_ps(_mm512_fmadd_ps(r0, _mm512_fnmadd_ps(l, r0, one), r0), c);
         const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
                      r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
-        const __m512i mw = _mm512_maskz_loadu_epi32(in, m + 4 * i);
+        const __m512i mw = Whole ? _mm512_loadu_si512(m + 4 * i) : _mm512_maskz_loadu_epi32(in, m + 4 * i);
         for (int ch = 0; ch < 3; ++ch) {
           const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, channel[ch]));
           const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
@@ -228,37 +280,148 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
         }
       }
       const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
-      o = _mm512_shuffle_epi8(_mm512_packus_epi16(_mm512_packus_epi32(v[0], v[1]), _mm512_packus_epi32(v[2], alpha)),
-                              interleave);
-      const __mmask16 none = _mm512_cmp_ps_mask(l, zero, _CMP_EQ_OQ);
-      o = _mm512_mask_and_epi32(o, none, dw, colour_mask);
+      if constexpr (BytePermutes) {
+        o = _mm512_mask_blend_epi8(0xccccccccccccccccull, permute_bytes(v[0], first_pair, v[1]),
+                                   permute_bytes(v[2], second_pair, _mm512_slli_epi32(alpha, 8 * value_byte)));
+      } else {
+        if constexpr (Normal)
+          for (auto& value : v) value = _mm512_srli_epi32(value, 24);
+        o = _mm512_shuffle_epi8(_mm512_packus_epi16(_mm512_packus_epi32(v[0], v[1]), _mm512_packus_epi32(v[2], alpha)),
+                                interleave);
+      }
+      if constexpr (!Normal) {
+        const __mmask16 none = _mm512_cmp_ps_mask(l, zero, _CMP_EQ_OQ);
+        o = _mm512_mask_and_epi32(o, none, dw, colour_mask);
+      }
     }
-    _mm512_mask_storeu_epi32(out + 4 * i, in, o);
-  }
+    if constexpr (Whole)
+      _mm512_storeu_si512(out + 4 * i, o);
+    else
+      _mm512_mask_storeu_epi32(out + 4 * i, in, o);
+  };
+  int i = 0;
+  for (; i + 16 <= n; i += 16) step.template operator()<true>(i, __mmask16(0xffff));
+  if (i < n) step.template operator()<false>(i, __mmask16((1u << (n - i)) - 1));
 }
 KV_AVX512_END
+
+// The processor runs the normal kernel's AVX2 form, which needs FMA too (asked once).
+bool has_avx2_fma() {
+  static const bool yes = kv_cpu_has_avx2() && __builtin_cpu_supports("fma");
+  return yes;
+}
+
+// comp_pixels for normal 8 pixels a step (colour pixels only), the same bytes:
+// the integer weights of comp_pixels_wide, for processors without AVX-512.
+// AVX2 has no division rounded up, so ⌈X⌉ (X = 2^24 u / l) is found from the
+// quotient rounded to nearest: within 2^−24 of X relative, so at most 0.5 from
+// it, and rounded to an integer q at most 0.75 from it; q is ⌈X⌉, or ⌈X⌉ − 1
+// where q l − 2^24 u < 0. That difference is an integer below 2^16 in size, so
+// one fused multiply-add gives it exactly. The last n % 8 pixels take the
+// per-pixel form.
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+template <bool Looked>
+void comp_normal_avx2(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* a_looked,
+                      const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
+  const __m256 f255 = _mm256_set1_ps(255.0f), one = _mm256_set1_ps(1.0f), above_255th = _mm256_set1_ps(0x1.010102p-8f);
+  const __m256 dst_scale = _mm256_set1_ps(float(dst_opacity) * 0x1.010102p-8f),
+               src_scale = _mm256_set1_ps(float(src_opacity) * 0x1.010102p-8f);
+  const __m256 source_scale = _mm256_set1_ps(255.0f * 16777216.0f);
+  const __m256i weight_sum = _mm256_set1_epi32((1 << 24) + 1);
+  const bool faded = dst_opacity != 255 || src_opacity != 255;
+  // Byte c of each pixel to its lane's low byte.
+  alignas(32) int8_t channel_bytes[3][32];
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < 32; ++k) channel_bytes[c][k] = int8_t(k % 4 ? 0x80 : (k & 15) + c);
+  __m256i channel[3];
+  for (int c = 0; c < 3; ++c) channel[c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(channel_bytes[c]));
+  const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
+                                              9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i dw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+    const __m256i sw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
+    __m256i ai, bi;
+    if constexpr (Looked) {
+      ai = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a_looked + i)));
+      bi = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b_looked + i)));
+    } else {
+      ai = _mm256_srli_epi32(dw, 24), bi = _mm256_srli_epi32(sw, 24);
+    }
+    __m256 af = _mm256_cvtepi32_ps(ai), bf = _mm256_cvtepi32_ps(bi);
+    if (!Looked && faded) {
+      af = _mm256_round_ps(_mm256_mul_ps(af, dst_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+      bf = _mm256_round_ps(_mm256_mul_ps(bf, src_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    }
+    const __m256 l = _mm256_fmadd_ps(af, _mm256_sub_ps(f255, bf), _mm256_mul_ps(f255, bf));
+    const __m256 divisor = _mm256_max_ps(l, one), scaled = _mm256_mul_ps(bf, source_scale);
+    const __m256 q = _mm256_round_ps(_mm256_div_ps(scaled, divisor), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 below = _mm256_cmp_ps(_mm256_fmsub_ps(q, divisor, scaled), _mm256_setzero_ps(), _CMP_LT_OQ);
+    // The compare's all-ones lanes are −1 as integers.
+    const __m256i ws = _mm256_sub_epi32(_mm256_cvtps_epi32(q), _mm256_castps_si256(below));
+    const __m256i wd = _mm256_sub_epi32(weight_sum, ws);
+    __m256i v[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(ws, _mm256_shuffle_epi8(sw, channel[ch])),
+                                           _mm256_mullo_epi32(wd, _mm256_shuffle_epi8(dw, channel[ch])));
+      v[ch] = _mm256_srli_epi32(sum, 24);
+    }
+    const __m256i alpha = _mm256_cvttps_epi32(_mm256_mul_ps(l, above_255th));
+    const __m256i o = _mm256_shuffle_epi8(
+        _mm256_packus_epi16(_mm256_packus_epi32(v[0], v[1]), _mm256_packus_epi32(v[2], alpha)), interleave);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), o);
+  }
+  if (i < n)
+    comp_pixels<blend_fast::normal, Looked>(out + 4 * i, dst + 4 * i, src + 4 * i, nullptr,
+                                            Looked ? a_looked + i : nullptr, Looked ? b_looked + i : nullptr, n - i,
+                                            dst_opacity, src_opacity);
+}
+#pragma GCC pop_options
 #pragma GCC diagnostic pop
 #endif
 
-// The processor runs comp_pixels_wide on this build's pixels.
-KV_ALWAYS_INLINE bool has_wide_comp() {
-#if KV_HAVE_AVX2
-  if constexpr (bpp == 4) return kv_cpu_has_avx512();
-#endif
-  return false;
-}
+// The forms of comp_pixels: per pixel; 8 pixels a step (normal only); 16 a
+// step, packing bytes with shuffles or with byte permutes.
+enum class comp_form { plain, avx2, wide_packs, wide_permutes };
 
-// comp_pixels in the widest form the processor has.
-template <class Mode, bool Looked>
-KV_ALWAYS_INLINE void comp_pixels_fastest(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
-                                          const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity,
-                                          int src_opacity) {
+// The widest form the processor runs for this build's pixels.
+template <class Mode>
+comp_form machine_comp_form() {
 #if KV_HAVE_AVX2
   if constexpr (bpp == 4) {
-    if (kv_cpu_has_avx512()) {
-      comp_pixels_wide<std::is_same_v<Mode, blend_fast::normal>, Looked>(out, dst, src, m, a_looked, b_looked, n,
-                                                                         dst_opacity, src_opacity);
+    if (kv_cpu_has_avx512()) return has_byte_permutes() ? comp_form::wide_permutes : comp_form::wide_packs;
+    if (std::is_same_v<Mode, blend_fast::normal> && has_avx2_fma()) return comp_form::avx2;
+  }
+#endif
+  return comp_form::plain;
+}
+
+KV_ALWAYS_INLINE bool is_wide(comp_form form) {
+  return form == comp_form::wide_packs || form == comp_form::wide_permutes;
+}
+
+// comp_pixels in the given form, which the processor runs.
+template <class Mode, bool Looked>
+KV_ALWAYS_INLINE void comp_pixels_in(comp_form form, uint8_t* out, const uint8_t* dst, const uint8_t* src,
+                                     const uint8_t* m, const uint8_t* a_looked, const uint8_t* b_looked, int n,
+                                     int dst_opacity, int src_opacity) {
+#if KV_HAVE_AVX2
+  if constexpr (bpp == 4) {
+    constexpr bool normal = std::is_same_v<Mode, blend_fast::normal>;
+    if (form == comp_form::wide_permutes) {
+      comp_pixels_wide<normal, Looked, true>(out, dst, src, m, a_looked, b_looked, n, dst_opacity, src_opacity);
       return;
+    }
+    if (form == comp_form::wide_packs) {
+      comp_pixels_wide<normal, Looked, false>(out, dst, src, m, a_looked, b_looked, n, dst_opacity, src_opacity);
+      return;
+    }
+    if constexpr (normal) {
+      if (form == comp_form::avx2) {
+        comp_normal_avx2<Looked>(out, dst, src, a_looked, b_looked, n, dst_opacity, src_opacity);
+        return;
+      }
     }
   }
 #endif
@@ -295,7 +458,7 @@ KV_ALWAYS_INLINE void comp_over_clear(uint8_t* out, const uint8_t* dst, const ui
 // (a clear destination, a clear source composited in place) take those forms,
 // with the same bytes.
 template <class Mode, class ModeValues>
-KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+KV_ALWAYS_INLINE void comp_blocks(comp_form form, uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
                                   const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
                                   int src_opacity, ModeValues mode_values) {
   constexpr bool normal = std::is_same_v<Mode, blend_fast::normal>;
@@ -313,10 +476,10 @@ KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_
     if (dst_table) {
       if constexpr (!normal) mode_values(m, dst, src, n);
       look_up_alphas(a, b, dst, src, n, dst_table, src_table);
-      comp_pixels_fastest<Mode, true>(out, dst, src, m, a, b, n, 255, 255);
-    } else if (normal && has_wide_comp()) {
+      comp_pixels_in<Mode, true>(form, out, dst, src, m, a, b, n, 255, 255);
+    } else if (normal && is_wide(form)) {
       // Its blocks of 16 find the clear ones themselves.
-      comp_pixels_fastest<Mode, false>(out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
+      comp_pixels_in<Mode, false>(form, out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
     } else {
       // The alphas' bits found in any pixel, whole words at a time.
       uint32_t any_d = 0, any_s = 0;
@@ -329,7 +492,7 @@ KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_
         comp_over_clear(out, dst, src, n, src_opacity);
       } else {
         if constexpr (!normal) mode_values(m, dst, src, n);
-        comp_pixels_fastest<Mode, false>(out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
+        comp_pixels_in<Mode, false>(form, out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
       }
     }
     out += bpp * n;
@@ -340,11 +503,19 @@ KV_ALWAYS_INLINE void comp_blocks(uint8_t* out, const uint8_t* dst, const uint8_
 }
 
 template <class Mode>
+KV_ALWAYS_INLINE void comp_family_in(comp_form form, uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+                                     const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
+                                     int src_opacity) {
+  comp_blocks<Mode>(form, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity,
+                    [](uint8_t* m, const uint8_t* d, const uint8_t* s, int n) { mode_bytes<Mode>(m, d, s, bpp * n); });
+}
+
+template <class Mode>
 KV_ALWAYS_INLINE void comp_family(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
                                   const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
                                   int src_opacity) {
-  comp_blocks<Mode>(out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity,
-                    [](uint8_t* m, const uint8_t* d, const uint8_t* s, int n) { mode_bytes<Mode>(m, d, s, bpp * n); });
+  comp_family_in<Mode>(machine_comp_form<Mode>(), out, dst, src, count, dst_table, src_table, dst_opacity,
+                       src_opacity);
 }
 
 }  // namespace
@@ -408,18 +579,25 @@ KV_COMP_KERNEL(smud, smud)
 namespace {
 struct given_values {};  // a mode whose B is filled in by its own step
 
-KV_ALWAYS_INLINE void colr_comp(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
-                                const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
-                                int src_opacity) {
+KV_ALWAYS_INLINE void colr_comp_in(comp_form form, uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+                                   const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
+                                   int src_opacity) {
   if constexpr (!pixel_format::has_colour_mode) {
     faded_normal(out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
   } else {
     // Reached in colour only, where pixels are B, G, R, A.
-    comp_blocks<given_values>(out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity,
-                                         [](uint8_t* m, const uint8_t* d, const uint8_t* s, int n) {
-                                           blend_mode::colr_pixels(d, s, m, n);
-                                         });
+    comp_blocks<given_values>(form, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity,
+                              [](uint8_t* m, const uint8_t* d, const uint8_t* s, int n) {
+                                blend_mode::colr_pixels(d, s, m, n);
+                              });
   }
+}
+
+KV_ALWAYS_INLINE void colr_comp(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+                                const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
+                                int src_opacity) {
+  colr_comp_in(machine_comp_form<given_values>(), out, dst, src, count, dst_table, src_table, dst_opacity,
+               src_opacity);
 }
 
 KV_BLEND_FORMS(void, faded_colr, KV_COMP_PARAMS, KV_COMP_ARGS, colr_comp)
@@ -455,6 +633,39 @@ faded_comp_kernel faded_comp_kernel_by_key(uint32_t key) {
 void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table,
                     const uint8_t* src_table) {
   run_with_tables(faded_colr, out, dst, src, count, dst_table, src_table);
+}
+
+bool blend_run_in_form(int form, uint32_t key, uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+                       const uint8_t* dst_table, const uint8_t* src_table) {
+  const bool normal = key != blend_keys::mul && key != blend_keys::colr;
+  comp_form f = comp_form::plain;
+  switch (form) {
+    case 0: break;
+#if KV_HAVE_AVX2
+    case 1:
+      if (bpp != 4 || !normal || !has_avx2_fma()) return false;
+      f = comp_form::avx2;
+      break;
+    case 2:
+    case 3:
+      if (bpp != 4 || !kv_cpu_has_avx512() || (form == 3 && !has_byte_permutes())) return false;
+      f = form == 3 ? comp_form::wide_permutes : comp_form::wide_packs;
+      break;
+#endif
+    default: return false;
+  }
+  int dst_opacity = table_opacity(dst_table), src_opacity = table_opacity(src_table);
+  if (dst_opacity < 0 || src_opacity < 0)
+    dst_opacity = src_opacity = 255;
+  else
+    dst_table = src_table = nullptr;
+  if (key == blend_keys::mul)
+    comp_family_in<blend_fast::mul>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
+  else if (key == blend_keys::colr)
+    colr_comp_in(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
+  else
+    comp_family_in<blend_fast::normal>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
+  return true;
 }
 
 blend_run_kernel blend_run_kernel_by_key(uint32_t key) {

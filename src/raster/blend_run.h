@@ -47,6 +47,13 @@ void blend_run_diff(uint8_t* out, const uint8_t* dst, const uint8_t* src, int co
 void blend_run_smud(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
 void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
 
+// For tests: the normal, multiply and colour kernels (any other key: normal)
+// in one form, whichever the processor would be given: 0 per pixel, 1 AVX2
+// (normal only), 2 AVX-512 gathering bytes with packs and shuffles, 3 AVX-512
+// with byte permutes (VBMI). False where the processor lacks the form.
+bool blend_run_in_form(int form, uint32_t key, uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
+                       const uint8_t* dst_table, const uint8_t* src_table);
+
 // Straight-alpha "over": with a_o, a_u the over and under alphas, a_o = 0 copies
 // the under pixel; else D = 255 (a_o + a_u) − a_u a_o, each channel
 // ⌊(255 a_o C_o + 255 a_u C_u − a_u a_o C_u) / D⌋ and alpha div255(D): the

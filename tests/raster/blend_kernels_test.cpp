@@ -206,6 +206,46 @@ TEST(BlendKernels, CompositingEveryAlphaPairMatchesThePlainForm) {
   }
 }
 
+// Each form of the compositing kernels that the processor runs (per pixel,
+// AVX2, AVX-512 packing bytes with shuffles or with byte permutes), chosen
+// whatever the dispatch would pick, against the plain form: every alpha pair,
+// then blocks of 16 with one alpha at 0 or 255 throughout, random colours, a
+// ragged tail; identity, opacity and looked-up tables; out of place and in
+// place. The checksum pins the plain form's bytes.
+TEST(BlendKernels, CompositingFormsMatchThePlainForm) {
+  std::mt19937 rng(31337);
+  const int pairs = 65536, n = pairs + 4096 + 21;
+  auto dst = random_bytes(rng, 4 * n), src = random_bytes(rng, 4 * n);
+  for (int i = 0; i < pairs; ++i) dst[4 * i + 3] = uint8_t(i), src[4 * i + 3] = uint8_t(i >> 8);
+  for (int block = pairs; block < n; block += 16) {
+    const int kind = int(rng() % 5);  // a = 0, a = 255, b = 0, b = 255, or random alphas
+    for (int i = block; i < std::min(block + 16, n); ++i) {
+      if (kind < 2) dst[4 * i + 3] = kind ? 255 : 0;
+      if (kind == 2 || kind == 3) src[4 * i + 3] = kind == 3 ? 255 : 0;
+    }
+  }
+  std::vector<uint8_t> faded(256), half(256), curve(256);
+  for (int i = 0; i < 256; ++i) faded[i] = uint8_t(i * 200 / 255), half[i] = uint8_t(i * 77 / 255), curve[i] = uint8_t(i * i / 255);
+  const std::pair<const uint8_t*, const uint8_t*> tables[] = {
+      {identity_table, identity_table}, {identity_table, faded.data()}, {half.data(), faded.data()}, {curve.data(), identity_table}};
+  uint64_t sum = 1469598103934665603ull;
+  for (const char* k : {"norm", "mul ", "colr"}) {
+    for (const auto& [dtab, stab] : tables) {
+      std::vector<uint8_t> want(4 * n), out(4 * n);
+      blend_run_reference(key_of(k), want.data(), dst.data(), src.data(), n, dtab, stab);
+      sum = fnv1a(want, sum);
+      for (int form = 0; form < 4; ++form) {
+        if (!blend_run_in_form(form, key_of(k), out.data(), dst.data(), src.data(), n, dtab, stab)) continue;
+        ASSERT_EQ(out, want) << k << ", form " << form << ", tables " << (&dtab - &tables[0].first) / 2;
+        auto in_place = dst;
+        blend_run_in_form(form, key_of(k), in_place.data(), in_place.data(), src.data(), n, dtab, stab);
+        ASSERT_EQ(in_place, want) << k << " in place, form " << form;
+      }
+    }
+  }
+  EXPECT_EQ(sum, 11807824097166456655ull);
+}
+
 // Alpha tables other than an opacity's (a curve, and an opacity table with
 // one entry changed) are looked up, never taken for a multiply: every key of
 // the compositing family against the plain form, in place too.
