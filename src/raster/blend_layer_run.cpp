@@ -320,9 +320,11 @@ void blend_layer_run_faded(uint8_t* dst, const uint8_t* src, const uint8_t* alph
 }
 
 int opacity_of_table(const uint8_t* table) {
-  const int o = table[255];
-  int differ = 0;
-  for (int i = 0; i < 256; ++i) differ |= table[i] ^ (i * o / 255);
+  // Asked once per run or tile: in 16-bit lanes (i o <= 65025) the loop
+  // vectorises, where 32-bit quotients cost as much as a short run's blend.
+  const u16 o = table[255];
+  uint8_t differ = 0;
+  for (int i = 0; i < 256; ++i) differ |= uint8_t(table[i] ^ blend_fast::d255(u16(i * o)));
   return differ ? -1 : o;
 }
 
