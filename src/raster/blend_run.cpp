@@ -218,8 +218,8 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
       if constexpr (Looked) {
         a0 = a_looked[i], b0 = b_looked[i];
       } else {
-        a0 = uint32_t(dst[4 * i + 3]) * uint32_t(dst_opacity) / 255u;
-        b0 = uint32_t(src[4 * i + 3]) * uint32_t(src_opacity) / 255u;
+        a0 = dst[4 * i + 3], b0 = src[4 * i + 3];
+        if (faded) a0 = a0 * uint32_t(dst_opacity) / 255u, b0 = b0 * uint32_t(src_opacity) / 255u;
       }
       if (uint8_t(a0 - 1) >= 254 || uint8_t(b0 - 1) >= 254) {
         const __mmask16 b_none = _mm512_cmp_ps_mask(bf, zero, _CMP_EQ_OQ);
@@ -462,6 +462,13 @@ KV_ALWAYS_INLINE void comp_blocks(comp_form form, uint8_t* out, const uint8_t* d
                                   const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
                                   int src_opacity, ModeValues mode_values) {
   constexpr bool normal = std::is_same_v<Mode, blend_fast::normal>;
+  if (normal && is_wide(form) && !dst_table) {
+    // The wide form finds clear blocks of 16 itself. Nor does it ask for
+    // lines ahead: the processor's own prefetching keeps up with it, and the
+    // requests measured slower.
+    comp_pixels_in<Mode, false>(form, out, dst, src, nullptr, nullptr, nullptr, count, dst_opacity, src_opacity);
+    return;
+  }
   alignas(64) uint8_t m[4 * block_pixels];
   alignas(64) uint8_t a[block_pixels], b[block_pixels];
   while (count > 0) {
@@ -477,9 +484,6 @@ KV_ALWAYS_INLINE void comp_blocks(comp_form form, uint8_t* out, const uint8_t* d
       if constexpr (!normal) mode_values(m, dst, src, n);
       look_up_alphas(a, b, dst, src, n, dst_table, src_table);
       comp_pixels_in<Mode, true>(form, out, dst, src, m, a, b, n, 255, 255);
-    } else if (normal && is_wide(form)) {
-      // Its blocks of 16 find the clear ones themselves.
-      comp_pixels_in<Mode, false>(form, out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
     } else {
       // The alphas' bits found in any pixel, whole words at a time.
       uint32_t any_d = 0, any_s = 0;
