@@ -53,26 +53,6 @@ const t_tile<64, pixel_bytes>* prepare_source(Pic* picture, Layer* layer, t_tile
   return masked_tile(tile, mask_tile, fill, &scratch.masked, scratch.mgr);
 }
 
-// Asks for the lines of a tile's block ahead of the kernel that reads it.
-// The processor's own prefetcher follows a block only inside a page and
-// starts over at each of its four; asked for while the layer before it
-// blends, the block is on its way before the kernel reaches it, which counts
-// most when many threads share the memory and each miss waits longer.
-void prefetch_block(const t_tile<64, pixel_bytes>* tile) {
-  if (!t_tile<64, pixel_bytes>::has_data(tile) || tile->encoded() || tile->kind != tile_kind_full) return;
-  for (int i = 0; i < t_tile<64, pixel_bytes>::raw_size; i += 64) __builtin_prefetch(tile->data + i, 0, 2);
-}
-
-// The source of the next visible node of the level after i, asked for ahead.
-void prefetch_next(ptrvector<LayerNode>& level, int i, int col, int row, bool folder) {
-  for (int k = i + 1; k < level.size(); k++) {
-    LayerNode* node = level[k];
-    if (folder ? !node->layer->visible : !node->layer->effective_visible) continue;
-    prefetch_block(node->source_tile(col, row));
-    return;
-  }
-}
-
 t_tile<64, pixel_bytes>* render_tile(Layer* layer, int col, int row, const c_compose_env& env) {
   return env.rendered ? rendered_tile(layer, col, row) : layer->get_render_tile(col, row);
 }
@@ -174,7 +154,6 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
         // Folder tiles choose their children by the layer's own flag, so a
         // hidden pass-through folder inside still shows its contents here.
         if (!child->layer->visible) continue;
-        prefetch_next(level, i, col, row, true);
         scratch_tiles scratch(env.mgr);
         const t_tile<64, pixel_bytes>* src = prepare_source(picture, child->layer,
                                                   child->source_tile(col, row), col, row, scratch);
@@ -236,7 +215,6 @@ void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int c
   for (int i = 0; i < level.size(); i++) {
     LayerNode* node = level[i];
     if (!node->layer->effective_visible) continue;
-    prefetch_next(level, i, col, row, false);
     scratch_tiles scratch(env.mgr);
     const t_tile<64, pixel_bytes>* src =
         prepare_source(picture, node->layer, node->source_tile(col, row), col, row, scratch);
