@@ -149,11 +149,10 @@ inline __m512i pair_bytes(int at, int j) {
 // integer up to 2^24 is a float, so the float at or just above X has X's
 // ceiling. Both alphas 0 (l = 0) divide by 1 instead: w_s = 0 keeps the
 // destination colour.
-// Other modes (three weights): one reciprocal a pixel, the processor's 14-bit
-// estimate of 1 / l after one Newton step (relative error under 2^−23),
-// raised by 2^−20: above 1 / l and within 2^−19 of it, so num · rcp truncates
-// to ⌊v⌋ or ⌊v⌋ + 1 (see comp_pixels), and num − t l < 0 tells the second.
-// Both alphas 0 take the destination colour and alpha 0 by a select.
+// Other modes (three weights): each colour's exact num divided by l rounded
+// toward zero, then truncated, is ⌊num / l⌋ (see the loop); on this width one
+// division a colour costs less than a reciprocal and its correction. Both
+// alphas 0 take the destination colour and alpha 0 by a select.
 // ⌊l / 255⌋ is l times the float just above 1/255, truncated: at least the
 // quotient, and below the next integer for every l up to 65025. A faded
 // alpha ⌊α o / 255⌋ is α times that float times o rounded to a float,
@@ -172,8 +171,7 @@ inline __m512i pair_bytes(int at, int j) {
 template <bool Normal, bool Looked, bool BytePermutes>
 void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                       const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
-  const __m512 f255 = _mm512_set1_ps(255.0f), c = _mm512_set1_ps(1.00000095367431640625f),
-               above_255th = _mm512_set1_ps(0x1.010102p-8f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
+  const __m512 f255 = _mm512_set1_ps(255.0f), above_255th = _mm512_set1_ps(0x1.010102p-8f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
   const __m512 dst_scale = _mm512_set1_ps(float(dst_opacity) * 0x1.010102p-8f),
                src_scale = _mm512_set1_ps(float(src_opacity) * 0x1.010102p-8f);
   const __m512 source_scale = _mm512_set1_ps(255.0f * 16777216.0f);
@@ -263,8 +261,9 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
           v[ch] = _mm512_add_epi32(_mm512_mullo_epi32(ws, _mm512_shuffle_epi8(sw, channel[ch])),
                                    _mm512_mullo_epi32(wd, _mm512_shuffle_epi8(dw, channel[ch])));
       } else {
-        const __m512 r0 = _mm512_rcp14_ps(l);
-        const __m512 rcp = _mm512_mul_ps(_mm512_fmadd_ps(r0, _mm512_fnmadd_ps(l, r0, one), r0), c);
+        // num / l rounded toward zero is the float at or below it, so
+        // truncated it is ⌊num / l⌋ (an integer quotient is exact): no float
+        // at or below a quotient lies past the integer below it.
         const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
                      r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
         const __m512i mw = Whole ? _mm512_loadu_si512(m + 4 * i) : _mm512_maskz_loadu_epi32(in, m + 4 * i);
@@ -273,10 +272,7 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
           const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
           const __m512 mode = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch]));
           const __m512 num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
-          __m512 tq = _mm512_roundscale_ps(_mm512_mul_ps(num, rcp), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-          const __mmask16 over = _mm512_cmp_ps_mask(_mm512_fnmadd_ps(tq, l, num), zero, _CMP_LT_OQ);
-          tq = _mm512_mask_sub_ps(tq, over, tq, one);
-          v[ch] = _mm512_cvttps_epi32(tq);
+          v[ch] = _mm512_cvttps_epi32(_mm512_div_round_ps(num, l, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
         }
       }
       const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
