@@ -199,8 +199,7 @@ TEST(KvAlloc, PopulateBacksFreshPagesAndKeepsEveryByte) {
 
 // Blocks of one batch: each its own n bytes, backed from the start, freed
 // one by one in any order without touching the blocks still held, the pages
-// of runs of freed blocks given back on the way. A colour tile's block size,
-// and more blocks than the batch in which freed pages go back.
+// of runs of freed blocks given back on the way. A colour tile's block size.
 TEST(KvAlloc, BatchBlocksAreBackedApartAndFreedOneByOne) {
   const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
   const std::size_t n = 16388, count = 300;
@@ -236,19 +235,21 @@ TEST(KvAlloc, BatchBlocksAreBackedApartAndFreedOneByOne) {
         if (block(i)[k] != value(i, k)) return false;
     return true;
   };
-  // Lone blocks between held ones, then the runs they leave joined up.
-  for (std::size_t i = 1; i < count; i += 3) free_block(i);
+  // Pairs between held blocks, then the held ones joining the runs up, but
+  // for ten at the end.
+  for (std::size_t i = 0; i < count; i++)
+    if (i % 3 != 0) free_block(i);
   EXPECT_TRUE(held_blocks_intact());
-  for (std::size_t i = 150; i-- > 0;)
+  for (std::size_t i = 270; i-- > 0;)
     if (!freed[i]) free_block(i);
   EXPECT_TRUE(held_blocks_intact());
-  EXPECT_EQ(kv_alloc_live_bytes(), base + n * 100);
+  EXPECT_EQ(kv_alloc_live_bytes(), base + n * 10);
 #ifndef __SANITIZE_ADDRESS__
-  // The first 150 blocks' pages went back, but for the last few freed.
-  const std::size_t span = std::size_t(block(149) + n - block(0));
+  // The pages of the first 270 blocks went back, but for some of the last freed.
+  const std::size_t span = std::size_t(block(269) + n - block(0));
   EXPECT_LT(resident_pages(block(0), span), span / page / 4);
 #endif
-  for (std::size_t i = count; i-- > 150;)
+  for (std::size_t i = count; i-- > 270;)
     if (!freed[i]) free_block(i);
   EXPECT_EQ(kv_alloc_live_bytes(), base);
 

@@ -52,9 +52,14 @@ constexpr int advice_collapse = 25;
 std::atomic<std::size_t> g_live{0};
 
 // The mapping of one kv_alloc_batch: blocks at a fixed stride from its start.
-// Freed blocks are not reused; their pages go back to the system once a
-// batch of them has been freed (a call per run of neighbouring freed blocks,
-// not one per block: each call costs about as much as the pages' faults).
+// Freed blocks are not reused. Their pages go back to the system once as
+// many have been freed since the last time as are still held (and at least
+// return_batch): a call per run of neighbouring freed blocks, and only a few
+// calls while a whole batch is freed, because each call breaks up the large
+// pages it meets, and on a virtual machine every later first touch of what
+// is left of them costs about what a fault does. So the memory of freed
+// blocks still mapped never exceeds that of the held ones (or return_batch
+// blocks).
 struct batch_region {
   std::mutex lock;
   unsigned char* base = nullptr;
@@ -126,7 +131,7 @@ void free_batch_block(batch_region* r, block_header* header) noexcept {
     delete r;
     return;
   }
-  if (++r->unreturned >= return_batch) return_freed_pages(*r);
+  if (++r->unreturned >= std::max(return_batch, r->live)) return_freed_pages(*r);
 }
 
 }  // namespace

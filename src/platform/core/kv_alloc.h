@@ -22,8 +22,8 @@ void* kv_alloc_zeroed(std::size_t n);
 // would otherwise fault page by page, at microseconds a page on a virtual
 // machine (large pages also spare the system a table entry per small page).
 // Each block is freed by kv_free on its own and in any order: the pages
-// that only freed blocks use go back to the system a batch at a time, the
-// mapping with its last block. Throws kv_bad_alloc as kv_alloc does (no
+// that only freed blocks use go back to the system once about as many
+// blocks have been freed as are held, the mapping with its last block. Throws kv_bad_alloc as kv_alloc does (no
 // block is then given); count 0 gives none.
 void kv_alloc_batch(std::size_t n, std::size_t count, void** blocks);
 // Frees a block of kv_alloc or kv_alloc_batch; null is allowed.
