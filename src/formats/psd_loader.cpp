@@ -69,6 +69,19 @@ inline void copy_run(uint8_t* p, const uint8_t* q, size_t n) {
   }
 }
 
+// A pixel's four bytes from four planes: out[4i + k] = plane k's byte i, for
+// i < n. Plain enough for the compiler to write with vector shuffles, about
+// ten times faster than storing each plane's bytes four bytes apart.
+inline void interleave4(uint8_t* __restrict out, const uint8_t* __restrict p0, const uint8_t* __restrict p1,
+                        const uint8_t* __restrict p2, const uint8_t* __restrict p3, int n) {
+  for (int i = 0; i < n; i++) {
+    out[4 * i] = p0[i];
+    out[4 * i + 1] = p1[i];
+    out[4 * i + 2] = p2[i];
+    out[4 * i + 3] = p3[i];
+  }
+}
+
 bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile) {
   const uint8_t* p = tile->data;
   for (int i = 0; i < 64 * 64; i++)
@@ -669,6 +682,25 @@ void PsdLoader::read_layer_channel_data(Layer* layer) {
   // other over the whole layer they would each pass over all of its tiles,
   // so they take turns by bands of one tile row, whose tiles stay in cache.
   const clip_rect r = clip_to_canvas(data.top, data.left, data.bottom, data.right, width, height);
+  // Blue, green, red and alpha once each: the band's rows of every channel
+  // are kept and the tiles written a whole pixel at a time.
+  const uint8_t* planes[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool whole_pixels = pixel_bytes == 4 && banded.size() == 4, seen[4] = {false, false, false, false};
+  for (size_t c = 0; whole_pixels && c < banded.size(); c++) {
+    const row_target& t = banded[c].target;
+    whole_pixels = t.offset_count == 1 && t.offsets[0] >= 0 && t.offsets[0] < 4 && !seen[t.offsets[0]];
+    if (whole_pixels) seen[t.offsets[0]] = true;
+  }
+  if (whole_pixels && !r.empty()) {
+    const size_t plane = size_t(64) * size_t(width);
+    band_.resize(4 * plane);
+    for (size_t c = 0; c < banded.size(); c++) {
+      row_target& t = banded[c].target;
+      t.kind = row_target::band_rows;
+      t.rows = band_.data() + c * plane;
+      planes[t.offsets[0]] = t.rows;
+    }
+  }
   if (!r.empty() && !banded.empty()) {
     for (banded_channel& b : banded) {
       const int64_t above = r.y0 - int64_t(data.top);
@@ -682,12 +714,14 @@ void PsdLoader::read_layer_channel_data(Layer* layer) {
       y1 = std::min(r.y1, (y0 / 64 + 1) * 64);
       for (banded_channel& b : banded) {
         seek_to(b.at);
+        b.target.top = y0;
         if (b.packed)
           read_rle_channel(b.target, y0, data.left, y1, data.right, b.counts.data() + (y0 - int64_t(data.top)));
         else
           read_raw_channel(b.target, y0, data.left, y1, data.right);
         b.at = position();
       }
+      if (whole_pixels) store_band(layer, planes, y0, y1, r.x0, r.x1);
     }
   }
   seek_to(end);
@@ -722,8 +756,31 @@ std::vector<uint16_t> PsdLoader::read_row_counts(int64_t rows) {
   return counts;
 }
 
+uint8_t* PsdLoader::row_for(const row_target& target, int y) {
+  if (target.kind == row_target::band_rows) return target.rows + size_t(y - target.top) * size_t(width);
+  return row_.data();
+}
+
+void PsdLoader::store_band(Layer* layer, const uint8_t* const planes[4], int y0, int y1, int x0, int x1) {
+  if constexpr (pixel_bytes != 4) return;  // four channels make a pixel in colour only
+  const int row = y0 / 64;
+  for (int col = x0 / 64; col <= (x1 - 1) / 64; col++) {
+    t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+    if (!tile || !tile->data) continue;
+    const int a = std::max(x0, col * 64), n = std::min(x1, col * 64 + 64) - a;
+    const bool cleared = !in_uncleared(col, row);
+    for (int y = y0; y < y1; y++) {
+      const size_t at = size_t(y - y0) * size_t(width) + size_t(a);
+      const uint8_t *p0 = planes[0] + at, *p1 = planes[1] + at, *p2 = planes[2] + at, *p3 = planes[3] + at;
+      // Over a cleared block, transparent black needs no stores.
+      if (cleared && all_zero(p0, n) && all_zero(p1, n) && all_zero(p2, n) && all_zero(p3, n)) continue;
+      interleave4(tile->data + ((y - row * 64) * 64 + (a - col * 64)) * pixel_bytes, p0, p1, p2, p3, n);
+    }
+  }
+}
+
 void PsdLoader::store_row(const row_target& target, int y, int x0, int x1) {
-  if (target.kind == row_target::none || x0 >= x1) return;
+  if (target.kind == row_target::none || target.kind == row_target::band_rows || x0 >= x1) return;
   const uint8_t* src = row_.data();
   int row = y / 64, ty = y % 64;
   for (int col = x0 / 64; col <= (x1 - 1) / 64; col++) {
@@ -761,7 +818,7 @@ void PsdLoader::read_raw_channel(const row_target& target, int64_t top, int64_t 
   if (!r.empty() && target.kind != row_target::none) {
     for (int y = r.y0; y < r.y1; y++) {
       seek_to(start + (y - top) * w + (r.x0 - left));
-      stream_->read(row_.data() + r.x0, r.x1 - r.x0);
+      stream_->read(row_for(target, y) + r.x0, r.x1 - r.x0);
       store_row(target, y, r.x0, r.x1);
     }
   }
@@ -786,7 +843,7 @@ void PsdLoader::read_rle_channel(const row_target& target, int64_t top, int64_t 
       seek_to(position() + skip);
       skip = 0;
     }
-    read_rle_row(counts[i], left, w);
+    read_rle_row(counts[i], left, w, row_for(target, int(y)));
     store_row(target, int(y), r.x0, r.x1);
   }
   if (skip) {
@@ -795,7 +852,7 @@ void PsdLoader::read_rle_channel(const row_target& target, int64_t top, int64_t 
   }
 }
 
-void PsdLoader::read_rle_row(int count, int64_t left, int64_t w) {
+void PsdLoader::read_rle_row(int count, int64_t left, int64_t w, uint8_t* row) {
   // The row's packed bytes come in one read and are decoded from memory: a
   // stream call per run cost more than the decoding itself.
   packed_.resize(size_t(count));
@@ -804,7 +861,6 @@ void PsdLoader::read_rle_row(int count, int64_t left, int64_t w) {
   stream_->read(packed_.data(), count);
   const int8_t* in = reinterpret_cast<const int8_t*>(packed_.data());
   int64_t consumed = 0, out = 0;
-  uint8_t* row = row_.data();
   // Runs wholly inside the canvas need no clipping.
   const bool inside = left >= 0 && left + w <= width;
   while (consumed < count) {

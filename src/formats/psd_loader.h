@@ -106,11 +106,16 @@ protected:
 
   // Where the decoded bytes of a channel go.
   struct row_target {
-    enum kind_t { none, layer_color, layer_mask, alpha_channel } kind = none;
+    // band_rows: the canvas rows of a band of one colour channel, kept until
+    // the band's other channels are decoded too and the tiles are written a
+    // pixel at a time (store_band).
+    enum kind_t { none, layer_color, layer_mask, alpha_channel, band_rows } kind = none;
     Layer* layer = nullptr;
     AlphaChannel* channel = nullptr;
     int offsets[3] = {0, 0, 0};  // bytes of the pixel that take the value
     int offset_count = 0;
+    uint8_t* rows = nullptr;  // band_rows: canvas row `top`, then one canvas width a row
+    int top = 0;
   };
 
   int64_t position();
@@ -138,8 +143,13 @@ protected:
   std::vector<uint16_t> read_row_counts(int64_t rows);
   // One packed row into row_ (columns inside the canvas only); "error" unless
   // it uses exactly count bytes and gives exactly rect_width bytes.
-  void read_rle_row(int count, int64_t rect_left, int64_t rect_width);
+  void read_rle_row(int count, int64_t rect_left, int64_t rect_width, uint8_t* row);
+  // Where a channel's row y is decoded: the band's row, or row_.
+  uint8_t* row_for(const row_target& target, int y);
   void store_row(const row_target& target, int y, int x0, int x1);
+  // Rows y0 … y1-1, columns x0 … x1-1 of the layer's tiles from the band's
+  // rows of its blue, green, red and alpha channels.
+  void store_band(Layer* layer, const uint8_t* const planes[4], int y0, int y1, int x0, int x1);
 
   TileMgr* tile_mgr_;
   c_read_stream* stream_;  // not owned
@@ -147,6 +157,7 @@ protected:
   std::unique_ptr<Pic> picture_;
   std::vector<uint8_t> row_;  // one canvas row
   std::vector<uint8_t> packed_;  // one row's packed bytes
+  std::vector<uint8_t> band_;    // a band of canvas rows of four channels
   // Tiles (columns x0..x1-1, rows y0..y1-1) of the layer being read that were
   // not cleared, since its channels write every byte of them.
   struct { int x0, y0, x1, y1; } uncleared_ = {0, 0, 0, 0};

@@ -559,15 +559,17 @@ TEST_F(PsdReaderTest, DocumentCases) {
 }
 
 // Tiles a layer's channels cover whole are not cleared before decoding, so
-// its runs of zero colour must still be stored: blocks freed by an earlier
-// picture come back with their old bytes.
+// its runs of zero colour must still be stored, also where all four bytes of
+// whole rows of a tile are zero (rows from 100 on): blocks freed by an
+// earlier picture come back with their old bytes.
 TEST_F(PsdReaderTest, ZeroColourOverReusedBlocksReadsAsZero) {
   ASSERT_NO_THROW(load(emit(layered(128, 128, {solid_layer(0, 0, 128, 128, 255, 255, 255, 255)}))));
   layer l;
   l.right = l.bottom = 128;
   l.name = "L";
   const auto colour = [](int x, int y) { return x < 40 || y >= 100 ? 0 : 200; };
-  l.channels = {make_channel(-1, 128, 128, [](int x, int) { return x < 20 ? 0 : 255; }),
+  const auto alpha = [](int x, int y) { return x < 20 || y >= 100 ? 0 : 255; };
+  l.channels = {make_channel(-1, 128, 128, alpha),
                 make_channel(0, 128, 128, colour), make_channel(1, 128, 128, colour, 0),
                 make_channel(2, 128, 128, colour)};
   std::unique_ptr<Pic> pic;
@@ -576,7 +578,7 @@ TEST_F(PsdReaderTest, ZeroColourOverReusedBlocksReadsAsZero) {
   for (int y = 0; y < 128; y++)
     for (int x = 0; x < 128; x++) {
       const rgba p = pixel(loaded, x, y);
-      const int c = colour(x, y), a = x < 20 ? 0 : 255;
+      const int c = colour(x, y), a = alpha(x, y);
       // A transparent tile may be dropped, and then reads as all zero.
       ASSERT_TRUE(p.r == c && p.g == c && p.b == c && p.a == a) << x << "," << y;
     }

@@ -212,7 +212,9 @@ TEST(KvAlloc, BatchBlocksAreBackedApartAndFreedOneByOne) {
   std::sort(sorted.begin(), sorted.end());
   for (std::size_t i = 0; i < count; i++) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sorted[i]) % 16, 0u);
-    if (i > 0) EXPECT_GE(sorted[i], sorted[i - 1] + n) << "blocks overlap";
+    if (i > 0) {
+      EXPECT_GE(sorted[i], sorted[i - 1] + n) << "blocks overlap";
+    }
   }
   auto block = [&](std::size_t i) { return static_cast<unsigned char*>(blocks[i]); };
 #ifndef __SANITIZE_ADDRESS__  // there the batch comes from the heap, a block at a time
