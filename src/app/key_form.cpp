@@ -11,6 +11,7 @@
 #include "picture/pic.h"
 #include "picture/plugin_notify.h"
 #include "platform/core/legacy_text.h"
+#include "platform/gui/gui_types.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/placement.h"
 #include "sgui/widgets/check_box.h"
@@ -19,7 +20,6 @@ namespace paint {
 
 namespace {
 
-constexpr WORD kShift = 16, kCtrl = 17, kAlt = 18, kSpace = 32;
 
 const char* const kPrefix = "key2_form";
 
@@ -104,10 +104,10 @@ TKeyForm::TKeyForm(TComponent* owner) : TForm(owner) {
 }
 
 void TKeyForm::FormKeyDown(WORD key) {
-  if (key == kShift || key == kCtrl || key == kAlt || key == kSpace) {
-    if (key == kAlt) alt = true;
-    if (key == kCtrl) ctrl = true;
-    if (key == kShift) shift = true;
+  if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_SPACE) {
+    if (key == VK_MENU) alt = true;
+    if (key == VK_CONTROL) ctrl = true;
+    if (key == VK_SHIFT) shift = true;
   } else {
     shown_alt = alt;
     shown_shift = shift;
@@ -131,9 +131,9 @@ void TKeyForm::FormKeyDown(WORD key) {
 }
 
 void TKeyForm::FormKeyUp(WORD key) {
-  if (key == kAlt) alt = false;
-  if (key == kCtrl) ctrl = false;
-  if (key == kShift) shift = false;
+  if (key == VK_MENU) alt = false;
+  if (key == VK_CONTROL) ctrl = false;
+  if (key == VK_SHIFT) shift = false;
 }
 
 void TKeyForm::update_caption() {

@@ -12,6 +12,7 @@
 #include "brush/color_mgr.h"
 #include "picture/pic.h"
 #include "platform/core/clock.h"
+#include "platform/gui/gui_types.h"
 #include "sgui/widgets/slider.h"
 #include "sgui/key_input_receiver.h"
 #include "tools/key_state.h"
@@ -23,7 +24,6 @@ namespace paint {
 
 namespace {
 
-constexpr int kShift = 16, kCtrl = 17, kAlt = 18, kSpace = 32;
 constexpr int kNoCommand = 0x8000;
 constexpr int kLassoTool = 0x8C22;
 constexpr int kToolSwitchParam = 30613;
@@ -58,7 +58,7 @@ void set_current_layer_if_there(Layer* layer) {
 
 }  // namespace
 
-bool is_plain_key(int key) { return key != kShift && key != kCtrl && key != kAlt && key != kSpace; }
+bool is_plain_key(int key) { return key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU && key != VK_SPACE; }
 
 bool is_tool_command(int id) { return id >= 0x8C01 && id <= 0x8C9F; }
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace paint {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 // The direction of (dx, dy) in 0 ... 2 pi.
 double full_direction(double dx, double dy, double len) {

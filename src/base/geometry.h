@@ -6,11 +6,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "base/point.h"
 #include "platform/core/sysinfo.h"
 
 namespace paint {
+
+// A full turn in radians.
+inline constexpr double two_pi = 2 * std::numbers::pi;
 
 double vec_length(const c_dvector& v);
 c_dvector vec_add(const c_dvector& a, const c_dvector& b);

@@ -8,7 +8,7 @@
 #include <climits>
 
 #include "base/param_registry.h"
-#include "platform/core/sysinfo.h"
+#include "platform/core/sse2_probe.h"
 
 namespace paint {
 

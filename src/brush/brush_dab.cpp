@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <numbers>
 
 #include "base/color.h"
 #include "base/task_mgr.h"
@@ -35,7 +36,7 @@ namespace paint {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 // The rows of one dab shared out on the pool: a few kept tasks, about one per
 // thread, claim runs of rows from one counter until none are left, so a dab

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "brush/brush.h"
 #include "brush/brush_host.h"
@@ -18,7 +19,7 @@ namespace paint {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr int block = 64;
 constexpr size_t block_bytes = size_t(block) * block * sizeof(be_pixel);  // 49152
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "brush/brush_host.h"
 #include "picture/view_values.h"
@@ -10,7 +11,7 @@
 namespace paint {
 
 namespace {
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 }  // namespace
 
 c_bt_a1::c_bt_a1() : c_brush_type(51) {}

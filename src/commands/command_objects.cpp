@@ -7,6 +7,7 @@
 #include "brush/brush_engine.h"
 #include "commands/app_operations.h"
 #include "commands/command.h"
+#include "commands/handlers/handler_terms.h"
 #include "commands/handlers/layer_routines.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
@@ -21,12 +22,12 @@ namespace {
 constexpr int kUndoCountParam = 30430;
 constexpr int kSelectShowParam = 30403;
 
-bool mouse_up() { return !canvas_link().mouse_down(); }
-Pic* pic() { return get_active_pic(); }
+using handlers::has_selection;
+using handlers::layer_visible;
+using handlers::mouse_up;
+using handlers::pic;
 Layer* layer_of(Pic* p) { return get_pic_current_layer(p); }
-bool has_selection(Pic* p) { return p && p->has_selection; }
 bool has_view() { return get_active_pic_view() != nullptr; }
-bool layer_visible() { return is_current_layer_visible(pic()); }
 
 // The picture and, when it has one, its current layer.
 bool picture_and_layer(Pic*& p, Layer*& layer) {

@@ -9,6 +9,7 @@
 #include "brush/brush.h"
 #include "commands/command.h"
 #include "commands/group_handlers.h"
+#include "commands/handlers/handler_terms.h"
 #include "commands/handlers/option_modes.h"
 #include "picture/layer.h"
 #include "picture/mode_flags.h"
@@ -26,7 +27,7 @@ constexpr int kCropToDivision = 0x9060;
 
 bool in_group(int id, int group) { return id >= group && id <= group + 0xFE; }
 
-bool mouse_up() { return !canvas_link().mouse_down(); }
+using handlers::mouse_up;
 
 // The groups in dispatch order; an id in none of them is an option.
 struct c_group {
@@ -136,7 +137,7 @@ const c_sound sounds[] = {
     {0x8C40, "move_tool"},
 };
 
-int brush_param(int id) {
+int brush_int_param(int id) {
   c_brush* b = get_current_brush();
   return b ? b->params[id].value_i32 : 0;
 }
@@ -225,15 +226,15 @@ bool is_command_checked(int id) {
     case 0x9052: return colors && colors->link_h;
     case 0x9053: return colors && colors->link_s;
     case 0x9054: return colors && colors->link_v;
-    case 0x9071: return brush_param(44) == 1;
-    case 0x9075: return brush_param(44) == 5;
-    case 0x907A: return brush_param(44) == 10;
+    case 0x9071: return brush_int_param(44) == 1;
+    case 0x9075: return brush_int_param(44) == 5;
+    case 0x907A: return brush_int_param(44) == 10;
     case 0x9083: return brush_as_stamp();
-    case 0x90A0: return brush_param(39) != 0;
-    case 0x90A1: return brush_param(40) != 0;
-    case 0x90A2: return brush_param(41) != 0;
-    case 0x90A3: return brush_param(42) != 0;
-    case 0x90B0: return brush_param(46) != 0;
+    case 0x90A0: return brush_int_param(39) != 0;
+    case 0x90A1: return brush_int_param(40) != 0;
+    case 0x90A2: return brush_int_param(41) != 0;
+    case 0x90A3: return brush_int_param(42) != 0;
+    case 0x90B0: return brush_int_param(46) != 0;
     case 0x90E0: return get_param_int(30600) == 0;
     case 0x90E4: return get_param_int(30600) > 3;
     default: break;

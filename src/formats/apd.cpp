@@ -19,6 +19,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/legacy_text.h"
 #include "platform/core/text.h"
+#include "raster/tile_bounds.h"
 #include "raster/tile_view.h"
 
 namespace paint {
@@ -33,13 +34,6 @@ constexpr int layer_header_min = 35;
 constexpr int name_size = 32;
 constexpr int deflate_block = 10000;
 constexpr int inflate_input_block = 1 << 16;
-
-bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile) {
-  const uint8_t* p = tile->data;
-  for (int i = 0; i < 64 * 64; i++)
-    if (p[i * pixel_bytes + pixel_format::alpha]) return false;
-  return true;
-}
 
 // One zlib deflate stream fed in pieces; the output goes to the stream in
 // blocks of 10000 bytes. The bytes equal a single-call deflate of the whole.

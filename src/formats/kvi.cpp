@@ -14,7 +14,7 @@ namespace paint {
 namespace {
 
 // Channels a document may have, as the PSD reader allows.
-constexpr int max_channels = 56;
+constexpr int max_kvi_channels = 56;
 
 }  // namespace
 
@@ -119,7 +119,7 @@ void KviLoader::read_kvi_header() {
   });
   if (width < min_canvas_side || width > max_canvas_side || height < min_canvas_side ||
       height > max_canvas_side || depth != 8 || (color_mode != 1 && color_mode != 3) ||
-      channel_count < 1 || channel_count > max_channels)
+      channel_count < 1 || channel_count > max_kvi_channels)
     throw_error();
   greyscale = color_mode == 1;
   picture_ = std::make_unique<Pic>(tile_mgr_, width, height);

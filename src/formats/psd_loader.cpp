@@ -18,6 +18,7 @@
 #include "platform/core/kv_alloc.h"
 #include "platform/core/legacy_text.h"
 #include "raster/alpha_channel.h"
+#include "raster/tile_bounds.h"
 #include "raster/tile_mgr.h"
 #include "raster/tile_view.h"
 
@@ -80,19 +81,6 @@ inline void interleave4(uint8_t* __restrict out, const uint8_t* __restrict p0, c
     out[4 * i + 2] = p2[i];
     out[4 * i + 3] = p3[i];
   }
-}
-
-bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile) {
-  const uint8_t* p = tile->data;
-  for (int i = 0; i < 64 * 64; i++)
-    if (p[i * pixel_bytes + pixel_format::alpha]) return false;
-  return true;
-}
-
-bool mask_tile_is_uniform(const t_tile<64, 1>* tile, uint8_t value) {
-  for (int i = 0; i < 64 * 64; i++)
-    if (tile->data[i] != value) return false;
-  return true;
 }
 
 // Fills the manager's raw list up to `wanted` blocks with fresh ones, taken

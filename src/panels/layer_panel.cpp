@@ -2,6 +2,7 @@
 
 #include "base/services.h"
 #include "commands/execute_command.h"
+#include "panels/panel_terms.h"
 #include "picture/blend_funcs.h"
 #include "picture/blend_mode_names.h"
 #include "picture/layer.h"
@@ -14,12 +15,12 @@
 
 namespace paint {
 
+using namespace panel_terms;
+
 namespace {
 
 // The markers an edit runs under (the picture's current command).
 constexpr int kMarkBlend = 34101, kMarkOpacity = 34100, kMarkPreserve = 34099, kMarkClip = 34098;
-
-const char* text(const char* en, const char* ja) { return ui_language_english() ? en : ja; }
 
 }  // namespace
 

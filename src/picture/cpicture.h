@@ -150,4 +150,7 @@ public:
   int32_t untitled_number = 0;
 };
 
+// The picture's current layer; null for no picture.
+inline Layer* current_layer_of(CPicture* picture) { return picture ? picture->get_current_layer() : nullptr; }
+
 }  // namespace paint

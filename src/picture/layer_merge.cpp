@@ -42,7 +42,6 @@ UndoMergeDown::~UndoMergeDown() {
 
 namespace {
 
-int layer_id(const Layer* layer) { return layer ? layer->id : -1; }
 
 // A tile owned by the merge for the length of a call; its block goes back to
 // the manager.
@@ -203,7 +202,7 @@ UndoData* c_layer_edit::undo_merge_down(UndoMergeDown& record) {
   Layer* current = list.index_of(record.current) >= 0 ? record.current : previous;
   picture->current_layer = current;
   picture->for_each_listener([&](PicListener* l) { l->current_layer_changed(current, previous); });
-  notify_plugins_current_layer_changed(layer_id(current), layer_id(previous));
+  notify_plugins_current_layer_changed(plugin_layer_id(current), plugin_layer_id(previous));
   picture->refresh_layer_tiles(upper);
   picture->end_stroke();
   return inverse.release();

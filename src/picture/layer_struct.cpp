@@ -29,7 +29,6 @@ UndoDelLayer2::~UndoDelLayer2() {
 
 namespace {
 
-int layer_id(const Layer* layer) { return layer ? layer->id : -1; }
 
 ptrvector<Layer>& list_of(Pic* picture) { return picture->layers->layers; }
 
@@ -45,7 +44,7 @@ void tell_removed_and_current(Pic* picture, Layer* removed, Layer* q) {
     l->layer_removed(removed);
     l->current_layer_changed(q, q);
   });
-  notify_plugins_current_layer_changed(layer_id(q), layer_id(q));
+  notify_plugins_current_layer_changed(plugin_layer_id(q), plugin_layer_id(q));
 }
 
 // Takes over the attributes a copy keeps; the opacity table follows.
@@ -248,7 +247,7 @@ UndoData* c_layer_edit::restore_layer(UndoDelLayer& record) {
   Layer* previous = picture->current_layer;
   picture->current_layer = layer;
   picture->for_each_listener([&](PicListener* l) { l->current_layer_changed(layer, previous); });
-  notify_plugins_current_layer_changed(layer_id(layer), layer_id(previous));
+  notify_plugins_current_layer_changed(plugin_layer_id(layer), plugin_layer_id(previous));
   return inverse.release();
 }
 
@@ -272,7 +271,7 @@ UndoData* c_layer_edit::restore_layers(UndoDelLayer2& record) {
   Layer* current = list.index_of(record.current) >= 0 ? record.current : previous;
   picture->current_layer = current;
   picture->for_each_listener([&](PicListener* l) { l->current_layer_changed(current, previous); });
-  notify_plugins_current_layer_changed(layer_id(current), layer_id(previous));
+  notify_plugins_current_layer_changed(plugin_layer_id(current), plugin_layer_id(previous));
   return inverse.release();
 }
 

@@ -26,7 +26,6 @@ namespace paint {
 
 namespace {
 
-constexpr int bpp = pixel_bytes, alpha = pixel_format::alpha;
 
 // Calls f(pixel, mask byte) for every pixel of the tile through a write view;
 // mask bytes past the mask's edge count as 0.
@@ -37,7 +36,7 @@ void for_each_masked_pixel(c_bitmap_shift<unsigned char>* mask, int col, int row
     for (int x = 0; x < 64; x++) {
       const int mx = col * 64 + x;
       const int m = mx < mask->width && my < mask->height ? mask->at(mx, my) : 0;
-      f(pixels + (y * 64 + x) * bpp, m);
+      f(pixels + (y * 64 + x) * pixel_bytes, m);
     }
   }
 }
@@ -62,10 +61,10 @@ void split_tile(t_tile<64, pixel_bytes>* tile, t_tile<64, pixel_bytes>* lifted, 
   t_tile_w<64, pixel_bytes> lifted_view(lifted);
   uint8_t* up = lifted_view.data;
   for_each_masked_pixel(mask, col, row, layer_view.data, [&up](uint8_t* p, int m) {
-    for (int c = 0; c < alpha; c++) up[c] = p[c];
-    up[alpha] = uint8_t(m * p[alpha] / 255);
-    p[alpha] = uint8_t(p[alpha] * (255 - m) / 255);
-    up += bpp;
+    for (int c = 0; c < pixel_format::alpha; c++) up[c] = p[c];
+    up[pixel_format::alpha] = uint8_t(m * p[pixel_format::alpha] / 255);
+    p[pixel_format::alpha] = uint8_t(p[pixel_format::alpha] * (255 - m) / 255);
+    up += pixel_bytes;
   });
 }
 
@@ -124,7 +123,7 @@ ClipObject* Pic::copy_selection() {
       copy_tile(copy, tile);
       t_tile_w<64, pixel_bytes> view(copy);
       for_each_masked_pixel(paper->mask, col, row, view.data,
-                            [](uint8_t* px, int m) { px[alpha] = uint8_t((px[alpha] * m * 257 + 255) >> 16); });
+                            [](uint8_t* px, int m) { px[pixel_format::alpha] = uint8_t((px[pixel_format::alpha] * m * 257 + 255) >> 16); });
     }
   }
   return clip.release();
@@ -149,7 +148,7 @@ void Pic::clear_selected_area() {
       mark_layer_tile(layer, col, row);
       t_tile_w<64, pixel_bytes> view(tile);
       for_each_masked_pixel(paper->mask, col, row, view.data,
-                            [](uint8_t* px, int m) { px[alpha] = uint8_t(px[alpha] * (255 - m) / 255); });
+                            [](uint8_t* px, int m) { px[pixel_format::alpha] = uint8_t(px[pixel_format::alpha] * (255 - m) / 255); });
     }
   }
   push_undo(record.release());

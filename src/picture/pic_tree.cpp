@@ -17,7 +17,6 @@ namespace paint {
 
 namespace {
 
-int layer_id(const Layer* layer) { return layer ? layer->id : -1; }
 
 }  // namespace
 
@@ -35,7 +34,7 @@ void Pic::set_current_layer(Layer* layer) {
   current_layer = layer;
   paper->reset_for_layer(layer);
   for_each_listener([&](PicListener* l) { l->current_layer_changed(layer, previous); });
-  notify_plugins_current_layer_changed(layer_id(layer), layer_id(previous));
+  notify_plugins_current_layer_changed(plugin_layer_id(layer), plugin_layer_id(previous));
   if (show_current_only) {
     mark_all_tiles();
     recompose_all(this, 2);
@@ -46,7 +45,7 @@ void Pic::set_sub_current_layer(Layer* layer) {
   Layer* previous = sub_layer;
   sub_layer = layer;
   for_each_listener([&](PicListener* l) { l->sub_current_layer_changed(layer, previous); });
-  notify_plugins_sub_current_layer_changed(layer_id(layer), layer_id(previous));
+  notify_plugins_sub_current_layer_changed(plugin_layer_id(layer), plugin_layer_id(previous));
   // The work surface reloads the new layer's alpha where it needs it.
   region_update(0, 0, width, height);
 }

@@ -1,6 +1,7 @@
 #include "picture/plugin_notify.h"
 
 #include "base/services.h"
+#include "picture/layer.h"
 
 namespace paint {
 
@@ -12,6 +13,8 @@ c_plugin_events* plugin_events() {
 }
 
 }  // namespace
+
+int plugin_layer_id(const Layer* layer) { return layer ? layer->id : -1; }
 
 void notify_plugins_layer_changed(int layer_id, int code) {
   if (c_plugin_events* events = plugin_events()) events->layer_changed(layer_id, code);

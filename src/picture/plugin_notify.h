@@ -10,6 +10,7 @@
 
 namespace paint {
 
+class Layer;
 class c_brush;
 
 class c_plugin_events {
@@ -37,6 +38,9 @@ public:
   // Another program window was activated: the plug-ins' popup windows close.
   virtual void hide_popups() {}
 };
+
+// The id the plug-ins are told for a layer: its registry id, -1 for none.
+int plugin_layer_id(const Layer* layer);
 
 void notify_plugins_layer_changed(int layer_id, int code);
 void notify_plugins_current_layer_changed(int new_id, int previous_id);

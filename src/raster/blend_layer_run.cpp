@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/sse2_probe.h"
 #include "raster/blend_fast_modes.h"
 #include "raster/blend_key.h"
 #include "raster/blend_modes.h"
 #include "raster/pixel_format.h"
 #include "raster/simd_level.h"
-#include "raster/sse2_probe.h"
 
 namespace paint {
 

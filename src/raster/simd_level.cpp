@@ -1,6 +1,6 @@
 #include "raster/simd_level.h"
 
-#include "raster/sse2_probe.h"
+#include "platform/core/sse2_probe.h"
 
 namespace paint {
 

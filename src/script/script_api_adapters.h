@@ -4,7 +4,9 @@
 // error. Internal to src/script.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "script/script_types.h"
@@ -16,6 +18,13 @@ class Pic;
 }  // namespace paint
 
 namespace paint::kas {
+
+// True when every value is finite (no NaN, no infinity).
+inline bool finite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
 
 Pic* kas_pic_from_id(int id);
 Layer* kas_layer_from_id(int id);

@@ -34,11 +34,6 @@ constexpr int kShapeAntialiasParam = 10602;
 // The canvas whose picture holds the paint operation a run opened, −1.
 int open_paint_canvas = -1;
 
-bool finite(std::initializer_list<double> values) {
-  for (double v : values)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
 
 Pic* view_pic(CanvasView* v) { return v ? dynamic_cast<Pic*>(v->pic) : nullptr; }
 

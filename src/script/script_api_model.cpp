@@ -28,11 +28,6 @@ namespace paint::kas {
 
 namespace {
 
-bool finite(std::initializer_list<double> values) {
-  for (double v : values)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
 
 kv_image image_id(Pic* p) { return {p ? p->id : -1}; }
 kv_layer layer_id(Layer* l) { return {l ? l->id : -1}; }

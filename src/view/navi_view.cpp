@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/geometry.h"
 #include "base/param_registry.h"
 #include "base/truncate.h"
 #include "picture/cpicture.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int param_navi_zoom = 30570;
 constexpr int param_navi_rotate = 30571;
-constexpr double two_pi = 6.283185307179586;
 
 // The points at 0, ¼, ½, ¾ and 1 of the edge from a to b: each edge is drawn
 // and erased in four pieces.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/truncate.h"
+#include "base/geometry.h"
 #include "picture/cpicture.h"
 #include "platform/core/clock.h"
 #include "platform/gui/input.h"
@@ -14,7 +15,6 @@ namespace paint {
 
 namespace {
 
-constexpr double two_pi = 6.283185307179586;
 constexpr double half_degree = 0.008726646259971648;
 constexpr double angle_limit = 31415.926535897932;  // 10000π
 constexpr double min_view_scale = 0.0625, max_view_scale = 16.0;

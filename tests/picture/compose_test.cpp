@@ -17,6 +17,7 @@
 #include "picture/pic_listener.h"
 #include "picture/pic_update.h"
 #include "picture_fixture.h"
+#include "platform/core/sse2_probe.h"
 #include "platform/core/test_hooks.h"
 #include "raster/blend_modes.h"
 #include "raster/dib_cache.h"

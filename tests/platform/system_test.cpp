@@ -16,6 +16,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
 #include "platform/core/random.h"
+#include "platform/core/sse2_probe.h"
 #include "platform/core/sysinfo.h"
 #include "platform/core/test_hooks.h"
 
@@ -78,7 +79,7 @@ TEST(SysInfo, ProcessorCount) {
   test_hooks().processor_count = 1;
   EXPECT_EQ(processor_count(), 1);
 #if defined(__x86_64__)
-  static_assert(has_sse2());
+  EXPECT_TRUE(has_sse2());
 #endif
 }
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/core/sse2_probe.h"
 #include "raster/blend_layer_run.h"
 #include "raster/blend_modes.h"
 #include "raster/simd_level.h"
-#include "raster/sse2_probe.h"
 
 namespace paint {
 namespace {

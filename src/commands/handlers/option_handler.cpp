@@ -18,7 +18,7 @@
 #include "commands/handlers/option_modes.h"
 #include "commands/script_link.h"
 #include "picture/anime_logger.h"
-#include "platform/core/sysinfo.h"
+#include "platform/core/sse2_probe.h"
 #include "platform/gui/vcl/clipboard.h"
 #include "view/pic_view.h"
 

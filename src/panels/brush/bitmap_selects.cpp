@@ -6,13 +6,14 @@
 #include "brush/brush.h"
 #include "brush/brush_tip.h"
 #include "brush/texture_bitmap.h"
+#include "panels/panel_terms.h"
 #include "picture/mode_flags.h"
 
 namespace paint {
 
-namespace {
+using namespace panel_terms;
 
-const char* text(const char* english, const char* japanese) { return ui_language_english() ? english : japanese; }
+namespace {
 
 // The two lists of a row at width W and the given row height.
 void place_pair(sgui::TWinControl2* row, TControl* folder, TControl* file, int width, int height) {

@@ -2,15 +2,16 @@
 
 #include "base/ui_config.h"
 #include "commands/execute_command.h"
+#include "panels/panel_terms.h"
 #include "platform/gui/vcl/graphics.h"
 
 namespace paint {
 
+using namespace panel_terms;
+
 namespace {
 
 constexpr int kToggleTransparent = 0x9050;
-
-TColor tcolor(Rgb c) { return TColor(c.r | c.g << 8 | c.b << 16); }
 
 }  // namespace
 

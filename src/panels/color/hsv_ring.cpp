@@ -6,18 +6,14 @@
 
 #include "base/dib_draw.h"
 #include "base/geometry.h"
+#include "panels/panel_terms.h"
 #include "platform/gui/vcl/graphics.h"
 
 namespace paint {
 
-namespace {
+using namespace panel_terms;
 
-void put(c_dib24& dib, int x, int y, Rgb c) {
-  unsigned char* p = dib.get_ptr(x, y);
-  p[0] = c.b;
-  p[1] = c.g;
-  p[2] = c.r;
-}
+namespace {
 
 // (a × (16 − t) + b × t) / 16 per channel.
 Rgb blend16(Rgb a, Rgb b, int t) {

@@ -4,22 +4,18 @@
 
 #include "base/dib_draw.h"
 #include "base/param_registry.h"
+#include "panels/panel_terms.h"
 #include "sgui/draw_bits.h"
 #include "tools/key_state.h"
 
 namespace paint {
 
+using namespace panel_terms;
+
 namespace {
 
 constexpr int kHsvSizeParam = 30305;
 constexpr int kReverseValueParam = 30480;
-
-void put(c_dib24& dib, int x, int y, Rgb c) {
-  unsigned char* p = dib.get_ptr(x, y);
-  p[0] = c.b;
-  p[1] = c.g;
-  p[2] = c.r;
-}
 
 // Alt alone picks for the other slot.
 void set_picked(ColorMgr* mgr, Hsv hsv) {

@@ -11,6 +11,7 @@
 #include "base/dib_draw.h"
 #include "base/param_registry.h"
 #include "base/stream.h"
+#include "panels/panel_terms.h"
 #include "platform/core/debug.h"
 #include "platform/core/paths.h"
 #include "platform/gui/vcl/draw_helpers.h"
@@ -20,6 +21,8 @@ RgbHsv paint::swatch_palettes[kSwatchPalettes][kSwatchEntries];
 
 namespace paint {
 
+using namespace panel_terms;
+
 namespace {
 
 constexpr int kFileBytes = 3 * kSwatchEntries;
@@ -28,8 +31,6 @@ constexpr int kControlFlag = 0x0008;  // MK_CONTROL in a mouse message's flags
 // Whether the five files were read this process, and the controls alive now.
 bool palettes_loaded = false;
 std::vector<TSwatchControl*> live_controls;
-
-TColor tcolor(Rgb c) { return TColor(c.r | c.g << 8 | c.b << 16); }
 
 RgbHsv entry_from(Rgb c) {
   RgbHsv e;

@@ -7,6 +7,7 @@
 #include "base/ui_config.h"
 #include "commands/execute_command.h"
 #include "panels/layer_panel.h"
+#include "panels/panel_terms.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
 #include "picture/mode_flags.h"
@@ -24,9 +25,9 @@
 
 namespace paint {
 
-namespace {
+using namespace panel_terms;
 
-const char* text(const char* en, const char* ja) { return ui_language_english() ? en : ja; }
+namespace {
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_access.h"
+#include "panels/panel_terms.h"
 #include "picture/mode_flags.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/sgui_host.h"
@@ -10,9 +11,9 @@
 
 namespace paint {
 
-namespace {
+using namespace panel_terms;
 
-const char* text(const char* en, const char* ja) { return ui_language_english() ? en : ja; }
+namespace {
 
 TCommandButton* make_button(sgui::TWinControl2* row, int command, const char* icon) {
   auto* b = new TCommandButton(row);

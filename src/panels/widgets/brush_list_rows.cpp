@@ -4,6 +4,7 @@
 #include "brush/brush_mgr.h"
 #include "brush/brush_settings_text.h"
 #include "brush/brush_text.h"
+#include "panels/panel_terms.h"
 #include "platform/core/debug.h"
 #include "platform/core/paths.h"
 #include "platform/gui/vcl/graphics.h"
@@ -11,6 +12,8 @@
 #include "tools/key_state.h"
 
 namespace paint {
+
+using namespace panel_terms;
 
 namespace {
 
@@ -22,8 +25,6 @@ void setup_row(sgui::TWinControl2* row) {
 
 constexpr TColor kRowColor = 0xFFFFFF;
 constexpr TColor kHighlightColor = 0xFAC8C8;  // (200, 200, 250) as B, G, R
-
-TColor tcolor(Rgb c) { return TColor(c.r | (c.g << 8) | (c.b << 16)); }
 
 // The row's background and its text at x = h, y = 1.
 void draw_row(sgui::TWinControl2* row, TCanvas* canvas, int x, int y, TColor fill, const std::string& text) {

@@ -26,15 +26,6 @@ namespace paint {
 // The test hooks' count replaces it.
 int processor_count();
 
-// SSE2 is part of x86-64; other machines take the plain paths.
-constexpr bool has_sse2() {
-#if defined(__x86_64__) || defined(__SSE2__)
-  return true;
-#else
-  return false;
-#endif
-}
-
 namespace detail {
 // Parses /proc/meminfo text; exposed for tests.
 MEMORYSTATUS memory_status_from_meminfo(const char* text);

@@ -9,20 +9,20 @@
 
 namespace {
 
-RECT rect_of(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+RECT screen_rect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 bool have_gui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 RECT primary() {
   if (const auto& hook = paint::test_hooks().primary_screen) return hook();
   QScreen* s = have_gui() ? QGuiApplication::primaryScreen() : nullptr;
-  return s ? rect_of(s->geometry()) : RECT{0, 0, 0, 0};
+  return s ? screen_rect(s->geometry()) : RECT{0, 0, 0, 0};
 }
 
 RECT virtual_screen() {
   if (const auto& hook = paint::test_hooks().virtual_screen) return hook();
   QScreen* s = have_gui() ? QGuiApplication::primaryScreen() : nullptr;
-  return s ? rect_of(s->virtualGeometry()) : RECT{0, 0, 0, 0};
+  return s ? screen_rect(s->virtualGeometry()) : RECT{0, 0, 0, 0};
 }
 
 long distance2(const QRect& r, QPoint p) {
@@ -82,8 +82,8 @@ BOOL GetMonitorInfoA(HMONITOR m, MONITORINFO* info) {
   const auto screens = QGuiApplication::screens();
   if (index > std::uintptr_t(screens.size())) return FALSE;
   QScreen* s = screens[int(index - 1)];
-  info->rcMonitor = rect_of(s->geometry());
-  info->rcWork = rect_of(s->availableGeometry());
+  info->rcMonitor = screen_rect(s->geometry());
+  info->rcWork = screen_rect(s->availableGeometry());
   info->dwFlags = s == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0;
   return TRUE;
 }

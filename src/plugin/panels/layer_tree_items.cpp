@@ -19,14 +19,15 @@ bool key_down(int vk) { return GetKeyState(vk) < 0; }
 // The dragged layer, or null for another kind of payload.
 const HLayer* dragged(const LDragEvent* e) { return std::any_cast<HLayer>(&e->payload); }
 
-int folder_state(int layer) {
+const LColor drop_colour{1, 0, 0, 0.3f};
+
+}  // namespace
+
+int layer_folder_state(int layer) {
   plugin_layer_info info{};
   return host_get_layer_info(layer, &info) ? info.folder_state : -1;
 }
 
-const LColor drop_colour{1, 0, 0, 0.3f};
-
-}  // namespace
 
 // --- title ----------------------------------------------------------------------
 
@@ -87,7 +88,7 @@ void LayerTitle::drop(LDragEvent* e) {
   if (!d) return;
   if (e->y < height / 2)
     host_move_layer_after(d->id, layer);
-  else if (folder_state(layer) == 2)
+  else if (layer_folder_state(layer) == 2)
     host_move_layer_before(d->id, host_get_folder_end_id(layer));
   else
     host_move_layer_before(d->id, layer);

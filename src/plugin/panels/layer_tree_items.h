@@ -108,4 +108,8 @@ protected:
   std::shared_ptr<LBitmap> fetch(LGraphics& g) override;
 };
 
+// The layer's folder state as the program reports it, or -1 when it cannot
+// answer for the layer.
+int layer_folder_state(int layer);
+
 }  // namespace kvplus

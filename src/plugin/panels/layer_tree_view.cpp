@@ -12,14 +12,9 @@ namespace kvplus {
 
 namespace {
 
-// The folder state, or -1 when the program cannot answer for the layer.
-int folder_state(int layer) {
-  plugin_layer_info info{};
-  return host_get_layer_info(layer, &info) ? info.folder_state : -1;
-}
 
 bool is_folder(int layer) {
-  const int s = folder_state(layer);
+  const int s = layer_folder_state(layer);
   return s == 1 || s == 2;
 }
 
@@ -76,13 +71,13 @@ void LayerTreeView::LayerGroupPrev::draw(LGraphics* g) {
 }
 
 void LayerTreeView::LayerFolderButton::left_button_down(LMouseEvent*) {
-  host_set_layer_param(folder, param_folder_state, folder_state(folder) == 1 ? 2 : 1);
+  host_set_layer_param(folder, param_folder_state, layer_folder_state(folder) == 1 ? 2 : 1);
 }
 
 void LayerTreeView::LayerFolderButton::draw(LGraphics* g) {
   if (!open_icon) open_icon = g->load_bitmap(get_app_folder() + "/icon/folder_open.png");
   if (!closed_icon) closed_icon = g->load_bitmap(get_app_folder() + "/icon/folder_close.png");
-  const std::shared_ptr<LBitmap>& icon = folder_state(folder) == 1 ? open_icon : closed_icon;
+  const std::shared_ptr<LBitmap>& icon = layer_folder_state(folder) == 1 ? open_icon : closed_icon;
   if (!icon) return;
   const LSize s = icon->size();
   g->draw_bitmap(1, icon, {0, (height - s.height) / 2, s.width, s.height});
@@ -134,7 +129,7 @@ void LayerTreeView::Folder::set_width(LLayoutContext* c, float w) {
   --header->layout_depth;
   header->laid_out = 1;
   float h = 41;
-  if (folder_state(folder) == 1) {
+  if (layer_folder_state(folder) == 1) {
     items->set_width(c, w - 17);
     items->set_bounds(12, 41, items->width, items->height);
     set_visible(*items, true);
@@ -150,7 +145,7 @@ void LayerTreeView::Folder::set_width(LLayoutContext* c, float w) {
 }
 
 void LayerTreeView::Folder::draw_background(LGraphics* g) {
-  if (folder_state(folder) != 1) return;
+  if (layer_folder_state(folder) != 1) return;
   g->draw_line(4, 2, 0, 2, height - 3, {0, 0, 0, 0.3f});
   g->draw_rect({0, 0, width, height - 3}, {0, 0, 0, 0.25f});
 }
@@ -203,7 +198,7 @@ std::shared_ptr<LControl> LayerTreeView::build_folder(int& index, int stop) {
   std::shared_ptr<Folder> block = folder_of(id);
   while (index >= stop) {
     const int d = host_get_layer_id(pic, index);
-    if (folder_state(d) == 3) {
+    if (layer_folder_state(d) == 3) {
       --index;
       break;
     }

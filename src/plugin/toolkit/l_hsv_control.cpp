@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "plugin/graphics/hsv_bytes.h"
 #include "plugin/graphics/l_graphics.h"
@@ -9,7 +10,7 @@
 namespace kvplus {
 
 namespace {
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 const double half_root3 = std::sqrt(3.0) / 2;
 }  // namespace
 

@@ -9,7 +9,6 @@ namespace sgui {
 
 namespace {
 
-constexpr TColor kGrey = 0x808080;  // RGB(128, 128, 128)
 
 }  // namespace
 
@@ -56,7 +55,7 @@ void TLayerCtrl::DrawTo(TCanvas* canvas, int x, int y) {
   canvas->Brush()->SetColor(clWhite);
   canvas->FillRect(RECT{x, y, x + w, y + h});
   if (layer && layer->group_prev) {
-    canvas->Brush()->SetColor(kGrey);
+    canvas->Brush()->SetColor(clGray);
     canvas->FillRect(RECT{x, y, x + visible_button->Left(), y + h});
   }
   paint::draw_sunken_frame(canvas, x, y, x + w, y + h);

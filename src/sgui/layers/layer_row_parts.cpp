@@ -25,7 +25,6 @@ constexpr int kCmdThumbnailSelect = 0x8612;
 // Whether a double click on a title opens the layer's properties.
 constexpr int kParamTitleDoubleClick = 30543;
 
-constexpr TColor kGrey = 0x808080;       // RGB(128, 128, 128)
 constexpr TColor kCurrent = 0xBE8282;    // RGB(130, 130, 190)
 
 bool key_down(int vk) { return GetKeyState(vk) < 0; }
@@ -79,7 +78,7 @@ void TLayerThumbnail::DrawTo(TCanvas* canvas, int x, int y) {
   paint::c_dib24* preview = paint::CLayer::get_thumbnail(layer);
   const RECT r{x, y, x + Width(), y + Height()};
   canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(kGrey);
+  canvas->Brush()->SetColor(clGray);
   if (preview && GetPicture()) {
     canvas->FrameRect(r);
     paint::stretch_dib(paint::get_canvas_dc(canvas), x + 1, y + 1, Width() - 2, Height() - 2, 0, 0, preview->width,

@@ -6,22 +6,20 @@
 #include "base/param_registry.h"
 #include "picture/pic.h"
 #include "picture/pic_path.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/key_state.h"
 #include "view/canvas/canvas_view.h"
 
 namespace paint {
 
+using namespace ctool_terms;
+
 namespace {
 
 constexpr int polyline_command = 36003;
 constexpr int polygon_command = 36004;
 constexpr int bezier_command = 36007;
-constexpr int shape_pressure_param = 10501;
-
-Pic* as_pic(CPicture* picture) { return dynamic_cast<Pic*>(picture); }
-c_path_point at(c_dpoint p) { return c_path_point{p.x, p.y}; }
-double clicked_weight() { return get_param_int(shape_pressure_param) * 0.01; }
 
 }  // namespace
 

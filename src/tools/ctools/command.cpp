@@ -13,6 +13,7 @@
 #include "picture/pic_path.h"
 #include "picture/vec_object.h"
 #include "picture/vec_path.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
@@ -22,11 +23,9 @@
 
 namespace paint {
 
-namespace {
+using namespace ctool_terms;
 
-constexpr int shape_pressure_param = 10501;
-constexpr int shape_opacity_param = 10601;
-constexpr int shape_antialias_param = 10602;
+namespace {
 
 // Strokes one anchor pressure and three samples along each segment; the
 // taper runs over the first and the last segment.

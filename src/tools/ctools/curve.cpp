@@ -11,24 +11,20 @@
 #include "picture/pen_points.h"
 #include "picture/pic.h"
 #include "picture/pic_path.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/key_state.h"
 #include "view/canvas/canvas_view.h"
 
 namespace paint {
 
+using namespace ctool_terms;
+
 namespace {
 
 constexpr int curve_command_id = 36004;
-constexpr int shape_pressure_param = 10501;
-
-Pic* as_pic(CPicture* picture) { return dynamic_cast<Pic*>(picture); }
 
 c_dpoint anchor_of(const SubPath* s, int i) { return c_dpoint(s->items[i]->anchor.x, s->items[i]->anchor.y); }
-c_path_point at(c_dpoint p) { return c_path_point{p.x, p.y}; }
-
-// The weight the clicked anchors of the curve, polyline and quadrilateral get.
-double clicked_weight() { return get_param_int(shape_pressure_param) * 0.01; }
 
 // An anchor at p with both handles on it.
 c_path_item* append_smooth_anchor(SubPath* s, c_dpoint p) {

@@ -14,6 +14,7 @@
 #include "picture/pic_path.h"
 #include "raster/paper.h"
 #include "raster/pixel_format.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/ctools/m_bezier.h"
 #include "tools/key_state.h"
@@ -21,15 +22,14 @@
 
 namespace paint {
 
+using namespace ctool_terms;
+
 namespace {
 
 constexpr int fitted_command = 36007;
-constexpr int shape_pressure_param = 10501;
 // A click this close to an earlier one (window pixels) lands on it.
 constexpr double snap_radius = 5;
 constexpr int score_depth = 5;
-
-c_path_point at(double x, double y) { return c_path_point{x, y}; }
 
 // The grey of a composite pixel: the grey edition's composite is grey already
 // (blue = green = red), the colour editions weigh the channels.

@@ -13,6 +13,7 @@
 #include "picture/pic.h"
 #include "platform/gui/loop.h"
 #include "platform/gui/vcl/controls.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/ctools/timer.h"
 #include "tools/key_state.h"
@@ -23,6 +24,8 @@
 #include "view/canvas/canvas_view.h"
 
 namespace paint {
+
+using namespace ctool_terms;
 
 namespace {
 
@@ -51,10 +54,6 @@ void queue_mouse_point(CanvasView* view, c_tablet* tablet, int x, int y, double 
   if (view->window()) origin = view->window()->ClientOrigin();
   tablet->add_point(x + origin.x, y + origin.y, pressure);
   if (!tablet->queue.empty()) tablet->queue.back()->time = GetMessageTime();
-}
-
-void set_command(CPicture* picture, int id) {
-  if (Pic* p = static_cast<Pic*>(picture)) p->set_command(id, nullptr);
 }
 
 }  // namespace

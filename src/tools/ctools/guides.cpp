@@ -8,6 +8,7 @@
 #include "picture/pic.h"
 #include "picture/pic_path.h"
 #include "picture/pic_set_cmd.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/ctools/koma_guide.h"
 #include "tools/tool_data.h"
@@ -15,11 +16,11 @@
 
 namespace paint {
 
+using namespace ctool_terms;
+
 namespace {
 
 constexpr int gradation_command = 36002;
-
-int trunc_int(double v) { return int(std::trunc(v)); }
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "platform/gui/vcl/controls.h"
 #include "raster/image_object.h"
 #include "sgui/sgui_host.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/key_state.h"
 #include "tools/lasso_key.h"
@@ -27,23 +28,17 @@
 
 namespace paint {
 
+using namespace ctool_terms;
+
 namespace {
 
 constexpr int lasso_command = 35874;
 constexpr int move_command = 35904;
-constexpr int deselect_command = 0x8602;
 constexpr int add_param = 10305;
 constexpr int shift_key_param = 10306;
 constexpr int select_antialias_param = 10303;
 constexpr int vk_shift = 16;
 // An outline that never leaves this distance from its press point is a click.
-constexpr double click_radius = 5;
-
-int trunc_int(double v) { return int(std::trunc(v)); }
-
-void set_command(CPicture* picture, int id) {
-  if (Pic* p = dynamic_cast<Pic*>(picture)) p->set_command(id, nullptr);
-}
 
 // A corner point of the outline, weight 1.
 void append_anchor(SubPath* s, c_dpoint c) {

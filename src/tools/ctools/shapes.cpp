@@ -17,6 +17,7 @@
 #include "picture/vec_object.h"
 #include "platform/gui/vcl/graphics.h"
 #include "sgui/sgui_host.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/ctools/rubber_band.h"
 #include "tools/key_state.h"
@@ -26,30 +27,18 @@
 
 namespace paint {
 
+using namespace ctool_terms;
+
 namespace {
 
 constexpr int line_command = 36002;
 constexpr int ellipse_command = 36005;
 constexpr int rect_command = 36006;
-constexpr int deselect_command = 34306;
-// A press counts as dragged once the pointer went farther than this.
-constexpr double click_radius = 5;
 
-constexpr int shape_pressure_param = 10501;
-constexpr int shape_opacity_param = 10601;
-constexpr int shape_antialias_param = 10602;
 constexpr int shape_erase_opacity_param = 10605;
-
-int trunc_int(double v) { return int(std::trunc(v)); }
-
-void set_command(CPicture* picture, int id) {
-  if (Pic* p = dynamic_cast<Pic*>(picture)) p->set_command(id, nullptr);
-}
 
 // Pressure of stroked shapes: the engine's levels times the percentage.
 double shape_pressure() { return 4096 * get_param_int(shape_pressure_param) / 100; }
-
-c_path_point at(c_dpoint p) { return c_path_point{p.x, p.y}; }
 
 // A straight cubic into the running operation.
 void stroke_line(BrushEngine* engine, c_dpoint a, c_dpoint b, double pressure) {

@@ -17,6 +17,7 @@
 #include "picture/vec_object.h"
 #include "platform/core/clock.h"
 #include "platform/gui/vcl/controls.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/key_state.h"
 #include "tools/pen/tablet.h"
@@ -25,14 +26,13 @@
 
 namespace paint {
 
+using namespace ctool_terms;
+
 namespace {
 
 constexpr int trace_command = 36004;
 // Two trace presses this close together finish the outline.
 constexpr uint32_t trace_double_press_ms = 350;
-
-Pic* as_pic(CPicture* picture) { return dynamic_cast<Pic*>(picture); }
-c_path_point at(c_dpoint p) { return c_path_point{p.x, p.y}; }
 
 // A corner of a traced outline.
 void append_corner(SubPath* s, c_dpoint p) { s->add_item(at(p), at(p), at(p), 1.0, 2.0)->mark = false; }

@@ -9,12 +9,15 @@
 #include "platform/gui/gui_types.h"
 #include "platform/gui/loop.h"
 #include "platform/gui/vcl/controls.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/ctools/rubber_band.h"
 #include "tools/pen/tablet.h"
 #include "view/canvas/canvas_view.h"
 
 namespace paint {
+
+using namespace ctool_terms;
 
 namespace {
 
@@ -24,10 +27,6 @@ constexpr int multi_touch_hand_param = 30550;
 constexpr int32_t hand_zoom_max_lag = 99;
 constexpr uint32_t click_time = 430;
 constexpr double click_distance = 5;
-
-bool key_down(int vk) { return GetKeyState(vk) < 0; }
-
-int trunc_int(double v) { return int(std::trunc(v)); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/key_state.h"
 #include "platform/gui/gui_types.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/key_state.h"
 #include "tools/pen/tablet.h"
@@ -19,9 +20,10 @@
 
 namespace paint {
 
+using namespace ctool_terms;
+
 namespace {
 
-constexpr double two_pi = 2 * M_PI;
 constexpr double half_pi = M_PI / 2;
 // The rotate tool drops events that waited 100 ms or more.
 constexpr int32_t rotate_max_lag = 100;
@@ -33,8 +35,6 @@ constexpr uint32_t tilt_rotate_tap = 220, pen_zoom_tap = 220, pen_zoom_move_tap 
 constexpr double min_pen_force = 20, max_pen_force = 300;
 // A pen zoom step that jumps further than this (|dx| + |dy|) starts afresh.
 constexpr int pen_zoom_jump = 10;
-
-bool key_down(int vk) { return GetKeyState(vk) < 0; }
 
 // Exactly one mirror flag flips the screen's sense of turning.
 bool mirrored_once(const PicView* v) { return v->mirror_h != v->mirror_v; }

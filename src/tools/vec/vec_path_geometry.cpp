@@ -15,7 +15,6 @@ double distance(c_path_point a, c_path_point b) { return std::hypot(a.x - b.x, a
 
 c_path_point lerp(c_path_point a, c_path_point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
-c_path_point mid(c_path_point a, c_path_point b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
 
 bool finite(c_path_point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 

@@ -16,6 +16,9 @@ class c_pen_points;
 
 namespace vec {
 
+// The point halfway between a and b.
+inline c_path_point mid(c_path_point a, c_path_point b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
+
 class Path;
 class c_path_item;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#include <numbers>
 
 #include "brush/stroke_math.h"
 #include "picture/pen_points.h"
@@ -15,7 +16,7 @@ namespace paint::vec {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr double handle_ratio = 0.3889;
 constexpr int smoothing_passes = 100;
 constexpr double fit_pressure_floor = 100;  // dense points at or below it are left out at the ends
@@ -33,7 +34,6 @@ int32_t to_fixed(double v) {
   return int32_t(std::trunc(std::clamp(v * 256.0, -limit, limit)));
 }
 
-c_path_point mid(c_path_point a, c_path_point b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
 
 double length(double x, double y) { return std::sqrt(x * x + y * y); }
 

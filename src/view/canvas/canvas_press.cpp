@@ -10,12 +10,15 @@
 #include "picture/pic_set_cmd.h"
 #include "platform/core/clock.h"
 #include "platform/gui/vcl/draw_helpers.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/key_state.h"
 #include "tools/tool_data.h"
 #include "view/canvas/canvas_view.h"
 
 namespace paint {
+
+using namespace ctool_terms;
 
 namespace {
 
@@ -24,14 +27,10 @@ constexpr int bucket_command = 35872;
 // Tool ids of the right-button ruler gestures (they only ever drag the rulers).
 constexpr uint16_t pick_threshold = 10;
 
-Layer* current_layer(CPicture* picture) { return picture ? picture->get_current_layer() : nullptr; }
-
 bool on_vector_layer(CPicture* picture) {
-  Layer* layer = current_layer(picture);
+  Layer* layer = current_layer_of(picture);
   return layer && layer->vector_stroke_layer;
 }
-
-int trunc_int(double v) { return int(std::trunc(v)); }
 
 // The wait cursor of a long fill: shown once the fill has taken half a
 // second, the previous cursor back when the fill ends.
@@ -68,7 +67,7 @@ void CanvasView::tool_press(int x, int y, int pressure) {
   tools->set_current_tool(nullptr);
 
   Pic* p = static_cast<Pic*>(pic);
-  Layer* layer = current_layer(pic);
+  Layer* layer = current_layer_of(pic);
   auto select = [&](c_ctool* tool) {
     tools->set_current_tool(tool);
     tool->press(x, y, pressure);

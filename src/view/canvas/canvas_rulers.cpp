@@ -9,12 +9,14 @@
 // 6 ellipse, 7 and 8 perspective grids, 9 concentric circles.
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "base/geometry.h"
 #include "base/param_registry.h"
 #include "brush/brush_engine.h"
 #include "picture/pic.h"
 #include "picture/pic_path.h"
+#include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
 #include "tools/grid.h"
 #include "tools/key_state.h"
@@ -22,9 +24,11 @@
 
 namespace paint {
 
+using namespace ctool_terms;
+
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr int ruler_kind_param = 30501;
 constexpr int ruler_angle_param = 30504;       // degrees
 constexpr int ruler_angle_lock_param = 30505;  // the angle above is in force
@@ -36,8 +40,6 @@ constexpr double ruler_weight = 4095;
 int ruler_kind() { return get_param_int(ruler_kind_param); }
 
 bool exactly_shift() { return key_state_matches(key_state, "shift"); }
-
-c_path_point at(c_dpoint p) { return {p.x, p.y}; }
 
 // A corner item: both handles on the anchor.
 void add_ruler_item(SubPath* s, c_dpoint p) { s->add_item(at(p), at(p), at(p), ruler_weight, 2.0); }

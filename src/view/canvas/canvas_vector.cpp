@@ -37,7 +37,6 @@ constexpr uint32_t anchor_red = 0x0000FF, anchor_orange = 0x0050FF;
 constexpr uint32_t handle_blue = 0xFF7F00, handle_violet = 0xFF007F;
 constexpr uint32_t mark_grey = 0xC8C8C8, mark_blue = 0xFF0000;
 
-Layer* current_layer(CPicture* picture) { return picture ? picture->get_current_layer() : nullptr; }
 
 void free_brush_copy(c_brush* b) { delete b; }
 
@@ -45,7 +44,7 @@ void free_brush_copy(c_brush* b) { delete b; }
 
 // The stroke of the current layer nearest to the pointer, however far.
 static c_pen_points* stroke_under_pointer(CanvasView& v) {
-  Layer* layer = current_layer(v.pic);
+  Layer* layer = current_layer_of(v.pic);
   if (!layer) return nullptr;
   const c_dpoint c = v.view_to_canvas(v.vec_pointer_x, v.vec_pointer_y);
   return find_nearest_pen_points(layer, c.x, c.y);
@@ -54,13 +53,13 @@ static c_pen_points* stroke_under_pointer(CanvasView& v) {
 // Strokes that left the current layer (undo, deletion, another layer made
 // current) are forgotten before any is used.
 static void drop_foreign_selection(CanvasView& v) {
-  Layer* layer = current_layer(v.pic);
+  Layer* layer = current_layer_of(v.pic);
   std::erase_if(v.selected_strokes, [&](c_pen_points* s) { return !layer_has_pen_points(layer, s); });
 }
 
 void insert_vec_path_point(CanvasView* view, c_path_point point) {
   if (!view) return;
-  Layer* layer = current_layer(view->pic);
+  Layer* layer = current_layer_of(view->pic);
   c_pen_points* stroke = find_nearest_pen_points(layer, point.x, point.y);
   if (!stroke || !stroke->path) return;
   vec::Path* path = stroke->path;
@@ -79,7 +78,7 @@ void insert_vec_path_point(CanvasView* view, c_path_point point) {
 void CanvasView::vector_key(int key) {
   if (!pic || is_canvas_mouse_down()) return;
   Pic* p = static_cast<Pic*>(pic);
-  Layer* layer = current_layer(pic);
+  Layer* layer = current_layer_of(pic);
   if (!layer) return;
   drop_foreign_selection(*this);
   const c_dpoint pointer = view_to_canvas(vec_pointer_x, vec_pointer_y);
@@ -230,7 +229,7 @@ void CanvasView::show_path_bounds(vec::Path* path, bool reset) {
 static void continuation_hover(CanvasView& v, int x, int y) {
   if (v.continuation_count <= 0 || !v.continued_stroke) return;
   c_pen_points* target = v.continued_stroke;
-  if (!layer_has_pen_points(current_layer(v.pic), target) || target->points.empty()) return;
+  if (!layer_has_pen_points(current_layer_of(v.pic), target) || target->points.empty()) return;
   bool near = false;
   double box[4] = {0, 0, 0, 0};
   for (int i = 0; i < target->points.size(); ++i) {

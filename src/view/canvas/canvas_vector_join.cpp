@@ -2,6 +2,7 @@
 // target stroke, and the join of the two into one new stroke.
 #include <cmath>
 #include <string>
+#include <numbers>
 
 #include "brush/brush_engine.h"
 #include "picture/layer.h"
@@ -19,7 +20,7 @@ namespace paint {
 namespace {
 
 constexpr int join_command = 36002;
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 // The newest stroke of the current layer and the one it may continue: the
 // continuation target, or the stroke before the newest.

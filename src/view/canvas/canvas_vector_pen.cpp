@@ -28,7 +28,6 @@ namespace {
 constexpr double max_pressure = 4095;  // the pressure scale minus one
 constexpr int stale_ms = 100;
 
-Layer* current_layer(CPicture* picture) { return picture ? picture->get_current_layer() : nullptr; }
 
 bool inside(c_dpoint w, const double box[4]) {
   return w.x >= box[0] && w.y >= box[1] && w.x <= box[2] && w.y <= box[3];
@@ -89,7 +88,7 @@ bool navigation_release(CanvasView& v, int id, int x, int y, int pressure) {
 // The picked stroke is rendered again from its path and the visible tiles
 // recomposed within 200 ms.
 void render_picked_again(CanvasView& v) {
-  Layer* layer = current_layer(v.pic);
+  Layer* layer = current_layer_of(v.pic);
   c_pen_points* stroke = v.picked.stroke;
   if (!layer || !stroke) return;
   drop_stroke_object(layer, stroke);
@@ -103,7 +102,7 @@ void render_picked_again(CanvasView& v) {
 // within 13 window pixels of one of its pen points or 100 of its last.
 bool press_continues_target(CanvasView& v, int x, int y) {
   c_pen_points* target = v.continued_stroke;
-  if (!layer_has_pen_points(current_layer(v.pic), target) || target->points.empty()) return false;
+  if (!layer_has_pen_points(current_layer_of(v.pic), target) || target->points.empty()) return false;
   for (int i = 0; i < target->points.size(); ++i) {
     const c_dpoint w = v.canvas_to_view(target->points[i]->x, target->points[i]->y);
     if (std::hypot(w.x - x, w.y - y) <= 13) return true;
@@ -178,7 +177,7 @@ void CanvasView::pen_press(int x, int y, int pressure) {
   if (BrushEngine* engine = get_brush_engine()) engine->tool_id = int16_t(press_tool_id);
   tools->set_current_tool(nullptr);
   const int id = press_tool_id;
-  Layer* layer = current_layer(pic);
+  Layer* layer = current_layer_of(pic);
   // Strokes that left the layer (undo, deletion) are not picked.
   std::erase_if(selected_strokes, [&](c_pen_points* s) { return !layer_has_pen_points(layer, s); });
   auto square = [&](int h, double box[4]) {
@@ -291,7 +290,7 @@ void CanvasView::pen_release(int x, int y, int pressure) {
   }
   if (vector_edit_mode != 1 || !is_brush_tool(id) || !stroke_active) return;
   tools->brush_release(x, y, pressure);
-  Layer* layer = current_layer(pic);
+  Layer* layer = current_layer_of(pic);
   if (!layer) return;
   if (continuation_count > 0 && continued_stroke && layer->pen_strokes.size() > 1 &&
       layer_has_pen_points(layer, continued_stroke)) {

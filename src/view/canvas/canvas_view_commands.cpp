@@ -5,6 +5,7 @@
 // need the application and run there (app/view_commands.cpp).
 #include <cmath>
 #include <string>
+#include <numbers>
 
 #include "base/config_file.h"
 #include "base/tool_params.h"
@@ -20,7 +21,7 @@ namespace paint {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 // Window pixels one scroll command moves the view.
 constexpr double scroll_step = 100;
 // A scroll command from a message older than this (ms) is a key-repeat

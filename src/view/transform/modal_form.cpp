@@ -1,6 +1,7 @@
 #include "view/transform/modal_form.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "picture/layer.h"
 #include "picture/pic.h"
@@ -12,7 +13,7 @@ namespace paint {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using std::numbers::pi;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/geometry.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/undo_data.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr int bpp = pixel_bytes;
 constexpr int alpha_at = pixel_format::alpha;
 constexpr int colours = pixel_format::colours;
-constexpr double two_pi = 6.283185307179586;
 
 int64_t floor_div64(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 

@@ -1,4 +1,4 @@
-#include "raster/sse2_probe.h"
+#include "platform/core/sse2_probe.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
