@@ -8,7 +8,8 @@ namespace paint {
 namespace {
 
 // The build's pixel: every colour byte (the grey alone in the grey edition)
-// follows the same rule; the alpha byte comes last.
+// follows the same rule; the alpha byte comes last. A stroke over no old
+// pixel mixes with a clear one.
 const uint8_t zero_pixel[4] = {0, 0, 0, 0};
 
 template <class Mix>

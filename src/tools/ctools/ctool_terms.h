@@ -18,7 +18,8 @@ inline constexpr int shape_pressure_param = 10501;
 inline constexpr int shape_opacity_param = 10601;
 inline constexpr int shape_antialias_param = 10602;
 inline constexpr int deselect_command = 0x8602;
-// A press counts as a click (not a drag) within this many window pixels.
+// A press (or a lasso outline) that never leaves this many window pixels from
+// where it started is a click, not a drag.
 inline constexpr double click_radius = 5;
 
 inline Pic* as_pic(CPicture* picture) { return dynamic_cast<Pic*>(picture); }

@@ -38,7 +38,6 @@ constexpr int add_param = 10305;
 constexpr int shift_key_param = 10306;
 constexpr int select_antialias_param = 10303;
 constexpr int vk_shift = 16;
-// An outline that never leaves this distance from its press point is a click.
 
 // A corner point of the outline, weight 1.
 void append_anchor(SubPath* s, c_dpoint c) {
