@@ -344,7 +344,7 @@ TEST(BlendKernels, ColourPixelsMatchThePlainForm) {
       for (int c = 0; c < 3; ++c) bad += o[4 * i + c] != want[c];
       bad += o[4 * i + 3] != 0;
     }
-    for (int form = 0; form < 3; ++form)
+    for (int form = 0; form < 4; ++form)
       if (blend_mode::colr_pixels_in_form(form, d.data(), s.data(), f.data(), n)) bad += f != o;
     return bad;
   };
