@@ -259,21 +259,36 @@ void colr_top_doubles_wide(const uint32_t* dw, const uint32_t* sw, uint32_t* bel
     const __m256i d = _mm256_maskz_loadu_epi32(in, dw + i), s = _mm256_maskz_loadu_epi32(in, sw + i);
     const __m512d db = channel(d, 0), dg = channel(d, 8), dr = channel(d, 16);
     const __m512d sb = channel(s, 0), sg = channel(s, 8), sr = channel(s, 16);
-    const __m512d ld = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(wr, dr), _mm512_mul_pd(wg, dg)), _mm512_mul_pd(wb, db));
-    const __m512d ls = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(wr, sr), _mm512_mul_pd(wg, sg)), _mm512_mul_pd(wb, sb));
-    const __m512d m = _mm512_sub_pd(ld, ls);
+    // 0.299 r + 0.587 g + 0.114 b, summed from the left as colr sums it.
+    auto lum = [&](__m512d r, __m512d g, __m512d b) {
+      return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(wr, r), _mm512_mul_pd(wg, g)), _mm512_mul_pd(wb, b));
+    };
+    const __m512d m = _mm512_sub_pd(lum(dr, dg, db), lum(sr, sg, sb));
     const __m512d c0 = _mm512_add_pd(sb, m), c1 = _mm512_add_pd(sg, m), c2 = _mm512_add_pd(sr, m);
-    const __m512d lum = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(wr, c2), _mm512_mul_pd(wg, c1)), _mm512_mul_pd(wb, c0));
+    const __m512d l = lum(c2, c1, c0);
     const __m512d hi = _mm512_max_pd(c0, _mm512_max_pd(c1, c2));
-    const __m512d spread = _mm512_sub_pd(hi, lum);
-    const __m512d v = _mm512_mul_pd(
-        _mm512_add_pd(lum, _mm512_div_pd(_mm512_mul_pd(spread, _mm512_sub_pd(one, lum)), spread)), full);
+    const __m512d spread = _mm512_sub_pd(hi, l);
+    const __m512d v =
+        _mm512_mul_pd(_mm512_add_pd(l, _mm512_div_pd(_mm512_mul_pd(spread, _mm512_sub_pd(one, l)), spread)), full);
     const __mmask8 low = _mm512_cmp_pd_mask(v, full, _CMP_LT_OQ);
     _mm256_mask_storeu_epi32(below + i, in, _mm256_maskz_set1_epi32(low, 1));
   }
 }
 KV_AVX512_END
 #endif
+
+// The destination and source pixels of the listed ones, for lists made of
+// indices alone.
+inline __attribute__((always_inline)) void colr_fetch(colr_lists& l, const uint8_t* d, const uint8_t* s) {
+  for (int j = 0; j < l.again_count; ++j) {
+    const size_t at = 4 * size_t(l.again[j]);
+    std::memcpy(&l.again_d[j], d + at, 4), std::memcpy(&l.again_s[j], s + at, 4);
+  }
+  for (int j = 0; j < l.top_count; ++j) {
+    const size_t at = 4 * size_t(l.top[j]);
+    std::memcpy(&l.top_d[j], d + at, 4), std::memcpy(&l.top_s[j], s + at, 4);
+  }
+}
 
 // Runs the doubles over the listed pixels and writes their results: the
 // again pixels whole; for the top pixels that colr puts below 255, every
@@ -303,25 +318,29 @@ inline __attribute__((always_inline)) void colr_flush(colr_lists& l, uint8_t* ou
 // bytes into floats. The luminosities come as exact integers from two dot
 // products each: with every weight split as 8 a + b, both a and b fit the
 // signed bytes (114 = 8·14 + 2, 587 = 8·73 + 3, 299 = 8·37 + 3), so
-// Ld = 8 (d · a) + d · b. Every float step after that is the one colr_lanes
-// takes, in the same order and without fused operations, so a pixel gets the
-// same bytes and goes to the same list. The pixels left to the doubles are
-// appended as they are found instead of through a per-pixel array.
+// Ld = 8 (d · a) + d · b. The scale's numerator and denominator are the same
+// exact integers as colr_lanes', chosen instead of summed, and every rounded
+// float step is the one colr_lanes takes, in the same order and without fused
+// operations, so a pixel gets the same bytes and goes to the same list. The
+// pixels left to the doubles are appended as they are found instead of
+// through a per-pixel array.
 #if defined(__clang__)
-#define KV_COLR_VNNI_BEGIN \
-  _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vl,avx512vnni,bmi2\"))), apply_to = function)")
+#define KV_COLR_VNNI_BEGIN                                                                                      \
+  _Pragma(                                                                                                      \
+      "clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vl,avx512vnni,bmi2\"))), apply_to = function)")
 #define KV_COLR_VNNI_END _Pragma("clang attribute pop")
 #else
-#define KV_COLR_VNNI_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vl,avx512vnni,bmi2\")")
+#define KV_COLR_VNNI_BEGIN \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vl,avx512vnni,bmi2\")")
 #define KV_COLR_VNNI_END _Pragma("GCC pop_options")
 #endif
 KV_COLR_VNNI_BEGIN
 
-void colr_pixels_vnni(const uint8_t* d, const uint8_t* s, uint8_t* out,
-                                                                  int n) {
+void colr_pixels_vnni(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
   colr_lists l;
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m512i weight_a = _mm512_set1_epi32(37 << 16 | 73 << 8 | 14), weight_b = _mm512_set1_epi32(3 << 16 | 3 << 8 | 2);
+  const __m512i weight_a = _mm512_set1_epi32(37 << 16 | 73 << 8 | 14),
+                weight_b = _mm512_set1_epi32(3 << 16 | 3 << 8 | 2);
   // Byte shuffles (within 16-byte lanes) that put the source's green and red
   // each alone in its word.
   const __m512i green = _mm512_set4_epi32(int32_t(0x8080800du), int32_t(0x80808009u), int32_t(0x80808005u),
@@ -330,16 +349,20 @@ void colr_pixels_vnni(const uint8_t* d, const uint8_t* s, uint8_t* out,
                                         int32_t(0x80808002u));
   const __m512i byte = _mm512_set1_epi32(255), grey_bits = _mm512_set1_epi32(0xffff);
   const __m512 thousand = _mm512_set1_ps(1000.0f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f),
-               highest = _mm512_set1_ps(255000.0f), just_below = _mm512_set1_ps(254999.0f),
-               thousandth = _mm512_set1_ps(0.001f), full = _mm512_set1_ps(255.0f),
-               margin = _mm512_set1_ps(colr_margin);
+               highest = _mm512_set1_ps(255000.0f), thousandth = _mm512_set1_ps(0.001f),
+               full = _mm512_set1_ps(255.0f), margin = _mm512_set1_ps(colr_margin);
   const __m512i half = _mm512_set1_epi32(127500);
   auto luminosity = [&](__m512i w) {
     const __m512i a = _mm512_dpbusd_epi32(_mm512_setzero_si512(), w, weight_a);
     return _mm512_dpbusd_epi32(_mm512_slli_epi32(a, 3), w, weight_b);
   };
+  int again_count = 0, top_count = 0;
   for (int i = 0; i < n; i += 16) {
     const __mmask16 in = n - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (n - i)) - 1);
+    // Asking for the lines 256 pixels ahead keeps a long run's loads from
+    // waiting on memory (a prefetch past the end is harmless).
+    _mm_prefetch(reinterpret_cast<const char*>(d + 4 * i + 1024), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(s + 4 * i + 1024), _MM_HINT_T0);
     const __m512i dv = _mm512_maskz_loadu_epi32(in, d + 4 * i), sv = _mm512_maskz_loadu_epi32(in, s + 4 * i);
     const __m512i ld_i = luminosity(dv);
     const __m512 ld = _mm512_cvtepi32_ps(ld_i), m = _mm512_cvtepi32_ps(_mm512_sub_epi32(ld_i, luminosity(sv)));
@@ -347,13 +370,16 @@ void colr_pixels_vnni(const uint8_t* d, const uint8_t* s, uint8_t* out,
     const __m512 x1 = _mm512_add_ps(_mm512_mul_ps(thousand, _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, green))), m);
     const __m512 x2 = _mm512_add_ps(_mm512_mul_ps(thousand, _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, red))), m);
     const __m512 lo = _mm512_min_ps(x0, _mm512_min_ps(x1, x2)), hi = _mm512_max_ps(x0, _mm512_max_ps(x1, x2));
-    const __mmask16 low = _mm512_cmp_ps_mask(lo, zero, _CMP_LT_OQ), high = _mm512_cmp_ps_mask(hi, highest, _CMP_GT_OQ);
-    // The cases exclude each other, so each value is chosen rather than summed.
+    const __mmask16 low = _mm512_cmp_ps_mask(lo, zero, _CMP_LT_OQ),
+                    high = _mm512_cmp_ps_mask(hi, highest, _CMP_GT_OQ);
+    // The cases exclude each other, so each value is chosen rather than summed
+    // (all of them exact integers).
     __m512 num = _mm512_mask_mov_ps(one, low, ld), den = _mm512_mask_mov_ps(one, low, _mm512_sub_ps(ld, lo));
-    num = _mm512_mask_mov_ps(num, high, _mm512_add_ps(one, _mm512_sub_ps(just_below, ld)));
+    num = _mm512_mask_mov_ps(num, high, _mm512_sub_ps(highest, ld));
     den = _mm512_mask_mov_ps(den, high, _mm512_sub_ps(hi, ld));
     const __m512 r = _mm512_mul_ps(_mm512_div_ps(num, den), thousandth);
-    const __m512 base = _mm512_mask_mov_ps(_mm512_maskz_mov_ps(low, lo), high, hi), top = _mm512_maskz_mov_ps(high, full);
+    const __m512 base = _mm512_mask_mov_ps(_mm512_maskz_mov_ps(low, lo), high, hi),
+                 top = _mm512_maskz_mov_ps(high, full);
     __mmask16 edge = 0;
     auto channel = [&](__m512 x) {
       const __m512 v = _mm512_add_ps(top, _mm512_mul_ps(_mm512_sub_ps(x, base), r));
@@ -366,21 +392,27 @@ void colr_pixels_vnni(const uint8_t* d, const uint8_t* s, uint8_t* out,
     const __m512i w = _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(rd, 16), 0xfe);
     _mm512_mask_storeu_epi32(out + 4 * i, in, w);
     const __mmask16 grey = _mm512_testn_epi32_mask(_mm512_xor_si512(sv, _mm512_srli_epi32(sv, 8)), grey_bits);
-    const __mmask16 again =
-        (edge | (grey & (_mm512_cmp_ps_mask(lo, zero, _CMP_LE_OQ) | _mm512_cmp_ps_mask(hi, highest, _CMP_GE_OQ)))) & in;
+    const __mmask16 at_end = _mm512_cmp_ps_mask(lo, zero, _CMP_LE_OQ) | _mm512_cmp_ps_mask(hi, highest, _CMP_GE_OQ);
+    const __mmask16 again = (edge | (grey & at_end)) & in;
     const __mmask16 top_only = high & _mm512_cmple_epi32_mask(ld_i, half) & ~again & in;
+    // Only the indices are appended (the pixels are fetched when the lists
+    // run), and the counts stay in registers: kept in the lists, each step's
+    // stores would wait on the last step's.
     if (!(again | top_only)) continue;
     const __m512i index = _mm512_add_epi32(lane, _mm512_set1_epi32(i));
-    _mm512_storeu_si512(l.again + l.again_count, _mm512_maskz_compress_epi32(again, index));
-    _mm512_storeu_si512(l.again_d + l.again_count, _mm512_maskz_compress_epi32(again, dv));
-    _mm512_storeu_si512(l.again_s + l.again_count, _mm512_maskz_compress_epi32(again, sv));
-    _mm512_storeu_si512(l.top + l.top_count, _mm512_maskz_compress_epi32(top_only, index));
-    _mm512_storeu_si512(l.top_d + l.top_count, _mm512_maskz_compress_epi32(top_only, dv));
-    _mm512_storeu_si512(l.top_s + l.top_count, _mm512_maskz_compress_epi32(top_only, sv));
-    l.again_count += __builtin_popcount(again);
-    l.top_count += __builtin_popcount(top_only);
-    if (std::max(l.again_count, l.top_count) > colr_lists::capacity - 16) colr_flush<true>(l, out);
+    _mm512_storeu_si512(l.again + again_count, _mm512_maskz_compress_epi32(again, index));
+    _mm512_storeu_si512(l.top + top_count, _mm512_maskz_compress_epi32(top_only, index));
+    again_count += __builtin_popcount(again);
+    top_count += __builtin_popcount(top_only);
+    if (std::max(again_count, top_count) > colr_lists::capacity - 16) {
+      l.again_count = again_count, l.top_count = top_count;
+      colr_fetch(l, d, s);
+      colr_flush<true>(l, out);
+      again_count = top_count = 0;
+    }
   }
+  l.again_count = again_count, l.top_count = top_count;
+  colr_fetch(l, d, s);
   colr_flush<true>(l, out);
 }
 KV_COLR_VNNI_END

@@ -380,12 +380,14 @@ TEST(BlendKernels, ColourPixelsMatchThePlainForm) {
     }
   }
   EXPECT_EQ(differences(), 0) << "structured pixels";
-  // Runs that end inside a block of 16 and a block of 256.
+  // Runs that end inside a block of 16 and a block of 256, in every form.
   for (int len : {1, 15, 17, 255, 257}) {
-    std::vector<uint8_t> part(4 * len + 4, 77);
-    blend_mode::colr_pixels(d.data(), s.data(), part.data(), len);
-    EXPECT_TRUE(std::equal(part.begin(), part.begin() + 4 * len, o.begin())) << len;
-    EXPECT_EQ(part[4 * len], 77) << len;
+    for (int form = 0; form < 4; ++form) {
+      std::vector<uint8_t> part(4 * len + 4, 77);
+      if (!blend_mode::colr_pixels_in_form(form, d.data(), s.data(), part.data(), len)) continue;
+      EXPECT_TRUE(std::equal(part.begin(), part.begin() + 4 * len, o.begin())) << len << ", form " << form;
+      EXPECT_EQ(part[4 * len], 77) << len << ", form " << form;
+    }
   }
 }
 
