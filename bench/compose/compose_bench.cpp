@@ -5,9 +5,9 @@
 // composite) and written into the flattened image and its reduced copies.
 //
 // One composition runs before the timing starts (the first one gives every
-// folder and clip tile its block). Each iteration also runs, outside the
-// timing and on this thread, the two references the ratios below compare
-// with, so that both see the same load as the composition beside them.
+// folder tile its block). Each iteration also runs, outside the timing and on
+// this thread, the two references the ratios below compare with, so that both
+// see the same load as the composition beside them.
 // Counters:
 //   Mpix/s        picture pixels composed per second;
 //   layer-Mpix/s  pixels of layer tiles that hold pixels (what the layers
@@ -21,8 +21,8 @@
 //                 the machine streams with N threads;
 //   of-stream-N   layer-GB/s over stream-N-GB/s. The composition moves more
 //                 than the layer bytes (it writes and reads back the folder
-//                 and clip tiles, writes the image and its reduced copies:
-//                 about half as much again), so a figure near 2/3 says
+//                 tiles, writes the image and its reduced copies: about a
+//                 quarter as much again), so a figure near 2/3 says
 //                 memory bandwidth is what bounds it;
 //   x-kernels     composition time over the time the bare kernels need for
 //                 the same tiles on one thread (each layer's kernel, family,
@@ -154,7 +154,7 @@ struct document {
           layer_tiles.push_back({l, into && into->layer && into->layer->is_folder(), t->data});
         }
     layer_pixels = 64.0 * 64.0 * double(layer_tiles.size());
-    compose_picture_tiles(pic.get(), tiles, nullptr);  // every folder and clip tile gets its block
+    compose_picture_tiles(pic.get(), tiles, nullptr);  // every folder tile gets its block
   }
 };
 

@@ -47,7 +47,6 @@ Layer::~Layer() {
   delete tiles_info;
   delete mask;
   delete preview;
-  delete clip_tiles;
   for (int i = 0; i < extra_data.size(); i++) delete extra_data[i];
   extra_data.resize(0);
   for (int i = 0; i < pen_strokes.size(); i++) delete pen_strokes[i];

@@ -244,7 +244,6 @@ public:
   // Marks every canvas tile the object's pixels lie over.
   void mark_object_tiles(const ImageObject& object);
 
-  Tiles* clip_tiles = nullptr;  // clip-group composite, owned
   int32_t serial = 0;           // unique within the picture
   ptrvector<LayerExtraData> extra_data;  // owned
   LayerImage* image = nullptr;           // owned

@@ -16,13 +16,17 @@ namespace paint {
 
 namespace {
 
-// Scratch tiles of one compositing step; their blocks go back on exit.
+// Scratch tiles of one compositing step. Their blocks go back on exit to the
+// manager's free list, which hands out the last returned first: the next step
+// takes the same blocks while they are still in the cache.
 struct scratch_tiles {
   TileMgr* mgr;
+  t_tile<64, pixel_bytes> group;  // the clip group composed for this step
   t_tile<64, pixel_bytes> floated;
   t_tile<64, pixel_bytes> masked;
   explicit scratch_tiles(TileMgr* mgr) : mgr(mgr) {}
   ~scratch_tiles() {
+    mgr->release_tile(&group);
     mgr->release_tile(&floated);
     mgr->release_tile(&masked);
   }
@@ -55,6 +59,33 @@ const t_tile<64, pixel_bytes>* prepare_source(Pic* picture, Layer* layer, t_tile
 
 t_tile<64, pixel_bytes>* render_tile(Layer* layer, int col, int row, const c_compose_env& env) {
   return env.rendered ? rendered_tile(layer, col, row) : layer->get_render_tile(col, row);
+}
+
+// What the node paints at the tile before its mask and floating objects: its
+// layer tile, or with layers clipped to it the clip group, composed into the
+// step's scratch. The group is used once, right where it is made: kept as a
+// cache it cost a tile written out and read back per base, and a block per
+// tile and base, to spare a few kernel runs when only something else changed.
+t_tile<64, pixel_bytes>* source_tile(Pic* picture, LayerNode* node, int col, int row, const c_compose_env& env,
+                                     scratch_tiles& scratch) {
+  t_tile<64, pixel_bytes>* base = node->layer_tile(col, row);
+  if (node->clipped.empty() || !t_tile<64, pixel_bytes>::has_data(base)) return base;
+  t_tile<64, pixel_bytes>* group = &scratch.group;
+  scratch.mgr->alloc_tile(group);
+  copy_tile(group, base);
+  t_tile_w<64, pixel_bytes> out(group);
+  for (int i = 0; i < node->clipped.size(); i++) {
+    Layer* over = node->clipped[i]->layer;
+    if (!over->effective_visible) continue;
+    scratch_tiles over_scratch(scratch.mgr);
+    const t_tile<64, pixel_bytes>* src =
+        prepare_source(picture, over, render_tile(over, col, row, env), col, row, over_scratch);
+    t_tile_r<64, pixel_bytes> in(src);
+    if (!in.data) continue;
+    blend_layer_run_faded(out.data, in.data, in.data + pixel_format::alpha, pixel_bytes, 64 * 64,
+                          over->effective_opacity, over->blend_key, over->blend_func);
+  }
+  return group;
 }
 
 }  // namespace
@@ -92,11 +123,6 @@ t_tile<64, pixel_bytes>* LayerNode::layer_tile(int col, int row) {
   return layer->get_tile(col, row);
 }
 
-t_tile<64, pixel_bytes>* LayerNode::source_tile(int col, int row) {
-  if (layer->clip_tiles) return layer->clip_tiles->tile_at(col, row);
-  return layer_tile(col, row);
-}
-
 bool LayerNode::has_tile_content(Pic* picture, int col, int row) {
   if (layer) {
     const ImageObject* objects[2];
@@ -123,7 +149,6 @@ void LayerNode::prefetch_records(int col, int row) const {
     __builtin_prefetch(&layer->tiles_info->at(col, row), 1);
     __builtin_prefetch(layer->image->tiles->tile_at(col, row));
     if (layer->image->cache->columns > 0) __builtin_prefetch(layer->image->cache->tile_at(col, row));
-    if (layer->clip_tiles) __builtin_prefetch(layer->clip_tiles->tile_at(col, row));
     if (layer->mask) __builtin_prefetch(layer->mask->tiles->tile_at(col, row));
   }
   for (int i = 0; i < level.size(); i++) level[i]->prefetch_records(col, row);
@@ -155,8 +180,8 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
         // hidden pass-through folder inside still shows its contents here.
         if (!child->layer->visible) continue;
         scratch_tiles scratch(env.mgr);
-        const t_tile<64, pixel_bytes>* src = prepare_source(picture, child->layer,
-                                                  child->source_tile(col, row), col, row, scratch);
+        const t_tile<64, pixel_bytes>* src = prepare_source(
+            picture, child->layer, source_tile(picture, child, col, row, env, scratch), col, row, scratch);
         if (!t_tile<64, pixel_bytes>::has_data(src)) continue;
         t_tile_r<64, pixel_bytes> in(src);
         if (!in.data) continue;
@@ -169,44 +194,7 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
   }
   for (int i = 0; i < clipped.size(); i++)
     if (clipped[i]->layer->visible) clipped[i]->update_tile(picture, col, row, env);
-  build_clip_tile(picture, col, row, env);
   info.composed_count = info.change_count;
-}
-
-void LayerNode::build_clip_tile(Pic* picture, int col, int row, const c_compose_env& env) {
-  if (!layer) return;
-  // A parallel pass has made or dropped the grid before its tasks start, so
-  // the tasks only read the pointer here; the one-tile path fixes it itself.
-  if (clipped.empty()) {
-    if (layer->clip_tiles) {
-      delete layer->clip_tiles;
-      layer->clip_tiles = nullptr;
-    }
-    return;
-  }
-  if (!layer->clip_tiles)
-    layer->clip_tiles = new Tiles(picture->tile_mgr, picture->tile_cols, picture->tile_rows);
-  t_tile<64, pixel_bytes>* base = layer_tile(col, row);
-  t_tile<64, pixel_bytes>* clip = layer->clip_tiles->tile_at(col, row);
-  if (!clip) return;
-  if (!t_tile<64, pixel_bytes>::has_data(base)) {
-    env.mgr->release_tile(clip);
-    return;
-  }
-  env.mgr->alloc_tile(clip);
-  copy_tile(clip, base);
-  t_tile_w<64, pixel_bytes> out(clip);
-  for (int i = 0; i < clipped.size(); i++) {
-    Layer* over = clipped[i]->layer;
-    if (!over->effective_visible) continue;
-    scratch_tiles scratch(env.mgr);
-    const t_tile<64, pixel_bytes>* src =
-        prepare_source(picture, over, render_tile(over, col, row, env), col, row, scratch);
-    t_tile_r<64, pixel_bytes> in(src);
-    if (!in.data) continue;
-    blend_layer_run_faded(out.data, in.data, in.data + pixel_format::alpha, pixel_bytes, 64 * 64,
-                          over->effective_opacity, over->blend_key, over->blend_func);
-  }
 }
 
 void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row,
@@ -217,7 +205,7 @@ void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int c
     if (!node->layer->effective_visible) continue;
     scratch_tiles scratch(env.mgr);
     const t_tile<64, pixel_bytes>* src =
-        prepare_source(picture, node->layer, node->source_tile(col, row), col, row, scratch);
+        prepare_source(picture, node->layer, source_tile(picture, node, col, row, env, scratch), col, row, scratch);
     t_tile_r<64, pixel_bytes> in(src);
     if (!in.data) continue;
     t_tile_w<64, pixel_bytes> out(dst);

@@ -7,10 +7,11 @@
 // the layers clipped to it, bottom first. Pass-through folders get no node:
 // their children join the enclosing level (layer_tree.h builds the tree).
 //
-// Folder tiles (the folder layer's own raster tiles) and clip-group tiles (the
-// base layer's `clip_tiles`) are caches: a tile is recomposed only when its
-// change_count has moved past its composed_count. Marking a layer tile changed
-// climbs the target chain, so every enclosing folder and clip base goes stale.
+// Folder tiles (the folder layer's own raster tiles) are caches, read outside
+// the compositor too: a tile is recomposed only when its change_count has
+// moved past its composed_count. Marking a layer tile changed climbs the
+// target chain, so every enclosing folder goes stale. A clip group (a base and
+// the layers clipped to it) is composed into scratch where it is painted.
 //
 // The tree lives in the picture folder because its nodes read layers; the
 // raster core gives it nothing but tiles and kernels.
@@ -31,8 +32,9 @@ class ImageObject;
 
 // What one composition works with.
 struct c_compose_env {
-  // Scratch blocks, folder tiles and clip tiles come from here. A pass that
-  // composes tiles on several threads gives each thread a manager of its own.
+  // Scratch blocks (clip groups among them) and folder tiles come from here.
+  // A pass that composes tiles on several threads gives each thread a manager
+  // of its own.
   TileMgr* mgr = nullptr;
   // The "blend" pool for the layer runs of the final composition; null paints
   // them inline (always so inside a task of a running batch).
@@ -56,15 +58,13 @@ public:
 
   // The layer's display tile when it has a block, else its raster tile.
   t_tile<64, pixel_bytes>* layer_tile(int col, int row);
-  // The clip-group tile when the layer has a clip grid, else layer_tile.
-  t_tile<64, pixel_bytes>* source_tile(int col, int row);
   // Whether anything below this node has pixels at the tile (visibility
   // plays no part); a floating object over the layer counts.
   bool has_tile_content(Pic* picture, int col, int row);
 
-  // Brings this node's folder tile and clip tile at (col, row) up to date.
+  // Brings the folder tiles at (col, row) of this node and of the nodes under
+  // it up to date.
   void update_tile(Pic* picture, int col, int row, const c_compose_env& env);
-  void build_clip_tile(Pic* picture, int col, int row, const c_compose_env& env);
   // Root only: paints every visible node of the level into dst, which the
   // caller has given a block (the background).
   void composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row,
@@ -72,7 +72,7 @@ public:
 
   // Asks for the records this node and everything under it read and write to
   // compose tile (col, row): the change counters and the tile records of the
-  // layer, its clip grid and its mask. Every layer keeps them in arrays of its
+  // layer and its mask. Every layer keeps them in arrays of its
   // own, so composing a tile meets dozens of cache misses one after another;
   // asked for together ahead of it, they arrive at once.
   void prefetch_records(int col, int row) const;

@@ -107,10 +107,6 @@ LayerNode* build_layer_tree(Pic* picture) {
       if (p->is_close_folder()) open = false;
     layer->in_open_folders = open;
     layer->shown = open && !layer->is_folder_end();
-    if (!layer->node || layer->node->clipped.empty()) {
-      delete layer->clip_tiles;
-      layer->clip_tiles = nullptr;
-    }
   }
 
   // A layer that now blends into another target than before shows its

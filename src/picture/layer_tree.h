@@ -18,9 +18,9 @@ class Pic;
 // Builds a new tree for the picture's list and returns its root (the caller
 // owns it). Sets every layer's depth, parent, node, effective visibility,
 // clipping and opacity with the opacity table, its shown-in-list flags and
-// the picture's max_folder_depth; drops clip grids nothing clips to any more;
-// marks for recomposition the tiles of every layer with a node and of every
-// layer whose target changed since the last build.
+// the picture's max_folder_depth; marks for recomposition the tiles of every
+// layer with a node and of every layer whose target changed since the last
+// build.
 LayerNode* build_layer_tree(Pic* picture);
 
 // The first layer at or above the index (a negative index counts as 0) that

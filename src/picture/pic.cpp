@@ -60,8 +60,6 @@ void Pic::destroy_parts() {
     for (int i = 0; i < layers->layers.size(); i++) {
       Layer* layer = layers->layers[i];
       layer->node = nullptr;
-      delete layer->clip_tiles;
-      layer->clip_tiles = nullptr;
     }
   }
   delete_paths();

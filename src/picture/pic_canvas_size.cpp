@@ -150,8 +150,6 @@ void finish_resize(Pic& p, int w, int h) {
   for (int i = 0; i < p.get_layer_count(); i++) {
     Layer* layer = p.get_layer(i);
     layer->node = nullptr;
-    delete layer->clip_tiles;
-    layer->clip_tiles = nullptr;
   }
   p.rebuild_layer_tree();
   p.check_size(w, h);

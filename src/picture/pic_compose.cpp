@@ -112,16 +112,10 @@ void finish_tile(Pic* picture, int col, int row) {
     if (reduced) reduced->update_tile(col, row);
 }
 
-// Work the calling thread does before tiles are composed elsewhere: the clip
-// grids exist exactly where layers clip, and the render caches are current.
+// Work the calling thread does before tiles are composed elsewhere: the
+// render caches are current.
 void prepare_node(Pic* picture, LayerNode* node, const std::vector<int>& tiles) {
   if (Layer* layer = node->layer) {
-    if (node->clipped.empty()) {
-      delete layer->clip_tiles;
-      layer->clip_tiles = nullptr;
-    } else if (!layer->clip_tiles) {
-      layer->clip_tiles = new Tiles(picture->tile_mgr, picture->tile_cols, picture->tile_rows);
-    }
     if (layer->image->cache->columns > 0)
       for (int index : tiles)
         layer->get_render_tile(index % picture->tile_cols, index / picture->tile_cols);
@@ -226,8 +220,9 @@ public:
     }
   }
 
-  // The composite, a layer's floating and masked views, and one more level.
-  static constexpr int scratch_stock = 4;
+  // The composite, a clip group, a layer's floating and masked views, and one
+  // more level.
+  static constexpr int scratch_stock = 5;
   TileMgr mgr;
   Pic* picture;
   const std::vector<int>* tiles;

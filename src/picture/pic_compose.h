@@ -3,10 +3,10 @@
 // ends.
 //
 // Passes over many tiles compose them in parallel on the "blend" pool: the
-// calling thread first brings the tree, the clip grids and the render caches
-// up to date, then every thread composes runs of neighbouring whole tiles
-// with a tile manager of its own, whose free blocks go back to the picture's
-// manager after the batch. Tiles of one picture share nothing but
+// calling thread first brings the tree and the render caches up to date,
+// then every thread composes runs of neighbouring whole tiles with a tile
+// manager of its own, whose free blocks go back to the picture's manager
+// after the batch. Tiles of one picture share nothing but
 // read-only layer data, so the result does not depend on the thread count.
 #pragma once
 

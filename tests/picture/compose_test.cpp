@@ -385,6 +385,19 @@ TEST_F(ComposeTest, NestedFoldersClippingMasksAndHiddenLayersMatchTheReference) 
          t.paint(t.add_layer(p, "in hidden folder"), rng, 0, 0, 100, 80);
          t.folder(p, "hidden folder", false)->visible = 0;
        }},
+      {"a clip group in a hidden pass-through folder inside an ordinary folder",
+       [](ComposeTest& t, Pic& p, std::mt19937& rng) {
+         t.paint(t.add_layer(p, "under"), rng, 0, 0, 100, 80);
+         t.folder_end(p);
+         t.folder_end(p);
+         t.paint(t.add_layer(p, "base"), rng, 10, 10, 80, 60);
+         Layer* over = t.add_layer(p, "clipped");
+         over->group_prev = 1;
+         over->blend_key = blend_keys::mul;
+         t.paint(over, rng, 0, 0, 100, 80);
+         t.folder(p, "hidden pass", true)->visible = 0;
+         t.folder(p, "folder", false);
+       }},
   };
   for (const doc& d : docs) {
     SCOPED_TRACE(d.name);
