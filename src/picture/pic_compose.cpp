@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -21,6 +19,7 @@
 #include "picture/stroke_opacity.h"
 #include "picture/undo_paint_data.h"
 #include "platform/core/clock.h"
+#include "raster/bgr_rows.h"
 #include "raster/blend_layer_run.h"
 #include "raster/dib_cache.h"
 #include "raster/paper.h"
@@ -245,27 +244,7 @@ void write_tile_row(c_dib24* image, int x, int y, int width, int height, const u
   unsigned char* out = image->get_ptr(from + 1, y + 1);
   const uint8_t* in = row + (from - x) * pixel_bytes;
   if constexpr (pixel_bytes == 4) {
-    static_assert(std::endian::native == std::endian::little, "pixel words are read as B, G, R, A bytes");
-    int n = to - from;
-    // B, G, R, A pixels. Eight at a time: their B, G, R bytes packed into
-    // three 64-bit words.
-    for (; n >= 8; n -= 8, in += 32, out += 24) {
-      uint64_t c[8];
-      for (int i = 0; i < 8; i++) {
-        uint32_t px;
-        std::memcpy(&px, in + 4 * i, 4);
-        c[i] = px & 0xFFFFFF;
-      }
-      const uint64_t w[3] = {c[0] | c[1] << 24 | c[2] << 48, c[2] >> 16 | c[3] << 8 | c[4] << 32 | c[5] << 56,
-                             c[5] >> 8 | c[6] << 16 | c[7] << 40};
-      std::memcpy(out, w, 24);
-    }
-    // The rest one by one: each pixel's four bytes are stored and the next
-    // pixel's store overwrites the alpha; the last pixel stores three, so
-    // nothing past the row (the frame) is touched.
-    if (n == 0) return;
-    for (; n > 1; n--, in += 4, out += 3) std::memcpy(out, in, 4);
-    std::memcpy(out, in, 3);
+    pack_bgr_row(out, in, to - from);  // B, G, R, A pixels
   } else {
     for (int px = from; px < to; px++, in += pixel_bytes, out += 3) {
       uint8_t bgra[4];  // a grey pixel goes out as B = G = R

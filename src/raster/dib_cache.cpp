@@ -4,6 +4,7 @@
 
 #include "picture/cpicture.h"
 #include "platform/core/errors.h"
+#include "raster/bgr_rows.h"
 #include "raster/tile_transfer.h"
 
 namespace paint {
@@ -71,13 +72,9 @@ void c_dib_cache::update_tile(int column, int row) {
   if (x0 >= x1 || y0 >= y1) return;
   if (2 * x1 + 1 > source->width || 2 * y1 + 1 > source->height || x1 + 1 > image->width || y1 + 1 > image->height)
     throw_error("error");
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* a = source->get_ptr(2 * x0 + 1, 2 * y + 1);
-    const uint8_t* b = source->get_ptr(2 * x0 + 1, 2 * y + 2);
-    uint8_t* d = image->get_ptr(x0 + 1, y + 1);
-    for (int x = x0; x < x1; ++x, a += 6, b += 6, d += 3)
-      for (int c = 0; c < 3; ++c) d[c] = uint8_t((a[c] + a[c + 3] + b[c] + b[c + 3]) >> 2);
-  }
+  for (int y = y0; y < y1; ++y)
+    reduce_bgr_rows(image->get_ptr(x0 + 1, y + 1), source->get_ptr(2 * x0 + 1, 2 * y + 1),
+                    source->get_ptr(2 * x0 + 1, 2 * y + 2), x1 - x0);
 }
 
 }  // namespace paint
