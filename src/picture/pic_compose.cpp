@@ -159,8 +159,10 @@ private:
 
 // One thread's share of a pass: takes runs of tiles until none is left. Its
 // tile manager is its own; the pass hands the free blocks to the picture's
-// manager afterwards.
-class c_compose_tiles : public c_task {
+// manager afterwards. Each share on cache lines of its own: the manager's
+// free lists change with every clip group, and the shares are made one after
+// another on the heap.
+class alignas(64) c_compose_tiles : public c_task {
 public:
   c_compose_tiles(Pic* picture, const std::vector<int>* tiles, c_tile_runs* runs, bool write)
       : picture(picture), tiles(tiles), runs(runs), write(write) {
