@@ -202,9 +202,10 @@ TEST_F(LayerTreeTest, AClipGroupFollowsItsLayersAndEndsWhenTheLayerNoLongerClips
   Layer* base = add_layer(*pic, "base");
   Layer* over = add_layer(*pic, "over");
   over->group_prev = 1;
-  put_pixel(base, 1, 1, 10, 20, 30, 255);
-  put_pixel(over, 1, 1, 200, 0, 0, 255);
-  put_pixel(over, 2, 2, 0, 200, 0, 255);  // nothing of the base under it
+  // Greys, which both editions keep as they are.
+  put_pixel(base, 1, 1, 10, 10, 10, 255);
+  put_pixel(over, 1, 1, 200, 200, 200, 255);
+  put_pixel(over, 2, 2, 60, 60, 60, 255);  // nothing of the base under it
   pic->rebuild_layer_tree();
   pic->recompose_tile(0, 0, 3);
   auto flat = [&](int x, int y) {
@@ -212,17 +213,17 @@ TEST_F(LayerTreeTest, AClipGroupFollowsItsLayersAndEndsWhenTheLayerNoLongerClips
     return std::vector<int>{c.r, c.g, c.b};
   };
   const std::vector<int> paper = flat(3, 3);
-  EXPECT_EQ(flat(1, 1), (std::vector<int>{200, 0, 0}));
+  EXPECT_EQ(flat(1, 1), (std::vector<int>{200, 200, 200}));
   EXPECT_EQ(flat(2, 2), paper);
   // A change to the clipped layer alone reaches the composite.
-  put_pixel(over, 1, 1, 0, 0, 90, 255);
+  put_pixel(over, 1, 1, 90, 90, 90, 255);
   pic->mark_layer_tile(over, 0, 0);
   pic->recompose_tile(0, 0, 3);
-  EXPECT_EQ(flat(1, 1), (std::vector<int>{0, 0, 90}));
+  EXPECT_EQ(flat(1, 1), (std::vector<int>{90, 90, 90}));
   over->group_prev = 0;
   pic->rebuild_layer_tree();
   pic->recompose_tile(0, 0, 3);
-  EXPECT_EQ(flat(2, 2), (std::vector<int>{0, 200, 0}));
+  EXPECT_EQ(flat(2, 2), (std::vector<int>{60, 60, 60}));
 }
 
 struct recording_listener : PicListener {
