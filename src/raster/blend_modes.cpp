@@ -8,6 +8,7 @@
 #endif
 
 #include "raster/blend_fast_modes.h"
+#include "raster/colr_steps.h"
 
 namespace paint {
 
@@ -72,7 +73,6 @@ namespace {
 // (Ld > 127500), 1 − Lum is exact, the quotient is within one unit in the last
 // place of it, and the sum rounds to exactly 1, so they are 255. Below, that
 // one comparison is made again in doubles as colr makes it.
-constexpr float colr_margin = 1.0f / 8192;
 constexpr int colr_block_pixels = 256;
 constexpr int32_t colr_decided = 0, colr_again = 1, colr_top = 2;
 
@@ -88,60 +88,6 @@ struct colr_lists {
   alignas(64) uint32_t result[capacity];
   int again_count = 0, top_count = 0;
 };
-
-// The channels of a packed pixel as colr scales them.
-struct colr_scaled {
-  double b, g, r;
-};
-inline __attribute__((always_inline)) colr_scaled colr_unpack(uint32_t w) {
-  const double k = 1.0 / 255.0;
-  return {int32_t(w & 255) * k, int32_t(w >> 8 & 255) * k, int32_t(w >> 16 & 255) * k};
-}
-
-// colr's arithmetic over packed pixels, step for step, so the results are
-// colr's own.
-inline __attribute__((always_inline)) void colr_doubles(const uint32_t* dw, const uint32_t* sw, uint32_t* out,
-                                                        int len) {
-  for (int i = 0; i < len; ++i) {
-    const colr_scaled d = colr_unpack(dw[i]), s = colr_unpack(sw[i]);
-    const double m = (0.299 * d.r + 0.587 * d.g + 0.114 * d.b) - (0.299 * s.r + 0.587 * s.g + 0.114 * s.b);
-    double c0 = s.b + m, c1 = s.g + m, c2 = s.r + m;
-    const double lum = 0.299 * c2 + 0.587 * c1 + 0.114 * c0;
-    const double lo = std::min(c0, std::min(c1, c2));
-    const double hi = std::max(c0, std::max(c1, c2));
-    // Both corrections are computed and then chosen, so the loop has no
-    // branches; a correction not chosen may divide by zero and is dropped.
-    const bool low = !(lo >= 0);
-    const double l0 = lum + lum * (c0 - lum) / (lum - lo), l1 = lum + lum * (c1 - lum) / (lum - lo),
-                 l2 = lum + lum * (c2 - lum) / (lum - lo);
-    c0 = low ? l0 : c0, c1 = low ? l1 : c1, c2 = low ? l2 : c2;
-    const bool high = hi > 1 && hi - lum > 2.22045e-16;
-    const double h0 = lum + (c0 - lum) * (1 - lum) / (hi - lum), h1 = lum + (c1 - lum) * (1 - lum) / (hi - lum),
-                 h2 = lum + (c2 - lum) * (1 - lum) / (hi - lum);
-    c0 = high ? h0 : c0, c1 = high ? h1 : c1, c2 = high ? h2 : c2;
-    const double v0 = c0 * 255, v1 = c1 * 255, v2 = c2 * 255;
-    const int32_t b = v0 > 0 ? (v0 < 255 ? int32_t(v0) : 255) : 0;
-    const int32_t g = v1 > 0 ? (v1 < 255 ? int32_t(v1) : 255) : 0;
-    const int32_t r = v2 > 0 ? (v2 < 255 ? int32_t(v2) : 255) : 0;
-    out[i] = uint32_t(b | g << 8 | r << 16);
-  }
-}
-
-// For pixels corrected at the top only: 1 where colr's doubles put the largest
-// channel just below 255 (it then truncates to 254), else 0. The same steps as
-// colr_doubles for that channel, whose value is the maximum itself.
-inline __attribute__((always_inline)) void colr_top_doubles(const uint32_t* dw, const uint32_t* sw, uint32_t* below,
-                                                            int len) {
-  for (int i = 0; i < len; ++i) {
-    const colr_scaled d = colr_unpack(dw[i]), s = colr_unpack(sw[i]);
-    const double m = (0.299 * d.r + 0.587 * d.g + 0.114 * d.b) - (0.299 * s.r + 0.587 * s.g + 0.114 * s.b);
-    const double c0 = s.b + m, c1 = s.g + m, c2 = s.r + m;
-    const double lum = 0.299 * c2 + 0.587 * c1 + 0.114 * c0;
-    const double hi = std::max(c0, std::max(c1, c2));
-    const double v = (lum + (hi - lum) * (1 - lum) / (hi - lum)) * 255;
-    below[i] = v < 255;
-  }
-}
 
 // One channel's byte, 255 c = top + (X − base) r, and whether an integer from
 // 1 to 255 lies within colr_margin of it, too near for the float to decide:
@@ -239,44 +185,6 @@ inline __attribute__((always_inline)) void colr_gather(colr_lists& l, const uint
   }
 }
 
-#if KV_HAVE_AVX2
-// GCC 12 takes the intrinsics' undefined upper operands for uninitialised reads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-KV_AVX512_BEGIN
-// colr_top_doubles eight pixels a step: the same double operations in the
-// same order, lane by lane.
-void colr_top_doubles_wide(const uint32_t* dw, const uint32_t* sw, uint32_t* below, int len) {
-  const __m512d k = _mm512_set1_pd(1.0 / 255.0), wr = _mm512_set1_pd(0.299), wg = _mm512_set1_pd(0.587),
-                wb = _mm512_set1_pd(0.114), one = _mm512_set1_pd(1), full = _mm512_set1_pd(255);
-  const __m256i byte = _mm256_set1_epi32(255);
-  auto channel = [&](__m256i w, int shift) {
-    return _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_and_si256(_mm256_srli_epi32(w, shift), byte)), k);
-  };
-  for (int i = 0; i < len; i += 8) {
-    const __mmask8 in = len - i >= 8 ? __mmask8(0xff) : __mmask8((1u << (len - i)) - 1);
-    const __m256i d = _mm256_maskz_loadu_epi32(in, dw + i), s = _mm256_maskz_loadu_epi32(in, sw + i);
-    const __m512d db = channel(d, 0), dg = channel(d, 8), dr = channel(d, 16);
-    const __m512d sb = channel(s, 0), sg = channel(s, 8), sr = channel(s, 16);
-    // 0.299 r + 0.587 g + 0.114 b, summed from the left as colr sums it.
-    auto lum = [&](__m512d r, __m512d g, __m512d b) {
-      return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(wr, r), _mm512_mul_pd(wg, g)), _mm512_mul_pd(wb, b));
-    };
-    const __m512d m = _mm512_sub_pd(lum(dr, dg, db), lum(sr, sg, sb));
-    const __m512d c0 = _mm512_add_pd(sb, m), c1 = _mm512_add_pd(sg, m), c2 = _mm512_add_pd(sr, m);
-    const __m512d l = lum(c2, c1, c0);
-    const __m512d hi = _mm512_max_pd(c0, _mm512_max_pd(c1, c2));
-    const __m512d spread = _mm512_sub_pd(hi, l);
-    const __m512d v =
-        _mm512_mul_pd(_mm512_add_pd(l, _mm512_div_pd(_mm512_mul_pd(spread, _mm512_sub_pd(one, l)), spread)), full);
-    const __mmask8 low = _mm512_cmp_pd_mask(v, full, _CMP_LT_OQ);
-    _mm256_mask_storeu_epi32(below + i, in, _mm256_maskz_set1_epi32(low, 1));
-  }
-}
-KV_AVX512_END
-#endif
-
 // The destination and source pixels of the listed ones, for lists made of
 // indices alone.
 inline __attribute__((always_inline)) void colr_fetch(colr_lists& l, const uint8_t* d, const uint8_t* s) {
@@ -312,113 +220,6 @@ inline __attribute__((always_inline)) void colr_flush(colr_lists& l, uint8_t* ou
   l.again_count = l.top_count = 0;
 }
 
-#if KV_HAVE_AVX2
-// The same steps written out for AVX-512 with the byte dot products (VNNI),
-// 16 pixels a step, for where the compiler's form spends its time unpacking
-// bytes into floats. The luminosities come as exact integers from two dot
-// products each: with every weight split as 8 a + b, both a and b fit the
-// signed bytes (114 = 8·14 + 2, 587 = 8·73 + 3, 299 = 8·37 + 3), so
-// Ld = 8 (d · a) + d · b. The scale's numerator and denominator are the same
-// exact integers as colr_lanes', chosen instead of summed, and every rounded
-// float step is the one colr_lanes takes, in the same order and without fused
-// operations, so a pixel gets the same bytes and goes to the same list. The
-// pixels left to the doubles are appended as they are found instead of
-// through a per-pixel array.
-#if defined(__clang__)
-#define KV_COLR_VNNI_BEGIN                                                                                      \
-  _Pragma(                                                                                                      \
-      "clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vl,avx512vnni,bmi2\"))), apply_to = function)")
-#define KV_COLR_VNNI_END _Pragma("clang attribute pop")
-#else
-#define KV_COLR_VNNI_BEGIN \
-  _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vl,avx512vnni,bmi2\")")
-#define KV_COLR_VNNI_END _Pragma("GCC pop_options")
-#endif
-KV_COLR_VNNI_BEGIN
-
-void colr_pixels_vnni(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
-  colr_lists l;
-  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m512i weight_a = _mm512_set1_epi32(37 << 16 | 73 << 8 | 14),
-                weight_b = _mm512_set1_epi32(3 << 16 | 3 << 8 | 2);
-  // Byte shuffles (within 16-byte lanes) that put the source's green and red
-  // each alone in its word.
-  const __m512i green = _mm512_set4_epi32(int32_t(0x8080800du), int32_t(0x80808009u), int32_t(0x80808005u),
-                                          int32_t(0x80808001u)),
-                red = _mm512_set4_epi32(int32_t(0x8080800eu), int32_t(0x8080800au), int32_t(0x80808006u),
-                                        int32_t(0x80808002u));
-  const __m512i byte = _mm512_set1_epi32(255), grey_bits = _mm512_set1_epi32(0xffff);
-  const __m512 thousand = _mm512_set1_ps(1000.0f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f),
-               highest = _mm512_set1_ps(255000.0f), thousandth = _mm512_set1_ps(0.001f),
-               full = _mm512_set1_ps(255.0f), margin = _mm512_set1_ps(colr_margin);
-  const __m512i half = _mm512_set1_epi32(127500);
-  auto luminosity = [&](__m512i w) {
-    const __m512i a = _mm512_dpbusd_epi32(_mm512_setzero_si512(), w, weight_a);
-    return _mm512_dpbusd_epi32(_mm512_slli_epi32(a, 3), w, weight_b);
-  };
-  int again_count = 0, top_count = 0;
-  for (int i = 0; i < n; i += 16) {
-    const __mmask16 in = n - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (n - i)) - 1);
-    // Asking for the lines 256 pixels ahead keeps a long run's loads from
-    // waiting on memory (a prefetch past the end is harmless).
-    _mm_prefetch(reinterpret_cast<const char*>(d + 4 * i + 1024), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(s + 4 * i + 1024), _MM_HINT_T0);
-    const __m512i dv = _mm512_maskz_loadu_epi32(in, d + 4 * i), sv = _mm512_maskz_loadu_epi32(in, s + 4 * i);
-    const __m512i ld_i = luminosity(dv);
-    const __m512 ld = _mm512_cvtepi32_ps(ld_i), m = _mm512_cvtepi32_ps(_mm512_sub_epi32(ld_i, luminosity(sv)));
-    const __m512 x0 = _mm512_add_ps(_mm512_mul_ps(thousand, _mm512_cvtepi32_ps(_mm512_and_si512(sv, byte))), m);
-    const __m512 x1 = _mm512_add_ps(_mm512_mul_ps(thousand, _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, green))), m);
-    const __m512 x2 = _mm512_add_ps(_mm512_mul_ps(thousand, _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, red))), m);
-    const __m512 lo = _mm512_min_ps(x0, _mm512_min_ps(x1, x2)), hi = _mm512_max_ps(x0, _mm512_max_ps(x1, x2));
-    const __mmask16 low = _mm512_cmp_ps_mask(lo, zero, _CMP_LT_OQ),
-                    high = _mm512_cmp_ps_mask(hi, highest, _CMP_GT_OQ);
-    // The cases exclude each other, so each value is chosen rather than summed
-    // (all of them exact integers).
-    __m512 num = _mm512_mask_mov_ps(one, low, ld), den = _mm512_mask_mov_ps(one, low, _mm512_sub_ps(ld, lo));
-    num = _mm512_mask_mov_ps(num, high, _mm512_sub_ps(highest, ld));
-    den = _mm512_mask_mov_ps(den, high, _mm512_sub_ps(hi, ld));
-    const __m512 r = _mm512_mul_ps(_mm512_div_ps(num, den), thousandth);
-    const __m512 base = _mm512_mask_mov_ps(_mm512_maskz_mov_ps(low, lo), high, hi),
-                 top = _mm512_maskz_mov_ps(high, full);
-    __mmask16 edge = 0;
-    auto channel = [&](__m512 x) {
-      const __m512 v = _mm512_add_ps(top, _mm512_mul_ps(_mm512_sub_ps(x, base), r));
-      const __m512i up = _mm512_cvttps_epi32(_mm512_add_ps(v, margin)),
-                    down = _mm512_cvttps_epi32(_mm512_sub_ps(v, margin));
-      edge |= _mm512_cmpneq_epi32_mask(up, down) & ~(high & _mm512_cmp_ps_mask(x, base, _CMP_EQ_OQ));
-      return up;
-    };
-    const __m512i b = channel(x0), g = channel(x1), rd = channel(x2);
-    const __m512i w = _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(rd, 16), 0xfe);
-    _mm512_mask_storeu_epi32(out + 4 * i, in, w);
-    const __mmask16 grey = _mm512_testn_epi32_mask(_mm512_xor_si512(sv, _mm512_srli_epi32(sv, 8)), grey_bits);
-    const __mmask16 at_end = _mm512_cmp_ps_mask(lo, zero, _CMP_LE_OQ) | _mm512_cmp_ps_mask(hi, highest, _CMP_GE_OQ);
-    const __mmask16 again = (edge | (grey & at_end)) & in;
-    const __mmask16 top_only = high & _mm512_cmple_epi32_mask(ld_i, half) & ~again & in;
-    // Only the indices are appended (the pixels are fetched when the lists
-    // run), and the counts stay in registers: kept in the lists, each step's
-    // stores would wait on the last step's.
-    if (!(again | top_only)) continue;
-    const __m512i index = _mm512_add_epi32(lane, _mm512_set1_epi32(i));
-    _mm512_storeu_si512(l.again + again_count, _mm512_maskz_compress_epi32(again, index));
-    _mm512_storeu_si512(l.top + top_count, _mm512_maskz_compress_epi32(top_only, index));
-    again_count += __builtin_popcount(again);
-    top_count += __builtin_popcount(top_only);
-    if (std::max(again_count, top_count) > colr_lists::capacity - 16) {
-      l.again_count = again_count, l.top_count = top_count;
-      colr_fetch(l, d, s);
-      colr_flush<true>(l, out);
-      again_count = top_count = 0;
-    }
-  }
-  l.again_count = again_count, l.top_count = top_count;
-  colr_fetch(l, d, s);
-  colr_flush<true>(l, out);
-}
-KV_COLR_VNNI_END
-#pragma GCC diagnostic pop
-#endif
-
 template <bool Wide>
 inline __attribute__((always_inline)) void colr_pixels_body(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
   colr_lists l;
@@ -452,11 +253,21 @@ static void colr_pixels_base_form(const uint8_t* d, const uint8_t* s, uint8_t* o
   colr_pixels_body<false>(d, s, out, n);
 }
 
+
 #if KV_HAVE_AVX2
-static bool has_byte_dot_products() {
-  static const bool yes = kv_cpu_has_avx512() && (__builtin_cpu_init(), __builtin_cpu_supports("avx512vnni"));
-  return yes;
+KV_COLR_VNNI_BEGIN
+// The colour values alone: every step's go out as they are, and the pixels
+// the doubles settle are written over.
+static void colr_pixels_vnni(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
+  colr_steps(
+      d, s, n,
+      [out](int i, __mmask16 in, __mmask16, __m512i, __m512i, __m512i b, __m512i g, __m512i r) {
+        const __m512i w = _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(r, 16), 0xfe);
+        _mm512_mask_storeu_epi32(out + 4 * i, in, w);
+      },
+      [out](int index, uint32_t w) { std::memcpy(out + 4 * size_t(index), &w, 4); });
 }
+KV_COLR_VNNI_END
 #endif
 
 bool colr_pixels_in_form(int form, const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
@@ -465,7 +276,7 @@ bool colr_pixels_in_form(int form, const uint8_t* d, const uint8_t* s, uint8_t* 
 #if KV_HAVE_AVX2
     case 1: if (!kv_cpu_has_avx2()) return false; colr_pixels_avx2_form(d, s, out, n); return true;
     case 2: if (!kv_cpu_has_avx512()) return false; colr_pixels_avx512_form(d, s, out, n); return true;
-    case 3: if (!has_byte_dot_products()) return false; colr_pixels_vnni(d, s, out, n); return true;
+    case 3: if (!colr_has_byte_dot_products()) return false; colr_pixels_vnni(d, s, out, n); return true;
 #endif
     default: return false;
   }
@@ -474,7 +285,7 @@ bool colr_pixels_in_form(int form, const uint8_t* d, const uint8_t* s, uint8_t* 
 void colr_pixels(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
 #if KV_HAVE_AVX2
   static void (*const form)(const uint8_t*, const uint8_t*, uint8_t*, int) =
-      has_byte_dot_products() ? colr_pixels_vnni
+      colr_has_byte_dot_products() ? colr_pixels_vnni
       : kv_cpu_has_avx512()   ? colr_pixels_avx512_form
       : kv_cpu_has_avx2()     ? colr_pixels_avx2_form
                               : colr_pixels_base_form;
