@@ -12,6 +12,7 @@
 #include "raster/blend_key.h"
 #include "raster/blend_layer_run.h"
 #include "raster/blend_modes.h"
+#include "raster/colr_steps.h"
 #include "raster/pixel_format.h"
 
 namespace paint {
@@ -378,14 +379,78 @@ void comp_normal_avx2(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
 #endif
 
 // The forms of comp_pixels: per pixel; 8 pixels a step (normal only); 16 a
-// step, packing bytes with shuffles or with byte permutes.
-enum class comp_form { plain, avx2, wide_packs, wide_permutes };
+// step, packing bytes with shuffles or with byte permutes; the colour mode's
+// values composited in the steps that find them (colour only, see
+// colr_comp_fused).
+enum class comp_form { plain, avx2, wide_packs, wide_permutes, colr_fused };
+
+struct given_values {};  // a mode whose B is filled in by its own step
+
+#if KV_HAVE_AVX2
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KV_COLR_VNNI_BEGIN
+// The colour mode composited in the steps that find its values (colour pixels,
+// opacities only): comp_pixels_wide's general formula, the same float steps,
+// with B taken from the registers instead of a block written and read again,
+// and with no second pass over the pixels. The block forms it leaves out give
+// the same bytes. The pixels whose values the doubles settle later are left
+// as they are by the steps (their destination is still there to read, in
+// place too) and composited one by one in the plain form once settled.
+void colr_comp_fused(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, int dst_opacity,
+                     int src_opacity) {
+  const __m512 f255 = _mm512_set1_ps(255.0f), above_255th = _mm512_set1_ps(0x1.010102p-8f),
+               zero = _mm512_setzero_ps();
+  const __m512 dst_scale = _mm512_set1_ps(float(dst_opacity) * 0x1.010102p-8f),
+               src_scale = _mm512_set1_ps(float(src_opacity) * 0x1.010102p-8f);
+  const bool faded = dst_opacity != 255 || src_opacity != 255;
+  const __m512i byte = _mm512_set1_epi32(255), colour_mask = _mm512_set1_epi32(0x00ffffff);
+  blend_mode::colr_steps(
+      dst, src, count,
+      [&](int i, __mmask16, __mmask16 settled, __m512i dw, __m512i sw, __m512i mb, __m512i mg, __m512i mr) {
+        __m512 af = _mm512_cvtepi32_ps(_mm512_srli_epi32(dw, 24)), bf = _mm512_cvtepi32_ps(_mm512_srli_epi32(sw, 24));
+        if (faded) {
+          af = _mm512_roundscale_ps(_mm512_mul_ps(af, dst_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+          bf = _mm512_roundscale_ps(_mm512_mul_ps(bf, src_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        }
+        const __m512 l = _mm512_fmadd_ps(af, _mm512_sub_ps(f255, bf), _mm512_mul_ps(f255, bf));
+        const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
+                     r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
+        auto channel = [&](__m512i mode_i, int shift) {
+          const __m512 d = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(dw, shift), byte));
+          const __m512 s = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(sw, shift), byte));
+          const __m512 num =
+              _mm512_fmadd_ps(p, _mm512_cvtepi32_ps(mode_i), _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
+          return _mm512_cvttps_epi32(_mm512_div_round_ps(num, l, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        };
+        const __m512i vb = channel(mb, 0), vg = channel(mg, 8), vr = channel(mr, 16);
+        const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
+        // Each value is within 0 … 255 where l > 0; both alphas 0 take the
+        // destination's colour and alpha 0.
+        __m512i o = _mm512_ternarylogic_epi32(vb, _mm512_slli_epi32(vg, 8), _mm512_slli_epi32(vr, 16), 0xfe);
+        o = _mm512_or_si512(o, _mm512_slli_epi32(alpha, 24));
+        o = _mm512_mask_and_epi32(o, _mm512_cmp_ps_mask(l, zero, _CMP_EQ_OQ), dw, colour_mask);
+        _mm512_mask_storeu_epi32(out + 4 * i, settled, o);
+      },
+      [&](int index, uint32_t value) {
+        uint8_t mode[4];
+        std::memcpy(mode, &value, 4);
+        const size_t at = 4 * size_t(index);
+        comp_pixels<given_values, false>(out + at, dst + at, src + at, mode, nullptr, nullptr, 1, dst_opacity,
+                                         src_opacity);
+      });
+}
+KV_COLR_VNNI_END
+#pragma GCC diagnostic pop
+#endif
 
 // The widest form the processor runs for this build's pixels.
 template <class Mode>
 comp_form machine_comp_form() {
 #if KV_HAVE_AVX2
   if constexpr (bpp == 4) {
+    if (std::is_same_v<Mode, given_values> && blend_mode::colr_has_byte_dot_products()) return comp_form::colr_fused;
     if (kv_cpu_has_avx512()) return has_byte_permutes() ? comp_form::wide_permutes : comp_form::wide_packs;
     if (std::is_same_v<Mode, blend_fast::normal> && has_avx2_fma()) return comp_form::avx2;
   }
@@ -577,7 +642,6 @@ KV_COMP_KERNEL(smud, smud)
 // Colour is not separable: B comes per block from blend_mode::colr_pixels. The
 // grey edition has no colour mode and composites such a layer as normal.
 namespace {
-struct given_values {};  // a mode whose B is filled in by its own step
 
 KV_ALWAYS_INLINE void colr_comp_in(comp_form form, uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
                                    const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
@@ -586,6 +650,16 @@ KV_ALWAYS_INLINE void colr_comp_in(comp_form form, uint8_t* out, const uint8_t* 
     faded_normal(out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
   } else {
     // Reached in colour only, where pixels are B, G, R, A.
+#if KV_HAVE_AVX2
+    if (form == comp_form::colr_fused) {
+      if (!dst_table) {
+        colr_comp_fused(out, dst, src, count, dst_opacity, src_opacity);
+        return;
+      }
+      // Looked-up alphas: the values through a block, as the other modes.
+      form = has_byte_permutes() ? comp_form::wide_permutes : comp_form::wide_packs;
+    }
+#endif
     comp_blocks<given_values>(form, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity,
                               [](uint8_t* m, const uint8_t* d, const uint8_t* s, int n) {
                                 blend_mode::colr_pixels(d, s, m, n);
@@ -650,6 +724,10 @@ bool blend_run_in_form(int form, uint32_t key, uint8_t* out, const uint8_t* dst,
     case 3:
       if (bpp != 4 || !kv_cpu_has_avx512() || (form == 3 && !has_byte_permutes())) return false;
       f = form == 3 ? comp_form::wide_permutes : comp_form::wide_packs;
+      break;
+    case 4:
+      if (bpp != 4 || key != blend_keys::colr || !blend_mode::colr_has_byte_dot_products()) return false;
+      f = comp_form::colr_fused;
       break;
 #endif
     default: return false;

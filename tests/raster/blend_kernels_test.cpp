@@ -234,7 +234,7 @@ TEST(BlendKernels, CompositingFormsMatchThePlainForm) {
       std::vector<uint8_t> want(4 * n), out(4 * n);
       blend_run_reference(key_of(k), want.data(), dst.data(), src.data(), n, dtab, stab);
       sum = fnv1a(want, sum);
-      for (int form = 0; form < 4; ++form) {
+      for (int form = 0; form < 5; ++form) {
         if (!blend_run_in_form(form, key_of(k), out.data(), dst.data(), src.data(), n, dtab, stab)) continue;
         ASSERT_EQ(out, want) << k << ", form " << form << ", tables " << (&dtab - &tables[0].first) / 2;
         auto in_place = dst;
