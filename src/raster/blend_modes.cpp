@@ -259,9 +259,9 @@ KV_COLR_VNNI_BEGIN
 // The colour values alone: every step's go out as they are, and the pixels
 // the doubles settle are written over.
 static void colr_pixels_vnni(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
-  colr_steps(
+  colr_steps<false>(
       d, s, n,
-      [out](int i, __mmask16 in, __mmask16, __m512i, __m512i, __m512i b, __m512i g, __m512i r) {
+      [out](int i, __mmask16 in, __mmask16, __m512i, __m512i, const __m512*, __m512i b, __m512i g, __m512i r) {
         const __m512i w = _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(r, 16), 0xfe);
         _mm512_mask_storeu_epi32(out + 4 * i, in, w);
       },

@@ -405,10 +405,16 @@ void colr_comp_fused(uint8_t* out, const uint8_t* dst, const uint8_t* src, int c
   const __m512 dst_scale = _mm512_set1_ps(float(dst_opacity) * 0x1.010102p-8f),
                src_scale = _mm512_set1_ps(float(src_opacity) * 0x1.010102p-8f);
   const bool faded = dst_opacity != 255 || src_opacity != 255;
-  const __m512i byte = _mm512_set1_epi32(255), colour_mask = _mm512_set1_epi32(0x00ffffff);
-  blend_mode::colr_steps(
+  const __m512i colour_mask = _mm512_set1_epi32(0x00ffffff), byte = _mm512_set1_epi32(255);
+  // Byte shuffles (within 16-byte lanes) that put the destination's green and
+  // red each alone in its word; the bytes of B, G, R and alpha back into pixels.
+  const __m512i green = lane_bytes(1, 0x80, 0x80, 0x80), red = lane_bytes(2, 0x80, 0x80, 0x80);
+  const bool byte_permutes = has_byte_permutes();
+  const __m512i first_pair = pair_bytes(0, 0), second_pair = pair_bytes(0, 2);
+  blend_mode::colr_steps<true>(
       dst, src, count,
-      [&](int i, __mmask16, __mmask16 settled, __m512i dw, __m512i sw, __m512i mb, __m512i mg, __m512i mr) {
+      [&](int i, __mmask16, __mmask16 settled, __m512i dw, __m512i sw, const __m512* s, __m512 mb, __m512 mg,
+          __m512 mr) {
         __m512 af = _mm512_cvtepi32_ps(_mm512_srli_epi32(dw, 24)), bf = _mm512_cvtepi32_ps(_mm512_srli_epi32(sw, 24));
         if (faded) {
           af = _mm512_roundscale_ps(_mm512_mul_ps(af, dst_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
@@ -417,19 +423,25 @@ void colr_comp_fused(uint8_t* out, const uint8_t* dst, const uint8_t* src, int c
         const __m512 l = _mm512_fmadd_ps(af, _mm512_sub_ps(f255, bf), _mm512_mul_ps(f255, bf));
         const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
                      r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
-        auto channel = [&](__m512i mode_i, int shift) {
-          const __m512 d = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(dw, shift), byte));
-          const __m512 s = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(sw, shift), byte));
-          const __m512 num =
-              _mm512_fmadd_ps(p, _mm512_cvtepi32_ps(mode_i), _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
+        auto channel = [&](__m512 mode, __m512 s, __m512i d_bits) {
+          const __m512 d = _mm512_cvtepi32_ps(d_bits);
+          const __m512 num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
           return _mm512_cvttps_epi32(_mm512_div_round_ps(num, l, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
         };
-        const __m512i vb = channel(mb, 0), vg = channel(mg, 8), vr = channel(mr, 16);
+        const __m512i vb = channel(mb, s[0], _mm512_and_si512(dw, byte)),
+                      vg = channel(mg, s[1], _mm512_shuffle_epi8(dw, green)),
+                      vr = channel(mr, s[2], _mm512_shuffle_epi8(dw, red));
         const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
         // Each value is within 0 … 255 where l > 0; both alphas 0 take the
         // destination's colour and alpha 0.
-        __m512i o = _mm512_ternarylogic_epi32(vb, _mm512_slli_epi32(vg, 8), _mm512_slli_epi32(vr, 16), 0xfe);
-        o = _mm512_or_si512(o, _mm512_slli_epi32(alpha, 24));
+        __m512i o;
+        if (byte_permutes) {
+          o = _mm512_mask_blend_epi8(0xccccccccccccccccull, permute_bytes(vb, first_pair, vg),
+                                     permute_bytes(vr, second_pair, alpha));
+        } else {
+          o = _mm512_ternarylogic_epi32(vb, _mm512_slli_epi32(vg, 8), _mm512_slli_epi32(vr, 16), 0xfe);
+          o = _mm512_or_si512(o, _mm512_slli_epi32(alpha, 24));
+        }
         o = _mm512_mask_and_epi32(o, _mm512_cmp_ps_mask(l, zero, _CMP_EQ_OQ), dw, colour_mask);
         _mm512_mask_storeu_epi32(out + 4 * i, settled, o);
       },

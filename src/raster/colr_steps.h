@@ -180,13 +180,15 @@ inline __attribute__((always_inline)) void colr_settle(colr_listed& l, int again
   }
 }
 
-// The colour values of n pixels, 16 a step: step(i, in, settled, dv, sv, b,
-// g, r) gets the pixels from i on (in: those in the run), their destination
-// and source words and their B, G and R in 32-bit lanes; the values of the
-// pixels in settled are final, the others' are not and step must leave their
-// destination and source pixels as they are. Those are handed on later,
-// settle(index, value), once the doubles have decided them.
-template <class Step, class Settle>
+// The colour values of n pixels, 16 a step: step(i, in, settled, dv, sv,
+// source, b, g, r) gets the pixels from i on (in: those in the run), their
+// destination and source words, the source's channels as floats (source[3],
+// B, G, R) and their values B, G and R in 32-bit lanes, as floats where Floats
+// (the same integers) else as integers; the values of the pixels in settled
+// are final, the others' are not and step must leave their destination and
+// source pixels as they are. Those are handed on later, settle(index, value),
+// once the doubles have decided them.
+template <bool Floats, class Step, class Settle>
 inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const uint8_t* s, int n, Step step,
                                                       Settle settle) {
   colr_listed l;
@@ -218,9 +220,12 @@ inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const ui
     const __m512i dv = _mm512_maskz_loadu_epi32(in, d + 4 * i), sv = _mm512_maskz_loadu_epi32(in, s + 4 * i);
     const __m512i ld_i = luminosity(dv);
     const __m512 ld = _mm512_cvtepi32_ps(ld_i), m = _mm512_cvtepi32_ps(_mm512_sub_epi32(ld_i, luminosity(sv)));
-    const __m512 x0 = _mm512_add_ps(_mm512_mul_ps(thousand, _mm512_cvtepi32_ps(_mm512_and_si512(sv, byte))), m);
-    const __m512 x1 = _mm512_add_ps(_mm512_mul_ps(thousand, _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, green))), m);
-    const __m512 x2 = _mm512_add_ps(_mm512_mul_ps(thousand, _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, red))), m);
+    const __m512 source[3] = {_mm512_cvtepi32_ps(_mm512_and_si512(sv, byte)),
+                              _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, green)),
+                              _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, red))};
+    // 1000 s + M is exact in float, so one fused step gives it as the two do.
+    const __m512 x0 = _mm512_fmadd_ps(thousand, source[0], m), x1 = _mm512_fmadd_ps(thousand, source[1], m),
+                 x2 = _mm512_fmadd_ps(thousand, source[2], m);
     const __m512 lo = _mm512_min_ps(x0, _mm512_min_ps(x1, x2)), hi = _mm512_max_ps(x0, _mm512_max_ps(x1, x2));
     const __mmask16 low = _mm512_cmp_ps_mask(lo, zero, _CMP_LT_OQ),
                     high = _mm512_cmp_ps_mask(hi, highest, _CMP_GT_OQ);
@@ -233,25 +238,45 @@ inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const ui
     const __m512 base = _mm512_mask_mov_ps(_mm512_maskz_mov_ps(low, lo), high, hi),
                  top = _mm512_maskz_mov_ps(high, full);
     __mmask16 edge = 0;
+    // Truncated as floats or as integers, whichever the caller takes on in
+    // (the same values; −0 and 0 compare equal).
     auto channel = [&](__m512 x) {
       const __m512 v = _mm512_add_ps(top, _mm512_mul_ps(_mm512_sub_ps(x, base), r));
-      const __m512i up = _mm512_cvttps_epi32(_mm512_add_ps(v, margin)),
-                    down = _mm512_cvttps_epi32(_mm512_sub_ps(v, margin));
-      edge |= _mm512_cmpneq_epi32_mask(up, down) & ~(high & _mm512_cmp_ps_mask(x, base, _CMP_EQ_OQ));
-      return up;
+      const __mmask16 at_top = high & _mm512_cmp_ps_mask(x, base, _CMP_EQ_OQ);
+      if constexpr (Floats) {
+        const __m512 up = _mm512_roundscale_ps(_mm512_add_ps(v, margin), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                     down = _mm512_roundscale_ps(_mm512_sub_ps(v, margin), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        edge |= _mm512_cmp_ps_mask(up, down, _CMP_NEQ_OQ) & ~at_top;
+        return up;
+      } else {
+        const __m512i up = _mm512_cvttps_epi32(_mm512_add_ps(v, margin)),
+                      down = _mm512_cvttps_epi32(_mm512_sub_ps(v, margin));
+        edge |= _mm512_cmpneq_epi32_mask(up, down) & ~at_top;
+        return up;
+      }
     };
-    const __m512i b = channel(x0), g = channel(x1), rd = channel(x2);
+    const auto b = channel(x0), g = channel(x1), rd = channel(x2);
     const __mmask16 grey = _mm512_testn_epi32_mask(_mm512_xor_si512(sv, _mm512_srli_epi32(sv, 8)), grey_bits);
     const __mmask16 at_end = _mm512_cmp_ps_mask(lo, zero, _CMP_LE_OQ) | _mm512_cmp_ps_mask(hi, highest, _CMP_GE_OQ);
     const __mmask16 again = (edge | (grey & at_end)) & in;
     const __mmask16 top_only = high & _mm512_cmple_epi32_mask(ld_i, half) & ~again & in;
-    step(i, in, __mmask16(in & ~(again | top_only)), dv, sv, b, g, rd);
+    step(i, in, __mmask16(in & ~(again | top_only)), dv, sv, source, b, g, rd);
     // Only the indices (and the top pixels' values) are appended, the pixels
     // are fetched when the lists run, and the counts stay in registers: kept
-    // in the lists, each step's stores would wait on the last step's.
-    if (!(again | top_only)) continue;
+    // in the lists, each step's stores would wait on the last step's. Every
+    // step appends, most of them nothing: about one step in five has a pixel
+    // to list, at random, and a branch around the appends mispredicted that
+    // often cost more than the stores (on whole layers; a tile that repeats
+    // lets the branch be learnt).
     const __m512i index = _mm512_add_epi32(lane, _mm512_set1_epi32(i));
-    const __m512i w = _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(rd, 16), 0xfe);
+    auto as_integers = [](auto v) {
+      if constexpr (Floats)
+        return _mm512_cvttps_epi32(v);
+      else
+        return v;
+    };
+    const __m512i w = _mm512_ternarylogic_epi32(as_integers(b), _mm512_slli_epi32(as_integers(g), 8),
+                                                _mm512_slli_epi32(as_integers(rd), 16), 0xfe);
     _mm512_storeu_si512(l.again + again_count, _mm512_maskz_compress_epi32(again, index));
     _mm512_storeu_si512(l.top + top_count, _mm512_maskz_compress_epi32(top_only, index));
     _mm512_storeu_si512(l.top_w + top_count, _mm512_maskz_compress_epi32(top_only, w));
