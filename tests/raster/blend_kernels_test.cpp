@@ -389,6 +389,58 @@ TEST(BlendKernels, ColourPixelsMatchThePlainForm) {
       EXPECT_EQ(part[4 * len], 77) << len << ", form " << form;
     }
   }
+
+  // The same structured pixels with their random alphas through both
+  // families, whose fastest forms composite the values in the steps that find
+  // them and the pixels left to the doubles only once those have decided:
+  // every compositing form, out of place and in place, under the identity, an
+  // opacity and a looked-up table; the run family at full and faded opacity,
+  // its alphas in the pixels and in an array of their own.
+  std::vector<uint8_t> faded(256), curve(256);
+  for (int i = 0; i < 256; ++i) faded[i] = uint8_t(i * 200 / 255), curve[i] = uint8_t(i * i / 255);
+  const std::pair<const uint8_t*, const uint8_t*> tables[] = {
+      {identity_table, identity_table}, {faded.data(), faded.data()}, {identity_table, curve.data()}};
+  for (const auto& [dtab, stab] : tables) {
+    std::vector<uint8_t> want(4 * n), out(4 * n);
+    blend_run_reference(blend_keys::colr, want.data(), d.data(), s.data(), n, dtab, stab);
+    for (int form = 0; form < 5; ++form) {
+      if (!blend_run_in_form(form, blend_keys::colr, out.data(), d.data(), s.data(), n, dtab, stab)) continue;
+      EXPECT_EQ(out, want) << "compositing, form " << form << ", tables " << (&dtab - &tables[0].first) / 2;
+      auto in_place = d;
+      blend_run_in_form(form, blend_keys::colr, in_place.data(), in_place.data(), s.data(), n, dtab, stab);
+      EXPECT_EQ(in_place, want) << "compositing in place, form " << form;
+    }
+  }
+  std::vector<uint8_t> own_alpha(n);
+  for (auto& a : own_alpha) a = uint8_t(rng());
+  for (int opacity : {255, 200})
+    for (int stride : {4, 1}) {
+      const uint8_t* alpha = stride == 4 ? s.data() + 3 : own_alpha.data();
+      std::vector<uint8_t> table(256), looked(n);
+      for (int i = 0; i < 256; ++i) table[i] = uint8_t(i * opacity / 255);
+      for (int i = 0; i < n; ++i) looked[i] = table[alpha[size_t(i) * stride]];
+      auto run = d, want = d;
+      blend_layer_run_faded(run.data(), s.data(), alpha, stride, n, opacity, blend_keys::colr, nullptr);
+      blend_layer_run_reference(blend_keys::colr, want.data(), s.data(), looked.data(), 1, n);
+      EXPECT_EQ(run, want) << "run, opacity " << opacity << ", stride " << stride;
+    }
+
+  // Runs of every length up to three steps of 16 and a few longer ones,
+  // ending at the pixels' own end: nothing past them is read as an alpha or
+  // written.
+  for (int len = 1; len <= 1100; len += len < 48 ? 1 : 263) {
+    const size_t at = size_t(n - len);
+    std::vector<uint8_t> dd(d.begin() + 4 * at, d.end()), ss(s.begin() + 4 * at, s.end());
+    std::vector<uint8_t> want(4 * len + 4, 77), out(4 * len + 4, 77);
+    blend_run_reference(blend_keys::colr, want.data(), dd.data(), ss.data(), len, identity_table, faded.data());
+    blend_run_by_key(out.data(), dd.data(), ss.data(), len, identity_table, faded.data(), blend_keys::colr);
+    EXPECT_EQ(out, want) << "compositing, length " << len;
+    std::vector<uint8_t> alpha(ss.begin() + 3, ss.end());  // the last alpha is the array's last byte
+    auto run = dd, run_want = dd;
+    blend_layer_run_faded(run.data(), ss.data(), alpha.data(), 4, len, 255, blend_keys::colr, nullptr);
+    blend_layer_run_reference(blend_keys::colr, run_want.data(), ss.data(), alpha.data(), 4, len);
+    EXPECT_EQ(run, run_want) << "run, length " << len;
+  }
 }
 
 // Opaque source over every (d, s) pair: the run family then yields B(d, s)
