@@ -256,11 +256,14 @@ void colr_run_fused(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int 
         const __m512i w = _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(r, 16), 0xfe);
         const __m512i aw = _mm512_shuffle_epi8(a, spread);
         auto half = [&](__m512i d16, __m512i m16, __m512i a16) {
-          const __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(a16, m16), _mm512_mullo_epi16(_mm512_sub_epi16(w255, a16), d16));
+          const __m512i x =
+              _mm512_add_epi16(_mm512_mullo_epi16(a16, m16), _mm512_mullo_epi16(_mm512_sub_epi16(w255, a16), d16));
           return _mm512_srli_epi16(_mm512_mulhi_epu16(x, div_magic), 7);
         };
-        const __m512i lo = half(_mm512_unpacklo_epi8(dw, zero), _mm512_unpacklo_epi8(w, zero), _mm512_unpacklo_epi8(aw, zero));
-        const __m512i hi = half(_mm512_unpackhi_epi8(dw, zero), _mm512_unpackhi_epi8(w, zero), _mm512_unpackhi_epi8(aw, zero));
+        const __m512i lo =
+            half(_mm512_unpacklo_epi8(dw, zero), _mm512_unpacklo_epi8(w, zero), _mm512_unpacklo_epi8(aw, zero));
+        const __m512i hi =
+            half(_mm512_unpackhi_epi8(dw, zero), _mm512_unpackhi_epi8(w, zero), _mm512_unpackhi_epi8(aw, zero));
         _mm512_mask_storeu_epi32(dst + 4 * i, settled, _mm512_packus_epi16(lo, hi));
       },
       [&](int index, uint32_t value) {
