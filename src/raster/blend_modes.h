@@ -66,8 +66,8 @@ void colr(const uint8_t* d, const uint8_t* s, int out[3]);
 void colr_pixels(const uint8_t* d, const uint8_t* s, uint8_t* out, int n);
 
 // colr_pixels in one of the forms it chooses between: 0 the baseline, 1 the
-// AVX2 form, 2 the AVX-512 form, 3 the AVX-512 form with byte dot products. False, with nothing written, for a form the
-// processor cannot run.
+// AVX2 form, 2 the AVX-512 form, 3 the AVX-512 form with byte dot products.
+// False, with nothing written, for a form the processor cannot run.
 bool colr_pixels_in_form(int form, const uint8_t* d, const uint8_t* s, uint8_t* out, int n);
 
 }  // namespace blend_mode
