@@ -237,7 +237,7 @@ void colr_run_fused(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int 
   const __m512i spread = _mm512_set4_epi32(int32_t(0x800c0c0cu), int32_t(0x80080808u), int32_t(0x80040404u),
                                            int32_t(0x80000000u));
   const bool faded = opacity < 255;
-  auto faded_alpha = [&](int32_t a) { return opacity < 255 ? int32_t(blend_fast::d255(u16(a * opacity))) : a; };
+  auto faded_alpha = [&](int32_t a) { return faded ? int32_t(blend_fast::d255(u16(a * opacity))) : a; };
   blend_mode::colr_steps<false>(
       dst, src, count,
       [&](int i, __mmask16, __mmask16 settled, __m512i dw, __m512i, const __m512*, __m512i b, __m512i g, __m512i r) {
