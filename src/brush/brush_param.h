@@ -51,7 +51,8 @@ bool brush_param_range(int id, double& lo, double& hi);
 bool brush_params_in_range(const c_brush_param* params);
 void hold_brush_params_in_range(c_brush_param* params);
 
-// Special ids handled outside the table.
+// The ids the code names; 1, 8, 10, 11, 15 and 98 to 100 are special ids,
+// handled outside the table.
 enum : int16_t {
   brush_id_size = 1,
   brush_id_blend_mode = 8,
@@ -61,6 +62,8 @@ enum : int16_t {
   brush_id_mix_mode = 15,
   brush_id_type = 22,
   brush_id_invert_texture = 30,
+  // On: the brush's outline follows the pointer over the canvas.
+  brush_id_outline = 33,
   brush_id_prs_opacity = 98,
   brush_id_prs_size = 99,
   brush_id_name = 100,

@@ -175,6 +175,7 @@ TEST_F(CanvasOverlay, BrushSizeDragSetsTwiceTheDistance) {
 TEST_F(CanvasOverlay, BrushOutlineFollowsThePointer) {
   open_view();
   brush.set_size(20, false);
+  brush.params[brush_id_outline].value_i32 = 1;
   move(100, 60, Qt::NoButton);
   SubPath* outline = pic->brush_outline;
   ASSERT_NE(outline, nullptr);
@@ -192,6 +193,16 @@ TEST_F(CanvasOverlay, BrushOutlineFollowsThePointer) {
   EXPECT_NE(pic->brush_outline, nullptr);
   EXPECT_EQ(cv()->edit_path->sub_paths.size(), 1);
   EXPECT_EQ(cv()->outline_x, 40 - 13);
+
+  // With the brush's switch off the picture still keeps the outline (its
+  // area is what the next move repaints), but the view shows none, and the
+  // one shown before goes.
+  brush.params[brush_id_outline].value_i32 = 0;
+  move(60, 50, Qt::NoButton);
+  ASSERT_NE(pic->brush_outline, nullptr);
+  const c_path_point& a = pic->brush_outline->items[0]->anchor;
+  EXPECT_NEAR(std::hypot(a.x - 60.5, a.y - 50.5), 10, 1e-9);
+  EXPECT_EQ(cv()->edit_path, nullptr);
 }
 
 // Holding the key bound to the brush tool command puts the size slider on the
