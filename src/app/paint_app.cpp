@@ -210,6 +210,16 @@ public:
     if (c_paint_app* a = get_app()) a->on_modal(flag);
   }
   CPicture* active_picture() override { return get_active_picture(); }
+  CCanvasUI* active_canvas() override { return active_canvas_view(); }
+  // Of the panel windows only panel window 2 holds a panel column; the others
+  // hold contents, which the layout page has nothing to edit in.
+  std::vector<sgui::TKVPanel*> floating_panels() override {
+    std::vector<sgui::TKVPanel*> panels;
+    if (c_paint_app* a = get_app())
+      for (TToolForm* form : a->tool_forms)
+        if (form->Visible() && form->settings_panel) panels.push_back(form->settings_panel);
+    return panels;
+  }
   TBitmap* folder_bitmap(bool open) override {
     c_paint_app* a = get_app();
     return a ? (open ? a->folder_open_bitmap : a->folder_close_bitmap) : nullptr;

@@ -10,6 +10,7 @@
 #include "panels/color/page_ctrl_col.h"
 #include "panels/brush/brush_param_meta.h"
 #include "panels/color/color_sliders.h"
+#include "panels/color/hsv_ctrl.h"
 #include "panels/color/swatch.h"
 #include "panels/layer_panel.h"
 #include "panels/navi/navi_rows.h"
@@ -34,6 +35,7 @@ TControl* c_panel_ctrls::create_control(int id) {
       list->LoadFromFile(get_kv_dir() + "/config/brushtext.txt");
       return list;
     }
+    case 3841: return new THSVControl(nullptr);
     case 3842: {
       auto* list = new TNamedColorList(nullptr);
       list->LoadFromFile(get_kv_dir() + "/config/col.txt");

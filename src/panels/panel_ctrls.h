@@ -1,8 +1,9 @@
 // The panel contents the side panels' control factory asks for: brush
-// parameter controls (2048 + parameter id), the colour sliders and swatches (3843 to 3845),
-// the layer controls above and below the layer list (4098, 4099), the
-// navigator with its zoom and rotation rows (4353 to 4355), the tool palette
-// (7685) and the tool option panel (7686). Other ids make nothing yet.
+// parameter controls (2048 + parameter id), the HSV picker, colour list,
+// sliders and swatches (3841 to 3845), the layer controls above and below the
+// layer list (4098, 4099), the navigator with its zoom and rotation rows (4353
+// to 4355), the tool palette (7685) and the tool option panel (7686). Other ids
+// make nothing yet.
 //
 // The program's entry adds one to the services (add_panel_ctrl_maker) once the
 // brush manager and the tool state exist.

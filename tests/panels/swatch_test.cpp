@@ -11,6 +11,7 @@
 #include "base/param_table.h"
 #include "panel_fixture.h"
 #include "panels/color/color_sliders.h"
+#include "panels/color/hsv_ctrl.h"
 #include "panels/color/swatch.h"
 #include "panels/navi/navi_rows.h"
 #include "panels/navi/view_ctrls.h"
@@ -273,7 +274,14 @@ TEST_F(PanelMakerTest, MakesTheColourAndNavigatorControls) {
     EXPECT_TRUE(c.is(control.get())) << c.id;
     EXPECT_EQ(control->Height(), c.height) << c.id;
   }
-  EXPECT_EQ(maker.create_control(3841), nullptr);
+  // The HSV picker, first of the colour groups, fits itself to the width the
+  // panel lays it out at.
+  std::unique_ptr<TControl> picker(maker.create_control(3841));
+  auto* hsv = dynamic_cast<THSVControl*>(picker.get());
+  ASSERT_NE(hsv, nullptr);
+  hsv->SetLayoutWidth(150);
+  EXPECT_EQ(hsv->Width(), 150);
+  EXPECT_GT(hsv->Height(), 100);
 }
 
 }  // namespace

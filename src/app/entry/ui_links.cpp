@@ -4,6 +4,7 @@
 
 #include "app/app_access.h"
 #include "app/command_host.h"
+#include "app/main_form.h"
 #include "app/paint_app.h"
 #include "app/ui_link.h"
 #include "app/windows/vec_prs_form.h"
@@ -55,6 +56,9 @@ public:
   }
   double zoom_step(double scale, bool larger) override {
     return larger ? get_larger_zoom(scale) : get_smaller_zoom(scale);
+  }
+  void popup_layer_menu(const std::vector<Layer*>& layers, int x, int y) override {
+    paint::popup_layer_menu(layers, x, y);
   }
   void resume_script() override { paint::resume_script(); }
   void abort_script() override { paint::abort_script(); }
