@@ -34,14 +34,13 @@
 namespace paint::test {
 
 // Places windows on the form; answers zoom steps by halving and doubling;
-// records scripts resumed, layer menus, registrations and cursors.
+// records scripts resumed, layer menus and cursors.
 struct canvas_test_host : c_canvas_host {
   TForm* form = nullptr;
   int width = 240, height = 180;
   int views_made = 0;
   int resumed = 0;
   std::vector<std::vector<Layer*>> menus;
-  std::vector<CanvasView*> registered;
   int brush_key = 0;  // the key bound to the brush tool command
   CanvasView* active = nullptr;
   std::vector<c_pen_points*> pressure_targets;  // strokes handed to the pressure editor
@@ -52,8 +51,6 @@ struct canvas_test_host : c_canvas_host {
     view->window->SetBounds(0, 0, width, height);
     view->window->HandleNeeded();
   }
-  void register_canvas(CanvasView* view) override { registered.push_back(view); }
-  void unregister_canvas(CanvasView* view) override { std::erase(registered, view); }
   void resume_script() override { ++resumed; }
   void popup_layer_menu(const std::vector<Layer*>& layers, int, int) override { menus.push_back(layers); }
   int command_for_key(int key, bool, bool, bool) override { return key == brush_key ? 35841 : 0; }

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "view/canvas/canvas_registry.h"
+
 namespace paint::test {
 namespace {
 
@@ -70,13 +72,17 @@ TEST_F(CanvasView_, ViewHandleWithoutWindowAnswersNothing) {
   EXPECT_EQ(v.serial, 1);
   open_view();
   EXPECT_EQ(view->serial, 2);
-  EXPECT_EQ(host->registered, std::vector<CanvasView*>{cv()});
+  // Scripts find the view by its number in the canvas registry, and no
+  // longer once it is gone.
+  const int id = canvas_id(cv());
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(find_canvas(id), cv());
   cv()->set_angle(0.5, true);
   cv()->set_mirror_h(true);
   EXPECT_EQ(view->get_angle(), 0.5);
   EXPECT_TRUE(view->get_mirror());
   view.reset();
-  EXPECT_TRUE(host->registered.empty());
+  EXPECT_EQ(find_canvas(id), nullptr);
 }
 
 // A press that the tool refuses keeps the press tool id at 0: its drag and

@@ -1,10 +1,11 @@
 // What the canvas views and their window handles ask of the application shell
 // and the window framework, which sit above this library: where a new view's
-// window goes, the view numbers, the registry scripts address canvases by,
-// the waiting script, the layer menu, the main window's cursor, the key
-// bindings and the active view. The application implements c_canvas_host and
-// adds it to the services; without it (tests, start-up) every call answers
-// "nothing" and a view's window stays without a parent.
+// window goes, the view numbers, the waiting script, the layer menu, the main
+// window's cursor, the key bindings and the active view (the registry scripts
+// address canvases by is this library's own, canvas_registry.h). The
+// application implements c_canvas_host and adds it to the services; without
+// it (tests, start-up) every call answers "nothing" and a view's window stays
+// without a parent.
 #pragma once
 
 #include <vector>
@@ -24,9 +25,6 @@ public:
   virtual int next_view_number() { return 0; }
   // Places the handle's window in a page of a main window.
   virtual void add_view(c_view* /*view*/) {}
-  // The script-addressable registry of canvases.
-  virtual void register_canvas(CanvasView* /*view*/) {}
-  virtual void unregister_canvas(CanvasView* /*view*/) {}
   // A script waiting for a click (or for Escape) goes on.
   virtual void resume_script() {}
   // The script waiting for a click in a view that closes ends.

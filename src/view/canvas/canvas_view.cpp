@@ -60,7 +60,6 @@ c_canvas_host* get_canvas_host() {
 
 CanvasView::CanvasView(TWinControl* control, TCanvas* canvas_, CPicture* picture)
     : PicView(control, canvas_, picture), window_(control) {
-  if (c_canvas_host* host = get_canvas_host()) host->register_canvas(this);
   register_a_canvas(this);
   tools = std::make_unique<c_ctools>(this);
   c_config_file* config = get_config_file();
@@ -80,11 +79,8 @@ CanvasView::~CanvasView() {
     const bool switches[3] = {antialias, high_quality_a, high_quality_b};
     for (int i = 0; i < 3; ++i) config_set_int(config, tool_param_key(first_switch_param + i), switches[i] ? 1 : 0);
   }
-  if (c_canvas_host* host = get_canvas_host()) {
-    // A script waiting for a click here would wait for ever.
-    if (script_wait) host->abort_script();
-    host->unregister_canvas(this);
-  }
+  // A script waiting for a click here would wait for ever.
+  if (c_canvas_host* host = get_canvas_host(); host && script_wait) host->abort_script();
   unregister_a_canvas(this);
   if (pending_key_up) pending_key_up->release();
   pending_key_up = nullptr;
