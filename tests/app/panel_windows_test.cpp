@@ -70,7 +70,7 @@ public:
                                         bool) override {
     static const char* const kNames[] = {"layer", "channel", "color", "brush", "brush_set", "keys", "page", "text",
                                          "ruler", "navi_panel", "navi_view", "brush_bitmap", "texture_bitmap",
-                                         "simple", "layer_view"};
+                                         "simple", "layer_view", "color_box"};
     return std::make_unique<logging_content>(log_, name + ":" + kNames[int(kind)], parent);
   }
 

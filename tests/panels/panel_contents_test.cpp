@@ -132,6 +132,8 @@ TEST_F(PanelContentsTest, EveryKindMakesItsControls) {
        [](TControl* c) { return dynamic_cast<TTextureCtrl2*>(c) != nullptr; }},
       {panel_content::simple_panel, "the all-in-one panel with its colour part",
        [](TControl* c) { return dynamic_cast<TSimplePanel1*>(c) != nullptr && count<THSVControl>(c) == 1; }},
+      {panel_content::color_box, "the colour box with both slots and the transparent switch",
+       [](TControl* c) { return dynamic_cast<TFBColorControl*>(c) != nullptr; }},
   };
   TForm* host = form;
   for (const made_case& k : cases) {

@@ -1,7 +1,7 @@
 // The built kv_plus_qt.so inside the running program: kv7's own start-up
 // loads it from the program folder, the window commands open the three
 // plug-in windows, and mouse input on them changes the picture and the
-// colours through the host functions.
+// colours through the host functions (the tool box's colour box follows).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,9 +16,11 @@
 #include "app/color_mgr.h"
 #include "app/entry/program.h"
 #include "app/paint_app.h"
+#include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
 #include "brush/color_mgr.h"
 #include "commands/execute_command.h"
+#include "panels/color/fb_color_ctrl.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
@@ -182,6 +184,12 @@ TEST_F(PlugInInProgramTest, ItsPanelsWorkOnThePictureAndTheColours) {
     move_to(colours, 400, 204);
     release(colours, 400, 204);
     EXPECT_EQ(colour->get_color_at(0).r, 255);
+    // The tool box's colour box follows it.
+    auto* box = dynamic_cast<TFBColorControl*>(app->tool_box_form->color_box);
+    ASSERT_NE(box, nullptr);
+    pump();
+    const Rgb now = colour->get_color_at(0);
+    EXPECT_EQ(kvtest::pixel(box->Handle(), 6, 6), RGB(now.r, now.g, now.b));
     press(colours, 35, 35);
     release(colours, 35, 35);
     EXPECT_EQ(colour->get_color_index(), 1);

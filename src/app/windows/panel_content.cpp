@@ -17,7 +17,7 @@ constexpr content_look kLooks[] = {
     {"layer", 200, 320},       {"channel", 200, 200},      {"color", 200, 210},      {"brush", 200, 360},
     {"brush set", 200, 240},   {"key", 200, 200},          {"page", 200, 200},       {"text", 200, 200},
     {"ruler", 200, 200},       {"navigator panel", 200, 24}, {"navigator", 200, 196}, {"brush image", 156, 200},
-    {"texture", 156, 200},     {"main", 156, 280},         {"layer view", 200, 200},
+    {"texture", 156, 200},     {"main", 156, 280},         {"layer view", 200, 200},  {"colour box", 40, 40},
 };
 
 // A plain panel standing in for a content that is not built yet.

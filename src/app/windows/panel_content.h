@@ -35,6 +35,8 @@ enum class panel_content {
   texture_bitmap,  // the texture picker
   simple_panel,    // the all-in-one panel of panel window 1
   layer_view,      // the layer view
+  color_box,       // the tool box's foreground/background colour box; it
+                   // arranges its boxes for its present size at layout()
 };
 
 class c_panel_content {

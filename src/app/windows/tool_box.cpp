@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/color_mgr.h"
 #include "app/key_routing.h"
 #include "app/paint_app.h"
+#include "app/windows/panel_content.h"
 #include "base/config_file.h"
 #include "base/layout_config.h"
 #include "platform/core/files.h"
@@ -107,27 +107,6 @@ TSpeedButton* make_button(TToolBoxForm* form, TWinControl* parent) {
 
 }  // namespace
 
-// --- the colour box stand-in ------------------------------------------------------
-
-TToolBoxColorBox::TToolBoxColorBox(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 40, 40); }
-
-void TToolBoxColorBox::SetBoxSize(int size) { SetBounds(Left(), Top(), size, size); }
-
-void TToolBoxColorBox::Paint() {
-  TCanvas* c = Canvas();
-  const int a = Width() / 2 + 2;
-  auto box = [&](int slot, int x, int y) {
-    Rgb rgb = slot == 0 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
-    if (auto* colors = dynamic_cast<ColorMgr*>(get_color_mgr())) rgb = colors->get_color_at(slot);
-    c->Brush()->SetColor(TColor(rgb.r | rgb.g << 8 | rgb.b << 16));
-    c->FillRect(RECT{x, y, x + a, y + a});
-    c->Brush()->SetColor(clBlack);
-    c->FrameRect(RECT{x, y, x + a, y + a});
-  };
-  box(1, Width() - a, Height() - a);
-  box(0, 0, 0);
-}
-
 // --- TToolBoxForm -------------------------------------------------------------------
 
 TToolBoxForm::TToolBoxForm(TComponent* owner) : TForm(owner) {
@@ -163,9 +142,9 @@ TToolBoxForm::TToolBoxForm(TComponent* owner) : TForm(owner) {
   for (const tool_button& t : kToolButtons) BindButton(this->*t.button, t.command);
   vector_btn->Hide();
   path_btn->Hide();
-  color_box = new TToolBoxColorBox(this);
+  color_box_content = make_panel_content(panel_content::color_box, this, "tool_box_form", false);
+  color_box = color_box_content->control();
   color_box->SetBounds(6, Panel1->Top() + Panel1->Height() + 2, 40, 40);
-  color_box->SetParent(this);
   controls.push_back(color_box);
   // The designed arrangement: vertical, large icons (from the icon folder
   // where it has them).
@@ -246,8 +225,13 @@ void TToolBoxForm::BuildIcons(int s) {
       column += s;
     }
   }
-  color_box->SetBoxSize(s == 18 ? 28 : 40);
+  SetColorBoxSize(s == 18 ? 28 : 40);
   FitClient();
+}
+
+void TToolBoxForm::SetColorBoxSize(int size) {
+  color_box->SetBounds(color_box->Left(), color_box->Top(), size, size);
+  color_box_content->layout();
 }
 
 void TToolBoxForm::FitClient() {

@@ -11,6 +11,7 @@
 // "tool_box_form.vert".
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,7 @@
 namespace paint {
 
 class c_config_file;
-
-// Stands in for the colour panel's foreground/background box: the two colour
-// slots as overlapping squares, s x s in all.
-class TToolBoxColorBox : public TGraphicControl {
-public:
-  explicit TToolBoxColorBox(TComponent* owner);
-  void SetBoxSize(int size);
-
-protected:
-  void Paint() override;
-};
+class c_panel_content;
 
 class TToolBoxForm : public TForm {
 public:
@@ -44,7 +35,10 @@ public:
 
   int icon_size = 3;  // 1 small, 3 large
   bool vertical = true;
-  TToolBoxColorBox* color_box = nullptr;
+  // The colour panel's foreground/background box, made by the panel contents
+  // (a placeholder without them); the window owns the control.
+  std::unique_ptr<c_panel_content> color_box_content;
+  TControl* color_box = nullptr;
   // The bound tool buttons, then the colour box.
   std::vector<TControl*> controls;
 
@@ -76,6 +70,8 @@ protected:
 
 private:
   void BuildIcons(int side);
+  // The box s x s where it stands, its slots arranged for that size.
+  void SetColorBoxSize(int size);
   void Panel1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
 };
 

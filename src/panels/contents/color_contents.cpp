@@ -1,7 +1,8 @@
-// The colour family's contents: the colour panel, the key, page and text
-// panels.
+// The colour family's contents: the colour panel, the tool box's colour box,
+// the key, page and text panels.
 #include "app/windows/tool_form.h"
 #include "panels/color/color_ctrl_object.h"
+#include "panels/color/fb_color_ctrl.h"
 #include "panels/color/swatch.h"
 #include "panels/contents/control_content.h"
 #include "panels/contents/panel_contents.h"
@@ -45,10 +46,27 @@ public:
   }
 };
 
+// The tool box sizes the box and asks for the layout: the boxes then lie in
+// opposite corners, as the tool box shows them.
+class c_color_box_content : public c_control_content {
+public:
+  explicit c_color_box_content(TFBColorControl* box) : c_control_content(box), box_(box) {}
+  void layout() override { box_->SetBoxSize(box_->Width()); }
+
+private:
+  TFBColorControl* box_;
+};
+
 }  // namespace
 
 panel_content_ptr make_color_content(TWinControl* parent, const std::string& name, bool in_tab) {
   return std::make_unique<c_color_content>(parent, name, in_tab);
+}
+
+panel_content_ptr make_color_box_content(TWinControl* parent, const std::string&, bool) {
+  auto* box = new TFBColorControl(parent);
+  box->SetParent(parent);
+  return std::make_unique<c_color_box_content>(box);
 }
 
 panel_content_ptr make_keys_content(TWinControl* parent, const std::string&, bool) {

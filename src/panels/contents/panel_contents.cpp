@@ -24,6 +24,7 @@ panel_content_ptr c_panel_contents::make(panel_content kind, TWinControl* parent
     case panel_content::texture_bitmap: make_kind = make_texture_bitmap_content; break;
     case panel_content::simple_panel: make_kind = make_simple_panel_content; break;
     case panel_content::layer_view: make_kind = make_layer_view_content; break;
+    case panel_content::color_box: make_kind = make_color_box_content; break;
   }
   return make_kind ? make_kind(parent, name, in_tab) : nullptr;
 }

@@ -41,6 +41,7 @@ panel_content_ptr make_color_content(TWinControl* parent, const std::string& nam
 panel_content_ptr make_keys_content(TWinControl* parent, const std::string& name, bool in_tab);
 panel_content_ptr make_page_content(TWinControl* parent, const std::string& name, bool in_tab);
 panel_content_ptr make_text_content(TWinControl* parent, const std::string& name, bool in_tab);
+panel_content_ptr make_color_box_content(TWinControl* parent, const std::string& name, bool in_tab);
 
 // brush_contents.cpp
 panel_content_ptr make_brush_content(TWinControl* parent, const std::string& name, bool in_tab);
