@@ -43,6 +43,7 @@
 #include "brush/brush_engine.h"
 #include "brush/brush_engine_source.h"
 #include "brush/brush_mgr.h"
+#include "brush/stroke_brush.h"
 #include "picture/blend_funcs.h"
 #include "picture/filter.h"
 #include "picture/mode_flags.h"
@@ -443,6 +444,8 @@ void c_app0::create_services(c_services& services) {
   // The picture replays vector strokes through the engine it finds here.
   if (!services.find<c_cbrush_engine_source>())
     services.add<c_cbrush_engine_source>(std::make_unique<c_brush_engine_source>());
+  // The stroke-opacity merge reads the current brush through it.
+  if (!services.find<c_stroke_brush>()) add_stroke_brush(services);
   record("key presets");
   load_key_presets(services);
 }
@@ -632,6 +635,7 @@ c_paint_app::~c_paint_app() {
   clip_object.reset();  // its tiles come from the tile manager
   services->remove<c_temp_files>();
   services->remove<c_cbrush_engine_source>();
+  services->remove<c_stroke_brush>();
   services->remove<BrushEngine>();
   services->remove<c_brush_mgr>();
   services->remove<ScTileMgr>();

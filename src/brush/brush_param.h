@@ -64,6 +64,9 @@ enum : int16_t {
   brush_id_invert_texture = 30,
   // On: the brush's outline follows the pointer over the canvas.
   brush_id_outline = 33,
+  // "ps opacity": below 256 a stroke is painted at full strength and laid
+  // over the layer at this opacity when it ends.
+  brush_id_ps_opacity = 48,
   brush_id_prs_opacity = 98,
   brush_id_prs_size = 99,
   brush_id_name = 100,

@@ -15,6 +15,7 @@
 #include "brush/brush_set.h"
 #include "brush/brush_settings_text.h"
 #include "brush/brush_tip.h"
+#include "brush/stroke_brush.h"
 #include "brush/texture_bitmap.h"
 #include "brush_test_util.h"
 #include "platform/core/debug.h"
@@ -270,6 +271,40 @@ TEST(BrushManager, ToolBrushesAndTheirSlots) {
   EXPECT_EQ(slot5->params[2].value_u32, 77u);
   mgr.remove_brush_ui(&ui1);
   mgr.remove_brush_ui(&ui2);
+}
+
+// The stroke-opacity merge reads the current brush: its "ps opacity", and a
+// stroke kernel of its own only for plain multiply and screen.
+TEST(BrushManager, TheStrokeBrushIsTheCurrentBrush) {
+  c_current_stroke_brush stroke;
+  EXPECT_EQ(stroke.ps_opacity(), 256);  // no brush: full strength
+  EXPECT_EQ(stroke.kernel(), stroke_kernel_normal);
+  temp_program_folder dir("stroke");
+  test_settings settings;
+  c_brush_mgr mgr;
+  mgr.load_all();
+  c_brush* brush = mgr.current_brush();
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(stroke.ps_opacity(), 256);
+  brush->params[brush_id_ps_opacity].value_u32 = 96;
+  EXPECT_EQ(stroke.ps_opacity(), 96);
+  struct {
+    const char* blend;
+    int mix_mode;
+    int kernel;
+  } cases[] = {
+      {"通常", 1, stroke_kernel_normal},   {"乗算", 1, stroke_kernel_multiply},
+      {"スクリーン", 1, stroke_kernel_screen}, {"乗算", 5, stroke_kernel_normal},
+      {"スクリーン", 5, stroke_kernel_normal}, {"オーバーレイ", 1, stroke_kernel_normal},
+  };
+  for (auto& c : cases) {
+    brush->set_mix_mode(c.mix_mode, false);
+    brush->set_blend_mode(c.blend, false);
+    EXPECT_EQ(stroke.kernel(), c.kernel) << c.blend << " " << c.mix_mode;
+  }
+  // Another brush made current answers for itself.
+  mgr.select_tool_brush(3);
+  EXPECT_EQ(stroke.ps_opacity(), int(mgr.brush_for_tool(3)->params[brush_id_ps_opacity].value_u32));
 }
 
 TEST(BrushManager, FollowsTheApplicationsCurrentTool) {
