@@ -12,6 +12,7 @@
 #include "commands/main_menu.h"
 #include "panels/contents/panel_contents.h"
 #include "panels/panel_ctrls.h"
+#include "panels/tool_option_objects.h"
 #include "plugin_host/plugin_manager.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
@@ -52,6 +53,8 @@ c_app_start program_start_hooks() {
     // The commands and the main menu reach the script host through it.
     add_script_link(services);
   };
+  // The tools' option panels, which the tool option window shows.
+  hooks.make_tool_option = make_tool_option_object;
   hooks.create_ui_mgr = [] { create_ui_mgr(); };
   hooks.destroy_ui_mgr = [] { destroy_ui_mgr(); };
   hooks.execute_command = [](int id) { execute_command(id); };

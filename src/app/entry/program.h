@@ -12,7 +12,8 @@ namespace paint {
 int run_program(c_app_start hooks = {});
 
 // The hooks of the full program: the plug-in manager, the settings owner, the
-// UI manager (which opens the main windows) and the command dispatch.
+// tools' option panels, the UI manager (which opens the main windows) and the
+// command dispatch.
 c_app_start program_start_hooks();
 
 }  // namespace paint
