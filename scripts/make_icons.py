@@ -202,6 +202,42 @@ def parabola(img):
         rect(img, x, y, x, y, INK)
 
 
+def bezier(img, colour=INK, handles=True):
+    """A cubic S curve from the bottom left to the top right; with handles, its
+    two handle lines in grey ending in square control points."""
+    p = [(1, 12), (5, 1), (10, 14), (14, 3)]
+    grey = (150, 150, 150, 255)
+    if handles:
+        line(img, *p[0], *p[1], grey)
+        line(img, *p[3], *p[2], grey)
+    for t in range(61):
+        u = t / 60
+        w = ((1 - u) ** 3, 3 * u * (1 - u) ** 2, 3 * u * u * (1 - u), u ** 3)
+        x = sum(c * q[0] for c, q in zip(w, p))
+        y = sum(c * q[1] for c, q in zip(w, p))
+        img[round(y)][round(x)] = colour
+    if handles:
+        for x, y in (p[1], p[2]):
+            rect(img, x - 1, y - 1, x, y, grey)
+
+
+def traced(img):
+    """A freehand stroke in grey with the smooth curve traced along it."""
+    for x in range(1, 15):
+        y = 8 + (1 if (x // 2) % 2 else -1) - (x - 7) // 3
+        img[y][x] = (150, 150, 150, 255)
+    bezier(img, BLUE, handles=False)
+
+
+def linear(img):
+    for x in range(2, 14):
+        v = 20 * (x - 2)
+        rect(img, x, 3, x, 12, (v, v, v, 255))
+    line(img, 3, 8, 12, 8, RED)
+    line(img, 10, 6, 12, 8, RED)
+    line(img, 10, 10, 12, 8, RED)
+
+
 def radial(img):
     for y in range(2, 14):
         for x in range(2, 14):
@@ -243,6 +279,9 @@ MODE_GLYPHS = {
     "lasso_select.bmp": lambda img: ellipse(img, 8, 7, 6, 5, SELECT),
     "gradation.bmp": TOOL_GLYPHS["gradation.bmp"],
     "grad_circle.bmp": radial,
+    "grad_linear.bmp": linear,
+    "bezier.bmp": bezier,
+    "trace_bezier.bmp": traced,
 }
 for kind, colour, filled in (("sel", SELECT, False), ("fill", INK, True)):
     MODE_GLYPHS["circle_%s.bmp" % kind] = (lambda c, f: lambda img: ellipse(img, 8, 8, 6, 6, c, f))(colour, filled)

@@ -4,6 +4,8 @@
 // settings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/param_table.h"
 #include "base/tool_params.h"
 #include "panel_fixture.h"
@@ -13,6 +15,7 @@
 #include "sgui/widgets/check_box.h"
 #include "sgui/widgets/menu_list.h"
 #include "sgui/widgets/slider.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -92,6 +95,23 @@ TEST_F(ToolOptionObjectsTest, ModeButtonsFollowTheToolStateOneDownAtATime) {
     if (auto* g = dynamic_cast<TGradationToolObject*>(c.o)) tags = down(g);
     EXPECT_EQ(tags, std::vector<int>{c.value});
   }
+}
+
+// The icons the program ships give every mode button its picture, the
+// hidden bezier button's too (the vector tool's point and freehand buttons
+// have none by design and are left out).
+TEST_F(ToolOptionObjectsTest, EveryModeButtonHasAGlyphFromTheShippedIcons) {
+  std::filesystem::copy(kvtest::source_dir() + "/resources/icon", folder / "icon",
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  auto check = [](const auto& object) {
+    EXPECT_FALSE(object.mode_buttons.empty());
+    for (TSpeedButton* b : object.mode_buttons)
+      EXPECT_GT(b->Glyph()->Width(), 0) << b->Hint;
+  };
+  check(TCBrushTool1Object());
+  check(TLassoToolObject());
+  check(TShapeToolObject());
+  check(TGradationToolObject());
 }
 
 TEST_F(ToolOptionObjectsTest, BoundControlsShowTheRegistry) {
