@@ -2,6 +2,7 @@
 // layer and layer image files.
 #include "app/document_save.h"
 #include "app/paint_app.h"
+#include "app/vector_layer.h"
 #include "formats/image_export.h"
 #include "formats/vector_layer_file.h"
 #include "picture/layer.h"
@@ -45,13 +46,9 @@ void c_app1::load_vector_layer_from(Pic* picture) {
   if (!picture) return;
   open_dialog3.set_filter(ui_language_english() ? "all formats|*.kw;" : "すべてのﾌｧｲﾙ|*.kw;");
   if (!open_dialog3.execute()) return;
-  // A new vector layer above the current one, made current, as the new
-  // vector layer command makes it.
-  Layer* current = picture->get_current_layer();
-  Layer* layer = picture->new_layer(current ? picture->index_of_layer(current) + 1 : 0);
-  layer->vector_layer = 1;
-  layer->vector_stroke_layer = 1;
-  picture->set_current_layer(layer);
+  Layer* layer = new_vector_layer(picture, picture->get_current_layer());
+  // A picture without a current layer has nowhere to put the strokes.
+  if (!layer) return;
   load_vector_layer_file(open_dialog3.get_file_name(), picture, layer);
 }
 

@@ -2,6 +2,7 @@
 // objects: neighbour searches over folders, moving, clipping, constant-colour
 // layers, vector layers, the mask commands, drying and mask painting.
 #include "app/color_mgr.h"
+#include "app/vector_layer.h"
 #include "brush/brush_engine.h"
 #include "brush/bt_sketch.h"
 #include "commands/execute_command.h"

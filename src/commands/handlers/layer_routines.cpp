@@ -41,15 +41,6 @@ Layer* find_listed_layer_below(Pic* picture, Layer* layer) { return search(pictu
 
 int insert_index_above(Pic* picture, Layer* layer) { return picture->index_of_layer(layer) + 1; }
 
-Layer* new_vector_layer(Pic* picture, Layer* layer) {
-  if (!picture || !layer) return nullptr;
-  Layer* added = picture->new_layer(insert_index_above(picture, layer));
-  added->vector_layer = 1;
-  added->vector_stroke_layer = 1;
-  picture->set_current_layer(added);
-  return added;
-}
-
 void dry_layer() {
   Pic* p = get_active_pic();
   Layer* layer = get_pic_current_layer(p);

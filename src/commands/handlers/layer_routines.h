@@ -1,7 +1,8 @@
 // The layer routines the layer commands and the command objects share: the
-// neighbour searches over the picture's list, the new vector layer, drying a
-// layer, moving in the list, and the switch that sends painting into the
-// current layer's mask.
+// neighbour searches over the picture's list, drying a layer, moving in the
+// list, and the switch that sends painting into the current layer's mask (the
+// new vector layer, which loading a vector-layer file makes too, is the
+// application's: app/vector_layer.h).
 //
 // Layers are indexed from 0 at the bottom upwards. A layer is *listed* when no
 // enclosing folder is closed, and *selectable* when it is listed and no
@@ -22,8 +23,6 @@ Layer* find_listed_layer_below(Pic* picture, Layer* layer);
 // The index a new layer takes to sit directly above the layer.
 int insert_index_above(Pic* picture, Layer* layer);
 
-// A new vector layer above the layer, made current; null without both.
-Layer* new_vector_layer(Pic* picture, Layer* layer);
 // The current layer of the active picture merges into the one below, and an
 // empty layer with its clip flag, pixel kind and colour, opacity, name and
 // (only when it is multiply) blend mode takes its place as the current layer.
