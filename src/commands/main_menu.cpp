@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "app/app_access.h"
 #include "app/main_form.h"
@@ -31,6 +33,7 @@ constexpr int kExitId = 0x8220;
 constexpr int kRecentId = 0x8210;
 constexpr int kSizeId = 0x8205;
 constexpr int kScriptBase = 0x9100;
+constexpr int kPlusFormFirst = 0x8D90;
 
 // Items whose check marks follow the program state each time their menu opens
 // (is_command_checked answers for them), besides 0x9070.
@@ -368,7 +371,8 @@ void TKorvelMenu::build_window(TMenuItem* m) {
   add_menu_separator(m);
   add(m, 0x8D1B, "パネル1", "panel 1");
   add(m, 0x8D1C, "パネル2", "panel 2");
-  // The plug-in items (0x8D90 …) come with the plug-in manager's loaded state.
+  if (sources.plugin_loaded && sources.plugin_loaded())
+    for (int i = 0; i < 3; ++i) add_menu_item(m, "kv_plus" + std::to_string(i), kPlusFormFirst + i);
   add(m, 0x8D21, "キー設定2", "key");
   add_menu_separator(m);
   add(m, 0x8D29, "ﾚｲﾔビュー 左右反転", "layer view reverse");
@@ -579,10 +583,13 @@ void TKorvelMenu::window_popup(TMenuItem* item) {
 }
 
 void TKorvelMenu::script_popup(TMenuItem*) {
-  if (scripts_built || !menu_scripts) return;
+  if (scripts_built || !sources.menu_scripts) return;
+  // Without a script host the menu stays unbuilt, to be tried at the next
+  // opening.
+  const std::optional<std::vector<std::string>> names = sources.menu_scripts();
+  if (!names) return;
   scripts_built = true;
-  const std::vector<std::string> names = menu_scripts();
-  for (std::size_t i = 0; i < names.size(); ++i) add_script_menu_item(names[i], kScriptBase + int(i));
+  for (std::size_t i = 0; i < names->size(); ++i) add_script_menu_item((*names)[i], kScriptBase + int(i));
 }
 
 c_script_menu* TKorvelMenu::find_script_menu(const std::string& key) {
@@ -621,19 +628,24 @@ namespace {
 
 class c_korvel_menu_maker : public c_main_menu_maker {
 public:
+  explicit c_korvel_menu_maker(c_menu_sources sources) : sources_(std::move(sources)) {}
   void create_menu(TForm* form, int window_index) override {
     auto* menu = new TMainMenu(form);
     auto* builder = new TKorvelMenu(form);
+    builder->sources = sources_;
     builder->build_main_menu(menu, window_index);
     form->SetMenu(menu);
   }
+
+private:
+  c_menu_sources sources_;
 };
 
 }  // namespace
 
-void add_main_menu_maker(c_services& services) {
+void add_main_menu_maker(c_services& services, c_menu_sources sources) {
   if (!services.find<c_main_menu_maker>())
-    services.add<c_main_menu_maker>(std::make_unique<c_korvel_menu_maker>());
+    services.add<c_main_menu_maker>(std::make_unique<c_korvel_menu_maker>(std::move(sources)));
 }
 
 }  // namespace paint

@@ -9,7 +9,8 @@
 // shortcut text of the command catalogue's first shortcut), then runs the
 // item's own command. The File, Layer, Select, View, Window and "α" menus set
 // their check marks (and File its recent items) first; the Script menu adds the
-// menu scripts on its first opening.
+// menu scripts on its first opening. While a plug-in is loaded when the menu is
+// built, the Window menu has an item for each of the three plug-in windows.
 //
 // The menu of a main window other than window 0 has no Window, Script, Brush
 // or "α" menu.
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,18 @@ struct c_menu_edition {
 
 // The build's edition, in the interface language in use.
 c_menu_edition current_menu_edition();
+
+// What the menu asks of the libraries above the commands (the script host,
+// the plug-in manager); the program's entry fills it. An empty function
+// answers "none".
+struct c_menu_sources {
+  // The caption paths of the menu scripts in the script host's order; none
+  // while there is no script host.
+  std::function<std::optional<std::vector<std::string>>()> menu_scripts;
+  // Whether the plug-in manager has loaded a plug-in: the Window menu then
+  // offers the three plug-in windows.
+  std::function<bool()> plugin_loaded;
+};
 
 // A submenu made for the menu scripts: its key is every level of its path up
 // to and including its own, each followed by "/".
@@ -71,9 +85,8 @@ public:
   TMenuItem* add_script_menu_item(const std::string& path, int id);
   c_script_menu* find_script_menu(const std::string& key);
 
-  // The names of the menu scripts, in the script host's order (empty until the
-  // script host offers them).
-  std::function<std::vector<std::string>()> menu_scripts;
+  // Set before build_main_menu.
+  c_menu_sources sources;
 
   TForm* form;
   c_menu_edition edition;
@@ -123,8 +136,9 @@ std::string menu_shortcut_text(int mods_word, int key);
 // hidden, "checked" when checked.
 std::string dump_menu(const TMenuItem* root);
 
-// Adds the menu builder to the services: the windows' menus come from it.
+// Adds the menu builder to the services: the windows' menus come from it,
+// each asking the sources.
 class c_services;
-void add_main_menu_maker(c_services& services);
+void add_main_menu_maker(c_services& services, c_menu_sources sources = {});
 
 }  // namespace paint

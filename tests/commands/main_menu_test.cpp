@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
@@ -45,11 +47,12 @@ protected:
   }
 
   // A form with a freshly built menu.
-  TKorvelMenu* build(c_menu_edition edition, int window_index = 0) {
+  TKorvelMenu* build(c_menu_edition edition, int window_index = 0, c_menu_sources sources = {}) {
     forms.push_back(std::make_unique<TForm>(nullptr));
     TForm* form = forms.back().get();
     auto* menu = new TMainMenu(form);
     auto* builder = new TKorvelMenu(form, edition);
+    builder->sources = std::move(sources);
     builder->build_main_menu(menu, window_index);
     form->SetMenu(menu);
     main_menu = menu;
@@ -181,13 +184,19 @@ TEST_F(MainMenuTest, SizeItemsReadEveryRunOfDigits) {
 TEST_F(MainMenuTest, ScriptPathsShareTheirSubmenus) {
   TKorvelMenu* menu = build(c_menu_edition{});
   int asked = 0;
-  menu->menu_scripts = [&] {
+  bool host = false;
+  menu->sources.menu_scripts = [&]() -> std::optional<std::vector<std::string>> {
     ++asked;
+    if (!host) return std::nullopt;
     return std::vector<std::string>{"a/b/c", "a/d", "e"};
   };
+  // Without a script host an opening adds nothing and the next one asks again.
+  menu->script->Click();
+  EXPECT_EQ(dump_menu(menu->script), "- [8000]\n");
+  host = true;
   menu->script->Click();
   menu->script->Click();
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked, 2);
   EXPECT_EQ(dump_menu(menu->script),
             "- [8000]\n"
             "a [0000]\n"
@@ -195,6 +204,26 @@ TEST_F(MainMenuTest, ScriptPathsShareTheirSubmenus) {
             "    c [9100]\n"
             "  d [9101]\n"
             "e [9102]\n");
+}
+
+// The Window menu offers the three plug-in windows, after "パネル2", only
+// while a plug-in is loaded when the menu is built.
+TEST_F(MainMenuTest, PluginWindowItemsComeWithALoadedPlugin) {
+  for (bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded);
+    c_menu_sources sources;
+    sources.plugin_loaded = [loaded] { return loaded; };
+    TKorvelMenu* menu = build(c_menu_edition{}, 0, sources);
+    TMenuItem* panel2 = find(menu->window, 0x8D1C);
+    ASSERT_NE(panel2, nullptr);
+    // Caption and tag of each item up to "キー設定2".
+    std::vector<std::pair<std::string, int>> after;
+    for (int i = panel2->MenuIndex() + 1; i < menu->window->Count() && menu->window->Items(i)->Tag != 0x8D21; ++i)
+      after.emplace_back(menu->window->Items(i)->Caption(), menu->window->Items(i)->Tag);
+    using items = std::vector<std::pair<std::string, int>>;
+    const items plugin_items{{"kv_plus0", 0x8D90}, {"kv_plus1", 0x8D91}, {"kv_plus2", 0x8D92}};
+    EXPECT_EQ(after, loaded ? plugin_items : items{});
+  }
 }
 
 TEST_F(MainMenuTest, CheckMarksFollowTheStateWhenTheMenuOpens) {

@@ -24,6 +24,7 @@
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/menus.h"
 #include "raster/blend_key.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "plugin_host/kvp_root_widget.h"
@@ -84,6 +85,56 @@ void release(KvpRootWidget* p, int x, int y) {
 bool blue_at(KvpRootWidget* p, int x, int y) {
   const COLORREF c = kvtest::pixel(p->Handle(), x, y);
   return int(GetBValue(c)) - int(GetRValue(c)) > 80;
+}
+
+TMenuItem* find_item(TMenuItem* parent, int tag) {
+  for (int i = 0; i < parent->Count(); ++i)
+    if (parent->Items(i)->Tag == tag) return parent->Items(i);
+  return nullptr;
+}
+
+// Window 0's Window menu offers the plug-in's three windows, which start
+// closed: each item opens its window and closes it again, and its check mark
+// shows whether the window is up each time the menu opens.
+TEST_F(PlugInInProgramTest, TheWindowMenuOpensAndClosesThePluginWindows) {
+  run([] {
+    ASSERT_TRUE(is_plugin_loaded());
+    sgui::TKorvelPaintForm* w = get_active_main_form();
+    ASSERT_TRUE(w && w->Menu());
+    TMenuItem* bar = w->Menu()->Items();
+    TMenuItem* window = nullptr;
+    for (int i = 0; i < bar->Count() && !window; ++i)
+      if (find_item(bar->Items(i), 0x8D07)) window = bar->Items(i);
+    ASSERT_NE(window, nullptr);
+    // After "パネル2", before "キー設定2".
+    const int panel2 = window->IndexOf(find_item(window, 0x8D1C));
+    ASSERT_GE(panel2, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(window->Items(panel2 + 1 + i)->Tag, 0x8D90 + i);
+    EXPECT_EQ(window->Items(panel2 + 4)->Tag, 0x8D21);
+
+    c_paint_app* app = get_app();
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      TMenuItem* item = find_item(window, 0x8D90 + i);
+      EXPECT_EQ(item->Caption(), "kv_plus" + std::to_string(i));
+      EXPECT_EQ(app->plus_forms[i], nullptr);
+      window->Click();  // the menu opens
+      EXPECT_TRUE(item->Enabled());
+      EXPECT_FALSE(item->Checked());
+      item->Click();
+      pump();
+      ASSERT_NE(app->plus_forms[i], nullptr);
+      EXPECT_TRUE(app->plus_forms[i]->Visible());
+      EXPECT_NE(panel_of(app->plus_forms[i]), nullptr);
+      window->Click();
+      EXPECT_TRUE(item->Checked());
+      item->Click();
+      pump();
+      EXPECT_FALSE(app->plus_forms[i]->Visible());
+      window->Click();
+      EXPECT_FALSE(item->Checked());
+    }
+  });
 }
 
 // The panels are 156 x 280: their windows' client area less the tab row.

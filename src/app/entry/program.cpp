@@ -2,6 +2,10 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/entry/ui_links.h"
 #include "app/main_form.h"
@@ -48,8 +52,15 @@ c_app_start program_start_hooks() {
     add_panel_content_maker(services);
     // New views find their tab and the application its windows through these.
     add_ui_links(services);
-    // The windows' main menus.
-    add_main_menu_maker(services);
+    // The windows' main menus, with the script host's menu scripts and the
+    // plug-in windows.
+    c_menu_sources menus;
+    menus.menu_scripts = []() -> std::optional<std::vector<std::string>> {
+      if (!kas::get_angel_script()) return std::nullopt;
+      return kas::menu_script_captions();
+    };
+    menus.plugin_loaded = [] { return is_plugin_loaded(); };
+    add_main_menu_maker(services, std::move(menus));
     // The commands and the main menu reach the script host through it.
     add_script_link(services);
   };
