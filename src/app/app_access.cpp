@@ -1,6 +1,7 @@
 #include "app/app_access.h"
 
 #include "app/paint_app.h"
+#include "app/windows/tool_box.h"
 #include "base/config_file.h"
 #include "base/tool_params.h"
 #include "brush/color_mgr.h"
@@ -27,6 +28,13 @@ c_string_list* get_brush_size_list() {
 }
 
 Rgb get_select_color_or_black() { return get_color_mgr() ? get_select_color() : Rgb(0, 0, 0); }
+
+void resize_tool_box(int dw) {
+  c_paint_app* app = get_app();
+  if (!app || !app->tool_box_form) return;
+  TToolBoxForm* box = app->tool_box_form;
+  box->SetWidth(box->Width() + dw);
+}
 
 void choose_temp_dir() {
   TOpenDialog dialog(nullptr);

@@ -33,6 +33,10 @@ c_string_list* get_brush_size_list();
 // The colour manager's current colour; black without one.
 Rgb get_select_color_or_black();
 
+// The tool box window grows by dw pixels in width (shrinks for a negative dw);
+// the layout settings keep the width. Nothing without a tool box.
+void resize_tool_box(int dw);
+
 // Asks for a file with an open dialog (filter "すべてのﾌｧｲﾙ|*.*;") and stores its
 // folder as the temporary folder ("temp_dir" of the main settings), which the
 // program takes from its next start on. Nothing on Cancel or without settings.

@@ -1,5 +1,6 @@
 #include "commands/handlers/command_ui.h"
 
+#include "app/app_access.h"
 #include "app/color_mgr.h"
 #include "app/dialog_ops.h"
 #include "app/key_form.h"
@@ -64,8 +65,12 @@ void c_command_ui::export_kisekae(Pic* picture) {
 void c_command_ui::move_float_by(PicView* view, int dx, int dy) {
   if (auto* canvas = dynamic_cast<CanvasView*>(view)) canvas->move_float_by(dx, dy);
 }
-void c_command_ui::stroke_current_path(PicView*) {}
-void c_command_ui::fill_current_path(PicView*) {}
+void c_command_ui::stroke_current_path(PicView* view) {
+  if (view) view->stroke_current_path();
+}
+void c_command_ui::fill_current_path(PicView* view) {
+  if (view) view->fill_current_path();
+}
 void c_command_ui::flash_brush_circle(PicView* view, double size) {
   if (auto* canvas = dynamic_cast<CanvasView*>(view)) canvas->flash_brush_circle(size);
 }
@@ -94,7 +99,7 @@ void c_command_ui::pick_screen_color(bool back) {
     paint::pick_screen_color(p.x, p.y);
 }
 void c_command_ui::toggle_hsv_control_style() { paint::toggle_hsv_control_style(); }
-void c_command_ui::resize_tool_box(int) {}
+void c_command_ui::resize_tool_box(int delta) { paint::resize_tool_box(delta); }
 
 void c_command_ui::open_panel_form(int command_id) {
   c_paint_app* app = get_app();
