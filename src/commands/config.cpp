@@ -83,6 +83,9 @@ void c_config::load(c_services& services) {
   if (!layout_file->load_text(config_path("layout.cfg"))) load_layout_preset(*layout_file);
   ui_file->load_text(config_path("ui.cfg"));
 
+  // The stored undo limit goes into the undo settings, which must be there
+  // to take it.
+  add_undo_settings(services);
   read_params();
   cmd_info_list = std::make_unique<c_cmd_info_list>();
   scroll_step = 100;

@@ -9,8 +9,13 @@
 
 namespace paint {
 
+c_undo_settings* add_undo_settings(c_services& services) {
+  if (c_undo_settings* there = services.find<c_undo_settings>()) return there;
+  return services.add(std::make_unique<c_undo_settings>());
+}
+
 void add_undo_services(c_services& services) {
-  services.add(std::make_unique<c_undo_settings>());
+  add_undo_settings(services);
   services.add(std::make_unique<c_temp_files>(services.find<TileMgr>(), services.find<ScTileMgr>()));
 }
 

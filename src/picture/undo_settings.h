@@ -16,8 +16,13 @@ struct c_undo_settings {
 };
 
 c_undo_settings* get_undo_settings();
-// Start-up: adds the undo settings and the undo paging store (temp_files.h),
-// which takes the tile managers of the raster services added before.
+// Adds the undo settings unless they are there: the settings owner adds them
+// before it applies the stored limit, which comes before the other undo
+// services at start-up.
+c_undo_settings* add_undo_settings(c_services& services);
+// Start-up: the undo settings (unless there) and the undo paging store
+// (temp_files.h), which takes the tile managers of the raster services added
+// before.
 void add_undo_services(c_services& services);
 // Records the undo stack keeps below a newly pushed one; 10 without settings.
 int get_undo_limit();
