@@ -104,6 +104,9 @@ public:
   c_command_watcher* command_object = nullptr;  // hears the next command; not owned
   std::string folder;              // the document's folder, with a trailing separator
   std::string name;                // the document's file name
+  // Closing the document asks to save unsaved changes; a script may turn the
+  // question off for a picture it manages itself.
+  bool confirm_save_changes = true;
   int32_t width = 0, height = 0;
   UndoPaintData* pending_paint = nullptr;  // owned by the running operation
   void* operation_object = nullptr;        // not owned

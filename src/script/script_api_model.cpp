@@ -131,9 +131,9 @@ void kas_set_image_name(kv_image image, const std::string& name) {
   if (Pic* p = kas_pic_from_id(image.id)) p->name = name;
 }
 
-// The picture keeps no flag of its own for the close prompt yet: accepted and
-// not stored.
-void kas_set_confirm_save_changes(kv_image, bool) {}
+void kas_set_confirm_save_changes(kv_image image, bool flag) {
+  if (Pic* p = kas_pic_from_id(image.id)) p->confirm_save_changes = flag;
+}
 
 // ---- layers ----
 

@@ -54,6 +54,12 @@ int count_picture_tabs(const TKVPages* pages, CPicture* picture) {
                            [&](TKVTab* t) { return t->view && picture_of(t->view) == picture; }));
 }
 
+// Closing the picture asks whether to save it: it has unsaved changes and
+// the question is not turned off for it.
+bool asks_to_save(CPicture* picture) {
+  return picture && picture->confirm_save_changes && !is_picture_unmodified(picture);
+}
+
 // The menu window's close: the whole program's.
 void hook_menu_form(sgui::TMenuForm* form) {
   form->OnCloseQuery = [](TObject*, bool& can_close) {
@@ -183,7 +189,7 @@ void c_ui_mgr::query_save_form(TKorvelPaintForm* form, bool& ok) {
     int everywhere = 0;
     for (TKorvelPaintForm* f : open_forms) everywhere += count_picture_tabs(f->pages, picture);
     if (count_picture_tabs(pages, picture) != everywhere) continue;
-    if (is_picture_unmodified(picture)) continue;
+    if (!asks_to_save(picture)) continue;
     pages->SelectTab(tab, false);
     ask_save(picture, ok);
     if (!ok) return;
@@ -225,7 +231,7 @@ void c_ui_mgr::query_save_all(bool& ok) {
   c_sgui_host* h = host();
   const std::vector<Pic*> pictures = h ? h->open_pictures() : std::vector<Pic*>{};
   for (Pic* picture : pictures) {
-    if (!is_picture_unmodified(picture))
+    if (asks_to_save(picture))
       if (TKVTab* tab = find_picture_tab(picture)) tab->pages->SelectTab(tab, false);
     ask_save(picture, ok);
     if (!ok) return;
@@ -234,7 +240,7 @@ void c_ui_mgr::query_save_all(bool& ok) {
 }
 
 void c_ui_mgr::ask_save(CPicture* picture, bool& ok) {
-  if (!picture || is_picture_unmodified(picture)) return;
+  if (!asks_to_save(picture)) return;
   c_modal_topmost modal;
   const std::string caption = get_picture_caption(picture, true);
   const std::string text = ui_language_english() ? "Save changes to \"" + caption + "\" before closing?"

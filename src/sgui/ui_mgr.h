@@ -89,8 +89,9 @@ public:
   void query_save_form(sgui::TKorvelPaintForm* form, bool& ok);
   // The save prompt for every open picture, once per exit.
   void query_save_all(bool& ok);
-  // The save prompt for one picture with unsaved changes: Yes saves (a failed
-  // save clears ok), Cancel clears ok, No leaves it.
+  // The save prompt for one picture with unsaved changes whose question is
+  // not turned off (confirm_save_changes): Yes saves (a failed save clears
+  // ok), Cancel clears ok, No leaves it.
   void ask_save(CPicture* picture, bool& ok);
 
   // Selects the tab after the current one in the window of the current view.
