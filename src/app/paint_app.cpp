@@ -546,6 +546,8 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
     bitmap_folder = main->get_string("bitmap_folder", "/");
     texture_folder = main->get_string("texture_folder", "/");
   }
+  record("vector pressure window");
+  create_vec_prs_form();
   // Windows need the window system; a process without it has none.
   record("panel windows");
   if (gui_is_running()) create_panel_forms();
@@ -563,18 +565,18 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
   create_app_impl();
   record("key form");
   key_form = new TKeyForm(nullptr);
-  create_vec_prs_form();
   if (start.create_ui_mgr) {
     record("ui manager");
     start.create_ui_mgr();
   }
-  if (start.create_script_host) {
-    record("script host");
-    start.create_script_host();
-  }
   if (edition().notebook_mode) {
     record("notebook");
     open_start_notebook();
+  }
+  // Last, so that the start-up script meets a complete application.
+  if (start.create_script_host) {
+    record("script host");
+    start.create_script_host();
   }
 }
 
@@ -709,6 +711,12 @@ void c_paint_app::idle(bool& done) {
     if (canvas->outline_band_row < canvas->client_height) canvas->redraw_next_band(redraw_stamp);
     if (canvas->outline_band_row < canvas->client_height) done = false;
   }
+
+  // The layer window's buttons and the navigators' follow the commands'
+  // enabled states; the navigators only while budget is left.
+  if (layer_form && layer_form->main_panel) layer_form->main_panel->update_state();
+  for (TToolForm* form : std::vector<TToolForm*>(tool_forms))
+    if (budget > 0 && form->navi_panel) form->navi_panel->update_state();
 
   const std::uint32_t t3 = timeGetTime();
   bool in_time = run_while_time_allows(idle_handlers, t3, [&](c_idle_handler* h) {

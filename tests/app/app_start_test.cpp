@@ -5,12 +5,15 @@
 // layer pick menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../support/program_run.h"
 #include "../support/test_util.h"
+#include "editions/edition_records.h"
+#include "support/edition_scope.h"
 #include "app/key_form.h"
 #include "app/main_form.h"
 #include "app/entry/program.h"
@@ -95,8 +98,8 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
                          "folder bitmaps", "config folder", "zoom list", "brush sizes", "recent files", "book list",
                          "settings", "start sound", "blend libraries", "file dialog filters", "tool state",
                          "colour manager", "brush manager", "tile managers", "temp files", "brush engine",
-                         "key presets", "icons", "folder settings", "panel windows", "timer", "start tool", "app impl",
-                         "key form", "ui manager",
+                         "key presets", "icons", "folder settings", "vector pressure window", "panel windows",
+                         "timer", "start tool", "app impl", "key form", "ui manager",
                          "(make windows)", "script host",
                          "(run start-up script)",
                          // back in the main form
@@ -150,6 +153,23 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
   const std::string kv = kvtest::read_file(dir.file("config/kv.cfg"));
   EXPECT_NE(kv.find("n10001=7\r\n"), std::string::npos);
   EXPECT_NE(kv.find("bitmap_folder=/tips\r\n"), std::string::npos);
+}
+
+// In the notebook edition the notebook opens after the windows and before
+// the start-up script, which comes last of all.
+TEST_F(AppStartTest, TheNotebookOpensBeforeTheStartUpScript) {
+  kvtest::edition_scope as(edition_a_settings);
+  {
+    c_services services;
+    auto* form = new TMainForm(nullptr, services, recording_hooks());
+    form->AfterConstruction();
+    const auto from = std::find(steps.begin(), steps.end(), "ui manager");
+    ASSERT_NE(from, steps.end());
+    EXPECT_EQ(std::vector<std::string>(from, steps.end()),
+              (std::vector<std::string>{"ui manager", "(make windows)", "notebook", "script host",
+                                        "(run start-up script)", "cursors", "application hooks"}));
+    delete form;
+  }
 }
 
 TEST_F(AppStartTest, OnlyTheExactDebugWordSetsThePluginDebugFlagBeforeTheManagerIsMade) {

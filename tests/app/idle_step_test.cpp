@@ -1,6 +1,6 @@
 // The application's idle step under the clock hook: deferred messages, the
-// running free transform, and the 10 ms that idle handlers and control updates
-// share.
+// running free transform, the panel windows' state refreshes, and the 10 ms
+// that idle handlers and control updates share.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include "app/paint_app.h"
 #include "app/pictures.h"
 #include "app/ui_link.h"
+#include "app/windows/panel_content.h"
+#include "app/windows/tool_form.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
 #include "picture/plugin_notify.h"
@@ -236,12 +238,28 @@ struct logged_ui : c_ui_link {
   void idle(int& budget, bool&) override { g_log.push_back("ui " + std::to_string(budget)); }
 };
 
+// A panel window's content whose state refresh is logged.
+struct logged_content : c_panel_content {
+  std::string name;
+  explicit logged_content(std::string n) : name(std::move(n)) {}
+  TControl* control() override { return nullptr; }
+  void update_state() override { g_log.push_back(name); }
+};
+
 class IdleOrderTest : public IdleStepTest {
 protected:
   void SetUp() override {
     IdleStepTest::SetUp();
     services.add<c_plugin_events>(std::make_unique<logged_plugins>());
     services.add<c_ui_link>(std::make_unique<logged_ui>());
+    // The layer window and a navigator window, as the application keeps them.
+    app->layer_form = new TToolForm(nullptr);
+    app->layer_form->layer_ctrl = std::make_unique<logged_content>("layer panel");
+    app->layer_form->main_panel = app->layer_form->layer_ctrl.get();
+    app->navi_form = new TToolForm(nullptr);
+    app->navi_form->navi_panel = std::make_unique<logged_content>("navigator panel");
+    app->navi_form->main_panel = app->navi_form->navi_panel.get();
+    app->tool_forms = {app->layer_form, app->navi_form};
     add_idle_handler(&handler);
     add_idle_control(&control);
     add_navi_ctrl(&navi);
@@ -283,12 +301,14 @@ TEST_F(IdleOrderTest, TheViewsOfTheActivePictureThenPluginsControlsHandlersAndWi
   const std::vector<row> rows = {
       {"nothing spent",
        0,
-       {"b 55", "a 55", "b 55", "plug-ins until 1055", "sub view 55", "navigator 55", "handler", "control", "ui 55"}},
-      // Once the budget is gone the other views and the navigator wait; the
-      // sub views go by the deadline, the handlers by their own 10 ms.
+       {"b 55", "a 55", "b 55", "plug-ins until 1055", "sub view 55", "navigator 55", "layer panel",
+        "navigator panel", "handler", "control", "ui 55"}},
+      // Once the budget is gone the other views and the navigators wait; the
+      // sub views go by the deadline, the layer window's panel always, the
+      // handlers by their own 10 ms.
       {"budget spent by the active view",
        60,
-       {"b 55", "plug-ins until 1055", "sub view -5", "handler", "control", "ui -5"}},
+       {"b 55", "plug-ins until 1055", "sub view -5", "layer panel", "handler", "control", "ui -5"}},
   };
   logged_view* a = open("a");
   Pic* p = c_view_picture(app->active_view);
@@ -343,7 +363,8 @@ TEST_F(IdleOrderTest, AnExceptionIsShownOnceAndTheNextStepStartsFromTheBeginning
   bool done = true;
   Application->Idle(done);
   EXPECT_EQ(shown.size(), 1u);
-  const std::vector<std::string> before = {"plug-ins until 1055", "sub view 55", "navigator 55"};
+  const std::vector<std::string> before = {"plug-ins until 1055", "sub view 55", "navigator 55", "layer panel",
+                                           "navigator panel"};
   auto then = [&](std::vector<std::string> rest) {
     std::vector<std::string> all = before;
     all.insert(all.end(), rest.begin(), rest.end());

@@ -51,6 +51,10 @@ public:
   virtual void receive_notice(const std::string& /*name*/, void* /*data*/) {}
   // Lays the content out once its window has its final size.
   virtual void layout() {}
+  // Refreshes the enabled states of the content's controls from the program;
+  // the idle step asks the layer window's panel and the navigators' buttons.
+  // Contents without such states have nothing to do.
+  virtual void update_state() {}
 };
 
 // The service that makes the contents. name is the window's settings name

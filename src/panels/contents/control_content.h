@@ -35,6 +35,9 @@ public:
     object.panel->SetParent(parent);
   }
   TControl* control() override { return object.panel_alive() ? object.panel : nullptr; }
+  void update_state() override {
+    if (object.panel_alive()) object.UpdateState();
+  }
 
   Object object;
 };

@@ -74,7 +74,8 @@ public:
   TPopupMenu* layer_menu = nullptr;  // owned by menu_button
 
   // The controls are enabled exactly with a picture; the delete, new folder
-  // and move buttons as their commands allow.
+  // and move buttons as their commands allow. The application's idle step
+  // refreshes the layer window's panel.
   void UpdateState() override;
   virtual void LayerAdded(int) {}
   virtual void LayerRemoved(int) {}
@@ -111,7 +112,6 @@ public:
 
 private:
   bool alive() const { return panel_alive(); }
-  c_update_state_on_idle idle_{this};
 };
 
 

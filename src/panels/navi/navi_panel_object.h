@@ -2,8 +2,9 @@
 // row (slider, counter-clockwise, clockwise, reset) above a zoom row (slider,
 // zoom out, zoom in, 1:1). The sliders set the active view's angle and zoom
 // and read back what the view took; the buttons run the view commands. The
-// strip refreshes its enabled states in every idle step and follows the
-// active view when told (UpdateFromView).
+// application's idle step refreshes the enabled states of the strip in each
+// of its panel windows; the strip follows the active view when told
+// (UpdateFromView).
 #pragma once
 
 #include "panels/builders/layer_object_bases.h"
@@ -29,7 +30,6 @@ public:
   void ZoomChanged();
 
 private:
-  c_update_state_on_idle idle_{this};
   c_follow_active_view<TNaviPanelObject> navi_ui_{this};
 };
 
