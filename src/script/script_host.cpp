@@ -130,7 +130,6 @@ public:
   void run_menu_script(int index) override {
     if (n_angel_script* host = get_angel_script()) host->run_menu_script(index);
   }
-  std::vector<std::string> menu_script_captions() override { return kas::menu_script_captions(); }
 };
 
 }  // namespace

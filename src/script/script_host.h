@@ -23,7 +23,7 @@ void resume_script();
 // without a host or a waiting script.
 void abort_script();
 
-// Adds the link the commands and the main menu reach the host through
+// Adds the link the commands reach the host through
 // (commands/script_link.h); it answers from the host while one exists.
 void add_script_link(c_services& services);
 

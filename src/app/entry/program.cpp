@@ -61,7 +61,7 @@ c_app_start program_start_hooks() {
     };
     menus.plugin_loaded = [] { return is_plugin_loaded(); };
     add_main_menu_maker(services, std::move(menus));
-    // The commands and the main menu reach the script host through it.
+    // The commands reach the script host through it.
     add_script_link(services);
   };
   // The tools' option panels, which the tool option window shows.
