@@ -115,7 +115,10 @@ TEST_F(ConfigTest, EveryParameterComesBackAtTheNextStart) {
   }
   c_services services;
   c_config* c = add_config_services(services);
-  for (const auto& p : c->i_params) EXPECT_EQ(*p->target, p->def == p->max ? p->def - 1 : p->def + 1) << p->id;
+  auto changed = [](const c_i_param& p) { return p.def == p.max ? p.def - 1 : p.def + 1; };
+  for (const auto& p : c->i_params)
+    // 30002 is written as the undo limit in effect, which 30003 set.
+    EXPECT_EQ(*p->target, changed(p->id == 30002 ? *c->find_i_param(30003) : *p)) << p->id;
   for (const auto& p : c->d_params) EXPECT_EQ(*p->target, p->def + 0.5) << p->id;
   for (const auto& p : c->b_params) EXPECT_EQ(*p->target, !p->def) << p->id;
   EXPECT_EQ(get_param_string(30440), "wav");
