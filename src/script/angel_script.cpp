@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/gui/gui_types.h"
+#include "platform/gui/key_watch.h"
 #include "script/engine.h"
 
 namespace paint::kas {
@@ -30,6 +32,15 @@ c_angel_script::c_angel_script() {
   engine_->SetEngineProperty(asEP_SCRIPT_SCANNER, 0);
   engine_->SetMessageCallback(asFUNCTION(message_callback), this, asCALL_CDECL);
   engine_->SetTranslateAppExceptionCallback(asFUNCTION(translate_exception), this, asCALL_CDECL);
+  engine_->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, max_call_depth);
+  engine_->SetEngineProperty(asEP_MAX_STACK_SIZE, max_stack_bytes);
+  // The engine grows a context's call stack by one call at a time, copying
+  // it whole each time: a recursion would take minutes to reach the limit.
+  // Room for the limit from the start (untouched memory until used).
+  engine_->SetEngineProperty(asEP_INIT_CALL_STACK_SIZE, max_call_depth);
+  // The contexts the engine makes for itself (a module's globals) get the
+  // line callback too.
+  engine_->SetContextCallbacks(request_context, return_context, this);
   RegisterStdString(engine_);
   RegisterScriptArray(engine_, true);
   RegisterScriptMath(engine_);
@@ -41,7 +52,55 @@ c_angel_script::~c_angel_script() {
 }
 
 void c_angel_script::create_context() {
-  if (!context_) context_ = engine_->CreateContext();
+  if (!context_) context_ = make_context();
+}
+
+asIScriptContext* c_angel_script::make_context() {
+  asIScriptContext* c = engine_->CreateContext();
+  if (c) c->SetLineCallback(asFUNCTION(line_callback), this, asCALL_CDECL);
+  return c;
+}
+
+asIScriptContext* c_angel_script::request_context(asIScriptEngine*, void* param) {
+  return static_cast<c_angel_script*>(param)->make_context();
+}
+
+void c_angel_script::return_context(asIScriptEngine*, asIScriptContext* context, void*) {
+  if (context) context->Release();
+}
+
+c_angel_script::c_run_scope::c_run_scope(c_angel_script& host) : host_(host) {
+  if (host_.run_depth_++ > 0) return;
+  host_.escape_watch_ = std::make_unique<c_key_press_watch>(VK_ESCAPE);
+  host_.lines_to_look_ = lines_per_look;
+  host_.aborted_ = false;
+}
+
+c_angel_script::c_run_scope::~c_run_scope() {
+  if (--host_.run_depth_ == 0) host_.escape_watch_.reset();
+}
+
+void c_angel_script::line_callback(asIScriptContext* context, c_angel_script* host) {
+  if (--host->lines_to_look_ > 0) return;
+  host->lines_to_look_ = lines_per_look;
+  // One press stops the whole run: script code that still runs after the
+  // abort (in another context of the same run) stops at its next look,
+  // without a second line.
+  if (host->aborted_) {
+    context->Abort();
+    return;
+  }
+  if (!host->escape_watch_ || !host->escape_watch_->pressed()) return;
+  host->aborted_ = true;
+  context->Abort();
+  const char* section = nullptr;
+  const int row = context->GetLineNumber(0, nullptr, &section);
+  host->console_print(message_line(0, section ? section : "", row, abort_text));
+}
+
+int c_angel_script::build(c_module* module) {
+  c_run_scope run(*this);
+  return module->module->Build();
 }
 
 void c_angel_script::register_function(const char* declaration, void (*function)()) {
@@ -108,7 +167,7 @@ void c_angel_script::execute(const std::string& module_name, const std::string& 
   c_module* m = get_module(module_name, true);
   if (!m->built) {
     m->built = true;
-    if (m->module->Build() < 0) return;
+    if (build(m) < 0) return;
   }
   asIScriptFunction* f = m->module->GetFunctionByDecl(declaration.c_str());
   if (!f) return;
@@ -126,7 +185,11 @@ void c_angel_script::resume() {
 
 void c_angel_script::run_context() {
   app_exception_ = nullptr;
-  int r = context_->Execute();
+  int r;
+  {
+    c_run_scope run(*this);
+    r = context_->Execute();
+  }
   if (r == asEXECUTION_SUSPENDED) return;
   if (r == asEXECUTION_EXCEPTION) {
     const char* section = nullptr;

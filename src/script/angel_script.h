@@ -3,6 +3,13 @@
 // texts of their sections, and runs a function of a module on one shared
 // execution context (so only one script runs, or waits suspended, at a time).
 //
+// Scripts run on the GUI thread, so one that never returns would freeze the
+// program. Every context the engine runs script code on (the shared one, and
+// those it makes itself to initialise a module's globals) is watched: a run
+// that nests calls past a limit ends in the engine's "Stack overflow" error,
+// and every few thousand lines the host looks whether Escape was pressed
+// since the run began and, if so, aborts the script with a console line.
+//
 // The engine's own headers stay inside src/script's implementation files;
 // this header names its types by forward declaration only.
 #pragma once
@@ -19,6 +26,10 @@ class asIScriptContext;
 class asIScriptModule;
 struct asSMessageInfo;
 }  // namespace AngelScript
+
+namespace paint {
+class c_key_press_watch;
+}
 
 namespace paint::kas {
 
@@ -64,6 +75,19 @@ public:
   void add_section(c_module* module, const std::string& name, const std::string& text);
   c_source* find_source(c_module* module, const std::string& name);
 
+  // The console line of a script stopped by Escape, after its place.
+  static constexpr const char* abort_text = "Esc キーで中断しました";
+  // Nested script calls a run may make, and the bytes of the engine's stack
+  // for their variables, before it fails with "Stack overflow".
+  static constexpr int max_call_depth = 10000;
+  static constexpr int max_stack_bytes = 4 << 20;
+  // Lines between two looks for Escape.
+  static constexpr int lines_per_look = 4096;
+
+  // Builds the module's sections added since its last build; its globals are
+  // initialised there, under the same watch as any run. The engine's result.
+  int build(c_module* module);
+
   // Builds the module when it has not been built and runs the function with
   // that declaration. A build failure or a missing function does nothing. A
   // run that ends in a script exception prints its line to the console; an
@@ -97,13 +121,36 @@ protected:
   std::vector<std::unique_ptr<c_module>> modules_;
 
 private:
+  // Marks the time script code runs; the outermost one starts a new watch
+  // for Escape, so only a press during this run stops it.
+  class c_run_scope {
+  public:
+    explicit c_run_scope(c_angel_script& host);
+    ~c_run_scope();
+    c_run_scope(const c_run_scope&) = delete;
+    c_run_scope& operator=(const c_run_scope&) = delete;
+
+  private:
+    c_angel_script& host_;
+  };
+
   void run_context();
+  // A context with the line callback.
+  AngelScript::asIScriptContext* make_context();
   static void message_callback(const AngelScript::asSMessageInfo* message, void* param);
+  static void line_callback(AngelScript::asIScriptContext* context, c_angel_script* host);
+  static AngelScript::asIScriptContext* request_context(AngelScript::asIScriptEngine* engine, void* param);
+  static void return_context(AngelScript::asIScriptEngine* engine, AngelScript::asIScriptContext* context,
+                             void* param);
 
   std::string current_module_;
   AngelScript::asIScriptContext* context_ = nullptr;
   AngelScript::asIScriptEngine* engine_ = nullptr;
   std::exception_ptr app_exception_;
+  int run_depth_ = 0;
+  int lines_to_look_ = lines_per_look;
+  bool aborted_ = false;
+  std::unique_ptr<c_key_press_watch> escape_watch_;
   friend void translate_exception(AngelScript::asIScriptContext*, void*);
 };
 

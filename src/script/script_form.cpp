@@ -19,6 +19,10 @@ TScriptForm::TScriptForm(TComponent* owner, n_angel_script& host) : TForm(owner)
   run_button->SetBounds(0, 0, 75, 20);
   run_button->SetCaption("実行");
   run_button->OnClick = [this](TObject* sender) { RunClick(sender); };
+  help_label = new TLabel(top_panel);
+  help_label->SetParent(top_panel);
+  help_label->SetBounds(85, 3, 400, 14);
+  help_label->SetCaption(help_text);
   output_memo = new TMemo(this);
   output_memo->SetParent(this);
   output_memo->SetHeight(150);

@@ -53,8 +53,9 @@ n_angel_script::n_angel_script(console_maker make_console) : make_console_(std::
     if (FileExists(path)) {
       add_section(kv, "test.kas", read_text(path));
       // Builds the script so its globals are initialised; the built flag
-      // stays clear and nothing of it is called.
-      kv->module->Build();
+      // stays clear and nothing of it is called. A script that fails there,
+      // or that the user stops with Escape, leaves the start-up going on.
+      build(kv);
     }
     create_context();
   } catch (...) {

@@ -2,7 +2,9 @@
 // failures, suspension and the start-up script.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "../support/test_util.h"
 #include "platform/core/debug.h"
 #include "platform/core/test_hooks.h"
+#include "platform/gui/loop.h"
+#include "platform/gui/window.h"
 #include "script/engine.h"
 #include "script/script_host.h"
 #include "script/script_types.h"
@@ -27,6 +31,9 @@ void pause_script() {
 kv_point twice(kv_point p) { return {p.x * 2, p.y * 2}; }
 kv_time fixed_time() { return {2009, 1, 2, 3, 4, 59}; }
 int area(kv_size s) { return s.width * s.height; }
+// The user presses Escape while the script runs: the press waits in the
+// queue, as the window system's input does while the loop does not turn.
+void press_escape() { PostMessageA(nullptr, WM_KEYDOWN, VK_ESCAPE, 0); }
 
 class ScriptHost : public ::testing::Test {
 protected:
@@ -39,6 +46,7 @@ protected:
       host_->register_function("kv_point twice(kv_point)", reinterpret_cast<void (*)()>(twice));
       host_->register_function("kv_time fixed_time()", reinterpret_cast<void (*)()>(fixed_time));
       host_->register_function("int area(kv_size)", reinterpret_cast<void (*)()>(area));
+      host_->register_function("void press_escape()", reinterpret_cast<void (*)()>(press_escape));
       host_->ensure_console();
     }
     return *host_;
@@ -172,6 +180,72 @@ TEST_F(ScriptHost, NoStartUpFileLeavesModuleKvEmpty) {
   ASSERT_NE(kv, nullptr);
   EXPECT_TRUE(kv->sources.empty());
   EXPECT_TRUE(lines.empty());
+}
+
+// Recursion without end fails soon with the engine's error on the recursing
+// line, by the number of nested calls or by the bytes of their variables,
+// and the shared context runs the next script.
+TEST_F(ScriptHost, EndlessRecursionEndsInAStackOverflowError) {
+  std::string big_locals;
+  for (int i = 0; i < 200; ++i) big_locals += "double v" + std::to_string(i) + " = n; ";
+  const std::pair<const char*, std::string> cases[] = {
+      {"deep.kas", "int down(int n) {\n  return down(n + 1) + 1;\n}\n"},
+      {"wide.kas", "int down(int n) {\n  " + big_locals + "return down(n + 1) + int(v199);\n}\n"},
+  };
+  for (const auto& [section, text] : cases) {
+    SCOPED_TRACE(section);
+    lines.clear();
+    c_angel_script::c_module* m = host().create_module(section);
+    host().add_section(m, section, text + "void main() { puts(\"in\"); down(0); puts(\"out\"); }");
+    const auto start = std::chrono::steady_clock::now();
+    host().execute(section, "void main()");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(lines, (std::vector<std::string>{"in", std::string("[エラー ] ") + section + "(2): Stack overflow"}));
+    host().run_console("puts(\"next\");");
+    EXPECT_EQ(lines.back(), "next");
+  }
+}
+
+// Escape pressed while a script runs stops it wherever script code runs: a
+// console run, a menu script, a module's global initialiser and a script
+// resumed after a wait. The press is used up, and the next run goes on.
+TEST_F(ScriptHost, EscapeStopsARunningScriptWhereverItRuns) {
+  std::filesystem::create_directories(dir.file("script/menu"));
+  kvtest::write_file(dir.file("script/menu/list.txt"), "spin.kas spin #spin\n");
+  kvtest::write_file(dir.file("script/menu/spin.kas"), "void spin() {\n  press_escape();\n  while (true) {}\n}\n");
+  struct row {
+    const char* name;
+    std::function<void()> run;
+    std::string line;  // the console line that tells where it stopped
+  };
+  const std::string stopped = "Esc キーで中断しました";
+  const row rows[] = {
+      {"console", [&] { host().run_console("press_escape();\nfor (int i = 0; ; ++i) {}"); },
+       "[エラー ] console.kas(2): " + stopped},
+      {"menu script", [&] { host().run_menu_script(0); }, "[エラー ] spin.kas(3): " + stopped},
+      {"global initialiser",
+       [&] { host().run_console("}\nint g = forever();\nint forever() { press_escape();\nfor (;;) {} return 1; }\nvoid f() {"); },
+       "[エラー ] console.kas(4): " + stopped},
+      {"resumed after a wait",
+       [&] {
+         host().run_console("pause();\npress_escape();\nfor (;;) {}");
+         EXPECT_TRUE(host().is_suspended());
+         resume_script();
+       },
+       "[エラー ] console.kas(3): " + stopped},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    lines.clear();
+    r.run();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), r.line);
+    EXPECT_FALSE(host().is_suspended());
+    MSG left;
+    EXPECT_FALSE(PeekMessageA(&left, nullptr, 0, 0, PM_NOREMOVE)) << "the press was used up";
+    host().run_console("for (int i = 0; i < 100000; ++i) {}\nputs(\"next\");");
+    EXPECT_EQ(lines.back(), "next") << "a later run is not stopped";
+  }
 }
 
 TEST(ScriptTime, TimeTextUsesTwoDigitFieldsAfterTheShortYear) {

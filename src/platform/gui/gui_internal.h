@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <QVariant>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,12 @@ void purge_widgets();
 // The message queue (loop.cpp). Thread-safe.
 void enqueue(const MSG& m);
 void wake_loop();
+// Takes the first queued press of the key (WM_KEYDOWN or WM_SYSKEYDOWN) out
+// of the queue, with the character queued right behind it; false when none
+// waits.
+bool take_queued_key_press(int vk);
+// How many messages the loop has taken from the queue so far (GUI thread).
+std::uint64_t messages_taken();
 
 // Flushing of surfaces to the screen (window.cpp).
 void flush_window(window_rec& w, const QRect& r);
@@ -75,6 +82,10 @@ void wheel_event(kv_widget* receiver, QEvent* e);
 void key_event(kv_widget* receiver, QEvent* e);
 void input_method_event(kv_widget* receiver, QEvent* e);
 void install_input_filter();  // the application-wide key-state feed
+// Whether the keyboard has the key down now, asked of the window system
+// directly (no event is taken): 1 or 0, or -1 where it cannot say (no X
+// server, or a key with no place on the keyboard map).
+int keyboard_key_down(int vk);
 // Moves the front of the window's committed input-method texts into the text
 // ImmGetCompositionStringA reads; called as the message is taken from the queue.
 void ime_message_taken(HWND h);

@@ -8,9 +8,13 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
+#include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -115,6 +119,12 @@ int vk_from_qt_key(int key, bool keypad) {
 namespace paint::gui {
 namespace {
 
+// The X server's connection, null on other window systems.
+xcb_connection_t* x11_connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
 // The keymap of the X server, for the unshifted keysym of a physical key.
 struct x11_keymap {
   xkb_context* context = nullptr;
@@ -124,9 +134,8 @@ struct x11_keymap {
   xkb_keymap* get() {
     if (tried) return keymap;
     tried = true;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return nullptr;
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = x11_connection();
+    if (!c) return nullptr;
     if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                      XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
       return nullptr;
@@ -142,6 +151,25 @@ struct x11_keymap {
   }
 };
 x11_keymap g_keymap;
+
+// The key codes of the X keyboard whose unshifted symbol gives the virtual
+// key, found once per key.
+const std::vector<xkb_keycode_t>& x11_keycodes_of(int vk) {
+  static std::map<int, std::vector<xkb_keycode_t>> found;
+  auto it = found.find(vk);
+  if (it != found.end()) return it->second;
+  std::vector<xkb_keycode_t>& codes = found[vk];
+  if (xkb_keymap* km = g_keymap.get())
+    // The core protocol's key map covers codes 8 to 255.
+    for (xkb_keycode_t code = std::max<xkb_keycode_t>(8, xkb_keymap_min_keycode(km));
+         code <= std::min<xkb_keycode_t>(255, xkb_keymap_max_keycode(km)); ++code) {
+      const xkb_keysym_t* syms = nullptr;
+      if (xkb_keymap_key_get_syms_by_level(km, code, 0, 0, &syms) > 0 &&
+          vk_from_keysym(syms[0], int(code) - 8) == vk)
+        codes.push_back(code);
+    }
+  return codes;
+}
 
 int vk_of_event(const QKeyEvent* e) {
   bool keypad = e->modifiers() & Qt::KeypadModifier;
@@ -246,6 +274,19 @@ void post_input(HWND h, UINT msg, WPARAM w, LPARAM l, QPoint global) {
 }
 
 }  // namespace
+
+int keyboard_key_down(int vk) {
+  xcb_connection_t* c = x11_connection();
+  if (!c || xcb_connection_has_error(c)) return -1;
+  const std::vector<xkb_keycode_t>& codes = x11_keycodes_of(vk);
+  if (codes.empty()) return -1;
+  xcb_query_keymap_reply_t* reply = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+  if (!reply) return -1;
+  bool down = false;
+  for (xkb_keycode_t code : codes) down = down || (reply->keys[code / 8] >> (code % 8)) & 1;
+  std::free(reply);
+  return down ? 1 : 0;
+}
 
 void install_input_filter() {
   static input_filter* filter = nullptr;

@@ -17,6 +17,7 @@ namespace {
 
 std::mutex g_queue_mutex;
 std::deque<MSG> g_queue;
+std::uint64_t g_messages_taken = 0;
 DWORD g_message_time = 0;
 DWORD g_message_pos = 0;
 message_hook g_message_hook;
@@ -81,6 +82,21 @@ void enqueue(const MSG& m) {
   }
   if (!on_gui_thread()) wake_loop();
 }
+
+bool take_queued_key_press(int vk) {
+  std::lock_guard lock(g_queue_mutex);
+  for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
+    if ((it->message != WM_KEYDOWN && it->message != WM_SYSKEYDOWN) || it->wParam != WPARAM(vk)) continue;
+    const HWND h = it->hwnd;
+    it = g_queue.erase(it);
+    // A key with a character queues it right after the press.
+    if (it != g_queue.end() && it->message == WM_CHAR && it->hwnd == h) g_queue.erase(it);
+    return true;
+  }
+  return false;
+}
+
+std::uint64_t messages_taken() { return g_messages_taken; }
 
 void wake_loop() {
   // Any event ends the dispatcher's wait; posting is thread-safe.
@@ -176,6 +192,7 @@ BOOL PeekMessageA(MSG* m, HWND, UINT, UINT, UINT remove) {
     found = true;
   }
   if (found && (remove & PM_REMOVE)) {
+    ++g_messages_taken;
     g_message_time = m->time;
     g_message_pos = DWORD(WORD(m->pt.x)) | (DWORD(WORD(m->pt.y)) << 16);
   }

@@ -7,6 +7,7 @@
 
 #include "gui_test_util.h"
 #include "platform/gui/input.h"
+#include "platform/gui/key_watch.h"
 
 using namespace kvtest;
 
@@ -255,6 +256,34 @@ TEST_F(InputTest, KeyStateFollowsInput) {
   EXPECT_LT(GetKeyState(VK_NONCONVERT), 0);
   key(w, QEvent::KeyRelease, Qt::Key_Muhenkan, Qt::NoModifier);
   paint::pump_messages();
+}
+
+// While the loop does not turn, a press waits in the queue: the watch finds
+// it there and uses it up (with its character), so it does not act again;
+// the release and other keys stay for the loop. A press the loop handled
+// before the watch began does not count.
+TEST_F(InputTest, KeyPressWatchTakesAQueuedPressOnce) {
+  HWND w = top(0, 0, 50, 50);
+  key(w, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  key(w, QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  paint::pump_messages();
+  message_log().clear();
+
+  paint::c_key_press_watch watch(VK_ESCAPE);
+  EXPECT_FALSE(watch.pressed());  // handled already; the offscreen platform has no keyboard to ask
+  key(w, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  key(w, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  key(w, QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  key(w, QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+  EXPECT_TRUE(watch.pressed());
+  EXPECT_FALSE(watch.pressed());
+  paint::pump_messages();
+  auto got = log_of({WM_KEYDOWN, WM_KEYUP, WM_CHAR});
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ((std::vector<std::pair<UINT, WPARAM>>{{got[0].msg, got[0].w}, {got[1].msg, got[1].w},
+                                                   {got[2].msg, got[2].w}, {got[3].msg, got[3].w}}),
+            (std::vector<std::pair<UINT, WPARAM>>{
+                {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, VK_ESCAPE}, {WM_KEYUP, 'A'}}));
 }
 
 TEST(KeyMap, UnshiftedKeysymsOfTheJapaneseLayout) {
