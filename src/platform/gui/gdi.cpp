@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -144,37 +145,124 @@ void split_outline(const mask& shape, int pen_width, mask& outline, mask& interi
   }
 }
 
-// The pixels of a line; the end point only when asked.
+// Device coordinates in 64 bits: a caller's int coordinates plus the origin,
+// and the differences between them, stay exact.
+using i64 = std::int64_t;
+using i128 = __int128;
+
+// A device rectangle in 64 bits, right and bottom exclusive.
+struct box64 {
+  i64 left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return left >= right || top >= bottom; }
+};
+
+// The part of b inside limit, as a QRect (empty when none).
+QRect cut(const box64& b, const QRect& limit) {
+  const i64 l = std::max<i64>(b.left, limit.left()), t = std::max<i64>(b.top, limit.top());
+  const i64 r = std::min<i64>(b.right, i64(limit.right()) + 1), bo = std::min<i64>(b.bottom, i64(limit.bottom()) + 1);
+  if (l >= r || t >= bo) return QRect();
+  return QRect(int(l), int(t), int(r - l), int(bo - t));
+}
+
+// The clip's bounding rectangle grown by margin on every side, within the int
+// range: where a shape's pixels, or the neighbours its outline depends on,
+// can matter.
+QRect clip_area(const target& t, int margin) {
+  const QRect c = t.clip.boundingRect();
+  if (c.isEmpty()) return QRect();
+  const i64 big = 1 << 30;
+  const i64 l = std::max(i64(c.left()) - margin, -big), tp = std::max(i64(c.top()) - margin, -big);
+  const i64 r = std::min(i64(c.right()) + margin, big), b = std::min(i64(c.bottom()) + margin, big);
+  return QRect(QPoint(int(l), int(tp)), QPoint(int(r), int(b)));
+}
+
+// The pixels of the line from (x0, y0) to (x1, y1), the end point only when
+// asked, that lie inside box, plotted in the order the walk along the whole
+// line meets them: exactly the pixels that walk would plot there, found
+// without walking the part outside (a caller's line may be billions of pixels
+// long).
+//
+// Along the line's major axis the walk takes one pixel per step; at step k
+// the minor axis has moved d(k) = floor((2mk + M) / 2M) pixels, for a line
+// M pixels long on its major and m on its minor axis (ties round up). So the
+// steps inside box form one range, found by division, and the walk starts at
+// its first step with d known there.
 template <class F>
-void line_pixels(int x0, int y0, int x1, int y1, bool include_end, F plot) {
-  int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-  int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    if (x0 == x1 && y0 == y1) {
-      if (include_end) plot(x0, y0);
-      return;
+void line_pixels(i64 x0, i64 y0, i64 x1, i64 y1, bool include_end, const QRect& box, F plot) {
+  if (box.isEmpty()) return;
+  const i64 dx = x1 - x0, dy = y1 - y0;
+  const bool x_major = std::abs(dx) >= std::abs(dy);
+  const i64 M = x_major ? std::abs(dx) : std::abs(dy), m = x_major ? std::abs(dy) : std::abs(dx);
+  const i64 steps = M + (include_end ? 1 : 0);
+  if (steps == 0) return;
+  const i64 p0 = x_major ? x0 : y0, q0 = x_major ? y0 : x0;
+  const int ps = (x_major ? dx : dy) < 0 ? -1 : 1, qs = (x_major ? dy : dx) < 0 ? -1 : 1;
+  const i64 plo = x_major ? box.left() : box.top(), phi = x_major ? box.right() : box.bottom();
+  const i64 qlo = x_major ? box.top() : box.left(), qhi = x_major ? box.bottom() : box.right();
+  // Steps whose major coordinate is inside.
+  i64 k0 = std::max<i64>(0, ps > 0 ? plo - p0 : p0 - phi);
+  i64 k1 = std::min<i64>(steps - 1, ps > 0 ? phi - p0 : p0 - plo);
+  if (k0 > k1) return;
+  // Minor offsets that are inside; d runs from 0 to m.
+  const i64 dlo = qs > 0 ? qlo - q0 : q0 - qhi, dhi = qs > 0 ? qhi - q0 : q0 - qlo;
+  if (dhi < 0 || dlo > m) return;
+  const i128 M2 = i128(2) * M, m2 = i128(2) * m;
+  if (m > 0) {
+    // d(k) >= dlo from k = ceil((2M·dlo − M) / 2m); d(k) <= dhi up to the step
+    // before ceil((2M·(dhi + 1) − M) / 2m). Both numerators are positive.
+    auto ceil_div = [](i128 a, i128 b) { return (a + b - 1) / b; };
+    if (dlo > 0) k0 = std::max<i64>(k0, i64(ceil_div(M2 * dlo - M, m2)));
+    if (dhi < m) k1 = std::min<i64>(k1, i64(ceil_div(M2 * (dhi + 1) - M, m2) - 1));
+    if (k0 > k1) return;
+  }
+  i64 d = M > 0 ? i64((m2 * k0 + M) / M2) : 0;
+  // e >= 0 when the step after k moves the minor axis too.
+  i128 e = m2 * (k0 + 1) - i128(M) * (2 * d + 1);
+  for (i64 k = k0;; ++k) {
+    const i64 p = p0 + ps * k, q = q0 + qs * d;
+    plot(int(x_major ? p : q), int(x_major ? q : p));
+    if (k == k1) return;
+    if (e >= 0) {
+      ++d;
+      e -= M2;
     }
-    plot(x0, y0);
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
+    e += m2;
   }
 }
 
+// Cuts the segment a–b to the rectangle r (Liang–Barsky); false when nothing
+// of it is inside.
+bool cut_segment(QPointF& a, QPointF& b, const QRectF& r) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const QPointF from = a;
+  a = QPointF(from.x() + t0 * dx, from.y() + t0 * dy);
+  b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
+  return true;
+}
+
 // A rectangle with elliptic corners of radii (a, b), pixel centres tested; a
-// whole ellipse when the radii are half the box.
-mask round_shape(const QRect& box, double a, double b) {
-  mask m(box);
-  double l = box.left(), t = box.top(), r = box.left() + box.width(), bo = box.top() + box.height();
-  for (int y = box.top(); y <= box.bottom(); ++y)
-    for (int x = box.left(); x <= box.right(); ++x) {
+// whole ellipse when the radii are half the box. Only the pixels inside limit
+// are tested and kept.
+mask round_shape(const box64& box, double a, double b, const QRect& limit) {
+  mask m(cut(box, limit));
+  const double l = double(box.left), t = double(box.top), r = double(box.right), bo = double(box.bottom);
+  for (int y = m.box.top(); y <= m.box.bottom(); ++y)
+    for (int x = m.box.left(); x <= m.box.right(); ++x) {
       double px = x + 0.5, py = y + 0.5;
       bool inside = true;
       if (a > 0 && b > 0) {
@@ -187,10 +275,10 @@ mask round_shape(const QRect& box, double a, double b) {
   return m;
 }
 
-
-QRect normalised_box(const target& t, int left, int top, int right, int bottom) {
-  QPoint a = QPoint(std::min(left, right), std::min(top, bottom)) + t.org;
-  return QRect(a.x(), a.y(), std::abs(right - left), std::abs(bottom - top));
+box64 normalised_box(const target& t, int left, int top, int right, int bottom) {
+  const i64 l = std::min(left, right), tp = std::min(top, bottom);
+  return box64{l + t.org.x(), tp + t.org.y(), i64(std::max(left, right)) + t.org.x(),
+               i64(std::max(top, bottom)) + t.org.y()};
 }
 
 int pen_width_of(const HPEN__* pen) {
@@ -210,16 +298,22 @@ void draw_shape(const target& t, const mask& shape) {
   finish(t, shape.box);
 }
 
-// Marks in m the pixels a polyline of a wide pen covers.
-void wide_line(mask& m, QPoint a, QPoint b, int width) {
+// Marks in m the pixels a line of a wide pen covers. Only the part of the
+// line near m's box is drawn (its caps lie outside), so the drawing stays
+// within the range the painter handles whatever the line's length.
+void wide_line(mask& m, i64 ax, i64 ay, i64 bx, i64 by, int width) {
+  if (m.box.isEmpty()) return;
+  const QPointF origin(m.box.topLeft()), centre(0.5, 0.5);
+  QPointF a = QPointF(double(ax), double(ay)) - origin, b = QPointF(double(bx), double(by)) - origin;
+  const double reach = 2.0 * width + 2;
+  if (!cut_segment(a, b, QRectF(-reach, -reach, m.box.width() + 2 * reach, m.box.height() + 2 * reach))) return;
   QImage img(m.box.size(), QImage::Format_ARGB32_Premultiplied);
   img.fill(0);
   {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    QPointF centre(0.5, 0.5);
-    p.drawLine(QPointF(a - m.box.topLeft()) + centre, QPointF(b - m.box.topLeft()) + centre);
+    p.drawLine(a + centre, b + centre);
   }
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x)
@@ -603,18 +697,22 @@ BOOL LineTo(HDC dc, int x, int y) {
   g.st.pos = QPoint(x, y);
   target t = target_of(dc);
   if (!t.ok) return FALSE;
-  QPoint a = from + t.org, b = QPoint(x, y) + t.org;
+  const i64 ax = i64(from.x()) + t.org.x(), ay = i64(from.y()) + t.org.y();
+  const i64 bx = i64(x) + t.org.x(), by = i64(y) + t.org.y();
   HPEN__* pen = dc_pen(dc);
   int width = pen_width_of(pen);
   if (!width) return TRUE;
-  QRect box = QRect(a, b).normalized().adjusted(-width, -width, width, width);
+  const QRect box = cut(box64{std::min(ax, bx) - width, std::min(ay, by) - width, std::max(ax, bx) + width + 1,
+                              std::max(ay, by) + width + 1},
+                        t.clip.boundingRect());
+  if (box.isEmpty()) return TRUE;
   if (width == 1) {
     // The end point is left out, so joined lines touch each corner once; a
     // line never plots a pixel twice.
-    if (g.st.rop2 != R2_NOP) line_pixels(a.x(), a.y(), b.x(), b.y(), false, plotter(t, rgb_of(pen->colour), g.st.rop2));
+    if (g.st.rop2 != R2_NOP) line_pixels(ax, ay, bx, by, false, box, plotter(t, rgb_of(pen->colour), g.st.rop2));
   } else {
     mask m(box);
-    wide_line(m, a, b, width);
+    wide_line(m, ax, ay, bx, by, width);
     paint_mask(t, m, rgb_of(pen->colour), g.st.rop2);
   }
   finish(t, box);
@@ -624,15 +722,17 @@ BOOL LineTo(HDC dc, int x, int y) {
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   target t = target_of(dc);
   if (!t.ok) return FALSE;
-  QRect box = normalised_box(t, left, top, right, bottom);
-  if (box.isEmpty()) return TRUE;
-  // The pen frames the inside of the box; the brush fills what is left.
+  const box64 full = normalised_box(t, left, top, right, bottom);
+  if (full.empty()) return TRUE;
+  // The pen frames the inside of the box; the brush fills what is left. Both
+  // are cut to the clip only once the frame's inner edge is known.
   const gui_dc& g = state_of(dc);
   HPEN__* pen = dc_pen(dc);
   HBRUSH__* brush = dc_brush(dc);
   int w = pen_width_of(pen);
-  QRect inner = box.adjusted(w, w, -w, -w);
-  if (inner.isEmpty()) inner = QRect();
+  const QRect area = clip_area(t, 1);
+  const QRect box = cut(full, area);
+  QRect inner = cut(box64{full.left + w, full.top + w, full.right - w, full.bottom - w}, area);
   if (brush && !brush->null) paint_region(t, inner, rgb_of(brush->colour), g.st.rop2);
   if (w) paint_region(t, QRegion(box) - QRegion(inner), rgb_of(pen->colour), g.st.rop2);
   finish(t, box);
@@ -642,36 +742,82 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   target t = target_of(dc);
   if (!t.ok) return FALSE;
-  QRect box = normalised_box(t, left, top, right, bottom);
-  draw_shape(t, round_shape(box, box.width() / 2.0, box.height() / 2.0));
+  const box64 box = normalised_box(t, left, top, right, bottom);
+  const double a = double(box.right - box.left) / 2, b = double(box.bottom - box.top) / 2;
+  // The outline is found from each pixel's neighbours: a pen width beyond
+  // the clip is enough to know it inside.
+  draw_shape(t, round_shape(box, a, b, clip_area(t, pen_width_of(dc_pen(dc)) + 1)));
   return TRUE;
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int cw, int ch) {
   target t = target_of(dc);
   if (!t.ok) return FALSE;
-  QRect box = normalised_box(t, left, top, right, bottom);
-  double a = std::min(std::abs(cw) / 2.0, box.width() / 2.0), b = std::min(std::abs(ch) / 2.0, box.height() / 2.0);
-  draw_shape(t, round_shape(box, a, b));
+  const box64 box = normalised_box(t, left, top, right, bottom);
+  const double a = std::min(std::abs(double(cw)) / 2.0, double(box.right - box.left) / 2.0);
+  const double b = std::min(std::abs(double(ch)) / 2.0, double(box.bottom - box.top) / 2.0);
+  draw_shape(t, round_shape(box, a, b, clip_area(t, pen_width_of(dc_pen(dc)) + 1)));
   return TRUE;
 }
+
+namespace {
+
+// Cuts a closed polygon to the rectangle r (Sutherland–Hodgman). Inside r
+// every point keeps its winding number, so the alternate fill stays the same
+// there.
+QPolygonF cut_polygon(QPolygonF poly, const QRectF& r) {
+  auto edge = [&](auto inside, auto cross) {
+    QPolygonF out;
+    for (int i = 0; i < poly.size(); ++i) {
+      const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+      if (inside(a)) out << a;
+      if (inside(a) != inside(b)) out << cross(a, b);
+    }
+    poly = out;
+  };
+  auto at_x = [](QPointF a, QPointF b, double x) { return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())); };
+  auto at_y = [](QPointF a, QPointF b, double y) { return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y); };
+  edge([&](QPointF p) { return p.x() >= r.left(); }, [&](QPointF a, QPointF b) { return at_x(a, b, r.left()); });
+  edge([&](QPointF p) { return p.x() <= r.right(); }, [&](QPointF a, QPointF b) { return at_x(a, b, r.right()); });
+  edge([&](QPointF p) { return p.y() >= r.top(); }, [&](QPointF a, QPointF b) { return at_y(a, b, r.top()); });
+  edge([&](QPointF p) { return p.y() <= r.bottom(); }, [&](QPointF a, QPointF b) { return at_y(a, b, r.bottom()); });
+  return poly;
+}
+
+}  // namespace
 
 BOOL Polygon(HDC dc, const POINT* pts, int count) {
   target t = target_of(dc);
   if (!t.ok || !pts || count < 2) return FALSE;
   count = std::min(count, 100);
-  QPolygon poly;
-  for (int i = 0; i < count; ++i) poly << QPoint(pts[i].x, pts[i].y) + t.org;
-  QRect box = poly.boundingRect().adjusted(0, 0, 1, 1);
-  // The filled area: pixel centres inside (alternate rule).
+  std::vector<std::array<i64, 2>> corner(static_cast<std::size_t>(count));
+  box64 bounds{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  for (int i = 0; i < count; ++i) {
+    corner[i] = {i64(pts[i].x) + t.org.x(), i64(pts[i].y) + t.org.y()};
+    bounds = box64{std::min(bounds.left, corner[i][0]), std::min(bounds.top, corner[i][1]),
+                   std::max(bounds.right, corner[i][0] + 1), std::max(bounds.bottom, corner[i][1] + 1)};
+  }
+  // Only the part inside the clip is worked out.
+  const QRect box = cut(bounds, t.clip.boundingRect());
+  if (box.isEmpty()) return TRUE;
+  // The filled area: pixel centres inside (alternate rule), with the polygon
+  // cut to a little beyond the box when it reaches far outside it.
+  QPolygonF poly;
+  for (const auto& c : corner) poly << QPointF(double(c[0] - box.left()), double(c[1] - box.top()));
+  const QRectF reach(-2, -2, box.width() + 4, box.height() + 4);
+  const bool far = !reach.contains(poly.boundingRect());
+  if (far) poly = cut_polygon(poly, reach);
   QImage img(box.size(), QImage::Format_ARGB32_Premultiplied);
   img.fill(0);
-  {
+  if (poly.size() >= 3) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    p.drawPolygon(poly.translated(-box.topLeft()), Qt::OddEvenFill);
+    if (far)
+      p.drawPolygon(poly, Qt::OddEvenFill);
+    else
+      p.drawPolygon(poly.toPolygon(), Qt::OddEvenFill);
   }
   mask fill(box), outline(box);
   for (int y = 0; y < img.height(); ++y)
@@ -680,8 +826,9 @@ BOOL Polygon(HDC dc, const POINT* pts, int count) {
   HPEN__* pen = dc_pen(dc);
   if (pen_width_of(pen))
     for (int i = 0; i < count; ++i) {  // a corner shared by two edges is plotted once
-      QPoint a = poly[i], b = poly[(i + 1) % count];
-      line_pixels(a.x(), a.y(), b.x(), b.y(), true, [&](int x, int y) {
+      const auto& a = corner[i];
+      const auto& b = corner[(i + 1) % count];
+      line_pixels(a[0], a[1], b[0], b[1], true, box, [&](int x, int y) {
         outline.set(x, y);
         fill.set(x, y, false);
       });

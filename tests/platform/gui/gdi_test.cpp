@@ -1,6 +1,11 @@
 // GDI pixels: shape rules, raster operations, DIB layout and blits.
+#include <chrono>
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <set>
+#include <utility>
 
 #include "gui_test_util.h"
 #include "platform/gui/blit.h"
@@ -311,6 +316,169 @@ TEST_F(GdiTest, ViewportOriginAndClipPlaceGraphicChildren) {
   EXPECT_EQ(box.top, 10);
   EXPECT_EQ(box.right, 28);
   EXPECT_EQ(box.bottom, 18);
+}
+
+// The non-white pixels of a window's surface inside (left, top, w, h), as
+// points relative to that corner.
+std::set<std::pair<int, int>> ink_of(HWND h, int left, int top, int w, int hgt) {
+  const QImage& img = paint::gui::find_window(h)->surface;
+  std::set<std::pair<int, int>> out;
+  for (int y = 0; y < hgt; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((img.pixel(left + x, top + y) & 0xFFFFFF) != 0xFFFFFF) out.insert({x, y});
+  return out;
+}
+
+// The walk along a whole line, end point left out, as lines have always been
+// drawn: the reference for lines cut to a surface.
+std::set<std::pair<int, int>> whole_walk(int x0, int y0, int x1, int y1, const RECT& keep) {
+  std::set<std::pair<int, int>> out;
+  int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  while (x0 != x1 || y0 != y1) {
+    if (x0 >= keep.left && x0 < keep.right && y0 >= keep.top && y0 < keep.bottom) out.insert({x0, y0});
+    int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x0 += sx;
+    if (e2 <= dx) err += dx, y0 += sy;
+  }
+  return out;
+}
+
+// Lines reaching outside the surface (and outside a clip inside it) are cut
+// before they are walked, and keep exactly the pixels the whole walk plots
+// there, in every direction and slope.
+TEST_F(GdiTest, LinesCutToTheSurfaceKeepTheWholeWalksPixels) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> xs(-90, 150), ys(-70, 120);
+  const RECT surface{0, 0, 64, 48}, clip{9, 7, 51, 38};
+  RECT all{0, 0, 64, 48};
+  for (int i = 0; i < 400; ++i) {
+    const int x0 = xs(rng), y0 = ys(rng), x1 = xs(rng), y1 = ys(rng);
+    const bool clipped = i % 2;
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const int saved = SaveDC(dc);
+    if (clipped) IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+    RestoreDC(dc, saved);
+    ASSERT_EQ(ink_of(win, 0, 0, 64, 48), whole_walk(x0, y0, x1, y1, clipped ? clip : surface))
+        << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")" << (clipped ? " clipped" : "");
+  }
+}
+
+// Coordinates at the ends of the int range: only what lies on the surface is
+// worked out, so each figure is drawn at once.
+TEST_F(GdiTest, FiguresBillionsOfPixelsLongDrawTheirVisiblePartQuickly) {
+  RECT all{0, 0, 64, 48};
+  HPEN wide = CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
+  const POINT triangle[] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}};
+  struct figure {
+    const char* name;
+    std::function<void()> draw;
+    RECT ink;
+    std::size_t pixels;  // inked in full: rows, the diagonal or the whole area
+  } figures[] = {
+      {"line across row 5",
+       [&] {
+         MoveToEx(dc, -2000000000, 5, nullptr);
+         LineTo(dc, 2000000000, 5);
+       },
+       {0, 5, 64, 6},
+       64},
+      {"diagonal through the int range",
+       [&] {
+         MoveToEx(dc, INT_MIN, INT_MIN, nullptr);
+         LineTo(dc, INT_MAX, INT_MAX);
+       },
+       {0, 0, 48, 48},
+       48},
+      {"wide line",
+       [&] {
+         HGDIOBJ old = SelectObject(dc, wide);
+         MoveToEx(dc, 2000000000, 5, nullptr);
+         LineTo(dc, -2000000000, 5);
+         SelectObject(dc, old);
+       },
+       {0, 4, 64, 7},
+       3 * 64},
+      {"top of a huge ellipse", [&] { Ellipse(dc, -1000000000, 10, 1000000000, 2000000010); }, {0, 10, 64, 11}, 64},
+      {"frame of a huge rectangle", [&] { Rectangle(dc, -2000000000, 20, 2000000000, 2000000000); }, {0, 20, 64, 21}, 64},
+      {"huge filled triangle",
+       [&] {
+         SelectObject(dc, GetStockObject(BLACK_BRUSH));
+         Polygon(dc, triangle, 3);
+       },
+       {0, 0, 64, 48},
+       64 * 48},
+  };
+  for (const figure& f : figures) {
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const auto start = std::chrono::steady_clock::now();
+    f.draw();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << f.name;
+    RECT box = ink_box();
+    EXPECT_EQ((std::vector<LONG>{box.left, box.top, box.right, box.bottom}),
+              (std::vector<LONG>{f.ink.left, f.ink.top, f.ink.right, f.ink.bottom}))
+        << f.name;
+    EXPECT_EQ(ink_of(win, 0, 0, 64, 48).size(), f.pixels) << f.name;
+  }
+  DeleteObject(wide);
+}
+
+// A figure that reaches past the surface's edge has the pixels there that it
+// has on a larger surface that holds it whole: the outline beside the cut,
+// the fill and a wide pen's line included.
+TEST_F(GdiTest, FiguresCutAtTheEdgeMatchTheirWholeDrawing) {
+  HWND large = top(0, 0, 400, 300);
+  paint::pump_messages();
+  HDC big = GetDC(large);
+  HPEN pen = CreatePen(PS_SOLID, 3, RGB(200, 0, 0));
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 200));
+  const POINT shift{150, 120};  // where the small surface's corner lies on the large one
+  struct figure {
+    const char* name;
+    std::function<void(HDC, int, int)> draw;  // at an offset
+  } figures[] = {
+      {"ellipse", [](HDC d, int ox, int oy) { Ellipse(d, ox - 120, oy - 90, ox + 150, oy + 110); }},
+      {"round rect", [](HDC d, int ox, int oy) { RoundRect(d, ox - 100, oy - 80, ox + 40, oy + 30, 50, 40); }},
+      {"rectangle", [](HDC d, int ox, int oy) { Rectangle(d, ox - 100, oy + 3, ox + 40, oy + 150); }},
+      {"polygon",
+       [](HDC d, int ox, int oy) {
+         const POINT p[] = {{ox - 140, oy - 100}, {ox + 200, oy + 20}, {ox + 10, oy + 110}, {ox + 30, oy - 50}};
+         Polygon(d, p, 4);
+       }},
+      {"wide line",
+       [](HDC d, int ox, int oy) {
+         MoveToEx(d, ox - 130, oy + 100, nullptr);
+         LineTo(d, ox + 170, oy - 60);
+       }},
+  };
+  for (const figure& f : figures) {
+    RECT small_all{0, 0, 64, 48}, big_all{0, 0, 400, 300};
+    FillRect(dc, &small_all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(big, &big_all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    for (HDC d : {dc, big}) {
+      SelectObject(d, pen);
+      SelectObject(d, brush);
+    }
+    f.draw(dc, 0, 0);
+    f.draw(big, shift.x, shift.y);
+    const auto cut = ink_of(win, 0, 0, 64, 48);
+    EXPECT_FALSE(cut.empty()) << f.name;
+    EXPECT_EQ(cut, ink_of(large, shift.x, shift.y, 64, 48)) << f.name;
+    const QImage& a = paint::gui::find_window(win)->surface;
+    const QImage& b = paint::gui::find_window(large)->surface;
+    EXPECT_EQ(a.copy(0, 0, 64, 48), b.copy(shift.x, shift.y, 64, 48)) << f.name << ": the colours too";
+  }
+  for (HDC d : {dc, big}) {
+    SelectObject(d, GetStockObject(BLACK_PEN));
+    SelectObject(d, GetStockObject(WHITE_BRUSH));
+  }
+  DeleteObject(pen);
+  DeleteObject(brush);
+  ReleaseDC(large, big);
 }
 
 TEST_F(GdiTest, GlobalMemoryBlocks) {
