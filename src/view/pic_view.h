@@ -186,9 +186,11 @@ public:
   // The tenths field from t, then set_angle with t tenths of a degree in
   // radians.
   void set_angle_tenths(int t, bool redraw);
-  // Stores s unclamped (0 and non-finite values are ignored entirely); when it
-  // changed, marks every tile and rebuilds the magnify table. Notifies and
-  // stamps the change time in every case; does not repaint.
+  // Stores s clamped to [0.0625, 16] as set_view does (the navigator's own
+  // view unclamped: it fits the whole canvas); 0 and non-finite values are
+  // ignored entirely. When the scale changed, marks every tile and rebuilds
+  // the magnify table. Notifies and stamps the change time in every case;
+  // does not repaint.
   void set_scale(double s);
   // Centre, scale (clamped to [0.0625, 16], NaN → 0.0625) and angle at once;
   // nothing besides the tenths field when all equal the stored values.
@@ -273,6 +275,8 @@ public:
   TCanvas* canvas = nullptr;  // the control's canvas; not owned
   // The transform: change these through the setters, which keep the cached
   // cosines and sines, the magnify table and the tiles in step.
+  // The zoom range of a view (set_view and set_scale keep to it).
+  static constexpr double min_scale = 0.0625, max_scale = 16.0;
   double scale = 1.0;  // window pixels per canvas pixel
   double angle = 0.0;  // radians, in [0, 2π)
   int32_t angle_tenths = 0;  // tenths of a degree, as last given (see angle_to_tenths)

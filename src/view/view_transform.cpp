@@ -17,7 +17,10 @@ namespace {
 
 constexpr double half_degree = 0.008726646259971648;
 constexpr double angle_limit = 31415.926535897932;  // 10000π
-constexpr double min_view_scale = 0.0625, max_view_scale = 16.0;
+double clamp_view_scale(double s) {
+  if (!(s >= PicView::min_scale)) return PicView::min_scale;  // NaN too
+  return std::min(s, PicView::max_scale);
+}
 
 }  // namespace
 
@@ -154,6 +157,11 @@ void PicView::set_scale(double s) {
   // A zero or non-finite scale would make every conversion and blit step
   // meaningless; such requests change nothing.
   if (s == 0 || !std::isfinite(s)) return;
+  // A view is zoomed within the range set_view keeps to: far outside it the
+  // view's corners lie billions of pixels apart, and whatever draws them (the
+  // navigator's frame) has no end of work. The navigator's own view fits the
+  // whole canvas at whatever scale that takes.
+  if (!is_navigator()) s = clamp_view_scale(s);
   if (s != scale) {
     scale = s;
     invalidate_all_tiles();
@@ -162,15 +170,6 @@ void PicView::set_scale(double s) {
   notify_view_changed();
   last_transform_change = timeGetTime();
 }
-
-namespace {
-
-double clamp_view_scale(double s) {
-  if (!(s >= min_view_scale)) return min_view_scale;  // NaN too
-  return std::min(s, max_view_scale);
-}
-
-}  // namespace
 
 void PicView::set_view(double cx, double cy, double s, double a) {
   angle_tenths = angle_to_tenths(a);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,8 +15,11 @@
 
 #include "../support/program_run.h"
 #include "../support/test_util.h"
+#include "app/app_access.h"
 #include "app/entry/program.h"
+#include "app/paint_app.h"
 #include "commands/execute_command.h"
+#include "panels/navi/view_ctrls.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
@@ -110,6 +115,37 @@ TEST_F(ScriptProgramTest, MenuAndConsoleScriptsThatNeverReturnAreStoppedWithEsca
   EXPECT_EQ(spins, 2);
   EXPECT_EQ(lines, (std::vector<std::string>{"[エラー ] spin.kas(3): Esc キーで中断しました",
                                              "[エラー ] console.kas(2): Esc キーで中断しました"}));
+}
+
+// A script that zooms the view far out or in, or moves it far away, returns
+// at once (the navigator frames the view as it changes): the scale stops at
+// the zoom range's ends, a scale that is no number is ignored.
+TEST_F(ScriptProgramTest, ScriptsZoomingOrMovingTheViewFarReturnAtOnce) {
+  std::vector<std::string> lines;
+  bool framed = false;
+  std::chrono::steady_clock::duration took{};
+  run([&] {
+    execute_command(0x8205);  // a new picture in a view
+    execute_command(0x8D04);  // the navigator window
+    for (c_view_ctrl* c : get_app()->navi_ctrls)
+      if (auto* n = dynamic_cast<TNaviCtrl*>(c); n && n->view && n->view->main_view) framed = true;
+    kas::n_angel_script* host = kas::get_angel_script();
+    ASSERT_NE(host, nullptr);
+    host->show_script_window();
+    const auto start = std::chrono::steady_clock::now();
+    host->run_console(
+        "kv_canvas c = get_active_canvas();"
+        "set_scale(c, 1e-8); puts(get_scale(c)); set_scale(c, 1e9); puts(get_scale(c));"
+        "set_scale(c, sqrt(-1.0)); puts(get_scale(c));"
+        "set_scale(c, 1e-8); kv_point far; far.x = 1e300; far.y = -1e300; set_origin(c, far);"
+        "set_rotate(c, 1e300); puts(get_rotate(c)); puts(get_origin(c).x);");
+    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+    took = std::chrono::steady_clock::now() - start;
+    lines = console_lines();
+  });
+  EXPECT_TRUE(framed) << "the navigator follows the view";
+  EXPECT_EQ(lines, (std::vector<std::string>{"0.0625", "16", "16", "0", "1E300"}));
+  EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 }  // namespace

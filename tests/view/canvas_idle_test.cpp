@@ -153,19 +153,19 @@ TEST_F(CanvasIdle, TheGamePadScrollsZoomsAndTurnsTheView) {
   release_pad();
 }
 
-TEST_F(CanvasIdle, HoldingDPadUpZoomsToThirtyTwoAndTheReleaseRedrawsInFull) {
+TEST_F(CanvasIdle, HoldingDPadUpZoomsToTheRangesEndAndTheReleaseRedrawsInFull) {
   open_view();
   use_pad("full");
   set_pad(0, 0, 0, 0, 0x0001);
   double expected = cv()->scale;
   for (int i = 0; i < 60; ++i) {
     idle();
-    expected = std::min(expected * 1.1111111111111112, 32.0);
+    expected = std::min(expected * 1.1111111111111112, 16.0);
     ASSERT_DOUBLE_EQ(cv()->scale, expected) << i;
   }
-  EXPECT_EQ(cv()->scale, 32);
+  EXPECT_EQ(cv()->scale, 16);
   idle();
-  EXPECT_EQ(cv()->scale, 32);
+  EXPECT_EQ(cv()->scale, 16);
   EXPECT_FALSE(game_pad_in_motion());  // at the bound nothing moves any more
 
   set_pad(0, 0, 0, 0, 0x0002);

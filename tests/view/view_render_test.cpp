@@ -501,7 +501,8 @@ TEST_F(ViewRender, AbsurdTransformsRenderSomethingDefined) {
   make(20, 20, 16, 16, smooth);
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   for (double scale : {1e-9, 1e9}) {
-    view->set_scale(scale);
+    view->scale = scale;  // past what set_scale keeps to
+    view->build_magnify_table();
     const c_dpoint o = view->view_to_canvas(0, 0);
     for (int mode : {0, 2, 4})
       for (bool fast : {false, true}) {

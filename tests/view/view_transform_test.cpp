@@ -208,20 +208,29 @@ TEST_F(ViewTransform, ScaleSetters) {
   for (double s : {0.0, nan, inf, -inf}) v.set_scale(s);
   EXPECT_EQ(v.notifies, 0);
   EXPECT_EQ(v.scale, 2);
-  // The same scale notifies and stamps; a new one (unclamped) also marks and
-  // rebuilds the table; neither repaints.
+  // The same scale notifies and stamps; a new one also marks and rebuilds
+  // the table; neither repaints.
   now = 9000;
   clear_marks(v);
   v.set_scale(2);
   EXPECT_EQ(v.notifies, 1);
   EXPECT_EQ(v.last_transform_change, 9000u);
   EXPECT_FALSE(all_tiles_marked(v));
-  v.set_scale(40);
-  EXPECT_EQ(v.scale, 40);
+  v.set_scale(12);
+  EXPECT_EQ(v.scale, 12);
   EXPECT_TRUE(all_tiles_marked(v));
-  EXPECT_EQ(v.magnify_table[127], 80);  // 6 ramp entries from 125: 0, 40, 80 …
+  EXPECT_EQ(v.magnify_table[127], 120);  // 21 ramp entries from 117: 0, 12, 24 …
   EXPECT_EQ(v.redraws, 0);
   EXPECT_EQ(v.notifies, 2);
+  // Beyond the zoom range set_scale stops at its ends, as set_view does.
+  const struct {
+    double in, stored;
+  } ends[] = {{40, 16}, {1e9, 16}, {1e-8, 0.0625}, {-3, 0.0625}, {0.0625, 0.0625}, {16, 16}};
+  for (const auto& e : ends) {
+    v.set_scale(e.in);
+    EXPECT_EQ(v.scale, e.stored) << e.in;
+  }
+  EXPECT_EQ(v.magnify_table[127], 112);  // the table of scale 16
 }
 
 // zoom_at, rotate_at and the mirror flips about a window point keep the canvas

@@ -3,6 +3,7 @@
 // drags on a main view.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -278,6 +279,32 @@ TEST_F(NaviWindow, RotateDragFromTheCentre) {
   navi->mouse_move(75, 55);  // a quarter turn
   EXPECT_NEAR(main->angle, pi / 2, 1e-12);
   navi->mouse_up();
+}
+
+// The navigator fits the whole canvas at whatever scale that takes, while
+// the main view it zooms stops at the zoom range's ends. Even a main view far
+// outside the range (its field set directly) makes a frame billions of
+// pixels long that is drawn at once: only its visible part is walked.
+TEST_F(NaviWindow, ZoomStopsAtTheRangeAndHugeFramesDrawAtOnce) {
+  navi->set_client_size(15, 10);
+  EXPECT_EQ(navi->scale, 0.025);
+  navi->set_client_size(150, 100);
+
+  main->set_view(300, 200, 1.0, 0);
+  navi->mouse_down(44, 27);  // a zoom corner, 154 canvas pixels from the centre
+  navi->mouse_move(75, 51);  // dragged to 4 pixels from it: zoom in 38 times
+  EXPECT_EQ(main->scale, 16);
+  navi->mouse_up();
+  main->set_scale(1e-8);
+  EXPECT_EQ(main->scale, 0.0625);
+
+  main->scale = 1e-8;
+  const auto start = std::chrono::steady_clock::now();
+  navi->redraw();
+  navi->update_view_frame();
+  navi->erase_view_frame();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(navi->frame[0].x, -1e9);
 }
 
 // Without a main view the navigator draws no frame and ignores the mouse.

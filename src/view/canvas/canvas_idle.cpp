@@ -46,7 +46,8 @@ void CanvasView::poll_pad() {
   if (pad.buttons & 0x0001) s *= 1.1111111111111112;
   if (pad.buttons & 0x0008) a -= std::numbers::pi / 20;
   if (pad.buttons & 0x0004) a += std::numbers::pi / 20;
-  if (s != scale) s = std::clamp(s, 0.001, 32.0);
+  // At the zoom range's ends the held button no longer moves the view.
+  if (s != scale) s = std::clamp(s, min_scale, max_scale);
 
   bool moved = false;
   if (dx != 0 || dy != 0) {

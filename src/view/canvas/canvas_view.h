@@ -213,7 +213,7 @@ public:
   // right y 10000) scroll by −lx / 300 and ly / 300 window pixels, zoom by
   // 1 + ry / 120000 and turn by −rx / 65000 radians; buttons 0x0002 and
   // 0x0001 zoom by 0.9 and 10 / 9, 0x0008 and 0x0004 turn by −π/20 and π/20;
-  // the scale stays within [0.001, 32]. The poll after the pad stops moving
+  // the scale stays within the zoom range. The poll after the pad stops moving
   // the view marks every tile for the full-quality redraw.
   void poll_pad();
 
