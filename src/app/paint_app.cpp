@@ -41,6 +41,7 @@
 #include "base/tool_params.h"
 #include "brush/app_listener.h"
 #include "brush/brush_engine.h"
+#include "brush/brush_engine_replay.h"
 #include "brush/brush_engine_source.h"
 #include "brush/brush_mgr.h"
 #include "brush/stroke_brush.h"
@@ -446,6 +447,9 @@ void c_app0::create_services(c_services& services) {
     services.add<c_cbrush_engine_source>(std::make_unique<c_brush_engine_source>());
   // The stroke-opacity merge reads the current brush through it.
   if (!services.find<c_stroke_brush>()) add_stroke_brush(services);
+  // The drawing recorder plays its log back through the engine it finds here.
+  if (!services.find<c_anime_replay_engine>())
+    services.add<c_anime_replay_engine>(std::make_unique<c_brush_engine_replay>());
   record("key presets");
   load_key_presets(services);
 }
@@ -638,6 +642,7 @@ c_paint_app::~c_paint_app() {
   services->remove<c_temp_files>();
   services->remove<c_cbrush_engine_source>();
   services->remove<c_stroke_brush>();
+  services->remove<c_anime_replay_engine>();
   services->remove<BrushEngine>();
   services->remove<c_brush_mgr>();
   services->remove<ScTileMgr>();

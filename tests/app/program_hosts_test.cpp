@@ -27,6 +27,7 @@
 #include "panels/color/color_sliders.h"
 #include "panels/color/fb_color_ctrl.h"
 #include "panels/color/hsv_ctrl.h"
+#include "picture/anime_logger.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
@@ -224,6 +225,30 @@ TEST_F(ProgramHostsTest, APsOpacityBelowFullLaysTheStrokeOverTheLayerAtThatOpaci
 
 // Ctrl + right press where a stroke lies, with the rulers off: the layer menu
 // pops up at the pointer with the layers painted there.
+// The drawing recorder's log plays back through the engine the program gives
+// the picture: a logged stroke (pressure on the pen's 0-4096 scale) paints the
+// current layer as one undo record.
+TEST_F(ProgramHostsTest, ALoggedStrokePlaysBackOntoTheActivePicture) {
+  run([] {
+    execute_command(0x8205);
+    Pic* pic = get_active_pic();
+    ASSERT_TRUE(pic && get_anime_replay_engine());
+    c_anime_logger log;
+    log.commands.push_back(new cac_be_begin_paint(2));
+    auto* stroke = new cac_stroke;
+    for (int i = 0; i <= 10; ++i)
+      stroke->points.push_back(new cac_stroke::c_point{float(20 + 8 * i), 40.0f, 4096.0f, 10 * i});
+    log.commands.push_back(stroke);
+    log.commands.push_back(new cac_be_end_paint);
+    const int records = pic->undo_stack.size();
+    EXPECT_EQ(log.replay(pic), pic);
+    EXPECT_EQ(pic->undo_stack.size(), records + 1);
+    unsigned char px[4] = {};
+    get_layer_pixel(px, pic->get_current_layer(), 60, 40);
+    EXPECT_GT(int(px[3]), 0);
+  });
+}
+
 TEST_F(ProgramHostsTest, CtrlRightPressOnTheCanvasPopsTheLayerMenu) {
   run([] {
     execute_command(0x8205);
