@@ -14,6 +14,7 @@ packages=(
   # the GUI layer: Qt 6 Widgets, its platform plug-ins, the X keymap, the fonts
   # the program's face names map to; Xvfb and ImageMagick for screenshots
   qt6-base-dev qt6-qpa-plugins libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb1-dev  # the key watch asks the X server for the keyboard while a script runs
   fonts-dejavu-core fonts-ipafont-gothic xvfb imagemagick
   locales  # locale sources: a test compiles a comma-decimal locale from them
   nodejs   # runs the generator of PSD files written by another program's writer
