@@ -126,6 +126,8 @@ TToolBoxForm::TToolBoxForm(TComponent* owner) : TForm(owner) {
                            &zoom_btn, &path_btn, &vector_btn})
     *b = make_button(this, Panel1);
   for (const tool_button& t : kToolButtons) set_designed_glyph(this->*t.button, t.icon);
+  // The window's keys, whichever of its controls has the keyboard.
+  KeyPreview = true;
   OnKeyDown = [](TObject*, WORD& key, TShiftState shift) { route_key_down(key, shift); };
   OnKeyUp = [](TObject*, WORD& key, TShiftState shift) { route_key_up(key, shift); };
   auto mouse_down = [this](TObject* s, TMouseButton b, TShiftState shift, int x, int y) {

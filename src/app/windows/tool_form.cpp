@@ -26,6 +26,14 @@ constexpr int kFoldedTop = -7;
 constexpr int kFoldedHeight = 10;
 constexpr int kFoldedMaxWidth = 135;
 
+// A field that takes typed keys itself has the keyboard (a text field, or a
+// list box that picks the item a typed letter begins): they are its keys, not
+// shortcuts.
+bool typing_text(const TForm* form) {
+  TWinControl* c = form->ActiveControl();
+  return dynamic_cast<TEdit*>(c) || dynamic_cast<TMemo*>(c) || dynamic_cast<TComboBox*>(c);
+}
+
 std::string caption_of(const char* english, const char* japanese) {
   return ui_language_english() ? english : japanese;
 }
@@ -128,9 +136,16 @@ TToolForm::TToolForm(TComponent* owner) : TForm(owner) {
   SetColor(clBtnFace);
   Font()->SetName("ＭＳ Ｐゴシック");
   Font()->SetHeight(-12);
-  // What the designed form's creation hooks up.
-  OnKeyDown = [](TObject*, WORD& key, TShiftState shift) { route_key_down(key, shift); };
-  OnKeyUp = [](TObject*, WORD& key, TShiftState shift) { route_key_up(key, shift); };
+  // What the designed form's creation hooks up. The window's keys go to the
+  // routing whichever of its controls has the keyboard (a slider's panel
+  // keeps it after a click), except what is typed into a text field.
+  KeyPreview = true;
+  OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) {
+    if (!typing_text(this)) route_key_down(key, shift);
+  };
+  OnKeyUp = [this](TObject*, WORD& key, TShiftState shift) {
+    if (!typing_text(this)) route_key_up(key, shift);
+  };
   // A plug-in's popup windows go away whenever a panel window comes forward.
   OnActivate = [](TObject*) { host_hide_popups(); };
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };

@@ -204,13 +204,15 @@ void guarded(TObject* sender, const std::function<void()>& fn) {
 namespace {
 
 // Offers keys typed into a hosted widget to the form first, as the class
-// library's own key messages do.
+// library's own key messages do: presses and releases, so a form that
+// previews a key's press hears its release too.
 class hosted_key_filter : public QObject {
 public:
   explicit hosted_key_filter(TWinControl* c) : control_(c), guard_(c) {}
 
 protected:
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyRelease && guard_.Alive()) return Released(static_cast<QKeyEvent*>(e));
     if (e->type() != QEvent::KeyPress || !guard_.Alive()) return QObject::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
     int vk = 0;
@@ -245,6 +247,28 @@ protected:
   }
 
 private:
+  // A held key repeats as presses only.
+  bool Released(QKeyEvent* k) {
+    int vk = vk_from_qt_key(k->key(), k->modifiers() & Qt::KeypadModifier);
+    if (!vk || k->isAutoRepeat()) return false;
+    bool eaten = false;
+    TWinControl* c = control_;
+    guarded(c, [&] {
+      WORD key = WORD(vk);
+      TShiftState s = KeyboardShiftState();
+      TForm* form = c->ParentForm();
+      if (form && form_preview_key(form, WM_KEYUP, key, s)) {
+        eaten = true;
+        return;
+      }
+      if (c->OnKeyUp) {
+        c->OnKeyUp(c, key, s);
+        eaten = key == 0;
+      }
+    });
+    return eaten;
+  }
+
   TWinControl* control_;
   TObjectGuard guard_;
 };

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/vcl/clipboard.h"
@@ -302,6 +303,23 @@ TEST_F(GraphicsTest, KeyPreviewLetsTheFormSeeKeysBeforeTheFocusedControl) {
   EXPECT_EQ(seq, (std::vector<std::string>{"form 65", "child 65", "form 90"}));
   form->SetActiveControl(nullptr);
   EXPECT_EQ(form->ActiveControl(), nullptr);
+
+  // Typed into a hosted field: the form hears the press and the release
+  // (a held key's repeats as presses only), and the field still takes it.
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  form->OnKeyUp = [&](TObject*, WORD& key, TShiftState) { seq.push_back("form up " + std::to_string(key)); };
+  seq.clear();
+  QWidget* field = paint::vcl::hosted_widget(edit);
+  ASSERT_NE(field, nullptr);
+  for (auto [type, repeat] : {std::pair{QEvent::KeyPress, false}, std::pair{QEvent::KeyRelease, true},
+                              std::pair{QEvent::KeyPress, true}, std::pair{QEvent::KeyRelease, false}}) {
+    QKeyEvent e(type, Qt::Key_B, Qt::NoModifier, "b", repeat);
+    QCoreApplication::sendEvent(field, &e);
+  }
+  pump();
+  EXPECT_EQ(seq, (std::vector<std::string>{"form 66", "form 66", "form up 66"}));
+  EXPECT_EQ(edit->Text(), "bb");
   delete form;
 }
 
