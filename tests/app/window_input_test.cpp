@@ -1,10 +1,14 @@
 // The running program under a user's input, as the window system delivers
 // it: keys go to the window that has the keyboard, whichever of the
-// program's windows that is, and reach the application's key routing.
+// program's windows that is, and reach the application's key routing; a click
+// on a title of the menu bar opens its menu.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -162,6 +166,37 @@ TEST_F(WindowInputTest, KeysReachTheRoutingFromThePanelWindowsAndTheToolBox) {
     EXPECT_EQ(memo->Lines()->Strings(0), "k");
     EXPECT_EQ(get_current_tool_id(), tool);
     delete memo;
+  });
+}
+
+// Each title of window 0's menu bar, clicked again and again: every click
+// opens its menu, also the first, when the program brings the menu's items up
+// to date.
+TEST_F(WindowInputTest, EveryClickOnAMenuTitleOpensItsMenu) {
+  run([] {
+    execute_command(0x8205);  // a picture: most items have a state to show
+    sgui::TKorvelPaintForm* window = get_active_main_form();
+    ASSERT_NE(window, nullptr);
+    QWidget* w = vcl::window_widget(window->Handle());
+    ASSERT_NE(w, nullptr);
+    const QList<QMenuBar*> rows = w->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(rows.isEmpty());
+    int titles = 0;
+    for (QMenuBar* row : rows)
+      for (int i = 0; i < int(row->actions().size()); ++i) {
+        ++titles;
+        for (int click = 0; click < 3; ++click) {
+          QAction* title = row->actions().at(i);
+          SCOPED_TRACE(title->text().toStdString() + " click " + std::to_string(click));
+          const QPointer<QMenu> menu = title->menu();
+          kvtest::click_menu_title(row, title);
+          ASSERT_TRUE(menu) << "the menu was taken away";
+          EXPECT_EQ(QApplication::activePopupWidget(), menu.data());
+          if (QWidget* open = QApplication::activePopupWidget()) open->close();
+          pump();
+        }
+      }
+    EXPECT_GE(titles, 10);
   });
 }
 

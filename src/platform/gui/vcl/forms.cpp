@@ -155,6 +155,7 @@ int TForm::MenuHeight() {
 void TForm::MenuChanged() {
   if (!HandleAllocated()) return;
   QWidget* w = window_widget(Handle());
+  if (menu_ && w && defer_menu_change(this)) return;
   if (!menu_ || !w) {
     drop_menu_rows(this);
   } else {

@@ -19,6 +19,8 @@ void fill_qmenu(QMenu* menu, TMenuItem* item);
 // The drop-downs of a menu bar, one per visible top-level item, in order,
 // made as children of parent (the window); their menu actions go in the bar.
 std::vector<QMenu*> make_menu_bar_menus(TMenuItem* root, QWidget* parent);
+// True while the OnClick of an item whose drop-down is opening runs.
+bool menu_opening();
 // Runs the OnClick of a chosen item (CM_MENU_CLICK).
 void run_menu_click(WPARAM id);
 

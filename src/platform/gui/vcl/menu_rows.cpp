@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/gui/vcl/forms.h"
+#include "platform/gui/vcl/menu_qt.h"
+
 namespace paint::vcl {
 
 namespace {
@@ -25,6 +28,9 @@ struct menu_rows {
   // The widget that had the keyboard before a row took it, which gets it back
   // when the mode ends.
   QPointer<QWidget> focus_before;
+  // The menu changed while a drop-down was open: the bar is made again when
+  // it closes.
+  bool change_waiting = false;
 };
 
 std::map<const TForm*, menu_rows>& all_rows() {
@@ -231,11 +237,37 @@ void drop_menus(menu_rows& m) {
 void set_menu_rows(const TForm* form, QWidget* window, const std::vector<QMenu*>& menus, int width) {
   menu_rows& m = all_rows()[form];
   drop_menus(m);
+  m.change_waiting = false;
   for (QMenu* menu : menus) {
     menu->installEventFilter(new drop_down_keys(form, menu));
     m.menus.push_back(menu);
   }
   lay_out(form, m, window, width);
+  // A change that waited for a drop-down is made once it has closed: from
+  // the loop, as the drop-down is still closing then and the next may be
+  // opening (Left and Right go from one to the next). The first row lives as
+  // long as the form's menu does, and the calls go with it.
+  QMenuBar* first = m.bars.front();
+  for (QMenu* menu : menus)
+    QObject::connect(menu, &QMenu::aboutToHide, first, [form, first] {
+      QMetaObject::invokeMethod(
+          first,
+          [form] {
+            menu_rows* r = rows_of(form);
+            if (r && r->change_waiting) const_cast<TForm*>(form)->MenuChanged();
+          },
+          Qt::QueuedConnection);
+    });
+}
+
+bool defer_menu_change(const TForm* form) {
+  menu_rows* m = rows_of(form);
+  if (!m) return false;
+  const bool open = menu_opening() || std::any_of(m->menus.begin(), m->menus.end(), [](const QPointer<QMenu>& d) {
+                      return d && d->isVisible();
+                    });
+  if (open) m->change_waiting = true;
+  return open;
 }
 
 int menu_rows_height(const TForm* form, QWidget* window, int width) {

@@ -27,5 +27,9 @@ void set_menu_rows(const TForm* form, QWidget* window, const std::vector<QMenu*>
 // window is given; 0 for a form without a menu.
 int menu_rows_height(const TForm* form, QWidget* window, int width);
 void drop_menu_rows(const TForm* form);
+// True while a drop-down of the form's bar is opening or open: a new bar
+// would take away the menu under the user's pointer, so the change waits and
+// the form's MenuChanged runs again once the drop-down has closed.
+bool defer_menu_change(const TForm* form);
 
 }  // namespace paint::vcl

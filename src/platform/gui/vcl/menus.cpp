@@ -22,6 +22,8 @@ struct pending_click {
 std::map<WPARAM, pending_click>& g_clicks = *new std::map<WPARAM, pending_click>;
 WPARAM g_last_click_id = 0;
 int g_popup_depth = 0;
+// Inside the OnClick that runs as a drop-down opens.
+int g_opening = 0;
 std::vector<WPARAM>& g_deferred = *new std::vector<WPARAM>;
 
 void post_click(TMenuItem* item) {
@@ -38,6 +40,8 @@ QString caption_text(const TMenuItem* item) {
 }
 
 }  // namespace
+
+bool menu_opening() { return g_opening > 0; }
 
 void run_menu_click(WPARAM id) {
   auto it = g_clicks.find(id);
@@ -84,7 +88,9 @@ QMenu* make_qmenu(TMenuItem* item, QWidget* parent) {
   // items as they are now.
   QObject::connect(menu, &QMenu::aboutToShow, [menu, item, g] {
     if (!g.Alive()) return;
+    ++g_opening;
     guarded(item, [&] { item->Click(); });
+    --g_opening;
     if (g.Alive()) fill_qmenu(menu, item);
   });
   fill_qmenu(menu, item);
@@ -194,7 +200,7 @@ TMenu* TMenuItem::RootMenu() const {
 
 void TMenuItem::Changed() {
   if (Destroying()) return;
-  if (TMenu* m = RootMenu(); m && !m->Destroying()) m->ItemsChanged();
+  if (TMenu* m = RootMenu(); m && !m->Destroying()) m->ItemsChanged(this);
 }
 
 // --- menus -------------------------------------------------------------------------
@@ -214,7 +220,8 @@ TMainMenu::~TMainMenu() {
     if (Screen->Forms(i)->Menu() == this) Screen->Forms(i)->SetMenu(nullptr);
 }
 
-void TMainMenu::ItemsChanged() {
+void TMainMenu::ItemsChanged(TMenuItem* item) {
+  if (item != Items() && item->Parent() != Items()) return;
   for (int i = 0; i < Screen->FormCount(); ++i)
     if (Screen->Forms(i)->Menu() == this) Screen->Forms(i)->MenuChanged();
 }

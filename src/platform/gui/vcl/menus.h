@@ -79,8 +79,9 @@ public:
   // settings.
   TMenuAutoFlag AutoHotkeys = maManual;
 
-  // Internal: an item of the tree changed.
-  virtual void ItemsChanged() {}
+  // Internal: an item of the tree changed: its own look, or which sub-items
+  // it has.
+  virtual void ItemsChanged(TMenuItem* /*item*/) {}
 
 private:
   TMenuItem* items_;
@@ -90,7 +91,9 @@ class TMainMenu : public TMenu {
 public:
   explicit TMainMenu(TComponent* AOwner);
   ~TMainMenu() override;
-  void ItemsChanged() override;
+  // Only the bar's own items and which sub-items they have change the bar:
+  // a drop-down reads the items below as it opens.
+  void ItemsChanged(TMenuItem* item) override;
 };
 
 class TPopupMenu : public TMenu {

@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,51 @@ TEST_F(FormTest, InKeyboardModeLeftAndRightWalkTheMenusOfEveryRowInOrder) {
     else key(Qt::Key_Escape);
     EXPECT_EQ(highlighted(), std::vector<std::string>{});
     EXPECT_EQ(QApplication::focusWidget(), window);
+  }
+}
+
+// A title's OnClick brings its items up to date as the drop-down opens; what
+// it changes never takes the drop-down away, so every click on the title
+// opens it, showing the items as they are now. A change to the bar itself
+// shows once the drop-down has closed.
+TEST_F(FormTest, EveryClickOnATitleOpensItsDropDownWhateverItsOnClickChanges) {
+  kvtest::demo_form& f = *form;
+  TMenuItem* file = f.main_menu->Items()->Items(0);
+  TMenuItem* open = file->Items(0);
+  int n = 0;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"an item's state",
+       [&] {
+         open->SetEnabled(!open->Enabled());
+         open->SetChecked(!open->Checked());
+       }},
+      {"an item's shortcut text", [&] { open->SetShortCutText("Ctrl+" + std::to_string(++n)); }},
+      {"the drop-down's items", [&] { add_menu_item(file, "more " + std::to_string(++n), nullptr); }},
+      {"the title", [&] { file->SetCaption("&File " + std::to_string(++n)); }},
+  };
+  QMenuBar* bar = paint::vcl::window_widget(f.Handle())->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    file->OnClick = [&](TObject*) { c.change(); };
+    for (int click = 0; click < 10; ++click) {
+      SCOPED_TRACE(click);
+      const QPointer<QMenu> drop_down = bar->actions().at(0)->menu();
+      kvtest::click_menu_title(bar, bar->actions().at(0));
+      ASSERT_TRUE(drop_down) << "the drop-down was taken away";
+      QMenu* shown = drop_down.data();
+      ASSERT_EQ(QApplication::activePopupWidget(), shown);
+      ASSERT_GE(shown->actions().size(), 1);
+      EXPECT_EQ(shown->actions().size(), file->Count());
+      EXPECT_EQ(shown->actions().at(0)->isEnabled(), open->Enabled());
+      shown->close();
+      settle();
+      EXPECT_EQ(bar->actions().at(0)->text().toStdString(), file->Caption());
+    }
   }
 }
 

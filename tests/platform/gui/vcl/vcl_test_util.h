@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <functional>
 #include <string>
@@ -86,6 +87,22 @@ inline void click(HWND h, int x, int y) {
   Application->ProcessMessages();
   mouse(h, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
   Application->ProcessMessages();
+}
+
+// A click on a title of a menu bar as the window system delivers it: the
+// press on the bar, the release to the drop-down once that has the mouse;
+// each handled before the next.
+inline void click_menu_title(QMenuBar* bar, QAction* title) {
+  const QPoint at = bar->actionGeometry(title).center(), global = bar->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(bar, &press);
+  for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+  QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : bar;
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to->mapFromGlobal(global)), QPointF(global),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(to, &release);
+  for (int i = 0; i < 5; ++i) Application->ProcessMessages();
 }
 
 inline void key_to(QWidget* w, int qt_key, const QString& text = {}) {
