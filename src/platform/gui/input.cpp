@@ -9,6 +9,7 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -27,6 +28,13 @@
 #include "platform/gui/window.h"
 
 namespace paint {
+
+namespace {
+
+// The Japanese layout's ¥ key (KEY_YEN), which types "\" too.
+constexpr int kEvdevYen = 124;
+
+}  // namespace
 
 int vk_from_keysym(unsigned sym, int evdev_code) {
   if (sym >= XKB_KEY_a && sym <= XKB_KEY_z) return int(sym - XKB_KEY_a) + 'A';
@@ -59,7 +67,7 @@ int vk_from_keysym(unsigned sym, int evdev_code) {
       // Keys other layouts have where the Japanese one has none of these.
       {XKB_KEY_equal, VK_OEM_PLUS}, {XKB_KEY_grave, VK_OEM_3}, {XKB_KEY_apostrophe, VK_OEM_7},
   };
-  if (sym == XKB_KEY_backslash) return evdev_code == 89 ? VK_OEM_102 : VK_OEM_5;
+  if (sym == XKB_KEY_backslash) return evdev_code == kEvdevYen ? VK_OEM_5 : VK_OEM_102;
   for (const auto& e : table)
     if (e.sym == sym) return e.vk;
   return 0;
@@ -102,7 +110,7 @@ int vk_from_qt_key(int key, bool keypad) {
       {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Equal, VK_OEM_MINUS}, {Qt::Key_Period, VK_OEM_PERIOD},
       {Qt::Key_Greater, VK_OEM_PERIOD}, {Qt::Key_Slash, VK_OEM_2}, {Qt::Key_Question, VK_OEM_2},
       {Qt::Key_At, VK_OEM_3}, {Qt::Key_QuoteLeft, VK_OEM_3}, {Qt::Key_BracketLeft, VK_OEM_4},
-      {Qt::Key_BraceLeft, VK_OEM_4}, {Qt::Key_Backslash, VK_OEM_5}, {Qt::Key_yen, VK_OEM_5},
+      {Qt::Key_BraceLeft, VK_OEM_4}, {Qt::Key_Backslash, VK_OEM_102}, {Qt::Key_yen, VK_OEM_5},
       {Qt::Key_Bar, VK_OEM_5}, {Qt::Key_BracketRight, VK_OEM_6}, {Qt::Key_BraceRight, VK_OEM_6},
       {Qt::Key_AsciiCircum, VK_OEM_7}, {Qt::Key_AsciiTilde, VK_OEM_7}, {Qt::Key_Underscore, VK_OEM_102},
       {Qt::Key_Exclam, '1'}, {Qt::Key_QuoteDbl, '2'}, {Qt::Key_NumberSign, '3'}, {Qt::Key_Dollar, '4'},
@@ -112,6 +120,17 @@ int vk_from_qt_key(int key, bool keypad) {
   for (const auto& e : table)
     if (e.key == key) return e.vk;
   return 0;
+}
+
+int vk_from_key(xkb_keymap* keymap, unsigned keycode, int qt_key, bool keypad, std::string_view text) {
+  if (keypad) return vk_from_qt_key(qt_key, true);
+  if (keymap && keycode > 8) {
+    const xkb_keysym_t* syms = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(keymap, keycode, 0, 0, &syms) > 0)
+      if (int vk = vk_from_keysym(syms[0], int(keycode) - 8)) return vk;
+  }
+  if (text == "\\") return VK_OEM_102;
+  return vk_from_qt_key(qt_key, false);
 }
 
 }  // namespace paint
@@ -171,17 +190,21 @@ const std::vector<xkb_keycode_t>& x11_keycodes_of(int vk) {
   return codes;
 }
 
+// The code each physical key's last press reported, by X key code. A key's
+// code can depend on what was held as it went down (AltGr typing "\", Shift
+// on a platform without a keymap) and be let go after those: its release
+// reports the code of its press, so no key stays down in the key table.
+std::array<int, 256> g_pressed_vk{};
+
 int vk_of_event(const QKeyEvent* e) {
-  bool keypad = e->modifiers() & Qt::KeypadModifier;
-  if (keypad) return vk_from_qt_key(e->key(), true);
-  quint32 code = e->nativeScanCode();
-  if (code > 8)
-    if (xkb_keymap* km = g_keymap.get()) {
-      const xkb_keysym_t* syms = nullptr;
-      if (xkb_keymap_key_get_syms_by_level(km, code, 0, 0, &syms) > 0)
-        if (int vk = vk_from_keysym(syms[0], int(code) - 8)) return vk;
-    }
-  return vk_from_qt_key(e->key(), false);
+  const quint32 code = e->nativeScanCode();
+  const bool known = code > 0 && code < g_pressed_vk.size();
+  if (known && e->type() == QEvent::KeyRelease && g_pressed_vk[code]) return g_pressed_vk[code];
+  const QByteArray text = e->text().toUtf8();
+  const int vk = vk_from_key(g_keymap.get(), code, e->key(), e->modifiers() & Qt::KeypadModifier,
+                             std::string_view(text.constData(), std::size_t(text.size())));
+  if (known && e->type() == QEvent::KeyPress) g_pressed_vk[code] = vk;
+  return vk;
 }
 
 WPARAM mk_flags(Qt::MouseButtons b, Qt::KeyboardModifiers m) {

@@ -1,9 +1,12 @@
 // Input turned into messages: mouse, wheel, keys with their virtual-key codes,
 // input-method text, capture routing and the key-state table.
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <QInputMethodEvent>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "gui_test_util.h"
 #include "platform/gui/input.h"
@@ -171,6 +174,7 @@ TEST_F(InputTest, KeysMapToVirtualKeysAndCharacters) {
       {Qt::Key_At, none, "@", WM_KEYDOWN, 192},
       {Qt::Key_BracketLeft, none, "[", WM_KEYDOWN, 219},
       {Qt::Key_yen, none, "", WM_KEYDOWN, 220},
+      {Qt::Key_Backslash, none, "\\", WM_KEYDOWN, 226},
       {Qt::Key_BracketRight, none, "]", WM_KEYDOWN, 221},
       {Qt::Key_AsciiCircum, none, "^", WM_KEYDOWN, 222},
       {Qt::Key_Underscore, shift, "_", WM_KEYDOWN, 226},
@@ -297,7 +301,7 @@ TEST(KeyMap, UnshiftedKeysymsOfTheJapaneseLayout) {
       {XKB_KEY_comma, 51, 188},      {XKB_KEY_minus, 12, 189},
       {XKB_KEY_period, 52, 190},     {XKB_KEY_slash, 53, 191},
       {XKB_KEY_at, 26, 192},         {XKB_KEY_bracketleft, 27, 219},
-      {XKB_KEY_backslash, 124, 220}, {XKB_KEY_backslash, 89, 226},
+      {XKB_KEY_backslash, 124, 220}, {XKB_KEY_backslash, 89, 226}, {XKB_KEY_backslash, 43, 226},
       {XKB_KEY_bracketright, 43, 221}, {XKB_KEY_asciicircum, 13, 222},
       {XKB_KEY_Henkan_Mode, 92, 0x1C}, {XKB_KEY_Muhenkan, 94, 0x1D},
       {XKB_KEY_Hiragana_Katakana, 93, 0x15}, {XKB_KEY_KP_5, 76, 0x65},
@@ -305,6 +309,64 @@ TEST(KeyMap, UnshiftedKeysymsOfTheJapaneseLayout) {
       {XKB_KEY_Alt_L, 56, 18},       {XKB_KEY_dead_acute, 40, 0},
   };
   for (const row& r : rows) EXPECT_EQ(paint::vk_from_keysym(r.sym, r.evdev), r.vk) << std::hex << r.sym;
+}
+
+// "\" reaches the bindings of the "＼" key on every layout: the key that types
+// it, unshifted, with Shift or behind AltGr. The layouts are compiled from the
+// installed keymap data, so the keys are where each layout really puts them.
+TEST(KeyMap, TheKeyThatTypesABackslashIsTheBackslashKeyOnEveryLayout) {
+  struct row {
+    const char* layout;
+    const char* key;  // the physical key's name in the keymap
+    int qt_key;       // what the window system reports with the modifiers held
+    const char* text;
+    int vk;
+  } rows[] = {
+      {"us", "BKSL", Qt::Key_Backslash, "\\", 226},
+      {"us", "BKSL", Qt::Key_Bar, "|", 226},  // Shift keeps the key's code
+      {"us", "AB10", Qt::Key_Slash, "/", 191},
+      {"gb", "LSGT", Qt::Key_Backslash, "\\", 226},
+      {"jp", "AB11", Qt::Key_Backslash, "\\", 226},
+      {"jp", "AE13", Qt::Key_Backslash, "\\", 220},  // the ¥ key keeps its own code
+      {"de", "AE11", Qt::Key_Backslash, "\\", 226},  // AltGr+ß
+      {"de", "AE11", Qt::Key_ssharp, "ß", 0},
+      {"fr", "AE08", Qt::Key_Backslash, "\\", 226},  // AltGr+8
+  };
+  std::unique_ptr<xkb_context, void (*)(xkb_context*)> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS),
+                                                               xkb_context_unref);
+  ASSERT_NE(context, nullptr);
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.layout) + " " + r.key + " " + r.text);
+    const xkb_rule_names names{"evdev", "pc105", r.layout, "", ""};
+    std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> keymap(
+        xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS), xkb_keymap_unref);
+    ASSERT_NE(keymap, nullptr);
+    const xkb_keycode_t code = xkb_keymap_key_by_name(keymap.get(), r.key);
+    ASSERT_NE(code, XKB_KEYCODE_INVALID);
+    EXPECT_EQ(paint::vk_from_key(keymap.get(), code, r.qt_key, false, r.text), r.vk);
+  }
+}
+
+// A key let go after the modifier that chose its code still reports the code
+// of its press, and leaves the key table.
+TEST_F(InputTest, AReleaseReportsTheCodeOfItsPress) {
+  HWND w = top(0, 0, 50, 50);
+  paint::pump_messages();
+  paint::clear_key_state();
+  message_log().clear();
+  const quint32 ssharp_key = 20;  // AltGr+ß types "\" on a German layout
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Backslash, Qt::GroupSwitchModifier, ssharp_key, 0, 0, "\\");
+  QCoreApplication::sendEvent(widget_of(w), &press);
+  EXPECT_LT(GetKeyState(226), 0);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_ssharp, Qt::NoModifier, ssharp_key, 0, 0, "ß");
+  QCoreApplication::sendEvent(widget_of(w), &release);
+  EXPECT_GE(GetKeyState(226), 0);
+  paint::pump_messages();
+  auto got = log_of({WM_KEYDOWN, WM_KEYUP});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].w, WPARAM(226));
+  EXPECT_EQ(got[1].msg, UINT(WM_KEYUP));
+  EXPECT_EQ(got[1].w, WPARAM(226));
 }
 
 TEST_F(InputTest, InputMethodResultArrivesOnceAsText) {
