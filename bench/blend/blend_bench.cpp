@@ -1,10 +1,12 @@
 // Blending two 4096×4096 layers per blend key, single-threaded, in Mpixel/s:
 // the run family (a layer painted into a composite under its own alpha), the
 // compositing family (two straight-alpha layers merged), and pixman's nearest
-// operator on the same pixels (premultiplied, a8r8g8b8), so that the ratios
-// come from one run. Both sides blend in place, row by row. Every alpha is
-// random, the compositing family's hardest case; comp_opaque/ puts the same
-// upper layer over an opaque lower one, as in a folder over its backdrop.
+// operator on the same pixels (premultiplied, a8r8g8b8). pixman/<key> times
+// pixman and both our families in interleaved rounds, so that the ratios come
+// from the same moments of one run. Every side blends in place, row by row.
+// Every alpha is random, the compositing family's hardest case; comp_opaque/
+// puts the same upper layer over an opaque lower one, as in a folder over its
+// backdrop.
 // Every iteration blends into a fresh copy of the lower layer, made outside
 // the timing: blending into the result of the last iteration would move the
 // alphas (compositing) and colours (the colour mode) toward fixed points that
@@ -12,7 +14,8 @@
 // The /o200 entries paint at layer opacity 200: run/<key>/o200 folds it into
 // the kernel as a multiply, run/norm/lookup200 looks each row's alphas up in
 // the opacity table first (lookup_run) and paints them, comp/<key>/o200 passes
-// the opacity table to the compositing family.
+// the opacity table to the compositing family. tile/<family>/<key>/vs_norm
+// sets a key against normal on the tile, in interleaved rounds.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -25,6 +28,7 @@
 #include "raster/blend_key.h"
 #include "raster/blend_layer_run.h"
 #include "raster/blend_run.h"
+#include "support/interleaved_rounds.h"
 
 namespace {
 
@@ -125,19 +129,54 @@ void compositing_family(benchmark::State& state, uint32_t key, bool opaque, int 
   set_rate(state);
 }
 
-void pixman_op(benchmark::State& state, pixman_op_t op) {
+// pixman's operator against both of our families on the same pixels, in
+// interleaved rounds (support/interleaved_rounds.h), each side blending into a
+// fresh copy of the lower layer made outside its timing. The benchmark's own
+// time is pixman's; x_run and x_comp are pixman's time over our family's (the
+// median of the rounds' ratios, with quartiles; > 1: ours is faster).
+void pixman_against_ours(benchmark::State& state, pixman_op_t op, uint32_t key) {
   auto& l = data();
-  std::vector<uint32_t> dst = l.lower_pm;
-  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, dst.data(), side * 4);
+  std::vector<uint32_t> dst_pm = l.lower_pm;
+  std::vector<uint8_t> dst = l.lower;
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, dst_pm.data(), side * 4);
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, l.upper_pm.data(), side * 4);
+  auto fresh_pm = [&] { std::memcpy(dst_pm.data(), l.lower_pm.data(), dst_pm.size() * 4); };
+  auto fresh = [&] { std::memcpy(dst.data(), l.lower.data(), dst.size()); };
+  bench::prepared theirs{fresh_pm, [&] {
+                           for (int y = 0; y < side; ++y)
+                             pixman_image_composite32(op, s, nullptr, d, 0, y, 0, 0, 0, y, side, 1);
+                           benchmark::ClobberMemory();
+                         }};
+  bench::prepared run{fresh, [&] {
+                        for (int y = 0; y < side; ++y) {
+                          const size_t o = size_t(y) * side * 4;
+                          blend_layer_run_faded(dst.data() + o, l.upper.data() + o, l.upper.data() + o + 3, 4, side,
+                                                255, key, nullptr);
+                        }
+                        benchmark::ClobberMemory();
+                      }};
+  bench::prepared comp{fresh, [&] {
+                         for (int y = 0; y < side; ++y) {
+                           const size_t o = size_t(y) * side * 4;
+                           blend_run_by_key(dst.data() + o, dst.data() + o, l.upper.data() + o, side, identity_table,
+                                            identity_table, key);
+                         }
+                         benchmark::ClobberMemory();
+                       }};
+  bench::c_interleaved_rounds rounds({"pixman", "run", "comp"});
+  rounds.warm_up(1, theirs, run, comp);
   for (auto _ : state) {
-    fresh(state, dst, l.lower_pm);
-    for (int y = 0; y < side; ++y) pixman_image_composite32(op, s, nullptr, d, 0, y, 0, 0, 0, y, side, 1);
-    benchmark::ClobberMemory();
+    rounds.round(theirs, run, comp);
+    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
   }
   pixman_image_unref(s);
   pixman_image_unref(d);
-  set_rate(state);
+  rounds.report_times(state);
+  const char* const names[] = {"pixman", "run", "comp"};
+  for (size_t i = 0; i < 3; ++i)
+    state.counters[std::string(names[i]) + "_Mpix/s"] = double(pixels) / 1e3 / rounds.wall(i).median;
+  rounds.report_ratio(state, "x_run", 0, 1);
+  rounds.report_ratio(state, "x_comp", 0, 2);
 }
 
 // The same kernels on one 64 × 64 tile that stays in the cache, the unit the
@@ -195,6 +234,43 @@ void tile_comp(benchmark::State& state, uint32_t key) {
   set_tile_rate(state);
 }
 
+// A key against normal on the tile, in interleaved rounds: of_norm is the
+// key's time over normal's (the median of the rounds' ratios, with
+// quartiles). The run family blends into 16 work tiles (a quarter of a
+// megabyte) copied from the lower tile before each timed run, so that no
+// copy is timed and no blend meets the result of the last; the compositing
+// family writes its output tile 16 times over from the same two tiles.
+void tile_against_norm(benchmark::State& state, uint32_t key, bool run_family) {
+  auto& t = tile();
+  constexpr int copies = 16;
+  std::vector<uint8_t> work_key(copies * t.work.size()), work_norm(work_key.size());
+  auto blend = [&](std::vector<uint8_t>& work, uint32_t k) {
+    for (int i = 0; i < copies; ++i) {
+      if (run_family)
+        blend_layer_run_faded(work.data() + i * t.work.size(), t.upper.data(), t.upper.data() + 3, 4, tile_pixels::n,
+                              255, k, nullptr);
+      else
+        blend_run_by_key(t.work.data(), t.lower.data(), t.upper.data(), tile_pixels::n, identity_table,
+                         identity_table, k);
+    }
+    benchmark::ClobberMemory();
+  };
+  auto refill = [&](std::vector<uint8_t>& work) {
+    if (run_family)
+      for (int i = 0; i < copies; ++i) std::memcpy(work.data() + i * t.work.size(), t.lower.data(), t.work.size());
+  };
+  bench::prepared with_key{[&] { refill(work_key); }, [&] { blend(work_key, key); }};
+  bench::prepared with_norm{[&] { refill(work_norm); }, [&] { blend(work_norm, blend_keys::norm); }};
+  bench::c_interleaved_rounds rounds({"key", "norm"});
+  rounds.warm_up(3, with_key, with_norm);
+  for (auto _ : state) {
+    rounds.round(with_key, with_norm);
+    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
+  }
+  rounds.report_times(state);
+  rounds.report_ratio(state, "of_norm", 0, 1);
+}
+
 const char* const keys[] = {"norm", "mul ", "scrn", "lddg", "over", "dark", "lite", "diff", "sub ",
                             "hLit", "vLit", "lLit", "pLit", "div ", "idiv", "lbrn", "smud", "colr"};
 
@@ -221,7 +297,10 @@ int register_all() {
     const uint32_t key = make_blend_key(p.key[0], p.key[1], p.key[2], p.key[3]);
     big("run/" + label(p.key), run_family, key, 255);
     big("comp/" + label(p.key), compositing_family, key, false, 255);
-    big("pixman/" + label(p.key), pixman_op, p.op);
+    benchmark::RegisterBenchmark(("pixman/" + label(p.key)).c_str(), pixman_against_ours, p.op, key)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(15);
   }
   for (const char* k : keys) {
     bool has_pixman = false;
@@ -243,6 +322,17 @@ int register_all() {
     const uint32_t key = make_blend_key(k[0], k[1], k[2], k[3]);
     benchmark::RegisterBenchmark(("tile/run/" + label(k)).c_str(), tile_run, key)->Arg(255)->Arg(200);
     benchmark::RegisterBenchmark(("tile/comp/" + label(k)).c_str(), tile_comp, key);
+  }
+  for (const char* k : keys) {
+    const uint32_t key = make_blend_key(k[0], k[1], k[2], k[3]);
+    if (key == blend_keys::norm) continue;
+    for (const bool run_family : {true, false}) {
+      const std::string name = std::string("tile/") + (run_family ? "run/" : "comp/") + label(k) + "/vs_norm";
+      benchmark::RegisterBenchmark(name.c_str(), tile_against_norm, key, run_family)
+          ->Unit(benchmark::kMicrosecond)
+          ->UseManualTime()
+          ->Iterations(300);
+    }
   }
   return 0;
 }

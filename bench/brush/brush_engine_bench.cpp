@@ -2,13 +2,16 @@
 // tiled surface, and the real-time factor of replaying a seeded synthetic
 // 30-second pen recording through the whole engine.
 //
-// The dab comparison runs both in one loop, batch by batch (64 dabs of ours,
-// then 64 of libmypaint's at the same positions), each timed in wall time on
-// the benchmark's thread pinned to one processor, so that a load that comes
-// and goes weighs on both alike. Ours draws one-thread there (dab rows off the
-// pool); BM_our_dab_pool gives ours with rows on the pool beside it. Positions
-// are either scattered over the surface or along a stroke (each dab a quarter
-// radius from the last), where neighbouring dabs share tiles. libmypaint's
+// The dab comparison runs both batch by batch (64 dabs of ours, 64 of
+// libmypaint's at the same positions) in interleaved rounds
+// (support/interleaved_rounds.h) on the benchmark's thread pinned to one
+// processor, each batch timed in wall and thread-CPU time, after every
+// position was drawn once by each side untimed. x_mypaint is libmypaint's
+// time over ours, the median of the rounds' ratios with its quartiles; the
+// benchmark's own time is our batch's. Ours draws one-thread there (dab rows
+// off the pool); BM_our_dab_pool gives ours with rows on the pool beside it.
+// Positions are either scattered over the surface or along a stroke (each dab
+// a quarter radius from the last), where neighbouring dabs share tiles. libmypaint's
 // hardness is 1 with antialiasing, the nearest to our round tip with its
 // antialiased edge (ours has no hardness to vary).
 #include <benchmark/benchmark.h>
@@ -16,7 +19,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -38,6 +40,7 @@
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
 #include "raster/services.h"
+#include "support/interleaved_rounds.h"
 
 #ifdef KV_HAVE_MYPAINT
 extern "C" {
@@ -96,14 +99,6 @@ public:
 private:
   cpu_set_t old_;
 };
-
-// CPU time of the calling thread in milliseconds: what an event cost this
-// thread, page faults included, without the waits that a loaded machine adds.
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
-}
 
 // Page faults the calling thread has taken so far.
 long thread_faults() {
@@ -169,20 +164,16 @@ void BM_dab_vs_mypaint(benchmark::State& state) {
   const double r = double(state.range(0));
   const auto pos = dab_positions(layout(state.range(1)), r);
   our_dabs ours(r, c_brush_type::all_rows_inline, pos);
+  size_t i = 0;
+  auto our_batch = [&] {
+    for (int k = 0; k < batch; ++k) ours.stamp(pos[i++ & 4095]);
+  };
 #ifdef KV_HAVE_MYPAINT
   omp_set_num_threads(1);
   MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(side, side);
   MyPaintSurface* theirs = reinterpret_cast<MyPaintSurface*>(surface);
-#endif
-  pin_to_current_cpu pin;
-  double our_time = 0, their_time = 0;
-  size_t i = 0, j = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < batch; ++k) ours.stamp(pos[i++ & 4095]);
-    our_time += seconds_since(start);
-#ifdef KV_HAVE_MYPAINT
-    start = std::chrono::steady_clock::now();
+  size_t j = 0;
+  auto their_batch = [&] {
     mypaint_surface_begin_atomic(theirs);  // dabs queue until the atomic section ends, which renders them
     for (int k = 0; k < batch; ++k) {
       const auto& p = pos[j++ & 4095];
@@ -191,17 +182,27 @@ void BM_dab_vs_mypaint(benchmark::State& state) {
     }
     MyPaintRectangle roi;
     mypaint_surface_end_atomic(theirs, &roi);
-    their_time += seconds_since(start);
+  };
+  // Every position once, untimed, as ours had: the surface's memory touched.
+  for (size_t k = 0; k < pos.size() / batch; ++k) their_batch();
+  bench::c_interleaved_rounds rounds({"ours", "mypaint"});
+#else
+  auto their_batch = [] {};
+  bench::c_interleaved_rounds rounds({"ours", ""});
 #endif
+  pin_to_current_cpu pin;
+  rounds.warm_up(4, our_batch, their_batch);
+  for (auto _ : state) {
+    rounds.round(our_batch, their_batch);
+    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
   }
-  const double dabs = double(state.iterations()) * batch;
-  state.counters["our_dabs/s"] = dabs / our_time;
+  rounds.report_times(state);
+  state.counters["our_dabs/s"] = batch * 1e3 / rounds.wall(0).median;
 #ifdef KV_HAVE_MYPAINT
-  state.counters["mypaint_dabs/s"] = dabs / their_time;
-  state.counters["x_mypaint"] = their_time / our_time;  // > 1: ours is faster
+  state.counters["mypaint_dabs/s"] = batch * 1e3 / rounds.wall(1).median;
+  rounds.report_ratio(state, "x_mypaint", 1, 0);  // > 1: ours is faster
   mypaint_surface_unref(theirs);
 #endif
-  (void)j;
 }
 
 // Ours as the engine draws with a pool, in wall time: dabs taller than
@@ -227,22 +228,25 @@ void BM_dab_pool_gain(benchmark::State& state) {
   const double r = double(state.range(0));
   const auto pos = dab_positions(layout(state.range(1)), r);
   our_dabs ours(r, 0, pos);
-  double inline_time = 0, pool_time = 0;
   size_t i = 0, j = 0;
+  bench::prepared inline_rows{[&] { ours.type->inline_rows = c_brush_type::all_rows_inline; },
+                              [&] {
+                                for (int k = 0; k < batch; ++k) ours.stamp(pos[i++ & 4095]);
+                              }};
+  bench::prepared pool_rows{[&] { ours.type->inline_rows = 0; },
+                            [&] {
+                              for (int k = 0; k < batch; ++k) ours.stamp(pos[j++ & 4095]);
+                            }};
+  bench::c_interleaved_rounds rounds({"inline", "pool"});
+  rounds.cpu_elsewhere(1);  // the pool's threads are not the measuring thread
+  rounds.warm_up(4, inline_rows, pool_rows);
   for (auto _ : state) {
-    ours.type->inline_rows = c_brush_type::all_rows_inline;
-    auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < batch; ++k) ours.stamp(pos[i++ & 4095]);
-    inline_time += seconds_since(start);
-    ours.type->inline_rows = 0;
-    start = std::chrono::steady_clock::now();
-    for (int k = 0; k < batch; ++k) ours.stamp(pos[j++ & 4095]);
-    pool_time += seconds_since(start);
+    rounds.round(inline_rows, pool_rows);
+    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
   }
-  const double dabs = double(state.iterations()) * batch;
-  state.counters["inline_dabs/s"] = dabs / inline_time;
-  state.counters["pool_dabs/s"] = dabs / pool_time;
-  state.counters["pool_x"] = inline_time / pool_time;
+  state.counters["inline_dabs/s"] = batch * 1e3 / rounds.wall(0).median;
+  state.counters["pool_dabs/s"] = batch * 1e3 / rounds.wall(1).median;
+  rounds.report_ratio(state, "pool_x", 0, 1);
 }
 
 constexpr int gain_radii[] = {25, 33, 40, 50, 75, 100, 150, 200};
@@ -250,7 +254,7 @@ constexpr int gain_radii[] = {25, 33, 40, 50, 75, 100, 150, 200};
 BENCHMARK(BM_dab_pool_gain)
     ->ArgsProduct({std::vector<int64_t>(std::begin(gain_radii), std::end(gain_radii)), {scattered, along_stroke}})
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 // The gain the pool must bring at a radius to be used there: from radius 50
 // on, 1.5 times the inline rate; below it, enough to be more than noise.
@@ -332,7 +336,7 @@ void dab_args(benchmark::internal::Benchmark* b) {
     for (int kind : {scattered, along_stroke}) b->Args({r, kind});
 }
 
-BENCHMARK(BM_dab_vs_mypaint)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_dab_vs_mypaint)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_our_dab_pool)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A seeded 30-second recording at 125 samples a second: strokes of varying
@@ -390,7 +394,7 @@ void BM_stroke_replay(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (const pen_sample& p : rec) {
       const long f0 = thread_faults();
-      const double c0 = thread_cpu_ms();
+      const double c0 = bench::thread_cpu_ms();  // page faults in, a loaded machine's waits out
       const auto t0 = std::chrono::steady_clock::now();
       if (p.kind == 0) {
         s.engine->begin_paint(s.pic.get(), nullptr, 2);
@@ -402,7 +406,7 @@ void BM_stroke_replay(benchmark::State& state) {
         s.engine->end_paint();
       }
       const double ms = 1000 * seconds_since(t0);
-      const double cpu = thread_cpu_ms() - c0;
+      const double cpu = bench::thread_cpu_ms() - c0;
       events.push_back(ms);
       if (p.kind == 1) moves.push_back(ms), cpu_moves.push_back(cpu);
       worst[p.kind] = std::max(worst[p.kind], ms);

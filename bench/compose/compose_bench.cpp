@@ -5,9 +5,11 @@
 // composite) and written into the flattened image and its reduced copies.
 //
 // One composition runs before the timing starts (the first one gives every
-// folder tile its block). Each iteration also runs, outside the timing and on
-// this thread, the two references the ratios below compare with, so that both
-// see the same load as the composition beside them.
+// folder tile its block). The composition and the references the ratios
+// below compare with run in interleaved rounds after a warm-up round
+// (support/interleaved_rounds.h), so that all see the same load; the
+// benchmark's own time is the composition's, every figure a median of the
+// rounds, and each ratio the median of the rounds' own ratios.
 // Counters:
 //   Mpix/s        picture pixels composed per second;
 //   layer-Mpix/s  pixels of layer tiles that hold pixels (what the layers
@@ -26,7 +28,9 @@
 //                 memory bandwidth is what bounds it;
 //   x-kernels     composition time over the time the bare kernels need for
 //                 the same tiles on one thread (each layer's kernel, family,
-//                 key and opacity into one cached tile, no tree, no scratch);
+//                 key and opacity into one cached tile, no tree, no scratch),
+//                 with its quartiles, and (one thread) in CPU time as
+//                 x-kernels_cpu;
 //   x-kernels-N   the same over the bare kernels run by as many threads as
 //                 the composition uses, each over its share of the tiles into
 //                 a tile of its own;
@@ -44,9 +48,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -64,6 +66,7 @@
 #include "raster/blend_run.h"
 #include "raster/services.h"
 #include "raster/tile_mgr.h"
+#include "support/interleaved_rounds.h"
 
 namespace {
 
@@ -163,12 +166,6 @@ document& doc() {
   return d;
 }
 
-double seconds_of(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The sum of the 8-byte words of tiles first … end − 1 of the layer tiles.
 uint64_t stream_tiles(const document& d, size_t first, size_t end) {
   uint64_t sum = 0;
@@ -219,32 +216,24 @@ public:
   alignas(64) uint8_t out[64 * 64 * pixel_bytes];
 };
 
-// The seconds of a reference over all painted layer tiles on this thread, or
-// with the pool's threads and this one, each over an equal run of the tiles.
-double reference_seconds(document& d, bool kernels, c_task_mgr* pool = nullptr) {
+// A reference over all painted layer tiles on this thread, or with the
+// pool's threads and this one, each over an equal run of the tiles.
+void run_reference(document& d, bool kernels, c_task_mgr* pool = nullptr) {
   const size_t n = d.layer_tiles.size();
   const size_t threads = pool ? size_t(pool->worker_count) + 1 : 1;
   std::vector<std::unique_ptr<c_reference_share>> shares;
   for (size_t i = 0; i < threads; i++)
     shares.push_back(std::make_unique<c_reference_share>(d, kernels, n * i / threads, n * (i + 1) / threads));
-  const double t = seconds_of([&] {
-    if (!pool) {
-      shares[0]->run();
-      return;
-    }
+  if (!pool) {
+    shares[0]->run();
+  } else {
     for (auto& share : shares) pool->add_task(share.get());
     pool->run();
-  });
+  }
   for (auto& share : shares) {
     benchmark::DoNotOptimize(share->sum);
     benchmark::DoNotOptimize(share->out);
   }
-  return t;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // The one-thread run's layer pixels per second, for the runs after it.
@@ -255,35 +244,53 @@ void recompose(benchmark::State& state) {
   const int threads = int(state.range(0));
   std::unique_ptr<c_task_mgr> pool;
   if (threads > 1) pool = std::make_unique<c_task_mgr>(threads - 1);
-  std::vector<double> compose, stream, stream_n, kernels, kernels_n;
-  for (auto _ : state) {
-    state.PauseTiming();
-    stream.push_back(reference_seconds(d, false));
-    stream_n.push_back(pool ? reference_seconds(d, false, pool.get()) : stream.back());
-    kernels.push_back(reference_seconds(d, true));
-    kernels_n.push_back(pool ? reference_seconds(d, true, pool.get()) : kernels.back());
+  // The composition and its references in interleaved rounds; every layer
+  // tile is marked changed outside the composition's timing.
+  auto mark_all = [&] {
     for (int row = 0; row < d.pic->tile_rows; row++)
       for (int col = 0; col < d.pic->tile_cols; col++) d.pic->mark_layer_tile(nullptr, col, row);
-    state.ResumeTiming();
-    compose.push_back(seconds_of([&] { compose_picture_tiles(d.pic.get(), d.tiles, pool.get()); }));
+  };
+  bench::prepared compose{mark_all, [&] { compose_picture_tiles(d.pic.get(), d.tiles, pool.get()); }};
+  auto stream = [&] { run_reference(d, false); };
+  auto kernels = [&] { run_reference(d, true); };
+  auto stream_n = [&] {
+    if (pool) run_reference(d, false, pool.get());
+  };
+  auto kernels_n = [&] {
+    if (pool) run_reference(d, true, pool.get());
+  };
+  enum { compose_i, stream_i, kernels_i, stream_n_i, kernels_n_i };
+  bench::c_interleaved_rounds rounds(
+      {"compose", "stream", "kernels", pool ? "stream_n" : "", pool ? "kernels_n" : ""});
+  // With a pool the measuring thread's CPU time is only its own share.
+  if (pool)
+    for (int side : {compose_i, stream_n_i, kernels_n_i}) rounds.cpu_elsewhere(side);
+  rounds.warm_up(1, compose, stream, kernels, stream_n, kernels_n);
+  for (auto _ : state) {
+    rounds.round(compose, stream, kernels, stream_n, kernels_n);
+    state.SetIterationTime(rounds.last(compose_i).wall_ms / 1e3);
   }
-  // Medians: a loaded machine stretches single iterations, not the middle one.
-  const double t = median(compose), rate = d.layer_pixels / t;
+  const int sn = pool ? stream_n_i : stream_i, kn = pool ? kernels_n_i : kernels_i;
+  // Medians: a loaded machine stretches single rounds, not the middle one.
+  const double t = rounds.wall(compose_i).median / 1e3, rate = d.layer_pixels / t;
   if (threads == 1) one_thread_rate = rate;
+  rounds.report_times(state);
   state.counters["Mpix/s"] = benchmark::Counter(double(width) * height / t / 1e6);
   state.counters["layer-Mpix/s"] = benchmark::Counter(rate / 1e6);
   state.counters["layer-GB/s"] = benchmark::Counter(rate * pixel_bytes / 1e9);
-  state.counters["of-stream"] = benchmark::Counter(median(stream) / t);
-  state.counters["stream-N-GB/s"] = benchmark::Counter(d.layer_pixels * pixel_bytes / median(stream_n) / 1e9);
-  state.counters["of-stream-N"] = benchmark::Counter(median(stream_n) / t);
-  state.counters["x-kernels"] = benchmark::Counter(t / median(kernels));
-  state.counters["x-kernels-N"] = benchmark::Counter(t / median(kernels_n));
+  state.counters["of-stream"] = rounds.ratio(stream_i, compose_i, false).median;
+  state.counters["stream-N-GB/s"] =
+      benchmark::Counter(d.layer_pixels * pixel_bytes / (rounds.wall(sn).median / 1e3) / 1e9);
+  state.counters["of-stream-N"] = rounds.ratio(sn, compose_i, false).median;
+  rounds.report_ratio(state, "x-kernels", compose_i, kernels_i);
+  state.counters["x-kernels-N"] = rounds.ratio(compose_i, kn, false).median;
   if (threads > 1)
-    state.counters["kernels-of-linear"] = benchmark::Counter(median(kernels) / (threads * median(kernels_n)));
+    state.counters["kernels-of-linear"] =
+        benchmark::Counter(rounds.wall(kernels_i).median / (threads * rounds.wall(kn).median));
   if (threads > 1 && one_thread_rate > 0)
     state.counters["of-linear"] = benchmark::Counter(rate / (threads * one_thread_rate));
 }
-BENCHMARK(recompose)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(recompose)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 // The normal kernel alone over 4096-pixel runs of a 4000 × 3000 surface.
 void norm_kernel(benchmark::State& state) {

@@ -33,6 +33,7 @@
 #include "platform/core/streams.h"
 #include "psd_emitter.h"
 #include "raster/services.h"
+#include "support/interleaved_rounds.h"
 
 using namespace paint;
 
@@ -185,7 +186,7 @@ std::string magick_policy_dir() {
 }
 
 struct run_result {
-  double ms;
+  bench::c_took took;  // the child's wall time, and its own CPU time (user and system)
   double peak_mb;
   int status;
 };
@@ -198,8 +199,9 @@ run_result in_child(F body) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return {ms, usage.ru_maxrss / 1024.0, status};
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  auto tv_ms = [](const timeval& t) { return 1e3 * double(t.tv_sec) + 1e-3 * double(t.tv_usec); };
+  return {{ms, tv_ms(usage.ru_utime) + tv_ms(usage.ru_stime)}, usage.ru_maxrss / 1024.0, status};
 }
 
 double median(std::vector<double> v) {
@@ -207,36 +209,47 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Five interleaved rounds (support/interleaved_rounds.h) after a warm-up
+// round that brings the file and the programs into the page cache. A child's
+// CPU time is its own, not the measuring thread's. x_convert is convert's
+// time over ours (the median of the rounds' ratios, with quartiles; > 1: ours
+// is faster).
 void psd_open_vs_imagemagick(benchmark::State& state, const char* name, bool full) {
   const std::string path = make_file(name, full), policy = magick_policy_dir();
-  std::vector<double> ours_ms, ours_mb, theirs_ms, theirs_mb;
+  std::vector<double> ours_mb, theirs_mb;
   bool failed = false;
+  auto side = [&](std::vector<double>& peaks, auto body) {
+    return [&peaks, &failed, body] {
+      const run_result r = in_child(body);
+      failed |= r.status != 0;
+      peaks.push_back(r.peak_mb);
+      return r.took;
+    };
+  };
+  auto ours = side(ours_mb, [path] {
+    c_services services;
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+    auto stream = std::make_unique<c_read_stream>(new TFileStream(path, fmOpenRead));
+    delete load_psd_picture(get_tile_mgr(), stream.get());
+    return 0;
+  });
+  auto theirs = side(theirs_mb, [path, policy] {
+    setenv("MAGICK_CONFIGURE_PATH", policy.c_str(), 1);
+    execl("/usr/bin/convert", "convert", "-limit", "thread", "1", path.c_str(), "null:", (char*)nullptr);
+    return 127;
+  });
+  bench::c_interleaved_rounds rounds({"ours", "convert"});
+  rounds.warm_up(1, ours, theirs);
+  ours_mb.clear(), theirs_mb.clear();
   for (auto _ : state) {
-    for (int run = 0; run < 5; run++) {
-      const run_result ours = in_child([&] {
-        c_services services;
-        add_raster_services(services);
-        services.add(std::make_unique<c_mode_flags>());
-        auto stream = std::make_unique<c_read_stream>(new TFileStream(path, fmOpenRead));
-        delete load_psd_picture(get_tile_mgr(), stream.get());
-        return 0;
-      });
-      const run_result theirs = in_child([&] {
-        setenv("MAGICK_CONFIGURE_PATH", policy.c_str(), 1);
-        execl("/usr/bin/convert", "convert", "-limit", "thread", "1", path.c_str(), "null:", (char*)nullptr);
-        return 127;
-      });
-      failed |= ours.status != 0 || theirs.status != 0;
-      ours_ms.push_back(ours.ms), ours_mb.push_back(ours.peak_mb);
-      theirs_ms.push_back(theirs.ms), theirs_mb.push_back(theirs.peak_mb);
-    }
-    state.SetIterationTime(median(ours_ms) / 1000);
+    for (int run = 0; run < 5; run++) rounds.round(ours, theirs);
+    state.SetIterationTime(rounds.wall(0).median / 1000);
   }
   std::filesystem::remove_all(policy);
   if (failed) state.SkipWithError("a reader failed");
-  state.counters["ours_ms"] = median(ours_ms);
-  state.counters["convert_ms"] = median(theirs_ms);
-  state.counters["time_ratio"] = median(ours_ms) / median(theirs_ms);
+  rounds.report_times(state);
+  rounds.report_ratio(state, "x_convert", 1, 0);
   state.counters["ours_peak_MB"] = median(ours_mb);
   state.counters["convert_peak_MB"] = median(theirs_mb);
   state.counters["peak_ratio"] = median(ours_mb) / median(theirs_mb);

@@ -3,14 +3,10 @@
 // made and cleared each time), against cairo filling the same polygon under
 // the even-odd rule into an A8 surface of the picture's size (made each time)
 // in the same binary. Counter: outline points per second. The machine is
-// shared, so a third benchmark runs the two in turn, one after the other in
-// alternating order, and reports the ratio of their median times.
+// shared, so a third benchmark runs the two in interleaved rounds and reports
+// the median of the rounds' ratios.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -21,6 +17,7 @@
 #include "picture/pic.h"
 #include "picture/pic_path.h"
 #include "raster/services.h"
+#include "support/interleaved_rounds.h"
 #include "view/fill_path_data.h"
 #include "view/pic_view.h"
 
@@ -96,57 +93,25 @@ void BM_lasso_cairo_even_odd(benchmark::State& state) {
 }
 BENCHMARK(BM_lasso_cairo_even_odd)->Unit(benchmark::kMillisecond);
 
-// Wall and thread CPU milliseconds of one call.
-struct took {
-  double wall, cpu;
-};
-template <class F>
-took time_one(F f) {
-  auto cpu_now = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-  };
-  const auto wall0 = std::chrono::steady_clock::now();
-  const double cpu0 = cpu_now();
-  f();
-  const double cpu = cpu_now() - cpu0;
-  return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count(), cpu};
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Ours and cairo's in turn, the order swapped every round, so both see the
-// same load; counters: the median wall and CPU times of each and their
-// ratios (ours / cairo's; at most 1 is the target).
+// Ours and cairo's in interleaved rounds (support/interleaved_rounds.h) after
+// a warm-up; counters: the median wall and CPU times of each and x_cairo,
+// cairo's time over ours (the median of the rounds' ratios, with quartiles;
+// at least 1 is the target). The benchmark's own time is ours.
 void BM_lasso_fill_against_cairo(benchmark::State& state) {
   scene s;
   const std::vector<c_path_point> v = star();
-  std::vector<double> ours_wall, ours_cpu, cairo_wall, cairo_cpu;
-  int round = 0;
+  auto ours = [&] { lasso_fill(s); };
+  auto theirs = [&] { cairo_fill(v); };
+  bench::c_interleaved_rounds rounds({"ours", "cairo"});
+  rounds.warm_up(2, ours, theirs);
   for (auto _ : state) {
-    took a{}, b{};
-    if (round++ % 2) {
-      a = time_one([&] { lasso_fill(s); });
-      b = time_one([&] { cairo_fill(v); });
-    } else {
-      b = time_one([&] { cairo_fill(v); });
-      a = time_one([&] { lasso_fill(s); });
-    }
-    ours_wall.push_back(a.wall), ours_cpu.push_back(a.cpu);
-    cairo_wall.push_back(b.wall), cairo_cpu.push_back(b.cpu);
+    rounds.round(ours, theirs);
+    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
   }
-  state.counters["ours_ms"] = median(ours_wall);
-  state.counters["cairo_ms"] = median(cairo_wall);
-  state.counters["ratio"] = median(ours_wall) / median(cairo_wall);
-  state.counters["ours_cpu_ms"] = median(ours_cpu);
-  state.counters["cairo_cpu_ms"] = median(cairo_cpu);
-  state.counters["cpu_ratio"] = median(ours_cpu) / median(cairo_cpu);
+  rounds.report_times(state);
+  rounds.report_ratio(state, "x_cairo", 1, 0);
 }
-BENCHMARK(BM_lasso_fill_against_cairo)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_lasso_fill_against_cairo)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -7,7 +7,8 @@
 // through the same affine transform in one call, nearest and bilinear.
 //
 // Zooms: 0.33 at 30° (the 1/2 level), 1.0 at 0° and 2.5 at 30° (the full
-// image). Counter: Mpix/s of window pixels.
+// image). Counter: Mpix/s of window pixels. pixman_* run pixman and our blit
+// of the same filter in interleaved rounds and give the ratio (x_pixman).
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -20,6 +21,7 @@
 
 #include "base/dib.h"
 #include "view/blit_kernels.h"
+#include "support/interleaved_rounds.h"
 #include "view/pic_view.h"
 
 namespace {
@@ -107,95 +109,137 @@ enum kind { copy, nearest, bilinear, supersampled, supersampled_2 };
 
 // The kernels called as PicView::blit_picture sets them up, one window tile a
 // call (the copy only where the view would copy: a level pixel per window
-// pixel, no rotation).
-void view_blit(benchmark::State& state, kind k) {
-  const zoom& z = zooms[state.range(0)];
-  picture& pic = the_picture();
-  auto v = make_view(z);
-  // Supersampling: the 1/4 level stepping the full image 4 × 4 a pixel.
-  const double f = k == supersampled ? 4 : k == supersampled_2 ? 2 : level_factor(z.scale);
-  const c_dib24& level = k == supersampled ? *pic.quarter : f == 2 ? *pic.half : *pic.full;
-  const double step = 1 / v->scale / f;
-  if (k == copy && !(step == 1.0 && v->angle == 0)) {
-    state.SkipWithError("the view does not copy at this zoom");
-    return;
+// pixel, no rotation), over the whole window.
+class c_our_blit {
+public:
+  c_our_blit(const zoom& z, kind k) : k_(k), v_(make_view(z)) {
+    picture& pic = the_picture();
+    // Supersampling: the 1/4 level stepping the full image 4 × 4 a pixel.
+    f_ = k == supersampled ? 4 : k == supersampled_2 ? 2 : level_factor(z.scale);
+    level_ = k == supersampled ? pic.quarter.get() : f_ == 2 ? pic.half.get() : pic.full.get();
+    step_ = 1 / v_->scale / f_;
   }
-  const blit_tint no_tint;
-  for (auto _ : state) {
+  bool copies() const { return step_ == 1.0 && v_->angle == 0; }
+  void operator()() const {
+    const picture& pic = the_picture();
+    const blit_tint no_tint;
     for (int ty = 0; ty < win_h; ty += 64)
       for (int tx = 0; tx < win_w; tx += 64) {
-        const c_dpoint o = v->view_to_canvas(tx, ty);
-        const double ox = o.x / f, oy = o.y / f;
-        const blit_target out{v->render_buffer.get(), tx, ty, 64, 64};
-        blit_walk w = blit_steps(v->angle, step, 1.0, false, false);
-        switch (k) {
+        const c_dpoint o = v_->view_to_canvas(tx, ty);
+        const double ox = o.x / f_, oy = o.y / f_;
+        const blit_target out{v_->render_buffer.get(), tx, ty, 64, 64};
+        blit_walk w = blit_steps(v_->angle, step_, 1.0, false, false);
+        switch (k_) {
           case copy:
-            blt_copy_1to1(out, level, int(std::floor(ox) + 1), int(std::floor(oy) + 1), 1, 1, no_tint);
+            blt_copy_1to1(out, *level_, int(std::floor(ox) + 1), int(std::floor(oy) + 1), 1, 1, no_tint);
             break;
           case nearest:
             w.sx = int32_t((ox + 1.0) * 65536), w.sy = int32_t((oy + 1.0) * 65536);
-            blt_rot_nearest(out, level, w, no_tint);
+            blt_rot_nearest(out, *level_, w, no_tint);
             break;
           case bilinear:
-            w.sx = int32_t((ox + 0.5 * step) * 65536), w.sy = int32_t((oy + 0.5 * step) * 65536);
-            blt_rot_bilinear(out, level, w, v->magnify_table, no_tint);
+            w.sx = int32_t((ox + 0.5 * step_) * 65536), w.sy = int32_t((oy + 0.5 * step_) * 65536);
+            blt_rot_bilinear(out, *level_, w, v_->magnify_table, no_tint);
             break;
           case supersampled:
           case supersampled_2: {
             // The full image n × n a pixel, the walk in 1/n-level units (the
             // fast pass with HQ A takes n = 2).
-            const int n = k == supersampled ? 4 : 2;
+            const int n = k_ == supersampled ? 4 : 2;
             const double sx = int32_t((ox + 0.5 / n) * 65536 * n), sy = int32_t((oy + 0.5 / n) * 65536 * n);
             w.sx = int32_t(sx - (n - 1) / 2.0 * (double(w.dxx) + w.dyx));
             w.sy = int32_t(sy - (n - 1) / 2.0 * (double(w.dxy) + w.dyy));
-            blt_rot_supersampled(out, *pic.full, w, n, v->magnify_table, no_tint);
+            blt_rot_supersampled(out, *pic.full, w, n, v_->magnify_table, no_tint);
             break;
           }
         }
       }
-    benchmark::DoNotOptimize(v->render_buffer->bits);
+    benchmark::DoNotOptimize(v_->render_buffer->bits);
   }
+
+private:
+  kind k_;
+  std::unique_ptr<PicView> v_;
+  double f_, step_;
+  const c_dib24* level_;
+};
+
+void view_blit(benchmark::State& state, kind k) {
+  const c_our_blit ours(zooms[state.range(0)], k);
+  if (k == copy && !ours.copies()) {
+    state.SkipWithError("the view does not copy at this zoom");
+    return;
+  }
+  for (auto _ : state) ours();
   state.counters["Mpix/s"] =
       benchmark::Counter(double(win_w) * win_h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
 // pixman: the same level as x8r8g8b8, destination pixel centres mapped through
-// the view's inverse transform into level pixels (with the frame offset).
-void pixman_blit(benchmark::State& state, pixman_filter_t filter) {
-  const zoom& z = zooms[state.range(0)];
-  picture& pic = the_picture();
-  auto v = make_view(z);
-  const double f = level_factor(z.scale);
-  const c_dib24& level = f == 2 ? *pic.half : *pic.full;
-  std::vector<uint32_t> src(size_t(level.width) * level.height), dst(size_t(win_w) * win_h);
-  for (int y = 0; y < level.height; ++y)
-    for (int x = 0; x < level.width; ++x) {
-      const uint8_t* p = level.get_ptr(x, y);
-      src[size_t(y) * level.width + x] = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
-    }
-  pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, level.width, level.height, src.data(), level.width * 4);
-  pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, win_w, win_h, dst.data(), win_w * 4);
-  // Level position of window point (x, y): origin + x·(c, s)·step + y·(−s, c)·step.
-  const double step = 1 / v->scale / f, c = std::cos(v->angle) * step, sn = std::sin(v->angle) * step;
-  const c_dpoint o = v->view_to_canvas(0, 0);
-  pixman_transform_t t;
-  pixman_transform_init_identity(&t);
-  t.matrix[0][0] = pixman_double_to_fixed(c);
-  t.matrix[0][1] = pixman_double_to_fixed(-sn);
-  t.matrix[0][2] = pixman_double_to_fixed(o.x / f + 1);
-  t.matrix[1][0] = pixman_double_to_fixed(sn);
-  t.matrix[1][1] = pixman_double_to_fixed(c);
-  t.matrix[1][2] = pixman_double_to_fixed(o.y / f + 1);
-  pixman_image_set_transform(s, &t);
-  pixman_image_set_filter(s, filter, nullptr, 0);
-  for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, win_w, win_h);
-    benchmark::DoNotOptimize(dst.data());
+// the view's inverse transform into level pixels (with the frame offset), in
+// one call over the whole window.
+class c_pixman_blit {
+public:
+  c_pixman_blit(const zoom& z, pixman_filter_t filter) : dst_(size_t(win_w) * win_h) {
+    picture& pic = the_picture();
+    auto v = make_view(z);
+    const double f = level_factor(z.scale);
+    const c_dib24& level = f == 2 ? *pic.half : *pic.full;
+    src_.resize(size_t(level.width) * level.height);
+    for (int y = 0; y < level.height; ++y)
+      for (int x = 0; x < level.width; ++x) {
+        const uint8_t* p = level.get_ptr(x, y);
+        src_[size_t(y) * level.width + x] = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+      }
+    s_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, level.width, level.height, src_.data(), level.width * 4);
+    d_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, win_w, win_h, dst_.data(), win_w * 4);
+    // Level position of window point (x, y): origin + x·(c, s)·step + y·(−s, c)·step.
+    const double step = 1 / v->scale / f, c = std::cos(v->angle) * step, sn = std::sin(v->angle) * step;
+    const c_dpoint o = v->view_to_canvas(0, 0);
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_double_to_fixed(c);
+    t.matrix[0][1] = pixman_double_to_fixed(-sn);
+    t.matrix[0][2] = pixman_double_to_fixed(o.x / f + 1);
+    t.matrix[1][0] = pixman_double_to_fixed(sn);
+    t.matrix[1][1] = pixman_double_to_fixed(c);
+    t.matrix[1][2] = pixman_double_to_fixed(o.y / f + 1);
+    pixman_image_set_transform(s_, &t);
+    pixman_image_set_filter(s_, filter, nullptr, 0);
   }
-  state.counters["Mpix/s"] =
-      benchmark::Counter(double(win_w) * win_h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
-  pixman_image_unref(s);
-  pixman_image_unref(d);
+  ~c_pixman_blit() {
+    pixman_image_unref(s_);
+    pixman_image_unref(d_);
+  }
+  c_pixman_blit(const c_pixman_blit&) = delete;
+  c_pixman_blit& operator=(const c_pixman_blit&) = delete;
+  void operator()() {
+    pixman_image_composite32(PIXMAN_OP_SRC, s_, nullptr, d_, 0, 0, 0, 0, 0, 0, win_w, win_h);
+    benchmark::DoNotOptimize(dst_.data());
+  }
+
+private:
+  std::vector<uint32_t> src_, dst_;
+  pixman_image_t *s_, *d_;
+};
+
+// pixman and our blit of the same filter in interleaved rounds
+// (support/interleaved_rounds.h) after a warm-up: the benchmark's own time is
+// pixman's, x_pixman pixman's time over ours (the median of the rounds'
+// ratios, with quartiles; > 1: ours is faster).
+void pixman_blit(benchmark::State& state, pixman_filter_t filter, kind k) {
+  const zoom& z = zooms[state.range(0)];
+  c_pixman_blit theirs(z, filter);
+  const c_our_blit ours(z, k);
+  bench::c_interleaved_rounds rounds({"pixman", "ours"});
+  rounds.warm_up(2, theirs, ours);
+  for (auto _ : state) {
+    rounds.round(theirs, ours);
+    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
+  }
+  rounds.report_times(state);
+  rounds.report_ratio(state, "x_pixman", 0, 1);
+  state.counters["Mpix/s"] = double(win_w) * win_h / 1e3 / rounds.wall(0).median;
 }
 
 void zoom_args(benchmark::internal::Benchmark* b) {
@@ -208,14 +252,14 @@ void blt_rot_nearest(benchmark::State& s) { view_blit(s, nearest); }
 void blt_rot_bilinear(benchmark::State& s) { view_blit(s, bilinear); }
 void blt_rot_ss4(benchmark::State& s) { view_blit(s, supersampled); }
 void blt_rot_ss2(benchmark::State& s) { view_blit(s, supersampled_2); }
-void pixman_nearest(benchmark::State& s) { pixman_blit(s, PIXMAN_FILTER_NEAREST); }
-void pixman_bilinear(benchmark::State& s) { pixman_blit(s, PIXMAN_FILTER_BILINEAR); }
+void pixman_nearest(benchmark::State& s) { pixman_blit(s, PIXMAN_FILTER_NEAREST, nearest); }
+void pixman_bilinear(benchmark::State& s) { pixman_blit(s, PIXMAN_FILTER_BILINEAR, bilinear); }
 
 BENCHMARK(blt_copy_1to1)->Arg(1)->ArgName("zoom")->Unit(benchmark::kMillisecond);
 BENCHMARK(blt_rot_nearest)->Apply(zoom_args);
-BENCHMARK(pixman_nearest)->Apply(zoom_args);
+BENCHMARK(pixman_nearest)->Apply(zoom_args)->UseManualTime()->Iterations(60);
 BENCHMARK(blt_rot_bilinear)->Apply(zoom_args);
-BENCHMARK(pixman_bilinear)->Apply(zoom_args);
+BENCHMARK(pixman_bilinear)->Apply(zoom_args)->UseManualTime()->Iterations(60);
 BENCHMARK(blt_rot_ss4)->Apply(zoom_args);
 // The view takes it so from 0.28 to 0.6: here at 0.33.
 BENCHMARK(blt_rot_ss2)->Arg(0)->ArgName("zoom")->Unit(benchmark::kMillisecond);
