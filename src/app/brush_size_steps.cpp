@@ -9,6 +9,9 @@ namespace paint {
 namespace {
 
 constexpr double kTolerance = 0.001;
+// The sizes a brush can take at all: the smallest, and the largest the
+// preferences allow as the maximum.
+constexpr double kBrushStepMin = 0.1, kBrushStepMax = 800;
 
 const c_string_list* app_brush_sizes() {
   c_paint_app* app = get_app();
@@ -21,7 +24,8 @@ std::unique_ptr<c_string_list> load_brush_size_list() {
   return load_step_list("brush_size.txt",
                         {"1.0",  "2.0",  "3.0",  "4.0",  "5.0",  "6.0",   "8.0",   "10.0",  "12.0",  "15.0",
                          "20.0", "25.0", "30.0", "35.0", "40.0", "45.0",  "50.0",  "60.0",  "70.0",  "80.0",
-                         "90.0", "100.0", "120.0", "150.0", "200.0", "250.0", "300.0", "350.0"});
+                         "90.0", "100.0", "120.0", "150.0", "200.0", "250.0", "300.0", "350.0"},
+                        kBrushStepMin, kBrushStepMax);
 }
 
 double smaller_brush_size(const c_string_list* list, double x) {

@@ -2,7 +2,8 @@
 // "config/brush_size.txt" in the program folder when it exists, else the 28
 // sizes 1.0 … 350.0. Empty lines are skipped; a line that is no number raises
 // the conversion error when a look-up reaches it. Sizes closer than 0.001
-// count as equal.
+// count as equal. A size of the file beyond 0.1 … 800 (what a brush can
+// take) is held to it.
 #pragma once
 
 #include <memory>

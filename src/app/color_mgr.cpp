@@ -31,13 +31,13 @@ RgbHsv from_hsv(Hsv hsv) {
 
 std::string slot_key(int slot, const char* part) { return "color[" + std::to_string(slot) + "]." + part; }
 
-// Saturation and value are kept in bytes as stored; the hue is brought into
-// 0 … 359, since every conversion indexes its sector by it.
+// The hue is brought into 0 … 359, since every conversion indexes its sector
+// by it; saturation and value are held to the bytes they are kept in.
 Hsv read_hsv(const c_config_file* config, int slot, Hsv def) {
   int h = config_get_int(config, slot_key(slot, "h"), def.h) % 360;
   if (h < 0) h += 360;
-  return Hsv(h, uint8_t(config_get_int(config, slot_key(slot, "s"), def.s)),
-             uint8_t(config_get_int(config, slot_key(slot, "v"), def.v)));
+  return Hsv(h, uint8_t(config_get_int_in(config, slot_key(slot, "s"), def.s, 0, 255)),
+             uint8_t(config_get_int_in(config, slot_key(slot, "v"), def.v, 0, 255)));
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ ColorMgr::ColorMgr() {
   colors_[0] = from_hsv(read_hsv(config, 0, Hsv(0, 0, 0)));
   colors_[1] = from_hsv(read_hsv(config, 1, Hsv(0, 0, 255)));
   color_index_ = std::clamp(config_get_int(config, "color_index", 0), 0, 1);
-  layer_mask_color_ = uint8_t(config_get_int(config, "layer_mask_color", 255));
+  layer_mask_color_ = uint8_t(config_get_int_in(config, "layer_mask_color", 255, 0, 255));
   notify(1);
 }
 

@@ -180,7 +180,7 @@ void c_paint_app::open_notebook(const std::string& name, int page) {
     note.reset();
   }
   auto opened = std::make_unique<c_note>();
-  if (page == -1) page = config_get_int(settings, name + ".active_page", 0);
+  if (page == -1) page = config_get_int_in(settings, name + ".active_page", 0, 0, c_note::page_count - 1);
   opened->folder = get_kv_dir() + "/" + name;
   // The stored highest page bounds the thumbnail list: a value outside the
   // notebook (an edited settings file) would list pages that cannot exist.

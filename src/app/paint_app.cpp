@@ -34,6 +34,7 @@
 #include "base/config_file.h"
 #include "base/layout_config.h"
 #include "base/param_registry.h"
+#include "base/recent_limit.h"
 #include "formats/image_export.h"
 #include "base/services.h"
 #include "base/string_list.h"
@@ -104,12 +105,10 @@ constexpr int kMoveTool = 4;
 constexpr unsigned kTimerMs = 200;
 // Minutes between autosaves; 0 is off.
 constexpr int kAutoSaveParam = 30610;
-// The tool selected at start when the main settings hold none: the brush.
+// The tool selected at start when the main settings hold none: the brush. A
+// stored id beyond the tools' ids is held to them.
 constexpr int kStartToolParam = 10001;
 constexpr int kStartToolDefault = 2;
-// Recent files kept at exit, unless the main settings say otherwise.
-constexpr const char* kRecentLimitKey = "r010253";
-constexpr int kRecentLimitDefault = 10;
 constexpr int kSelectShowParam = 30403;
 
 std::string config_path(const char* name) { return get_kv_dir() + "/config/" + name; }
@@ -390,7 +389,7 @@ c_app0::~c_app0() {
 
   if (recent_files) {
     record("recent files");
-    const int limit = config_get_int(get_config_file(), kRecentLimitKey, kRecentLimitDefault);
+    const int limit = get_recent_limit();
     while (recent_files->count() > 0 && recent_files->count() > limit) recent_files->list()->Delete(0);
     try {
       ForceDirectories(get_kv_dir() + "/config");
@@ -562,7 +561,7 @@ void c_paint_app::init(c_services& services, c_app_start start_hooks) {
 
   record("start tool");
   if (c_config_file* main = get_config_file())
-    set_tool(main->get_int(tool_param_key(kStartToolParam), kStartToolDefault));
+    set_tool(main->get_int_in(tool_param_key(kStartToolParam), kStartToolDefault, tool_hand, tool_zoom_out));
   else
     set_tool(get_current_tool_id());
   record("app impl");

@@ -14,8 +14,10 @@
 namespace paint {
 
 // The lines of "config/<name>" in the program folder when that file exists,
-// else the given lines.
-std::unique_ptr<c_string_list> load_step_list(const char* name, std::initializer_list<const char*> defaults);
+// else the given lines. A number of the file beyond lo … hi (the range of
+// the control the steps lead to) becomes the nearer end, with a debug line.
+std::unique_ptr<c_string_list> load_step_list(const char* name, std::initializer_list<const char*> defaults,
+                                              double lo, double hi);
 
 // The first value that takes(value) accepts, scanning from the last line to
 // the first (backward) or from the first to the last; fallback when none is

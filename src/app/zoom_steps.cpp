@@ -18,7 +18,7 @@ const c_string_list* app_zoom_list() {
 }  // namespace
 
 std::unique_ptr<c_string_list> load_zoom_list() {
-  return load_step_list("scale.txt", {"0.125", "0.25", "0.3333", "0.5", "1", "2", "4", "8"});
+  return load_step_list("scale.txt", {"0.125", "0.25", "0.3333", "0.5", "1", "2", "4", "8"}, kZoomMin, kZoomMax);
 }
 
 double smaller_zoom(const c_string_list* list, double x) {

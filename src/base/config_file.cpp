@@ -57,6 +57,14 @@ int c_config_file::get_int(const std::string& key, int def) const {
   return v;
 }
 
+int c_config_file::get_int_in(const std::string& key, int def, int lo, int hi) const {
+  const int v = get_int(key, def);
+  if (v >= lo && v <= hi) return v;
+  const int held = v < lo ? lo : hi;
+  dputs("config: " + key + "=" + std::to_string(v) + " held to " + std::to_string(held));
+  return held;
+}
+
 double c_config_file::get_double(const std::string& key, double def) const {
   const Item* item = find(key);
   if (!item) return def;
@@ -179,6 +187,11 @@ std::string c_config_file::to_text(bool shift_down) const {
 
 int config_get_int(const c_config_file* config, const std::string& key, int def) {
   return config ? config->get_int(key, def) : def;
+}
+
+int config_get_int_in(const c_config_file* config, const std::string& key, int def, int lo, int hi) {
+  if (config) return config->get_int_in(key, def, lo, hi);
+  return def < lo ? lo : def > hi ? hi : def;
 }
 
 double config_get_double(const c_config_file* config, const std::string& key, double def) {

@@ -32,6 +32,11 @@ public:
   // debug line names the key, so one bad line never stops start-up.
   int get_int(const std::string& key, int def) const;
   double get_double(const std::string& key, double def) const;
+  // A count, size or index: the integer held to lo … hi, the range the
+  // control that sets it offers, so that an edited or damaged file cannot
+  // make the program build, loop or allocate beyond it. A held value leaves
+  // a debug line naming the key.
+  int get_int_in(const std::string& key, int def, int lo, int hi) const;
 
   void set_string(const std::string& key, const std::string& value) { set(key, value); }
   void set_int(const std::string& key, int value);
@@ -86,6 +91,8 @@ private:
 
 int config_get_int(const c_config_file* config, const std::string& key, int def);
 double config_get_double(const c_config_file* config, const std::string& key, double def);
+// get_int_in; without a store the default, held the same way.
+int config_get_int_in(const c_config_file* config, const std::string& key, int def, int lo, int hi);
 std::string config_get_string(const c_config_file* config, const std::string& key,
                               const std::string& def);
 void config_set_int(c_config_file* config, const std::string& key, int value);

@@ -6,6 +6,7 @@
 #include "base/truncate.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
+#include "platform/core/numtext.h"
 
 namespace paint {
 
@@ -107,7 +108,15 @@ void c_param_registry::read_from(const c_config_file& store) {
     *p->target = v;
   }
   for (const auto& p : b_params) *p->target = store.get_int(tool_param_key(p->id), p->def ? 1 : 0) != 0;
-  for (const auto& p : d_params) *p->target = store.get_double(tool_param_key(p->id), p->def);
+  for (const auto& p : d_params) {
+    double v = store.get_double(tool_param_key(p->id), p->def);
+    if (!(v >= p->read_min) || v > p->read_max) {
+      const double held = v > p->read_max ? p->read_max : p->read_min;
+      dputs("config: n" + std::to_string(p->id) + "=" + FloatToStr(v) + " held to " + FloatToStr(held));
+      v = held;
+    }
+    *p->target = v;
+  }
   for (const auto& p : s_params) *p->target = store.get_string(tool_param_key(p->id), p->def);
 }
 

@@ -16,12 +16,14 @@
 // program's parameters are one table (param_table.h); without a registry, or
 // for a parameter it lacks, the accessors answer the table's default.
 //
-// Values are never clamped to the registered limits: a settings file may hold a
-// value outside them and it is used as it stands (a dialog may offer a wider
-// range than the one registered). The exception is a value that sizes memory or
-// a window, which a record may hold to a safe range when it is read.
+// A value that a settings file holds outside the registered limits is used
+// as it stands (a tolerance of 300, say), except a count, size, index or
+// interval: the program builds, loops, allocates or indexes by those, so each
+// is held when read to the range its control offers (which may be wider than
+// the registered one: the preferences offer 5 … 100 undo steps).
 #pragma once
 
+#include <cfloat>
 #include <climits>
 #include <memory>
 #include <string>
@@ -40,7 +42,7 @@ public:
   int min = 0, max = 0, def = 0;
   int disp_max = 0;  // the number a slider shows at max
   // The range a value read from the store is held to; the whole int range
-  // unless the value sizes memory or a window.
+  // unless the value is a count, size, index or interval.
   int read_min = INT_MIN, read_max = INT_MAX;
   int* target = &value;
   int value = 0;  // the variable when the registering code gave none
@@ -52,6 +54,8 @@ public:
   int id = 0;
   double min = 0, max = 0, def = 0;
   double disp_max = 0;
+  // As c_i_param's; a number that is no number at all (NaN) takes read_min.
+  double read_min = -DBL_MAX, read_max = DBL_MAX;
   double* target = &value;
   double value = 0;
 };
@@ -113,7 +117,7 @@ public:
 
   // Every variable from the store, with its default where the key is missing or
   // holds no number: integers, then booleans (not 0 is true), then reals, then
-  // texts. An integer outside its read range is held to it, with a debug line.
+  // texts. A number outside its read range is held to it, with a debug line.
   void read_from(const c_config_file& store);
   // Every variable into the store, in the same order; booleans as 1 or 0.
   void write_to(c_config_file& store) const;

@@ -12,7 +12,8 @@ bool is_create_bak_file();
 // "bak_file_folder" (empty: beside the document).
 std::string get_bak_file_folder();
 // "create_thumbnail" (false), "thumbnail_folder" (empty: beside the document),
-// "thumbnail_size" (100, the longest side).
+// "thumbnail_size" (100, the longest side). The sizes are held to 1 … 30000,
+// the largest picture's side, and the quality to 0 … 100.
 bool is_create_thumbnail();
 std::string get_thumbnail_folder();
 int get_thumbnail_size();

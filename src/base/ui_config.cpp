@@ -9,7 +9,10 @@ c_ui_config* get_ui_config_file() {
   return s ? s->find<c_ui_config>() : nullptr;
 }
 
-int get_ui_config_int(const std::string& key, int def) { return config_get_int(get_ui_config_file(), key, def); }
+int get_ui_config_int(const std::string& key, int def) {
+  return key.ends_with("_font_size") ? config_get_int_in(get_ui_config_file(), key, def, 1, kUiFontSizeMax)
+              : config_get_int_in(get_ui_config_file(), key, def, 0, kUiSizeMax);
+}
 
 std::string get_ui_config_string(const std::string& key, const std::string& def) {
   return config_get_string(get_ui_config_file(), key, def);

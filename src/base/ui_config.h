@@ -19,7 +19,11 @@ public:
 // The look settings store, or null while there is none.
 c_ui_config* get_ui_config_file();
 // The key's value in the look settings, or def when the key or the store is
-// missing (or the value is no number).
+// missing (or the value is no number). Every number there sizes controls
+// made by the dozen, each with a surface of its own, and the panels that fit
+// their windows to them: a font size (a key ending in "_font_size") is held
+// to 1 … 72 points, any other size to 0 … 400 pixels.
+inline constexpr int kUiFontSizeMax = 72, kUiSizeMax = 400;
 int get_ui_config_int(const std::string& key, int def);
 std::string get_ui_config_string(const std::string& key, const std::string& def);
 

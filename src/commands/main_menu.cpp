@@ -11,6 +11,7 @@
 #include "base/config_file.h"
 #include "base/edition.h"
 #include "base/param_registry.h"
+#include "base/recent_limit.h"
 #include "base/services.h"
 #include "base/string_list.h"
 #include "base/text_helpers.h"
@@ -229,7 +230,7 @@ void TKorvelMenu::add_size_items(TMenuItem* parent) {
 }
 
 void TKorvelMenu::add_recent_items(TMenuItem* parent) {
-  const int count = config_get_int(get_config_file(), "r010253", 10);
+  const int count = get_recent_limit();
   if (count != 0) add_menu_separator(parent);
   for (int i = 0; i < count; ++i) recent_items.push_back(add_menu_item(parent, "", kRecentId));
   recent_separator = add_menu_separator(parent);

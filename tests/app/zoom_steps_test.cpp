@@ -52,4 +52,16 @@ TEST_F(ZoomStepsTest, ScaleFileReplacesTheDefaultsAndABadLineFailsWhenReached) {
   EXPECT_THROW(larger_zoom(list.get(), 2.0), EConvertError);
 }
 
+// The view follows the steps' ends: a step beyond the navigator's zoom range
+// (a scale of 1e-8 makes each redraw walk billions of pixels) is held to it.
+TEST_F(ZoomStepsTest, StepsBeyondTheZoomRangeAreHeldToIt) {
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/scale.txt"), "1e-8\r\n-3\r\n0.5\r\n2\r\n1000000000\r\n");
+  auto list = load_zoom_list();
+  EXPECT_EQ(min_zoom(list.get()), 0.0625);
+  EXPECT_EQ(max_zoom(list.get()), 16.0);
+  EXPECT_EQ(larger_zoom(list.get(), 0.0625), 0.5);
+  EXPECT_EQ(larger_zoom(list.get(), 2), 16.0);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/kvconfig.h"
 #include "base/layout_config.h"
 #include "base/param_table.h"
+#include "base/save_options.h"
 #include "base/services.h"
 #include "base/tool_params.h"
 #include "base/ui_config.h"
@@ -125,7 +126,9 @@ TEST_F(ConfigTest, EveryParameterComesBackAtTheNextStart) {
   EXPECT_EQ(c->config2->layer_opacity_display, 2);
 }
 
-TEST_F(ConfigTest, StoredValuesAreTakenAsTheyStandExceptSizesOfWindows) {
+// A count, size, index or interval is held to what its control offers; any
+// other value is used as it stands.
+TEST_F(ConfigTest, StoredValuesAreTakenAsTheyStandExceptCountsSizesAndIndexes) {
   struct read_case {
     const char* line;
     int id;
@@ -138,7 +141,17 @@ TEST_F(ConfigTest, StoredValuesAreTakenAsTheyStandExceptSizesOfWindows) {
       {"n10102=5", 10102, 1, "n10102=1", false},
       {"n10105=abc", 10105, 30, "n10105=30", true},  // no number: the default
       {"n20003=96.5", 20003, 96.5, "n20003=96.5", false},
-      {"n30520=1000", 30520, 1000, "n30520=1000", false},
+      {"n30520=1000", 30520, 800, "n30520=800", true},  // sizes every brush
+      {"n30631=0", 30631, 0.05, "n30631=0.05", true},
+      {"n10503=20000000", 10503, 60, "n10503=60", true},  // copies of every dab
+      {"n30502=100000", 30502, 100, "n30502=100", true},
+      {"n30540=1000", 30540, 40, "n30540=40", true},
+      {"n10501=20000000", 10501, 100, "n10501=100", true},  // pressure × 4096
+      {"n10601=-5", 10601, 0, "n10601=0", true},
+      {"n10703=0", 10703, 1, "n10703=1", true},  // the list offers 1 and 2
+      {"n30003=500", 30003, 100, "n30003=100", true},  // the preferences offer 100
+      {"n30610=2000000000", 30610, 60, "n30610=60", true},
+      {"n20001=2147483647", 20001, 30000, "n20001=30000", true},
       {"n30410=99999", 30410, 2000, "n30410=2000", true},  // sizes a window
       {"n30411=3", 30411, 10, "n30411=10", true},
       {"n30301=25", 30301, 24, "n30301=24", true},
@@ -291,6 +304,8 @@ TEST_F(ConfigTest, BinarySettingsComeFromKvconfigOrTheReadersDefaults) {
     bin.set("create_bak_file", "0");
     bin.set("thumbnail_size", "64");
     bin.set("preview_file_format", "png");
+    bin.set("preview_size", "2147483647");
+    bin.set("preview_jpg_quality", "-4");
     bin.save_binary(file("kvconfig/kvconfig.cfgb"));
   }
   const std::string bin_bytes = read("kvconfig/kvconfig.cfgb");
@@ -299,8 +314,12 @@ TEST_F(ConfigTest, BinarySettingsComeFromKvconfigOrTheReadersDefaults) {
     add_config_services(services);
     EXPECT_FALSE(get_kvconfig_bool("create_bak_file", true));
     EXPECT_EQ(get_kvconfig_int("thumbnail_size", 100), 64);
+    EXPECT_EQ(get_thumbnail_size(), 64);
     EXPECT_EQ(get_kvconfig_string("preview_file_format", "jpg"), "png");
     EXPECT_TRUE(get_kvconfig_bool("create_preview", true));
+    // The sizes are held to the largest picture's side, the quality to 0 … 100.
+    EXPECT_EQ(get_preview_size(), 30000);
+    EXPECT_EQ(get_preview_jpg_quality(), 0);
   }
   EXPECT_EQ(read("kvconfig/kvconfig.cfgb"), bin_bytes);  // never written
 
@@ -322,6 +341,19 @@ TEST_F(ConfigTest, LookSettingsAnswerTheirDefaultsUnlessUiCfgHasTheKey) {
   EXPECT_EQ(get_ui_config_int("check_box_height", 17), 17);
   EXPECT_EQ(get_ui_config_string("menu_list_font_name", "MSゴシック"), "Sans");
   EXPECT_EQ(get_ui_config_string("group_font_name", "MSゴシック"), "MSゴシック");
+}
+
+// Every number of the look settings sizes controls made by the dozen: a
+// damaged one is held to what a screen can show.
+TEST_F(ConfigTest, LookSettingsBeyondAScreenAreHeld) {
+  write("config/ui.cfg", "slider_height=20000000\r\nslider_font_size=100000\r\npanel0_width=-9\r\n"
+                         "menu_list_font_size=0\r\n");
+  c_services services;
+  add_config_services(services);
+  EXPECT_EQ(get_ui_config_int("slider_height", 20), 400);
+  EXPECT_EQ(get_ui_config_int("slider_font_size", 8), 72);
+  EXPECT_EQ(get_ui_config_int("panel0_width", 150), 0);
+  EXPECT_EQ(get_ui_config_int("menu_list_font_size", 9), 1);
 }
 
 TEST_F(ConfigTest, AFailedWriteAtExitLeavesThePreviousFileWhole) {

@@ -14,6 +14,7 @@
 #include "base/param_registry.h"
 #include "base/services.h"
 #include "base/string_list.h"
+#include "base/tool_params.h"
 #include "commands/config.h"
 #include "commands/handlers/command_ui.h"
 #include "commands/main_menu.h"
@@ -143,6 +144,16 @@ TEST_F(MainMenuTest, RecentItemsShowTheNewestFilesFirst) {
       EXPECT_EQ(menu->recent_items[0]->Caption(), "/pictures/p" + std::to_string(c.files - 1) + ".png");
       EXPECT_EQ(menu->recent_paths.size(), std::size_t(c.shown));
     }
+  }
+}
+
+// The menu makes one item per count: a stored count is held to the 0 … 20
+// the preferences offer.
+TEST_F(MainMenuTest, TheRecentCountIsHeldToThePreferencesRange) {
+  for (const auto& [stored, items] : {std::pair{"20000000", 20u}, std::pair{"-3", 0u}, std::pair{"7", 7u}}) {
+    SCOPED_TRACE(stored);
+    get_config_file()->set("r010253", stored);
+    EXPECT_EQ(build(c_menu_edition{})->recent_items.size(), items);
   }
 }
 

@@ -42,6 +42,11 @@ void LayerCmdCtrl::layout(LLayoutContext*) {
   move_up->set_position(x, 0);
 }
 
+int configured_thumbnail_size() {
+  const int n = host_get_config_int(thumbnail_size_key, 40);
+  return n < 20 ? 20 : n > 200 ? 200 : n;
+}
+
 LayerPopupButton::LayerPopupButton() : LButton(">") {
   width = 20;
   height = 20;
@@ -83,7 +88,7 @@ LayerPopupButton::LayerPopupButton() : LButton(">") {
   append_child(*popup, size_slider);
 
   on_press = [this](LMouseEvent* e) {
-    const int n = host_get_config_int(thumbnail_size_key, 40);
+    const int n = configured_thumbnail_size();
     if (size_slider->value != n) {
       size_slider->value = n;
       size_slider->invalidate();

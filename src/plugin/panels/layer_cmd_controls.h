@@ -28,6 +28,9 @@ public:
 
 // The settings key of the layer thumbnails' size (20-200, 40 when unset).
 inline constexpr const char* thumbnail_size_key = "kv_plus_layer_thumbnail_size";
+// The stored size held to what the popup's slider offers: the rows are laid
+// out from it.
+int configured_thumbnail_size();
 
 // ">": a press opens the popup of layer commands with the thumbnail-size
 // slider, which writes the key on every step.

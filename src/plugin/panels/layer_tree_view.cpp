@@ -12,13 +12,10 @@ namespace kvplus {
 
 namespace {
 
-
 bool is_folder(int layer) {
   const int s = layer_folder_state(layer);
   return s == 1 || s == 2;
 }
-
-int configured_thumbnail_size() { return host_get_config_int(thumbnail_size_key, 40); }
 
 void set_visible(LControl& c, bool on) {
   const unsigned char v = on ? 1 : 0;

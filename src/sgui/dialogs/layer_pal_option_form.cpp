@@ -17,9 +17,9 @@ int c_layer_pal_option_form::run(const std::string& prefix) {
   const std::string key = layer_thumbnail_size_key(prefix);
   TKVSlider* s = b->size_slider;
   s->SetCaption("サムネイルサイズ");
-  s->SetRange(20, 100);
+  s->SetRange(kLayerThumbnailMin, kLayerThumbnailMax);
   s->steps = 1;
-  s->SetValue(store ? store->get_int(key, 40) : 40);
+  s->SetValue(layer_thumbnail_size(prefix));
   b->ok_button->Default = true;
   b->cancel_button->Cancel = true;
   const int result = show_modal(b->form);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/param_registry.h"
+#include "base/recent_limit.h"
 #include "base/tool_params.h"
 #include "picture/undo_settings.h"
 #include "platform/gui/vcl/forms.h"
@@ -20,10 +21,6 @@ namespace sgui {
 namespace {
 
 using paint::panel_window;
-
-// The main settings' count of recent files kept (10 when unset).
-constexpr const char* kRecentLimitKey = "r010253";
-constexpr int kRecentLimitDefault = 10;
 
 constexpr int kTablet = 30005, kCanvasInMain = 30580, kNaviZoom = 30570, kNaviRotate = 30571;
 constexpr int kPackLayers = 30530, kPackCurrent = 30531, kPackUndo = 30532;
@@ -119,8 +116,7 @@ void c_option_form::load_settings() {
   TOptionFormObject& b = *builder;
   b.fold_group->SetCaption("折りたたみ");
   int_slider(b.undo_slider, "取り消し回数", 5, 100, paint::get_undo_limit());
-  int_slider(b.history_slider, "ファイルの履歴数", 0, 20,
-             paint::config_get_int(paint::get_config_file(), kRecentLimitKey, kRecentLimitDefault));
+  int_slider(b.history_slider, "ファイルの履歴数", 0, paint::kRecentLimitMax, paint::get_recent_limit());
   int_slider(b.brush_count_slider, "ブラシ数(要再起動)", 10, 40, paint::get_param_int(kBrushCount));
   paint::bind_slider_to_param(b.max_size_slider, kMaxBrushSize);
   for (const switch_box& s : kSwitches) (b.*s.box)->SetChecked(paint::get_param_bool(s.param));
@@ -139,7 +135,7 @@ int c_option_form::run() {
   set_bool(kTablet, b.tablet_check->GetChecked());
   set_bool(cache_param(), b.cache_check->GetChecked());
   // The application reads the count from the main settings, written at once.
-  paint::config_set_int(paint::get_config_file(), kRecentLimitKey, int(std::trunc(b.history_slider->value)));
+  paint::set_recent_limit(int(std::trunc(b.history_slider->value)));
   for (const switch_box& s : kSwitches)
     if (s.param != kTablet) set_bool(s.param, (b.*s.box)->GetChecked());
   for (const fold_box& f : fold_boxes(*this))

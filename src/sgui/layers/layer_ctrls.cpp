@@ -115,12 +115,17 @@ std::string layer_thumbnail_size_key(const std::string& prefix) {
   return prefix.empty() ? "layer_thumbnail_size" : prefix + ".layer_thumbnail_size";
 }
 
+int layer_thumbnail_size(const std::string& prefix) {
+  return paint::config_get_int_in(paint::get_layout_config_file(), layer_thumbnail_size_key(prefix),
+                                  kLayerThumbnailDefault, kLayerThumbnailMin, kLayerThumbnailMax);
+}
+
 void TLayerCtrls::LayoutRows() {
   if (!picture) return;
   picture->rebuild_layer_tree();
   const int n = picture->get_layer_count();
 
-  const int s = paint::config_get_int(paint::get_layout_config_file(), layer_thumbnail_size_key(config_prefix), 40);
+  const int s = layer_thumbnail_size(config_prefix);
   const int pw = picture->width, ph = picture->height;
   int box_w = s, box_h = s;
   if (ph < pw)

@@ -94,5 +94,10 @@ public:
 // The layout key of a layer list's thumbnail size: the prefix, ".", and
 // "layer_thumbnail_size"; the bare name with an empty prefix.
 std::string layer_thumbnail_size_key(const std::string& prefix);
+// The sizes the option dialog offers (default 40); a stored size is held to
+// them, since the rows are laid out from it.
+inline constexpr int kLayerThumbnailMin = 20, kLayerThumbnailMax = 100, kLayerThumbnailDefault = 40;
+// The thumbnail size stored in the layout settings for the prefix, held.
+int layer_thumbnail_size(const std::string& prefix);
 
 }  // namespace sgui
