@@ -476,6 +476,52 @@ TEST_F(PanelWindowsTest, ALayoutSlotIsReadOnceAndRestoresWhatWasSaved) {
   EXPECT_EQ(app->layer_form->Left(), 66);
 }
 
+// Sizes and places from a damaged or foreign layout: no window is larger
+// than the screen (each control laid out across one gets a surface as wide),
+// and none stays where no screen shows it, whether the start-up layout or a
+// layout slot gave it.
+TEST_F(PanelWindowsTest, StoredSizesAndPlacesAreHeldToTheScreen) {
+  test_hooks().primary_screen = [] { return RECT{0, 0, 1280, 1024}; };
+  const char* const damaged =
+      "brush_form.closed=0\r\nbrush_form.form_width=2147483647\r\nbrush_form.form_height=100000\r\n"
+      "navi_form.closed=0\r\nnavi_form.form_left=-90000\r\nnavi_form.form_width=100000\r\n"
+      "navi_form.form_fwidth=100000\r\nnavi_form.form_fheight=-5\r\n"
+      "tool_box_form.form_left=50000\r\ntool_box_form.form_top=50000\r\n"
+      "tool_box_form.form_width=2147483647\r\n";
+  auto expect_on_screen = [](TForm* f) {
+    SCOPED_TRACE(f->Caption());
+    EXPECT_GE(f->Left(), 0);
+    EXPECT_GE(f->Top(), 0);
+    EXPECT_LE(f->Left() + f->Width(), 1280);
+    EXPECT_LE(f->Top() + f->Height(), 1024);
+  };
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/damaged.cfg"), damaged);
+  ASSERT_TRUE(layout->load_text(dir.file("config/damaged.cfg")));
+  app->create_panel_forms();
+  ASSERT_NE(app->brush_form, nullptr);
+  ASSERT_NE(app->navi_form, nullptr);
+  EXPECT_EQ((std::vector<int>{app->brush_form->Width(), app->brush_form->Height()}),
+            (std::vector<int>{1280, 1024}));
+  EXPECT_EQ(app->navi_form->Width(), 1280);
+  EXPECT_EQ((std::vector<int>{app->navi_form->unfolded_width, app->navi_form->unfolded_height}),
+            (std::vector<int>{1280, 1}));
+  for (TForm* f : {static_cast<TForm*>(app->brush_form), static_cast<TForm*>(app->navi_form),
+                   static_cast<TForm*>(app->tool_box_form)})
+    expect_on_screen(f);
+
+  // A layout slot is read the same way.
+  app->brush_form->SetBounds(10, 10, 200, 300);
+  app->navi_form->SetBounds(10, 10, 200, 300);
+  app->tool_box_form->SetBounds(10, 10, 60, 300);
+  kvtest::write_file(dir.file("config/layout4.cfg"), damaged);
+  app->load_layout(4);
+  EXPECT_EQ(app->brush_form->Width(), 1280);
+  for (TForm* f : {static_cast<TForm*>(app->brush_form), static_cast<TForm*>(app->navi_form),
+                   static_cast<TForm*>(app->tool_box_form)})
+    expect_on_screen(f);
+}
+
 TEST_F(PanelWindowsTest, ALayoutReplacesACustomWindowWhosePanelSetDiffers) {
   layout->set("custom1.panels", "layer ");
   app->create_panel_forms();

@@ -5,18 +5,21 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <climits>
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
 #include "base/layout_config.h"
 #include "base/services.h"
 #include "picture/plugin_notify.h"
+#include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/window.h"
 #include "sgui/idle_handler.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/main_title.h"
+#include "sgui/placement.h"
 #include "sgui/menu_form.h"
 #include "sgui/sgui_host.h"
 #include "support/edition_scope.h"
@@ -123,6 +126,69 @@ TEST_F(MainFormsTest, MainWindowPlacementFamilyAndItsSwitch) {
   store.set("main_form[1].form_top", "66");
   form.LoadConfig(&store);
   EXPECT_EQ(form.Top(), 66);
+}
+
+// A placement read from a settings file may come from another desktop or a
+// damaged file: its size is held to the desktop, and a window no screen shows
+// comes back whole onto the nearest screen.
+TEST(WindowPlacement, StoredRectanglesAreFittedToTheScreens) {
+  const RECT one{0, 0, 1920, 1080};
+  // A screen of 1280 x 720 right of the first, top-aligned: the desktop's
+  // bounding box has a hole below it.
+  const RECT two{1920, 0, 3200, 720};
+  const RECT desk_one = one, desk_two{0, 0, 3200, 1080};
+  struct fit_case {
+    const char* what;
+    RECT window;
+    bool two_screens;
+    RECT expected;
+  };
+  const fit_case cases[] = {
+      {"on the screen: as stored", {100, 100, 600, 500}, false, {100, 100, 600, 500}},
+      {"2147483647 wide: the desktop's width", {300, 40, INT_MAX, 340}, false, {0, 40, 1920, 340}},
+      {"100000 square: the desktop", {10, 10, 100010, 100010}, false, {0, 0, 1920, 1080}},
+      {"no size: one pixel", {50, 50, 40, 30}, false, {50, 50, 51, 51}},
+      {"far left: back at the edge", {-50000, 100, -49500, 500}, false, {0, 100, 500, 500}},
+      {"far below right: in the corner", {5000, 5000, 5300, 5200}, false, {1620, 880, 1920, 1080}},
+      {"left at 2147483647", {INT_MAX - 10, 0, INT_MAX, 100}, false, {1910, 0, 1920, 100}},
+      {"a folded strip at the top edge stays", {200, -7, 335, 3}, false, {200, -7, 335, 3}},
+      {"16 pixels on the screen stay", {1904, 200, 2204, 500}, false, {1904, 200, 2204, 500}},
+      {"15 pixels come back whole", {1905, 200, 2205, 500}, false, {1620, 200, 1920, 500}},
+      {"on the second screen", {2000, 100, 2400, 400}, true, {2000, 100, 2400, 400}},
+      {"in the hole: onto the nearer screen", {2500, 900, 2700, 1000}, true, {2500, 620, 2700, 720}},
+      {"wider than the desktop", {0, 0, 9000, 200}, true, {0, 0, 3200, 200}},
+  };
+  for (const fit_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RECT got = c.two_screens ? sgui::fit_window_rect(c.window, desk_two, {one, two})
+                                   : sgui::fit_window_rect(c.window, desk_one, {one});
+    EXPECT_EQ((std::vector<LONG>{got.left, got.top, got.right, got.bottom}),
+              (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
+  }
+  // Without a display nothing is known: the place stays as stored.
+  const RECT far{-50000, 0, INT_MAX, 10};
+  const RECT kept = sgui::fit_window_rect(far, RECT{0, 0, 0, 0}, {});
+  EXPECT_EQ((std::vector<LONG>{kept.left, kept.right}), (std::vector<LONG>{far.left, far.right}));
+}
+
+TEST_F(MainFormsTest, StoredPlacementsBeyondTheScreenAreHeldToIt) {
+  scoped_test_hooks hooks;
+  test_hooks().primary_screen = [] { return RECT{0, 0, 1024, 768}; };
+  sgui::TMenuForm menu(nullptr);
+  menu.SetBounds(1, 2, 662, 60);
+  layout->set("main_form.form_width", "2147483647");
+  layout->set("main_form.form_height", "100000");
+  menu.RestorePlacement();
+  EXPECT_EQ((std::vector<int>{menu.Left(), menu.Top(), menu.Width(), menu.Height()}),
+            (std::vector<int>{0, 0, 1024, 768}));
+
+  sgui::TKorvelPaintForm form(nullptr);
+  form.SetBounds(10, 20, 500, 400);
+  layout->set("kvform[0].left", "-40000");
+  layout->set("kvform[0].top", "90000");
+  form.LoadLayout();
+  EXPECT_EQ((std::vector<int>{form.Left(), form.Top(), form.Width(), form.Height()}),
+            (std::vector<int>{0, 368, 500, 400}));
 }
 
 TEST_F(MainFormsTest, MenuWindowPlacement) {

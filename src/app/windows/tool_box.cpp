@@ -9,6 +9,7 @@
 #include "base/layout_config.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
+#include "sgui/placement.h"
 #include "view/canvas/canvas_view.h"
 
 namespace paint {
@@ -291,8 +292,10 @@ void TToolBoxForm::SaveConfig(c_config_file* store) {
 
 void TToolBoxForm::LoadConfig(c_config_file* store) {
   if (!store) return;
-  SetBounds(store->get_int("tool_box_form.form_left", Left()), store->get_int("tool_box_form.form_top", Top()),
-            store->get_int("tool_box_form.form_width", Width()), Height());
+  int left = store->get_int("tool_box_form.form_left", Left()), top = store->get_int("tool_box_form.form_top", Top());
+  int width = store->get_int("tool_box_form.form_width", Width()), height = Height();
+  sgui::fit_window_bounds(left, top, width, height);
+  SetBounds(left, top, width, height);
   vertical = store->get_int("tool_box_form.vert", vertical ? 1 : 0) != 0;
   const bool show = store->get_int("tbcol_visible", 1) != 0;
   if (show != color_box->Visible()) {

@@ -8,7 +8,8 @@
 // "icon/small/" or "icon/normal/" when the file exists and is otherwise the
 // one compiled in. Layout settings: "tool_box_form.form_left", ".form_top",
 // ".form_width", "tbcol_visible" (default 1), "tool_box_form.size",
-// "tool_box_form.vert".
+// "tool_box_form.vert"; the placement read is fitted to the screens
+// (sgui/placement.h).
 #pragma once
 
 #include <memory>

@@ -14,6 +14,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/panels/kv_panel.h"
+#include "sgui/placement.h"
 #include "sgui/ui_mgr.h"
 
 namespace paint {
@@ -250,14 +251,15 @@ void TToolForm::Setup(const std::string& name, int left, int top, int width, int
 
   // Values left at their "keep" defaults keep the window's own; the unfolded
   // placement then starts as the window's too.
-  if (width != -1) SetWidth(width);
-  if (height != -1) SetHeight(height);
-  if (left != kKeep) SetLeft(left);
-  if (top != kKeep) SetTop(top);
-  if (unfolded_left == kKeep) unfolded_left = Left();
-  if (unfolded_top == kKeep) unfolded_top = Top();
-  if (unfolded_width == -1) unfolded_width = Width();
-  if (unfolded_height == -1) unfolded_height = Height();
+  if (width == -1) width = Width();
+  if (height == -1) height = Height();
+  if (left == kKeep) left = Left();
+  if (top == kKeep) top = Top();
+  if (unfolded_left == kKeep) unfolded_left = left;
+  if (unfolded_top == kKeep) unfolded_top = top;
+  if (unfolded_width == -1) unfolded_width = width;
+  if (unfolded_height == -1) unfolded_height = height;
+  PlaceOnScreens(left, top, width, height);
   SetVisible(!closed);
 
   if (page_control) {
@@ -269,6 +271,18 @@ void TToolForm::Setup(const std::string& name, int left, int top, int width, int
     settings_panel->LoadConfig(store, settings_panel_number);
     settings_panel->UpdateLayout();
   }
+}
+
+void TToolForm::FitClientHeight(int client_height) {
+  int left = Left(), top = Top(), width = Width(), height = Height() - ClientHeight() + client_height;
+  sgui::fit_window_bounds(left, top, width, height);
+  if (left != Left() || top != Top() || width != Width() || height != Height()) SetBounds(left, top, width, height);
+}
+
+void TToolForm::PlaceOnScreens(int left, int top, int width, int height) {
+  sgui::fit_window_bounds(left, top, width, height);
+  if (left != Left() || top != Top() || width != Width() || height != Height()) SetBounds(left, top, width, height);
+  sgui::fit_window_bounds(unfolded_left, unfolded_top, unfolded_width, unfolded_height);
 }
 
 void TToolForm::SaveConfig(c_config_file* store) {
@@ -298,10 +312,10 @@ void TToolForm::SaveConfig(c_config_file* store) {
 
 void TToolForm::LoadConfig(c_config_file* store) {
   if (!store) return;
-  const int left = store->get_int(config_name + ".form_left", Left());
-  const int top = store->get_int(config_name + ".form_top", Top());
-  const int width = store->get_int(config_name + ".form_width", Width());
-  const int height = store->get_int(config_name + ".form_height", Height());
+  int left = store->get_int(config_name + ".form_left", Left());
+  int top = store->get_int(config_name + ".form_top", Top());
+  int width = store->get_int(config_name + ".form_width", Width());
+  int height = store->get_int(config_name + ".form_height", Height());
   unfolded_left = store->get_int(config_name + ".form_fleft", left);
   unfolded_top = store->get_int(config_name + ".form_ftop", top);
   unfolded_width = store->get_int(config_name + ".form_fwidth", width);
@@ -309,7 +323,7 @@ void TToolForm::LoadConfig(c_config_file* store) {
   folded = store->get_int(config_name + ".form_fold", folded ? 1 : 0) != 0;
   auto_fold = store->get_int(config_name + ".form_auto_fold", auto_fold ? 1 : 0) != 0;
   closed = store->get_int(config_name + ".closed", 1) != 0;
-  if (left != Left() || top != Top() || width != Width() || height != Height()) SetBounds(left, top, width, height);
+  PlaceOnScreens(left, top, width, height);
   SetVisible(!closed);
   SelectStoredPage(store);
   if (color_ctrl) color_ctrl->load_config(store);

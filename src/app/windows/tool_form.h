@@ -8,7 +8,8 @@
 // ".form_ftop", ".form_fwidth", ".form_fheight" (the unfolded placement),
 // ".form_fold", ".form_auto_fold", ".active_page" and ".panels"; the main
 // settings' config_name + ".auto_fold" (default 1) decides the auto-fold flag
-// at Setup.
+// at Setup. Both placements read are fitted to the screens
+// (sgui/placement.h).
 //
 // Panel keywords of a tabbed window, in the order their tabs are made; a
 // keyword counts when it occurs anywhere in the panel set text: "layer",
@@ -93,6 +94,10 @@ public:
   void PageChanged();
   // The border every builder gives (sizeable tool window).
   void SetToolWindowBorder();
+  // A panel that sizes its window to its contents: the client height, the
+  // window fitted to the screens (look settings can make the contents as
+  // tall as they like).
+  void FitClientHeight(int client_height);
 
   // Adds a tab with the caption; the tab control is made with the first,
   // multi-line when asked then.
@@ -107,6 +112,9 @@ protected:
 private:
   void FormClose(TObject* sender, TCloseAction& action);
   void SelectStoredPage(c_config_file* store);
+  // Takes a placement read from a store, and the unfolded placement, fitted
+  // to the screens (sgui/placement.h).
+  void PlaceOnScreens(int left, int top, int width, int height);
   void SetActiveControlNone();
 };
 

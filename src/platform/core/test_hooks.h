@@ -89,6 +89,9 @@ struct test_hooks_t {
   // them set, the primary screen is the only monitor.
   std::function<RECT()> primary_screen;
   std::function<RECT()> virtual_screen;
+  // The screens of paint::screen_rects, primary first, in place of those two
+  // (a desktop whose screens leave holes in their bounding rectangle).
+  std::function<std::vector<RECT>()> screens;
   // One screen pixel as 0x00BBGGRR; false means "no pixel".
   std::function<bool(int x, int y, DWORD* colour)> screen_pixel;
   // Answers a message box in place of showing it (the IDOK, IDYES ... value).

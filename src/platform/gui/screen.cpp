@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 #include <limits>
 
 #include "platform/core/test_hooks.h"
@@ -89,6 +90,47 @@ BOOL GetMonitorInfoA(HMONITOR m, MONITORINFO* info) {
 }
 
 namespace paint {
+
+std::vector<RECT> screen_rects() {
+  const test_hooks_t& hooks = test_hooks();
+  std::vector<RECT> out;
+  auto add = [&out](const RECT& r) {
+    if (r.right > r.left && r.bottom > r.top) out.push_back(r);
+  };
+  if (hooks.screens) {
+    for (const RECT& r : hooks.screens()) add(r);
+    return out;
+  }
+  if (hooks.primary_screen) {
+    add(hooks.primary_screen());
+    return out;
+  }
+  if (hooks.virtual_screen) {
+    add(hooks.virtual_screen());
+    return out;
+  }
+  if (!have_gui()) return out;
+  QScreen* first = QGuiApplication::primaryScreen();
+  if (first) add(screen_rect(first->geometry()));
+  for (QScreen* s : QGuiApplication::screens())
+    if (s != first) add(screen_rect(s->geometry()));
+  return out;
+}
+
+RECT virtual_desktop() {
+  const test_hooks_t& hooks = test_hooks();
+  if (!hooks.screens && hooks.virtual_screen) return hooks.virtual_screen();
+  const std::vector<RECT> screens = screen_rects();
+  if (screens.empty()) return RECT{0, 0, 0, 0};
+  RECT u = screens.front();
+  for (const RECT& r : screens) {
+    u.left = std::min(u.left, r.left);
+    u.top = std::min(u.top, r.top);
+    u.right = std::max(u.right, r.right);
+    u.bottom = std::max(u.bottom, r.bottom);
+  }
+  return u;
+}
 
 bool read_screen_pixel(int x, int y, COLORREF* colour) {
   if (const auto& hook = test_hooks().screen_pixel) return hook(x, y, colour);

@@ -5,20 +5,22 @@
 #include "base/layout_config.h"
 #include "platform/gui/screen.h"
 #include "platform/gui/vcl/forms.h"
+#include "sgui/placement.h"
 
 namespace sgui {
 
 namespace {
 
 // Moves a stored place so that the whole form (or its top-left part, when it
-// is larger than the screen) lies on the virtual screen. An empty virtual
-// screen (no display) leaves the place as stored.
+// is larger than the desktop) lies on the virtual desktop, and onto a screen
+// where the desktop has holes between its screens. No display leaves the
+// place as stored.
 void hold_on_screen(int& left, int& top, int width, int height) {
-  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  if (vw <= 0 || vh <= 0) return;
-  left = std::max(vx, std::min(left, vx + vw - width));
-  top = std::max(vy, std::min(top, vy + vh - height));
+  const RECT desk = paint::virtual_desktop();
+  if (desk.right <= desk.left || desk.bottom <= desk.top) return;
+  left = int(std::max<long long>(desk.left, std::min<long long>(left, (long long)desk.right - width)));
+  top = int(std::max<long long>(desk.top, std::min<long long>(top, (long long)desk.bottom - height)));
+  fit_window_bounds(left, top, width, height);
 }
 
 }  // namespace

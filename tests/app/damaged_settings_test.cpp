@@ -1,0 +1,105 @@
+// kv7 started over settings files that an edit, another desktop or a fault
+// damaged: window sizes far beyond any screen, a window stored where no
+// screen is, and counts beyond what their controls offer. The program starts,
+// shows its windows on the screen and stays small.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../support/program_run.h"
+#include "../support/test_util.h"
+#include "app/paint_app.h"
+#include "app/windows/tool_box.h"
+#include "app/windows/tool_form.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/screen.h"
+#include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/menus.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr int kRecentItem = 0x8210;
+
+// The resident size of this process in megabytes, from the kernel's status.
+long resident_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmRSS:") {
+      long kb = 0;
+      status >> kb;
+      return kb / 1024;
+    }
+  return -1;
+}
+
+int count_tagged(TMenuItem* parent, int tag) {
+  int n = 0;
+  for (int i = 0; i < parent->Count(); ++i)
+    n += (parent->Items(i)->Tag == tag ? 1 : 0) + count_tagged(parent->Items(i), tag);
+  return n;
+}
+
+class DamagedSettingsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test_hooks().program_folder = dir.path();
+    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
+    std::filesystem::create_directories(dir.file("config"));
+  }
+
+  scoped_test_hooks hooks;
+  kvtest::temp_dir dir;
+};
+
+TEST_F(DamagedSettingsTest, HugeSizesAndCountsStartWithEveryWindowOnTheScreen) {
+  kvtest::write_file(dir.file("config/layout.cfg"),
+                     "brush_form.closed=0\r\nbrush_form.form_width=2147483647\r\n"
+                     "navi_form.closed=0\r\nnavi_form.form_width=100000\r\nnavi_form.form_height=100000\r\n"
+                     "layer_form.closed=0\r\nlayer_form.form_left=-50000\r\nlayer_form.form_top=70000\r\n"
+                     "tool_box_form.form_width=2147483647\r\n"
+                     "kvform[0].width=100000\r\nkvform[0].height=100000\r\n");
+  kvtest::write_file(dir.file("config/kv.cfg"),
+                     "r010253=20000000\r\nn10503=20000000\r\nn30540=20000000\r\nn30502=20000000\r\n");
+  kvtest::write_file(dir.file("config/ui.cfg"), "slider_height=20000000\r\nslider_font_size=100000\r\n");
+  const long before_mb = resident_mb();
+  bool ran = false;
+  const int exit_code = kvtest::run_program_with(program_start_hooks(), [&] {
+    ran = true;
+    const RECT screen = virtual_desktop();
+    ASSERT_GT(screen.right, screen.left);
+    auto on_screen = [&](TForm* f, const char* what) {
+      SCOPED_TRACE(what);
+      ASSERT_NE(f, nullptr);
+      EXPECT_TRUE(f->Visible());
+      EXPECT_GE(f->Left(), screen.left);
+      EXPECT_GE(f->Top(), screen.top);
+      EXPECT_LE(f->Left() + f->Width(), screen.right);
+      EXPECT_LE(f->Top() + f->Height(), screen.bottom);
+    };
+    c_paint_app* app = get_app();
+    ASSERT_NE(app, nullptr);
+    sgui::TKorvelPaintForm* main = get_active_main_form();
+    on_screen(main, "the main window");
+    // 100000 square: a window of the screen's size.
+    EXPECT_EQ(main->Width(), screen.right - screen.left);
+    on_screen(app->brush_form, "brush_form");
+    EXPECT_EQ(app->brush_form->Width(), screen.right - screen.left);
+    on_screen(app->navi_form, "navi_form");
+    on_screen(app->layer_form, "layer_form, stored where no screen is");
+    on_screen(app->tool_box_form, "the tool box");
+    // The recent files the File menu offers: the preferences' most.
+    ASSERT_NE(main->Menu(), nullptr);
+    EXPECT_EQ(count_tagged(main->Menu()->Items(), kRecentItem), 20);
+    // A window as wide as the layout said would have cost gigabytes.
+    EXPECT_LT(resident_mb() - before_mb, 250);
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace
