@@ -54,6 +54,8 @@ public:
 
   void add_listener(ColorListener* listener);
   void remove_listener(ColorListener* listener);
+  // The listeners registered now: a control gone must have left.
+  std::size_t listener_count() const { return listeners_.size(); }
 
   // Slot indexes are 0 or 1.
   Rgb get_select_color() const override { return colors_[color_index_].rgb; }

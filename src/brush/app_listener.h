@@ -5,6 +5,7 @@
 // do nothing.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace paint {
@@ -30,6 +31,8 @@ public:
   // A null listener is not added.
   void add(AppListener* listener);
   void remove(AppListener* listener);
+  // The entries registered now.
+  std::size_t size() const { return listeners_.size(); }
   // Each tells every listener in registration order; a listener may unregister
   // itself while it is told.
   void current_picture_changed(CPicture* picture);

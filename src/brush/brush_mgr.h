@@ -57,6 +57,8 @@ public:
   void remove_brush_ui(c_brush_ui* ui);
   void add_brush_set_ui(c_brush_set_ui* ui);
   void remove_brush_set_ui(c_brush_set_ui* ui);
+  // The listeners registered now: a control gone must have left.
+  std::size_t brush_ui_count() const { return brush_uis_.size(); }
 
   c_brush* current_brush() const { return current_; }
   void set_current_brush(c_brush* brush, bool notify);

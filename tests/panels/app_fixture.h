@@ -22,6 +22,14 @@
 
 namespace kvtest {
 
+// Whether the listener is registered with the picture; compares addresses
+// only, so it may ask about a listener already freed.
+inline bool listens(paint::Pic* picture, const paint::PicListener* listener) {
+  for (int i = 0; i < picture->get_listener_count(); ++i)
+    if (picture->get_listener(i) == listener) return true;
+  return false;
+}
+
 class app_panel_fixture : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { Application->Initialize(); }

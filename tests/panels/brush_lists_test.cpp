@@ -165,9 +165,12 @@ TEST_F(BrushLists, EnglishPressureEntriesWriteTheModeBack) {
 }
 
 TEST_F(BrushLists, AListGoneHasLeftTheListeners) {
+  const std::size_t before = mgr->brush_ui_count();
   auto* list = new s_brush_mix_mode_list(nullptr);
+  EXPECT_EQ(mgr->brush_ui_count(), before + 1);
   delete list;
-  mgr->notify_param(&brush, 15);  // reaching the freed list would be a use after free
+  ASSERT_EQ(mgr->brush_ui_count(), before);
+  mgr->notify_param(&brush, 15);
   c_brush other;
   mgr->set_current_brush(&other, true);
   mgr->set_current_brush(&brush, true);

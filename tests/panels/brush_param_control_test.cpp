@@ -260,8 +260,11 @@ TEST_F(BrushParamControls, NoticesReachEveryKindOfControl) {
 TEST_F(BrushParamControls, DestroyedControlsHaveLeftTheManager) {
   for (int id : {1, 2, 11, 8, 21, 25, 201}) {
     SCOPED_TRACE(id);
-    delete create_brush_param_control(id);
-    // Under the address sanitizer a listener left behind is a use after free.
+    const std::size_t before = mgr->brush_ui_count();
+    TControl* control = create_brush_param_control(id);
+    EXPECT_GT(mgr->brush_ui_count(), before);
+    delete control;
+    ASSERT_EQ(mgr->brush_ui_count(), before);
     mgr->notify_param(&brush, 999);
     mgr->notify_param(&brush, static_cast<int16_t>(id));
     c_brush other;

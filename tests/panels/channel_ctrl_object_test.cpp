@@ -111,12 +111,23 @@ TEST_F(ChannelCtrlObjectTest, ButtonsFollowTheCommandsInTheIdleStep) {
   EXPECT_TRUE(o->channel_list->rows[0]->Visible());
 }
 
-// Destroyed while its picture lives: channel edits and a change of picture
-// reach nothing (the checked build reports any use of the freed panel).
+// Destroyed while its picture lives: it has left the picture's listeners,
+// the application's and the idle handlers, so channel edits, a change of
+// picture and the idle step reach nothing of it.
 TEST_F(ChannelCtrlObjectTest, ADestroyedPanelHearsNothing) {
+  c_app_listeners* app_listeners = get_app_listeners();
+  ASSERT_NE(app_listeners, nullptr);
+  const std::size_t app_before = app_listeners->size(), idle_before = app->idle_handlers.size();
   make_panel();
   Pic* p = open_with_channels({"A"});
+  const PicListener* its = &object->picture_listener;
+  EXPECT_TRUE(kvtest::listens(p, its));
+  EXPECT_EQ(app_listeners->size(), app_before + 1);
+  EXPECT_EQ(app->idle_handlers.size(), idle_before + 1);
   object.reset();
+  ASSERT_FALSE(kvtest::listens(p, its));
+  ASSERT_EQ(app_listeners->size(), app_before);
+  ASSERT_EQ(app->idle_handlers.size(), idle_before);
   p->new_channel();
   p->rename_channel(p->channels[0], "x");
   p->set_current_channel(p->channels[1]);

@@ -101,10 +101,12 @@ TEST_F(ColorSlidersTest, MovingValueOfAGreyKeepsItsHue) {
 }
 
 TEST_F(ColorSlidersTest, DestroyedRowsHearNothing) {
+  const std::size_t before = mgr->listener_count();
   make_rows();
+  EXPECT_EQ(mgr->listener_count(), before + 2);
   delete rgb;
   delete hsv;
-  // Under the address sanitizer a listener left behind is a use after free.
+  ASSERT_EQ(mgr->listener_count(), before);
   mgr->set_select_color(Rgb(9, 9, 9));
   mgr->set_color_index(1);
   EXPECT_EQ(mgr->get_select_color().r, 200);

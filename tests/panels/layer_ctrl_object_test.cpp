@@ -218,13 +218,22 @@ TEST_F(LayerCtrlObjectTest, AGroupHeaderDrawsItsGroundAndFrameWithoutACaption) {
   EXPECT_EQ(kvtest::pixel(h, 40, 20), RGB(200, 210, 220));
 }
 
-// A panel destroyed while its picture and the application live hears
-// nothing afterwards (the checked build reports any use of the freed panel).
+// A panel destroyed while its picture and the application live has left
+// the picture's and the application's listeners, so layer edits and a change
+// of picture reach nothing of it.
 TEST_F(LayerCtrlObjectTest, ADestroyedPanelHearsNothing) {
+  c_app_listeners* app_listeners = get_app_listeners();
+  ASSERT_NE(app_listeners, nullptr);
+  const std::size_t app_before = app_listeners->size();
   Pic* p = open_folders();
   TLayerCtrl1Object* o = make_panel();
   o->SetPicture(p);  // as the window that makes it does
+  const PicListener* its = &o->picture_listener;
+  EXPECT_TRUE(kvtest::listens(p, its));
+  EXPECT_GT(app_listeners->size(), app_before);
   panels.clear();
+  ASSERT_FALSE(kvtest::listens(p, its));
+  ASSERT_EQ(app_listeners->size(), app_before);
   c_layer_edit(p).set_opacity(p->get_current_layer(), 20);
   p->set_current_layer(p->get_layer(4));
   Pic* q = open_folders();  // the application's current picture changes

@@ -16,11 +16,14 @@ using namespace paint;
 
 TEST(ToolOptionObjects, PanelGoesWithTheObjectOrWithTheWindowShowingIt) {
   Application->Initialize();
-  // Shown in a window that is freed first: the object must not free it again.
+  // Shown in a window that is freed first: the object knows, and must not
+  // free it again.
   auto brush = std::make_unique<TCBrushTool1Object>();
   auto* host = new TForm(nullptr);
   brush->GetPanel()->SetParent(host);
+  EXPECT_TRUE(brush->panel_alive());
   delete host;
+  EXPECT_FALSE(brush->panel_alive());
   brush.reset();
 
   // Still parented when the object goes: the panel leaves its parent.
