@@ -138,6 +138,32 @@ TEST(ConfigFile, TypedAccessAndBadValuesFallBack) {
   EXPECT_EQ(config_get_string(&c, "z", ""), "t");
 }
 
+// A count, size or index is held to its control's range, and the held key is
+// named in the debug log; a value inside, an absent key or no store at all
+// give what get_int would (the default held the same way).
+TEST(ConfigFile, BoundedIntegersAreHeldToTheirRange) {
+  c_config_file c;
+  c.set("huge", "20000000");
+  c.set("low", "-2147483648");
+  c.set("inside", "7");
+  c.set("bad", "x");
+  debug_capture log;
+  struct held_case {
+    const c_config_file* store;
+    const char* key;
+    int def, expected;
+    bool logged;
+  };
+  for (const held_case& k : {held_case{&c, "huge", 10, 20, true}, held_case{&c, "low", 10, 0, true},
+                             held_case{&c, "inside", 10, 7, false}, held_case{&c, "absent", 10, 10, false},
+                             held_case{&c, "bad", 10, 10, false}, held_case{nullptr, "huge", 30, 20, false}}) {
+    SCOPED_TRACE(k.key);
+    log.clear();
+    EXPECT_EQ(config_get_int_in(k.store, k.key, k.def, 0, 20), k.expected);
+    EXPECT_EQ(log.contains(std::string(k.key) + "="), k.logged);
+  }
+}
+
 TEST(ConfigFile, CompactTextGroupsFiveEntriesALine) {
   c_config_file seven;
   for (int i = 0; i < 7; ++i) seven.set(std::string("k").append(std::to_string(i)), std::string("v").append(std::to_string(i)));
