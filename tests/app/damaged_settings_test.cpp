@@ -56,15 +56,16 @@ protected:
   kvtest::temp_dir dir;
 };
 
-TEST_F(DamagedSettingsTest, HugeSizesAndCountsStartWithEveryWindowOnTheScreen) {
+// Sizes far beyond any screen in the layout, one window stored where no
+// screen is: every window shows, on the screen, and the program stays small.
+TEST_F(DamagedSettingsTest, HugeWindowSizesStartWithEveryWindowOnTheScreen) {
   kvtest::write_file(dir.file("config/layout.cfg"),
                      "brush_form.closed=0\r\nbrush_form.form_width=2147483647\r\n"
                      "navi_form.closed=0\r\nnavi_form.form_width=100000\r\nnavi_form.form_height=100000\r\n"
                      "layer_form.closed=0\r\nlayer_form.form_left=-50000\r\nlayer_form.form_top=70000\r\n"
                      "tool_box_form.form_width=2147483647\r\n"
                      "kvform[0].width=100000\r\nkvform[0].height=100000\r\n");
-  kvtest::write_file(dir.file("config/kv.cfg"),
-                     "r010253=20000000\r\nn10503=20000000\r\nn30540=20000000\r\nn30502=20000000\r\n");
+  // Tall rows in the panels that size their windows to them.
   kvtest::write_file(dir.file("config/ui.cfg"), "slider_height=20000000\r\nslider_font_size=100000\r\n");
   const long before_mb = resident_mb();
   bool ran = false;
@@ -92,11 +93,26 @@ TEST_F(DamagedSettingsTest, HugeSizesAndCountsStartWithEveryWindowOnTheScreen) {
     on_screen(app->navi_form, "navi_form");
     on_screen(app->layer_form, "layer_form, stored where no screen is");
     on_screen(app->tool_box_form, "the tool box");
-    // The recent files the File menu offers: the preferences' most.
-    ASSERT_NE(main->Menu(), nullptr);
-    EXPECT_EQ(count_tagged(main->Menu()->Items(), kRecentItem), 20);
     // A window as wide as the layout said would have cost gigabytes.
     EXPECT_LT(resident_mb() - before_mb, 250);
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(ran);
+}
+
+// Counts far beyond what their controls offer: the program starts and shows
+// its window, and the File menu offers the preferences' most recent files.
+TEST_F(DamagedSettingsTest, HugeCountsStartAndShowTheWindow) {
+  kvtest::write_file(dir.file("config/kv.cfg"),
+                     "r010253=20000000\r\nn10503=20000000\r\nn30540=20000000\r\nn30502=20000000\r\n");
+  bool ran = false;
+  const int exit_code = kvtest::run_program_with(program_start_hooks(), [&] {
+    ran = true;
+    sgui::TKorvelPaintForm* main = get_active_main_form();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->Visible());
+    ASSERT_NE(main->Menu(), nullptr);
+    EXPECT_EQ(count_tagged(main->Menu()->Items(), kRecentItem), 20);
   });
   EXPECT_EQ(exit_code, 0);
   EXPECT_TRUE(ran);
