@@ -65,8 +65,6 @@ TEST_F(DamagedSettingsTest, HugeWindowSizesStartWithEveryWindowOnTheScreen) {
                      "layer_form.closed=0\r\nlayer_form.form_left=-50000\r\nlayer_form.form_top=70000\r\n"
                      "tool_box_form.form_width=2147483647\r\n"
                      "kvform[0].width=100000\r\nkvform[0].height=100000\r\n");
-  // Tall rows in the panels that size their windows to them.
-  kvtest::write_file(dir.file("config/ui.cfg"), "slider_height=20000000\r\nslider_font_size=100000\r\n");
   const long before_mb = resident_mb();
   bool ran = false;
   const int exit_code = kvtest::run_program_with(program_start_hooks(), [&] {
@@ -100,11 +98,15 @@ TEST_F(DamagedSettingsTest, HugeWindowSizesStartWithEveryWindowOnTheScreen) {
   EXPECT_TRUE(ran);
 }
 
-// Counts far beyond what their controls offer: the program starts and shows
-// its window, and the File menu offers the preferences' most recent files.
+// Counts and control sizes far beyond what their controls offer: the program
+// starts and shows its window, the File menu offers the preferences' most
+// recent files, and the brush window's rows stay of a sane height.
 TEST_F(DamagedSettingsTest, HugeCountsStartAndShowTheWindow) {
   kvtest::write_file(dir.file("config/kv.cfg"),
                      "r010253=20000000\r\nn10503=20000000\r\nn30540=20000000\r\nn30502=20000000\r\n");
+  kvtest::write_file(dir.file("config/ui.cfg"), "slider_height=20000000\r\nslider_font_size=100000\r\n");
+  kvtest::write_file(dir.file("config/layout.cfg"), "brush_form.closed=0\r\n");
+  const long before_mb = resident_mb();
   bool ran = false;
   const int exit_code = kvtest::run_program_with(program_start_hooks(), [&] {
     ran = true;
@@ -113,6 +115,10 @@ TEST_F(DamagedSettingsTest, HugeCountsStartAndShowTheWindow) {
     EXPECT_TRUE(main->Visible());
     ASSERT_NE(main->Menu(), nullptr);
     EXPECT_EQ(count_tagged(main->Menu()->Items(), kRecentItem), 20);
+    c_paint_app* app = get_app();
+    ASSERT_TRUE(app && app->brush_form);
+    EXPECT_TRUE(app->brush_form->Visible());
+    EXPECT_LT(resident_mb() - before_mb, 250);
   });
   EXPECT_EQ(exit_code, 0);
   EXPECT_TRUE(ran);

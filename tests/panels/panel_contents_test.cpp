@@ -197,10 +197,12 @@ TEST_F(PanelContentsTest, TheShippedPresetsRightColumnFitsItsScreenAtTheWindowsR
   // stores, so the presets leave it that room above the screen's bottom.
   struct preset_case {
     const char* file;
-    int screen_height;
+    int screen_width, screen_height;
   };
-  for (const preset_case& c : {preset_case{"layout1024.cfg", 768}, preset_case{"layout1280.cfg", 1024}}) {
+  for (const preset_case& c : {preset_case{"layout1024.cfg", 1024, 768}, preset_case{"layout1280.cfg", 1280, 1024}}) {
     SCOPED_TRACE(c.file);
+    // The screen the preset is for: placements are fitted to the screen.
+    paint::test_hooks().primary_screen = [c] { return RECT{0, 0, c.screen_width, c.screen_height}; };
     ASSERT_TRUE(get_layout_config_file()->load_text(kvtest::source_dir() + "/resources/config/" + c.file));
     std::vector<TToolForm*> column = {keep(create_navi_form()), keep(create_layer_form()), keep(create_color_form())};
     Application->ProcessMessages();

@@ -102,7 +102,9 @@ TEST_F(LayerRowsTest, ThumbnailBoxesAndRowHeights) {
   const std::vector<row> rows = {
       {100, 50, "", 0, 42, 22, 24},
       {50, 100, "", 40, 22, 42, 44},
-      {100, 50, "", 10, 12, 7, 20},
+      // The option dialog offers 20 … 100: a stored size beyond is held to it.
+      {100, 50, "", 10, 22, 12, 20},
+      {100, 50, "", 100000, 102, 52, 54},
       {90, 60, "layer1", 60, 62, 42, 44},
   };
   for (const row& r : rows) {

@@ -273,12 +273,6 @@ void TToolForm::Setup(const std::string& name, int left, int top, int width, int
   }
 }
 
-void TToolForm::FitClientHeight(int client_height) {
-  int left = Left(), top = Top(), width = Width(), height = Height() - ClientHeight() + client_height;
-  sgui::fit_window_bounds(left, top, width, height);
-  if (left != Left() || top != Top() || width != Width() || height != Height()) SetBounds(left, top, width, height);
-}
-
 void TToolForm::PlaceOnScreens(int left, int top, int width, int height) {
   sgui::fit_window_bounds(left, top, width, height);
   if (left != Left() || top != Top() || width != Width() || height != Height()) SetBounds(left, top, width, height);

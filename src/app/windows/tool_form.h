@@ -94,10 +94,6 @@ public:
   void PageChanged();
   // The border every builder gives (sizeable tool window).
   void SetToolWindowBorder();
-  // A panel that sizes its window to its contents: the client height, the
-  // window fitted to the screens (look settings can make the contents as
-  // tall as they like).
-  void FitClientHeight(int client_height);
 
   // Adds a tab with the caption; the tab control is made with the first,
   // multi-line when asked then.

@@ -447,13 +447,8 @@ void TBrushCtrl1Object::Arrange(bool visibility_only) {
 
   TWinControl* parent = panel->Parent();
   if (!parent || !resize_parent) return;
-  auto* form = dynamic_cast<TToolForm*>(parent);
-  if (form && form->folded) return;
-  if (parent->ClientHeight() == y) return;
-  if (form)
-    form->FitClientHeight(y);
-  else
-    parent->SetClientHeight(y);
+  if (auto* form = dynamic_cast<TToolForm*>(parent); form && form->folded) return;
+  if (parent->ClientHeight() != y) parent->SetClientHeight(y);
 }
 
 }  // namespace paint

@@ -138,7 +138,7 @@ void TColorCtrl1Object::UpdateLayout() {
     y += swatch->Height() + 8;
   }
   panel->SetClientHeight(y + 4);
-  if (window && resize_window && !window->folded) window->FitClientHeight(y + 4);
+  if (window && resize_window && !window->folded) window->SetClientHeight(y + 4);
   if (panel->Parent()) panel->SetWidth(panel->Parent()->ClientWidth());
   menu_button->SetBounds(panel->Width() - menu_button->Width(), menu_button->Top(), menu_button->Width(),
                          menu_button->Height());
