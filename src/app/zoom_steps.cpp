@@ -3,6 +3,7 @@
 #include "app/paint_app.h"
 #include "app/step_list.h"
 #include "base/truncate.h"
+#include "view/pic_view.h"
 
 namespace paint {
 
@@ -18,7 +19,8 @@ const c_string_list* app_zoom_list() {
 }  // namespace
 
 std::unique_ptr<c_string_list> load_zoom_list() {
-  return load_step_list("scale.txt", {"0.125", "0.25", "0.3333", "0.5", "1", "2", "4", "8"}, kZoomMin, kZoomMax);
+  return load_step_list("scale.txt", {"0.125", "0.25", "0.3333", "0.5", "1", "2", "4", "8"}, PicView::min_scale,
+                        PicView::max_scale);
 }
 
 double smaller_zoom(const c_string_list* list, double x) {

@@ -7,9 +7,8 @@
 // The look-ups compare the values × 10000 truncated to integers, so values
 // closer than 1/10000 count as equal.
 //
-// A step of the file beyond the navigator's zoom range is held to it: the
-// view's scale follows the steps' ends, and a scale of 1e-8 or 1e9 makes each
-// redraw walk or allocate by it.
+// A step of the file beyond a view's zoom range (PicView::min_scale …
+// max_scale) is held to it, so that the steps' ends are scales a view takes.
 #pragma once
 
 #include <memory>
@@ -17,8 +16,6 @@
 namespace paint {
 
 class c_string_list;
-
-inline constexpr double kZoomMin = 0.0625, kZoomMax = 16;
 
 std::unique_ptr<c_string_list> load_zoom_list();
 

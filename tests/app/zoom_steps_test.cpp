@@ -52,8 +52,8 @@ TEST_F(ZoomStepsTest, ScaleFileReplacesTheDefaultsAndABadLineFailsWhenReached) {
   EXPECT_THROW(larger_zoom(list.get(), 2.0), EConvertError);
 }
 
-// The view follows the steps' ends: a step beyond the navigator's zoom range
-// (a scale of 1e-8 makes each redraw walk billions of pixels) is held to it.
+// A step beyond a view's zoom range is held to it: the steps' ends are scales
+// a view takes.
 TEST_F(ZoomStepsTest, StepsBeyondTheZoomRangeAreHeldToIt) {
   std::filesystem::create_directories(dir.file("config"));
   kvtest::write_file(dir.file("config/scale.txt"), "1e-8\r\n-3\r\n0.5\r\n2\r\n1000000000\r\n");
