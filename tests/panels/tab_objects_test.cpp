@@ -90,6 +90,32 @@ TEST_F(TabObjectsTest, KeyListsRewriteTheClickBindingsAndKeepTheirChoice) {
   EXPECT_FALSE(store->find("shift_click1"));
 }
 
+// A stored choice becomes the tool a click switches to: one that its list
+// does not offer (a damaged file, the eyedropper on the Alt+Space list that
+// has none) reads as the list's default.
+TEST_F(TabObjectsTest, StoredChoicesTheListsDoNotOfferReadAsTheDefaults) {
+  struct stored_case {
+    const char* key;
+    const char* stored;
+    const char* modifiers;
+    int expected;
+  };
+  const stored_case cases[] = {
+      {"ctrl_click1", "20000000", "ctrl", 36},
+      {"alt_click1", "-1", "alt", 11},
+      {"alt_space_click1", "11", "alt space", 10},
+      {"muhenkan_click1", "12345", "muhenkan", 9},
+  };
+  for (const stored_case& c : cases) store->set(c.key, c.stored);
+  TKeyCtrlObject keys;
+  for (const stored_case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(switch_to(c.modifiers), c.expected);
+  }
+  EXPECT_EQ(keys.ctrl_list->selected_caption, "ﾚｲﾔｰ選択");
+  EXPECT_EQ(keys.alt_space_list->selected_caption, "回転");
+}
+
 TEST_F(TabObjectsTest, PagePanelOffersTheBooksAndTurnsPages) {
   auto* ui = static_cast<recording_ui*>(services->add<c_command_ui>(std::make_unique<recording_ui>()));
   ui->open = "book05";

@@ -1,10 +1,12 @@
 #include "panels/tabs/key_ctrl_object.h"
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "base/config_file.h"
 #include "base/tool_params.h"
+#include "platform/core/debug.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/widgets/menu_list.h"
 #include "tools/tool_data.h"
@@ -35,6 +37,18 @@ void fill(sgui::TMenuList* list, const entry (&entries)[N], int skip_tag = -1) {
     if (e.second != skip_tag) list->AddItem(e.first, e.second);
 }
 
+// The stored choice when the list offers it, else the default: the tag
+// becomes the tool a click switches to, and a damaged file must not name a
+// tool that does not exist.
+void select_stored(sgui::TMenuList* list, const c_config_file* config, const char* key, int def) {
+  const int tag = config_get_int(config, key, def);
+  bool offered = false;
+  for (const TMenuItem* item : list->items) offered = offered || item->Tag == tag;
+  if (!offered) dputs(std::string("config: ") + key + "=" + std::to_string(tag) + " is no choice of its list; " +
+                      std::to_string(def) + " used");
+  list->SelectTag(offered ? tag : def);
+}
+
 }  // namespace
 
 TKeyCtrlObject::TKeyCtrlObject() {
@@ -50,10 +64,10 @@ TKeyCtrlObject::TKeyCtrlObject() {
   shift_label->SetVisible(false);
   shift_list->SetVisible(false);
   const c_config_file* config = get_config_file();
-  ctrl_list->SelectTag(config_get_int(config, "ctrl_click1", 36));
-  alt_list->SelectTag(config_get_int(config, "alt_click1", 11));
-  alt_space_list->SelectTag(config_get_int(config, "alt_space_click1", 10));
-  muhenkan_list->SelectTag(config_get_int(config, "muhenkan_click1", 9));
+  select_stored(ctrl_list, config, "ctrl_click1", 36);
+  select_stored(alt_list, config, "alt_click1", 11);
+  select_stored(alt_space_list, config, "alt_space_click1", 10);
+  select_stored(muhenkan_list, config, "muhenkan_click1", 9);
   for (sgui::TMenuList* l : {ctrl_list, alt_list, alt_space_list, muhenkan_list}) KeyListChanged(l);
 }
 
