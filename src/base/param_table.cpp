@@ -97,11 +97,13 @@ const row table[] = {
     I(10207, "サイズ", "size", 1, 3600, 30).held(1, 3600),
     I(10211, "ターゲット", "target", 0, 10000, 0).held(0, 1),
     I(10205, "不透明度", "opacity", 0, 256, 256).percent().held(0, 256),
-    // New canvas: width, height, resolution (colour editions, grey edition).
+    // New canvas: width, height, resolution (colour editions, grey edition);
+    // the dialog offers 1 … 2400 dpi, and the presets take the resolution as
+    // a whole number.
     I(20001, "幅", nullptr, 1, 30000, 800).held(1, 30000),
     I(20002, "高さ", nullptr, 1, 30000, 800).held(1, 30000),
-    D(20003, "解像度", nullptr, 1, 2400, 72),
-    D(20004, "解像度", nullptr, 1, 2400, 600),
+    D(20003, "解像度", nullptr, 1, 2400, 72).held(1, 2400),
+    D(20004, "解像度", nullptr, 1, 2400, 600).held(1, 2400),
     // Notebook: the HTML export's scale in percent; a new page's width, height
     // and resolution, which default to the screen's size.
     D(30409, "html保存倍率", nullptr, 10, 100, 50).held(10, 100),

@@ -141,6 +141,7 @@ TEST_F(ConfigTest, StoredValuesAreTakenAsTheyStandExceptCountsSizesAndIndexes) {
       {"n10102=5", 10102, 1, "n10102=1", false},
       {"n10105=abc", 10105, 30, "n10105=30", true},  // no number: the default
       {"n20003=96.5", 20003, 96.5, "n20003=96.5", false},
+      {"n20004=1e300", 20004, 2400, "n20004=2400", true},  // made a whole number for the presets
       {"n30520=1000", 30520, 800, "n30520=800", true},  // sizes every brush
       {"n30631=0", 30631, 0.05, "n30631=0.05", true},
       {"n10503=20000000", 10503, 60, "n10503=60", true},  // copies of every dab
