@@ -158,12 +158,15 @@ TEST_F(BrushCtrls, NoticesRefreshValuesAndEnabledState) {
 }
 
 TEST_F(BrushCtrls, DestroyedControlsHearNoMoreNotices) {
+  const std::size_t listeners = mgr->brush_ui_count();
   auto s = std::make_unique<s_brush_slider>(nullptr);
+  EXPECT_EQ(mgr->brush_ui_count(), listeners + 1);
   s->SetParam(2);
   s->KeyInput(53);  // receiving typed keys when it goes
   ASSERT_EQ(host->receiver, s.get());
   s.reset();
   EXPECT_EQ(host->receiver, nullptr);
+  ASSERT_EQ(mgr->brush_ui_count(), listeners);
   notices heard;
   mgr->set_param(&brush, 2, 10);
   mgr->notify_param(&brush, 999);

@@ -306,20 +306,30 @@ TEST_F(CanvasOverlay, PendingCommandHearsTheNextCommand) {
 }
 
 TEST_F(CanvasOverlay, TimerTicksUntilDestroyed) {
+  // The count lives outside the timer, so a tick that still reached it after
+  // its destruction shows here.
   struct counting : c_timer {
-    int ticks = 0;
+    explicit counting(int& ticks) : ticks(ticks) {}
+    int& ticks;
     void tick() override { ++ticks; }
   };
-  auto timer = std::make_unique<counting>();
+  int ticks = 0;
+  auto timer = std::make_unique<counting>(ticks);
   EXPECT_EQ(timer->timer->Interval(), 50u);
   EXPECT_TRUE(timer->timer->Enabled());
-  for (int i = 0; i < 2000 && timer->ticks < 2; ++i) {
+  for (int i = 0; i < 2000 && ticks < 2; ++i) {
     Application->ProcessMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_GE(timer->ticks, 2);
-  timer.reset();  // no tick may reach it afterwards
-  for (int i = 0; i < 20; ++i) Application->ProcessMessages();
+  EXPECT_GE(ticks, 2);
+  timer.reset();
+  const int seen = ticks;
+  // Three intervals' worth of messages.
+  for (int i = 0; i < 30; ++i) {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(ticks, seen);
 }
 
 // Destroying the view frees the tool objects, the tracer and the guide data
