@@ -11,7 +11,9 @@
 //   KV_AVX2_BEGIN … KV_AVX2_END around hand-written intrinsics: the functions
 //     between are compiled for AVX2 and must be reached only after
 //     kv_cpu_has_avx2(). KV_HAVE_AVX2 says the compiler and target can build
-//     such a section at all.
+//     such a section at all. KV_AVX2_FMA_BEGIN … KV_AVX2_FMA_END are the same
+//     with the fused multiply-adds, reached only once the processor
+//     is known to have both.
 // KV_AVX512_BEGIN … KV_AVX512_END do the same for AVX-512 (F, BW, VL) with
 // BMI2, reached only after kv_cpu_has_avx512(); they exist wherever
 // KV_HAVE_AVX2 is set.
@@ -22,12 +24,16 @@
 #if defined(__clang__)  // clang ignores GCC's target pragmas
 #define KV_AVX2_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
 #define KV_AVX2_END _Pragma("clang attribute pop")
+#define KV_AVX2_FMA_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2,fma\"))), apply_to = function)")
+#define KV_AVX2_FMA_END _Pragma("clang attribute pop")
 #define KV_AVX512_BEGIN \
   _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vl,bmi2\"))), apply_to = function)")
 #define KV_AVX512_END _Pragma("clang attribute pop")
 #else
 #define KV_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
 #define KV_AVX2_END _Pragma("GCC pop_options")
+#define KV_AVX2_FMA_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,fma\")")
+#define KV_AVX2_FMA_END _Pragma("GCC pop_options")
 #define KV_AVX512_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vl,bmi2\")")
 #define KV_AVX512_END _Pragma("GCC pop_options")
 #endif

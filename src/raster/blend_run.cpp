@@ -316,8 +316,7 @@ bool has_avx2_fma() {
 // where q l − 2^24 u < 0. That difference is an integer below 2^16 in size, so
 // one fused multiply-add gives it exactly. The last n % 8 pixels take the
 // per-pixel form.
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
+KV_AVX2_FMA_BEGIN
 template <bool Looked>
 void comp_normal_avx2(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* a_looked,
                       const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
@@ -374,7 +373,7 @@ void comp_normal_avx2(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
                                             Looked ? a_looked + i : nullptr, Looked ? b_looked + i : nullptr, n - i,
                                             dst_opacity, src_opacity);
 }
-#pragma GCC pop_options
+KV_AVX2_FMA_END
 #pragma GCC diagnostic pop
 #endif
 
