@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,11 +255,46 @@ private:
   // The stroke's clock as the brush types see it. A pause between two samples
   // longer than the longest a real stroke has (c_brush_type::max_walk_ms, a
   // pen held still for a minute) counts as that long, so no walk between two
-  // samples covers more; until a stroke has such a pause its times pass as
-  // they are.
+  // samples covers more. The pauses of a stroke together draw on an
+  // allowance (max_stroke_pause_ms, and within c_bounded_walks what is left of
+  // its allowance), and a pause past it counts as steady_gap_ms. Until a
+  // stroke has such a pause its times pass as they are.
   double stroke_time(bool first, double time);
   double last_time_ = 0, last_clock_ = 0;
   bool clock_cut_ = false;
+  double stroke_pause_left_ = 0;
+  bool pause_cut_told_ = false;  // the stroke's first cut has its debug line
+  // The allowance of the outermost c_bounded_walks; unbounded without one.
+  friend class c_bounded_walks;
+  double shared_pause_left_ = std::numeric_limits<double>::infinity();
+  bool walks_bounded_ = false;
+
+public:
+  // A spraying brush walks a stroke's time millisecond by millisecond, and
+  // stored strokes may hold pauses of any length, many of them. A gap of up to
+  // steady_gap_ms is a pen reporting as it moves and is always walked whole;
+  // what a gap has beyond it is a pause. The pauses of one stroke are walked
+  // for at most max_stroke_pause_ms together, and those of all the strokes of
+  // one c_bounded_walks (a file's strokes painted again) for at most
+  // max_shared_pause_ms: a hostile file costs seconds, not hours, and real
+  // recordings (gaps of milliseconds, a few pauses) are painted as they were.
+  static constexpr double steady_gap_ms = 50;
+  static constexpr double max_stroke_pause_ms = 120000;
+  static constexpr double max_shared_pause_ms = 300000;
+};
+
+// While it lives, the pauses of every stroke the engine paints share one
+// allowance of BrushEngine::max_shared_pause_ms; one made while another lives
+// shares the outer one's. Nothing without an engine.
+class c_bounded_walks {
+public:
+  explicit c_bounded_walks(BrushEngine* engine);
+  ~c_bounded_walks();
+  c_bounded_walks(const c_bounded_walks&) = delete;
+  c_bounded_walks& operator=(const c_bounded_walks&) = delete;
+
+private:
+  BrushEngine* engine_ = nullptr;  // null unless outermost
 };
 
 // The engine among the services, or null.

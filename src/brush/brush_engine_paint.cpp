@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/debug_log.h"
 #include "base/param_registry.h"
+#include "base/text_helpers.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
@@ -183,13 +185,47 @@ double BrushEngine::stroke_time(bool first, double time) {
   last_time_ = time;
   if (first) {
     clock_cut_ = false;
-  } else if (clock_cut_ || !(gap >= -longest && gap <= longest)) {
+    pause_cut_told_ = false;
+    stroke_pause_left_ = max_stroke_pause_ms;
+    last_clock_ = time;
+    return time;
+  }
+  double walked = std::clamp(gap, -longest, longest);
+  bool cut = walked != gap;
+  if (walked > steady_gap_ms) {
+    const double pause = walked - steady_gap_ms;
+    const double allowed = std::min({pause, stroke_pause_left_, shared_pause_left_});
+    stroke_pause_left_ -= allowed;
+    shared_pause_left_ -= allowed;
+    if (allowed < pause) {
+      if (!pause_cut_told_)
+        dputs("stroke pauses cut: the pause allowance is spent, a pause of " + int_to_text(int(pause)) +
+              " ms is walked for " + int_to_text(int(allowed)) + " ms and the stroke's later pauses not at all");
+      pause_cut_told_ = true;
+      walked = steady_gap_ms + allowed;
+      cut = true;
+    }
+  }
+  if (clock_cut_ || cut) {
     clock_cut_ = true;
-    last_clock_ += std::clamp(gap, -longest, longest);
+    last_clock_ += walked;
     return last_clock_;
   }
   last_clock_ = time;
   return time;
+}
+
+c_bounded_walks::c_bounded_walks(BrushEngine* engine) {
+  if (!engine || engine->walks_bounded_) return;
+  engine_ = engine;
+  engine->walks_bounded_ = true;
+  engine->shared_pause_left_ = BrushEngine::max_shared_pause_ms;
+}
+
+c_bounded_walks::~c_bounded_walks() {
+  if (!engine_) return;
+  engine_->walks_bounded_ = false;
+  engine_->shared_pause_left_ = std::numeric_limits<double>::infinity();
 }
 
 void BrushEngine::stroke_begin(double x, double y, double p, double t) { sample(0, x, y, p, t); }

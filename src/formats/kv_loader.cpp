@@ -5,6 +5,7 @@
 #include "base/debug_log.h"
 #include "base/stream.h"
 #include "base/text_helpers.h"
+#include "brush/brush_engine.h"
 #include "formats/vector_replay.h"
 #include "picture/layer_image.h"
 #include "picture/pen_points.h"
@@ -131,7 +132,8 @@ Pic* load_kv_picture(TileMgr* tile_mgr, c_read_stream* stream) {
     pic.reset(loader.release_picture_unbuilt());
   }
   // Each vector layer is painted into itself; the loaded current layer stays
-  // current.
+  // current. The pauses of all the file's strokes share one allowance.
+  c_bounded_walks bounded(get_brush_engine());
   for (int i = 0; i < pic->get_layer_count(); i++) {
     Layer* layer = pic->get_layer(i);
     if (layer->vector_layer) replay_vector_strokes(layer);

@@ -71,6 +71,8 @@ void replay_vector_strokes(Layer* layer) {
   // picture, or a running operation, leaves the strokes as they are.
   if (pic->current_layer != layer) return;
   layer->pen_strokes.resize(0);
+  // The strokes come from a file: their pauses share one allowance.
+  c_bounded_walks bounded(engine);
   size_t next = 0;
   try {
     for (; next < strokes.size(); next++) {

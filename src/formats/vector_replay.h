@@ -12,7 +12,9 @@ class Layer;
 // The current colour and brush are those of before afterwards, and the brush
 // listeners hear nothing of the strokes' brushes; the layer is current while
 // it paints and the layer that was current is current again afterwards. No
-// undo record is left behind. Nothing without a brush engine or a picture.
+// undo record is left behind. The strokes' pauses share one walk allowance
+// (c_bounded_walks), so a file with many long pauses paints in seconds.
+// Nothing without a brush engine or a picture.
 void replay_vector_strokes(Layer* layer);
 
 }  // namespace paint

@@ -28,6 +28,7 @@
 #include "picture/pen_points.h"
 #include "picture/pic_listener.h"
 #include "picture/undo_paint_data.h"
+#include "platform/core/debug.h"
 #include "platform/core/errors.h"
 #include "raster/services.h"
 #include "raster/tile_view.h"
@@ -346,6 +347,82 @@ TEST_F(BrushEngineTest, TimesAndPressuresAreCheckedWhereSamplesEnter) {
   EXPECT_EQ(painted(resumed_at(paused - 1e8)), minute_back);
   const std::vector<uint8_t> nothing(clean.size(), 0);
   for (double t : {0x1p60, 1e300, -1e300}) EXPECT_NE(painted(resumed_at(t)), nothing) << t;
+}
+
+// Pauses cost a spraying brush a walk step per millisecond, and stored strokes
+// may hold any number of them: a stroke's pauses (what a gap has beyond a
+// pen's steady reporting) share one allowance, and within c_bounded_walks the
+// strokes share another. A pause past the allowance is walked as a steady gap.
+TEST_F(BrushEngineTest, PausesPastTheAllowanceAreWalkedAsSteadyGaps) {
+  engine->stamp = true;
+  brush.params[23].value_i32 = 1;
+  auto painted = [&](const std::vector<sample>& s) {
+    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
+    layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+    stroke(s);
+    return pixels();
+  };
+  // The recorded stroke with gaps of the given lengths before samples 30, 31 ….
+  auto with_gaps = [](const std::vector<double>& gaps) {
+    const std::vector<sample> recorded = recorded_stroke();
+    std::vector<sample> s = recorded;
+    for (size_t i = 30; i < s.size(); ++i) {
+      const double gap = i - 30 < gaps.size() ? gaps[i - 30] : recorded[i].t - recorded[i - 1].t;
+      s[i].t = s[i - 1].t + gap;
+    }
+    return s;
+  };
+  constexpr double steady = BrushEngine::steady_gap_ms, minute = c_brush_type::max_walk_ms;
+  const double stroke_left = BrushEngine::max_stroke_pause_ms - 2 * (minute - steady);
+  ASSERT_GT(stroke_left, 0);
+  ASSERT_LT(stroke_left, minute - steady);
+
+  // A handful of minute-long pauses: two are walked whole, the third for
+  // what the allowance has left, the others as steady gaps.
+  std::vector<uint8_t> five;
+  {
+    debug_capture debug;
+    five = painted(with_gaps({minute, minute, minute, minute, minute}));
+    const std::vector<std::string> lines = debug.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("stroke pauses cut") != std::string::npos; }),
+              1) << ::testing::PrintToString(lines);
+  }
+  const std::vector<uint8_t> cut = painted(with_gaps({minute, minute, steady + stroke_left, steady, steady}));
+  EXPECT_EQ(five, cut);
+  EXPECT_NE(painted(with_gaps({minute, minute, steady, steady, steady})), cut);
+  {
+    debug_capture debug;
+    painted(with_gaps({minute, minute, steady + stroke_left, steady, steady}));
+    EXPECT_FALSE(debug.contains("stroke pauses cut"));
+  }
+
+  // Each stroke has its own allowance, unless the strokes share one: two
+  // strokes of two minute-long pauses each spend 4 × (minute − steady) of
+  // it, and a third stroke walks what is left, the nested scope sharing the
+  // outer one's.
+  const std::vector<sample> two_pauses = with_gaps({minute, minute});
+  const std::vector<uint8_t> whole = painted(two_pauses);
+  const double shared_left = BrushEngine::max_shared_pause_ms - 4 * (minute - steady);
+  const double first = std::min(minute - steady, shared_left), second = shared_left - first;
+  ASSERT_GE(second, 0);
+  ASSERT_LT(second, minute - steady);
+  std::vector<uint8_t> third;
+  {
+    c_bounded_walks file(engine);
+    EXPECT_EQ(painted(two_pauses), whole);
+    {
+      c_bounded_walks layer_of_file(engine);
+      EXPECT_EQ(painted(two_pauses), whole);
+    }
+    third = painted(two_pauses);
+  }
+  EXPECT_EQ(third, painted(with_gaps({steady + first, steady + second})));
+  EXPECT_NE(third, whole);
+  // The allowance ends with the outermost scope.
+  EXPECT_EQ(painted(two_pauses), whole);
 }
 
 TEST_F(BrushEngineTest, BrushValuesArePaintedHeldToTheControlsRanges) {

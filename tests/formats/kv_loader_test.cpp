@@ -25,6 +25,7 @@
 #include "picture/pic.h"
 #include "picture/vec_object.h"
 #include "picture/layer_image.h"
+#include "platform/core/debug.h"
 #include "platform/core/errors.h"
 #include "psd_emitter.h"
 #include "raster/services.h"
@@ -463,6 +464,60 @@ TEST_F(KvReplayTest, StrokesWhoseTimesJumpLoadWithASprayingBrush) {
   ASSERT_NE(ink->pen_strokes[0]->object, nullptr);
   const std::vector<uint8_t> shown = pixels(pic.get(), ink->pen_strokes[0]->object->tiles);
   EXPECT_NE(std::count_if(shown.begin(), shown.end(), [](uint8_t b) { return b != 0; }), 0);
+}
+
+// A file whose strokes pause for minutes between their points, painted with
+// a brush that sprays by time: a stroke walks its pauses for at most its own
+// allowance, and the file's strokes, over all its layers, for at most the
+// file's; a pause past them is walked as a steady gap.
+TEST_F(KvReplayTest, MinuteLongPausesAreWalkedWithinTheStrokesAndTheFilesAllowance) {
+  brush.params[23].value_i32 = 1;
+  brush.params[3].value_f64 = 500;  // a dab every 22 ms keeps the minutes of walking cheap
+  constexpr double minute = c_brush_type::max_walk_ms, steady = BrushEngine::steady_gap_ms, pause = minute - steady;
+  // A short stroke along row y with the given gaps between its first points;
+  // three more points 8 ms apart follow, since a curve is drawn up to the
+  // sample before the latest.
+  auto stroke_with = [](double y, std::vector<double> gaps) {
+    std::vector<point> s = {{10, y, 4096, 1000}};
+    gaps.insert(gaps.end(), {8, 8, 8});
+    for (double gap : gaps) s.push_back({s.back().x + 10, y, 4096, s.back().time + gap});
+    return s;
+  };
+  const std::vector<double> five = {minute, minute, minute, minute, minute}, two = {minute, minute};
+  psdtest::document d = kv_document();
+  d.layers = {kv_layer("first"), kv_layer("second")};
+  d.layer_bodies = {vector_body({stroke_with(10, five)}), vector_body({stroke_with(30, two), stroke_with(50, two)})};
+  std::unique_ptr<Pic> pic;
+  {
+    debug_capture debug;
+    pic = load(psdtest::emit(d));
+    EXPECT_TRUE(debug.contains("stroke pauses cut"));
+  }
+
+  // The first stroke spends its own allowance on two pauses and the start of
+  // a third; the second stroke walks its pauses whole; the third has what is
+  // left of the file's allowance.
+  const double stroke_rest = BrushEngine::max_stroke_pause_ms - 2 * pause;
+  const double file_rest = BrushEngine::max_shared_pause_ms - BrushEngine::max_stroke_pause_ms - 2 * pause;
+  const double third_first = std::min(pause, file_rest), third_second = file_rest - third_first;
+  ASSERT_LT(stroke_rest, pause);
+  ASSERT_LT(third_second, pause);
+  const std::vector<point> expected[] = {
+      stroke_with(10, {minute, minute, steady + stroke_rest, steady, steady}),
+      stroke_with(30, two),
+      stroke_with(50, {steady + third_first, steady + third_second}),
+  };
+  const c_pen_points* loaded[] = {pic->get_layer(0)->pen_strokes[0], pic->get_layer(1)->pen_strokes[0],
+                                  pic->get_layer(1)->pen_strokes[1]};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE("stroke " + std::to_string(i));
+    ASSERT_NE(loaded[i]->object, nullptr);
+    const std::vector<uint8_t> direct = painted_directly({expected[i]});
+    EXPECT_NE(std::count_if(direct.begin(), direct.end(), [](uint8_t b) { return b != 0; }), 0);
+    EXPECT_EQ(pixels(pic.get(), loaded[i]->object->tiles), direct);
+  }
+  // Outside a file the third stroke's pauses would be walked whole.
+  EXPECT_NE(painted_directly({expected[2]}), painted_directly({stroke_with(50, two)}));
 }
 
 TEST(KvCopyBytesStrided, SpreadsAndGathers) {
