@@ -165,7 +165,9 @@ public:
   Layer* duplicate_layer(Layer* layer);
   UndoData* apply_duplicate(Layer* layer);
   // Copies the folder's run above it; with visible only, hidden layers and
-  // hidden folders with their contents are left out.
+  // hidden folders with their contents are left out. Copying the visible
+  // part of a hidden folder copies nothing and pushes no record (apply:
+  // returns null).
   void duplicate_folder(Layer* folder, int visible_only);
   UndoData* apply_duplicate_folder(Layer* folder, int visible_only);
   // Both layers shown, neither a folder nor a folder end, no vector object,

@@ -308,7 +308,9 @@ UndoData* c_layer_edit::apply_duplicate(Layer* layer) {
 }
 
 void c_layer_edit::duplicate_folder(Layer* folder, int visible_only) {
-  if (!folder) return;
+  // A hidden folder has no visible part: nothing happens and the history is
+  // left as it is.
+  if (!folder || (visible_only && folder->is_folder() && !folder->visible)) return;
   // A floating selection is dropped into its layer first.
   if (picture->floating) picture->commit_float();
   picture->push_undo(apply_duplicate_folder(folder, visible_only));
@@ -339,6 +341,7 @@ UndoData* c_layer_edit::apply_duplicate_folder(Layer* folder, int visible_only) 
     copy_layer_tiles(copy, copy->image->tiles, l->image->tiles);
     record->layers.push_back(copy);
   }
+  if (record->layers.empty()) return nullptr;
   picture->rebuild_layer_tree();
   Layer* added = list[std::min(h + 1, list.size() - 1)];
   picture->for_each_listener([&](PicListener* l) { l->layer_added(added); });

@@ -67,6 +67,7 @@ TEST_F(CanvasSizeTest, CroppingAndUndoRestoreEveryRasterExactly) {
   paint(*pic, {0, 0, 0, 100, 100, 10, 20, 30, 255});
   paint(*pic, {1, 3, 5, 40, 80, 200, 100, 50, 99});
   paint(*pic, {1, 60, 60, 40, 40, 1, 2, 3, 4});
+  add_mask(pic->get_layer(1));
   paint(*pic, {1, 0, 0, 20, 20, 0, 0, 0, 77, true});  // mask
   paint(*pic, {0, 5, 5, 30, 70, 0, 0, 0, 150, false, true});  // selection
   auto* channel = new AlphaChannel(pic.get(), pic->mask_tile_mgr, pic->tile_cols, pic->tile_rows);
@@ -110,6 +111,7 @@ TEST_F(CanvasSizeTest, CroppingAndUndoRestoreEveryRasterExactly) {
 TEST_F(CanvasSizeTest, GrowingByATileMovesWholeTilesAndUndoNeedsNoSavedTiles) {
   auto pic = make(100, 70);
   paint(*pic, {1, 0, 0, 100, 70, 5, 6, 7, 200});
+  add_mask(pic->get_layer(1));
   paint(*pic, {1, 0, 0, 10, 10, 0, 0, 0, 50, true});
   auto* channel = new AlphaChannel(pic.get(), pic->mask_tile_mgr, pic->tile_cols, pic->tile_rows);
   pic->channels.push_back(channel);

@@ -182,6 +182,23 @@ TEST_F(LayerStructTest, DuplicatesOfLayersAndOfTheVisiblePartOfAFolder) {
   EXPECT_EQ(order(*folders), "a ] h ] k [g v [f");
   folders->layer_edit.duplicate_folder(folders->get_layer(7), 0);
   EXPECT_EQ(order(*folders), "a ] h ] k [g v [f ] h ] k [g v [f copy");
+
+  // A hidden folder has no visible part: copying it changes nothing and
+  // leaves the history (and what undo would take back) as it was.
+  folders->get_layer(7)->visible = 0;
+  folders->rebuild_layer_tree();
+  const int records = folders->undo_stack.size();
+  std::vector<std::string> log;
+  logging_listener listener("l", &log);
+  folders->add_listener(&listener);
+  folders->layer_edit.duplicate_folder(folders->get_layer(7), 1);
+  folders->remove_listener(&listener);
+  EXPECT_EQ(order(*folders), "a ] h ] k [g v [f ] h ] k [g v [f copy");
+  EXPECT_EQ(folders->undo_stack.size(), records);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(folders->layer_edit.apply_duplicate_folder(folders->get_layer(7), 1), nullptr);
+  EXPECT_NE(folders->undo(), 0);
+  EXPECT_EQ(order(*folders), "a ] h ] k [g v [f");
 }
 
 TEST_F(LayerStructTest, MirroringTwiceIsTheIdentityAtOddWidths) {

@@ -24,7 +24,7 @@ struct rect_edit {
   int layer;  // index in the layer list
   int x, y, w, h;
   uint8_t r, g, b, a;
-  bool mask = false;       // the layer's mask takes a as its value
+  bool mask = false;       // the layer's mask (it must have one) takes a as its value
   bool selection = false;  // the selection takes a as its value (layer unused)
 };
 
@@ -32,9 +32,18 @@ class UndoTest : public PictureTest {
 protected:
   UndoTest() { settings = services.add(std::make_unique<c_undo_settings>()); }
 
+  // Gives the layer an empty mask (the fill value 255 throughout), as a
+  // picture read from a file may have: for the state a test starts from. An
+  // edit never makes a mask here, since the history cannot take a mask back.
+  static void add_mask(Layer* layer) {
+    if (!layer->mask) layer->mask = new LayerMask(layer);
+  }
+
   // Paints the edit straight into the layers, as a replay without history:
   // tile by tile, a tile without a block first cleared (the mask's to its fill
-  // value).
+  // value), and each tile marked changed as the picture's own edits mark
+  // theirs (else the work surface keeps what it loaded before, and the next
+  // paint operation merges that back).
   static void paint(Pic& pic, const rect_edit& e) {
     if (e.selection) {
       c_bitmap_shift<unsigned char>* selection = pic.get_selection_mask();
@@ -43,7 +52,10 @@ protected:
       return;
     }
     Layer* layer = pic.get_layer(e.layer);
-    if (e.mask && !layer->mask) layer->mask = new LayerMask(layer);
+    if (e.mask && !layer->mask) {
+      ADD_FAILURE() << "a mask edit of a layer without a mask";
+      return;
+    }
     const int x1 = std::min(e.x + e.w, pic.width), y1 = std::min(e.y + e.h, pic.height);
     for (int row = e.y / 64; row <= (y1 - 1) / 64; row++)
       for (int col = e.x / 64; col <= (x1 - 1) / 64; col++) {
@@ -70,6 +82,7 @@ protected:
           for (int y = ty0; y < ty1; y++)
             for (int x = tx0; x < tx1; x++) pixel_format::from_bgra(view.data + (y * 64 + x) * pixel_bytes, bgra);
         }
+        pic.mark_layer_tile(layer, col, row);
       }
   }
 
@@ -77,10 +90,13 @@ protected:
   static std::unique_ptr<UndoPaintData> save_tiles(Pic& pic, const rect_edit& e) {
     Layer* layer = pic.get_layer(e.layer);
     auto record = std::make_unique<UndoPaintData>(pic.tile_mgr, pic.tile_cols, pic.tile_rows, layer);
+    if (e.mask && !layer->mask) {
+      ADD_FAILURE() << "a mask edit of a layer without a mask";
+      return record;
+    }
     for (int row = e.y / 64; row <= (e.y + e.h - 1) / 64; row++)
       for (int col = e.x / 64; col <= (e.x + e.w - 1) / 64; col++) {
         if (e.mask) {
-          if (!layer->mask) layer->mask = new LayerMask(layer);
           record->ensure_mask_grid(pic.mask_tile_mgr);
           t_tile<64, 1>* tile = layer->mask->tiles->tile_at(col, row);
           t_tile<64, 1>* saved = record->mask_tiles->tile_at(col, row);
@@ -133,11 +149,13 @@ protected:
     pic.push_undo(record.release());
   }
 
-  // Every layer's pixels (B, G, R, A, canvas rows top down; a pixel of alpha 0
-  // as four zeros, as a tile without a block reads) and then its mask values
-  // (the fill value where the mask has no block, 255 without a mask); last
-  // the selection and the selection-present flag. A folder's pixels are left
-  // out: they are the compositor's cache of its contents.
+  // Every layer's opacity, pixels (B, G, R, A, canvas rows top down; a pixel
+  // of alpha 0 as four zeros, as a tile without a block reads), whether it has
+  // a mask and then the mask values (the fill value where the mask has no
+  // block, 255 without a mask); last the selection and the selection-present
+  // flag. A folder's pixels are left out: they are the compositor's cache of
+  // its contents. A mask of 255s is not the same as none: selecting from the
+  // mask, say, tells them apart.
   static std::vector<uint8_t> snapshot(Pic& pic) {
     std::vector<uint8_t> out;
     snapshot_into(pic, out);
@@ -152,6 +170,7 @@ protected:
     for (int i = 0; i < pic.get_layer_count(); i++) {
       Layer* layer = pic.get_layer(i);
       out.push_back(layer->opacity);
+      out.push_back(layer->mask != nullptr);
       const size_t base = out.size();
       out.resize(base + area * 5, 0);
       uint8_t* pixels = out.data() + base;

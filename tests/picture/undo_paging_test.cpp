@@ -141,6 +141,7 @@ TEST_F(UndoPagingTest, WritesRowByRowAcrossIdleSteps) {
 
 TEST_F(UndoPagingTest, PagedRecordsComeBackWithIdenticalPixels) {
   auto pic = varied_pic();
+  add_mask(pic->get_layer(0));
   auto start = snapshot(*pic);
   edit(*pic, {0, 30, 20, 140, 90, 200, 10, 10, 128});
   edit(*pic, {0, 0, 0, 100, 100, 0, 0, 0, 70, true});  // mask tiles stay in memory

@@ -8,9 +8,12 @@
 // Every kind of undoable edit belongs here: a new edit kind adds an action
 // that performs the edit with history and records how to replay it.
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -147,10 +150,12 @@ protected:
 
   static constexpr int width = 150, height = 100, layers = 2;
 
-  // Two raster layers under a vector layer, and a channel.
+  // Two raster layers, the first with an empty mask, under a vector layer,
+  // and a channel.
   std::unique_ptr<Pic> blank() {
     auto pic = new_pic(width, height);
     for (int i = 0; i < layers; i++) add_layer(*pic, "layer" + std::to_string(i));
+    add_mask(pic->get_layer(0));
     add_layer(*pic, "vector")->vector_layer = 1;
     pic->rebuild_layer_tree();
     paint(*pic, {0, 0, 0, width, height, 30, 60, 90, 255});  // a filled background
@@ -186,7 +191,7 @@ protected:
   // A paint operation as the brush engine runs it: the rectangle's tiles are
   // prepared, the work surface painted and merged when the operation ends.
   static void paint_operation(Pic& p, const rect_edit& e) {
-    p.current_layer = p.get_layer(e.layer);
+    p.set_current_layer(p.get_layer(e.layer));
     c_operation_guard operation(&p, nullptr, 34);
     p.region_update(e.x, e.y, e.w, e.h);
     for (int y = e.y; y < std::min(e.y + e.h, int(p.height)); y++)
@@ -260,6 +265,8 @@ protected:
       case 8:
         action = "selection to mask";
         op = [layer](Pic& p) { p.selection_to_layer_mask(p.get_layer(layer)); };
+        // The layer keeps the mask this makes when the edit is taken back.
+        if (!pic.get_layer(layer)->mask) mask_made_for = pic.get_layer(layer)->serial;
         break;
       case 9:
         if (!pic.get_layer(layer)->mask) return false;
@@ -273,7 +280,7 @@ protected:
         redo_kind = RedoMoveSelect::record_kind;
         const int dx = pick(-70, 70), dy = pick(-30, 30);
         op = [layer, dx, dy](Pic& p) {
-          p.current_layer = p.get_layer(layer);
+          p.set_current_layer(p.get_layer(layer));
           p.commit_layer_op();
           p.set_object_bounds(dx, dy);
           p.commit_float();
@@ -324,7 +331,7 @@ protected:
         full_snapshot(pic, before);
         const int records = pic.undo_stack.size();
         try {
-          pic.current_layer = pic.get_layer(layer);
+          pic.set_current_layer(pic.get_layer(layer));
           c_operation_guard operation(&pic, nullptr, 2);
           pic.region_update(e.x, e.y, e.w, e.h);
           pic.paper->paper->at(e.x, e.y).a = 0;
@@ -372,7 +379,7 @@ protected:
     e.b = uint8_t(pick(0, 255));
     e.a = uint8_t(pick(1, 255));
     const int target = pick(0, 7);
-    e.mask = target == 0 && e.layer >= 0;
+    e.mask = target == 0 && e.layer >= 0 && pic.get_layer(e.layer)->mask;
     e.selection = target == 1 || e.layer < 0;
     return e;
   }
@@ -610,6 +617,7 @@ protected:
           action = visible_only ? "duplicate visible part of folder" : "duplicate folder";
           pic.layer_edit.duplicate_folder(source, visible_only);
           const auto serials = added_serials(pic, before);
+          if (serials.empty()) return false;  // a hidden folder's visible part: nothing
           out = {UndoNewLayer2::record_kind, [=](Pic& p) {
                    replay_adding(p, serials, [=](Pic& q) {
                      std::unique_ptr<UndoData> r(q.layer_edit.apply_duplicate_folder(by_serial(q, serial), visible_only));
@@ -751,6 +759,11 @@ protected:
     auto pic = blank();
     std::vector<net_edit> edits;  // every edit made, by number
     std::vector<int> in_effect;    // numbers of the edits the picture shows, oldest first
+    // Numbers of the changes no undo takes back, each done where it stands
+    // among the edits: a mask the picture gave a layer, which stays when the
+    // edit that made it is undone (its tiles go back, not its absence).
+    std::vector<int> lasting;
+    std::vector<int> replay_order;  // in_effect and lasting merged, oldest first
     stack_model model;
     settings->undo_limit = 10;
     std::unique_ptr<Pic> replayed;   // a blank picture with replayed_edits replayed
@@ -763,7 +776,14 @@ protected:
       std::string action;
       net_edit picture_made;
       if (roll < 35 && pick(0, 1) == 0) {
+        mask_made_for = -1;
         if (picture_edit(*pic, rng, picture_made, action, model)) {
+          if (mask_made_for >= 0) {
+            edits.push_back({-1, [serial = mask_made_for](Pic& p) {
+                               if (Layer* l = by_serial(p, serial)) add_mask(l);
+                             }});
+            lasting.push_back(int(edits.size()) - 1);
+          }
           edits.push_back(picture_made);
           model.push(int(edits.size()) - 1, settings->undo_limit);
           in_effect.push_back(int(edits.size()) - 1);
@@ -849,16 +869,18 @@ protected:
 
       // The replay is kept between steps and made again from a blank picture
       // only when an edit it holds was taken back or changed by a merge.
-      const bool extends = replayed_edits.size() <= in_effect.size() &&
-                           std::equal(replayed_edits.begin(), replayed_edits.end(), in_effect.begin());
+      replay_order.clear();
+      std::merge(in_effect.begin(), in_effect.end(), lasting.begin(), lasting.end(), std::back_inserter(replay_order));
+      const bool extends = replayed_edits.size() <= replay_order.size() &&
+                           std::equal(replayed_edits.begin(), replayed_edits.end(), replay_order.begin());
       if (!replayed || !extends || replay_stale) {
         replayed = blank();
         replayed_edits.clear();
         replay_stale = false;
       }
-      for (size_t k = replayed_edits.size(); k < in_effect.size(); k++) {
-        edits[in_effect[k]].replay(*replayed);
-        replayed_edits.push_back(in_effect[k]);
+      for (size_t k = replayed_edits.size(); k < replay_order.size(); k++) {
+        edits[replay_order[k]].replay(*replayed);
+        replayed_edits.push_back(replay_order[k]);
       }
       ASSERT_TRUE(same_pictures(*pic, *replayed));
       ASSERT_EQ(attributes(*pic), attributes(*replayed));
@@ -870,14 +892,30 @@ protected:
   rect_stroke_engine* engine = nullptr;
   int stroke_names = 0;
   bool replay_stale = false;  // a merge changed an edit the replay holds
+  int mask_made_for = -1;     // the serial number of a layer a picture edit gave a mask
   std::vector<uint8_t> snapshot_a, snapshot_b;
   c_main_config* config = nullptr;
   uint32_t load = 90;
   uint32_t now = 1000;
 };
 
+// A whole number from the environment, or fallback when the variable is
+// unset or not a number of at least 1.
+uint32_t env_count(const char* name, uint32_t fallback) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return fallback;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  return *end == 0 && v >= 1 && v <= UINT32_MAX ? uint32_t(v) : fallback;
+}
+
+// The seeds and steps CI runs; longer runs on demand, e.g.
+//   KV_UNDO_RANDOM_SEEDS=100 KV_UNDO_RANDOM_STEPS=1000 undo_test --gtest_filter='UndoRandom*'
+// (KV_UNDO_RANDOM_FIRST_SEED picks where the seeds start).
 TEST_F(UndoRandomTest, TheHistoryAlwaysMatchesAReplayOfTheEditsInEffect) {
-  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) run(seed, 250);
+  const uint32_t first = env_count("KV_UNDO_RANDOM_FIRST_SEED", 1), seeds = env_count("KV_UNDO_RANDOM_SEEDS", 5);
+  const int steps = int(std::min<uint32_t>(env_count("KV_UNDO_RANDOM_STEPS", 250), 1u << 20));
+  for (uint32_t k = 0; k < seeds; k++) run(first + k, steps);
 }
 
 }  // namespace

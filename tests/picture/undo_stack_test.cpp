@@ -149,7 +149,7 @@ TEST_F(UndoTest, PushingTheMarkerKeepsRedoAndOtherRecordsClearIt) {
 
 TEST_F(UndoTest, UndoRedoRestorePixelsAndMasksByMovingBlocks) {
   auto pic = new_pic(150, 70);
-  add_layer(*pic, "a");
+  add_mask(add_layer(*pic, "a"));
   paint(*pic, {0, 0, 0, 150, 70, 10, 20, 30, 255});
   auto before = snapshot(*pic);
   const uint8_t* block = pic->get_layer(0)->get_tile(1, 0)->data;
