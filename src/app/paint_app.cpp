@@ -37,6 +37,7 @@
 #include "base/recent_limit.h"
 #include "formats/image_export.h"
 #include "base/services.h"
+#include "base/stale_temps.h"
 #include "base/string_list.h"
 #include "base/task_mgr.h"
 #include "base/tool_params.h"
@@ -410,6 +411,8 @@ void c_app0::init_folders_and_lists(c_services& services) {
   record("config folder");
   const std::string config_dir = get_kv_dir() + "/config";
   if (!DirectoryExists(config_dir)) ForceDirectories(config_dir);
+  // Settings and autosaves whose save was killed left their temporary files.
+  for (const char* folder : {"/config", "/kvconfig", "/auto_save"}) remove_stale_temps(get_kv_dir() + folder);
   record("zoom list");
   zoom_list = load_zoom_list();
   record("brush sizes");

@@ -168,9 +168,10 @@ public:
   c_app0();
   ~c_app0() override;
 
-  // Start-up step 1: the folder icons, the config folder, the zoom, brush-size,
-  // recent-file and book lists, the settings owner (start.create_settings) and
-  // the start sound.
+  // Start-up step 1: the folder icons, the config folder (and the stale
+  // temporary files of the settings and autosave folders, stale_temps.h), the
+  // zoom, brush-size, recent-file and book lists, the settings owner
+  // (start.create_settings) and the start sound.
   void init_folders_and_lists(c_services& services);
   // Start-up step 5, in this order: tool state, colour manager, brush manager
   // (loading every tip, texture, brush and set), the two tile managers, the

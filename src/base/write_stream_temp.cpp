@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/debug_log.h"
 #include "base/file_names.h"
+#include "base/stale_temps.h"
 #include "platform/core/errors.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
@@ -13,8 +14,13 @@ c_write_stream_temp::c_write_stream_temp(const std::string& target, bool keep_ba
     : target_path(target),
       temp_path(temp_file_name(target)),
       backup_folder(folder),
-      keep_backup(keep_backup_),
-      file_(std::make_unique<c_atomic_file>(target)) {}
+      keep_backup(keep_backup_) {
+  // What killed saves left beside the document (and beside its backups) goes
+  // first: nothing else would ever remove it.
+  remove_stale_temps(ExtractFileDir(target));
+  if (keep_backup && !backup_folder.empty()) remove_stale_temps(backup_folder);
+  file_ = std::make_unique<c_atomic_file>(target);
+}
 
 c_write_stream_temp::~c_write_stream_temp() = default;
 

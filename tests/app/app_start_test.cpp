@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -168,6 +169,38 @@ TEST_F(AppStartTest, TheNotebookOpensBeforeTheStartUpScript) {
     EXPECT_EQ(std::vector<std::string>(from, steps.end()),
               (std::vector<std::string>{"ui manager", "(make windows)", "notebook", "script host",
                                         "(run start-up script)", "cursors", "application hooks"}));
+    delete form;
+  }
+}
+
+// Settings and autosaves killed while being written leave their temporary
+// files; start-up removes those nothing has written to for a while, in the
+// settings and autosave folders, and nothing else.
+TEST_F(AppStartTest, StartUpRemovesStaleTemporaryFilesOfTheSettingsFolders) {
+  for (const char* folder : {"config", "kvconfig", "auto_save", "pictures"})
+    std::filesystem::create_directories(dir.file(folder));
+  const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  struct planted {
+    const char* path;
+    bool old, removed;
+  } const files[] = {
+      {"config/kv.cfg.kvtmp", true, true},
+      {"config/brushset00.cfgb.kvtmp", true, true},
+      {"kvconfig/kvconfig.cfgb.kvtmp", true, true},
+      {"auto_save/untitled.psd.kvtmp", true, true},
+      {"config/layout.cfg.kvtmp", false, false},  // being written by another kv7
+      {"config/notes.txt", true, false},
+      {"pictures/picture.psd.kvtmp", true, false},  // no settings folder
+  };
+  for (const planted& f : files) {
+    kvtest::write_file(dir.file(f.path), "partial");
+    if (f.old) std::filesystem::last_write_time(dir.file(f.path), hour_ago);
+  }
+  {
+    c_services services;
+    auto* form = new TMainForm(nullptr, services, recording_hooks());
+    form->AfterConstruction();
+    for (const planted& f : files) EXPECT_EQ(std::filesystem::exists(dir.file(f.path)), !f.removed) << f.path;
     delete form;
   }
 }

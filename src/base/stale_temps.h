@@ -1,0 +1,31 @@
+// Temporary files a save left behind.
+//
+// A save writes "<target>.kvtmp" (file_names.h) and renames it over the
+// target; a save killed on the way leaves the temporary file, up to the size
+// of the document, and nothing would ever remove it. A document save clears
+// the stale ones beside its target (c_write_stream_temp), and start-up those
+// in the program's settings folders.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace paint {
+
+// A temporary file no save has written to for this long is stale: a save in
+// progress (of another kv7, say) writes to its file all the time.
+inline constexpr std::chrono::minutes stale_temp_age{10};
+
+// Whether the file name is a temporary name of the program's own: a name
+// with an extension ("a.psd", "kv.cfg") followed by ".kvtmp", exactly.
+bool is_temp_file_name(std::string_view name);
+
+// Removes from the folder (not its subfolders) every plain file that has a
+// temporary name of the program's own and has not been written to for
+// min_age; folders, links and every other name stay. Each removal writes a
+// debug line. Returns the number removed; a folder that cannot be listed
+// removes nothing.
+int remove_stale_temps(const std::string& folder, std::chrono::seconds min_age = stale_temp_age);
+
+}  // namespace paint
