@@ -3,6 +3,7 @@
 #   build.sh run            install what is missing, build (Release) and start kv7
 #                           (edition B; EDITION=a or EDITION=grey for the others)
 #   build.sh test           install what is missing, build and run every test but the long ones
+#                           (and, where clang is installed, compile one fuzz target)
 #   build.sh test-long      the same for the tests labelled "long" (CI does not run them)
 #   build.sh check-threads  build and run the thread-checked tree (not part of test:
 #                           CI's two-core budget has no room for a third tree)
@@ -63,6 +64,14 @@ case "${1:-}" in
     cmake --build build-asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    # clang takes some code GCC takes differently (its target pragmas, for
+    # one), and only the fuzzing tree builds with it: one fuzz target, whose
+    # libraries hold most of the processor-specific sections (base, raster,
+    # picture, brush), is compiled so `make fuzz` cannot break unseen. Where
+    # clang is installed; nothing is run. About 2.5 minutes of a cold run.
+    if command -v clang++ >/dev/null 2>&1; then
+      FUZZ_TARGETS=brush_text FUZZ_JOBS="$jobs" ./scripts/fuzz.sh --compile-only
+    fi
     ;;
   test-long)
     export QT_QPA_PLATFORM=offscreen
