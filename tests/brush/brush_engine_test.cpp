@@ -356,6 +356,7 @@ TEST_F(BrushEngineTest, TimesAndPressuresAreCheckedWhereSamplesEnter) {
 TEST_F(BrushEngineTest, PausesPastTheAllowanceAreWalkedAsSteadyGaps) {
   engine->stamp = true;
   brush.params[23].value_i32 = 1;
+  brush.params[3].value_f64 = 500;  // a dab every 30 ms keeps the minutes of walking cheap
   auto painted = [&](const std::vector<sample>& s) {
     pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
     layer = pic->layers->new_layer(0);

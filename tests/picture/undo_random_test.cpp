@@ -909,11 +909,19 @@ uint32_t env_count(const char* name, uint32_t fallback) {
   return *end == 0 && v >= 1 && v <= UINT32_MAX ? uint32_t(v) : fallback;
 }
 
-// The seeds and steps CI runs; longer runs on demand, e.g.
+// The seeds CI runs: fewer in the address-checked tree, where each runs
+// about ten times slower. Longer runs on demand, e.g.
 //   KV_UNDO_RANDOM_SEEDS=100 KV_UNDO_RANDOM_STEPS=1000 undo_test --gtest_filter='UndoRandom*'
 // (KV_UNDO_RANDOM_FIRST_SEED picks where the seeds start).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t default_seeds = 3;
+#else
+constexpr uint32_t default_seeds = 5;
+#endif
+
 TEST_F(UndoRandomTest, TheHistoryAlwaysMatchesAReplayOfTheEditsInEffect) {
-  const uint32_t first = env_count("KV_UNDO_RANDOM_FIRST_SEED", 1), seeds = env_count("KV_UNDO_RANDOM_SEEDS", 5);
+  const uint32_t first = env_count("KV_UNDO_RANDOM_FIRST_SEED", 1),
+                 seeds = env_count("KV_UNDO_RANDOM_SEEDS", default_seeds);
   const int steps = int(std::min<uint32_t>(env_count("KV_UNDO_RANDOM_STEPS", 250), 1u << 20));
   for (uint32_t k = 0; k < seeds; k++) run(first + k, steps);
 }
