@@ -1,6 +1,6 @@
 // Opening .kv files whose vector strokes pause for a minute between points,
-// painted with a small brush that sprays by time (a dab every 5 ms), as a
-// hostile file would be:
+// painted with a spraying brush as one is usually set (14 pixels, a dab every
+// 1.4 ms), as a hostile file would be:
 //   OneStrokeOfMinutePauses    one stroke of 1001 points one minute apart
 //                              (32 KB);
 //   ManyStrokesOfAMinutePause  1000 strokes of four points, the first two
@@ -79,8 +79,8 @@ std::vector<point> zigzag(int points, double gap) {
   return s;
 }
 
-// The services a load with painting needs, made once: the current brush is
-// small and sprays a dab every max(1, 500 × 1 × 0.01) ms.
+// The services a load with painting needs, made once: the current brush
+// sprays a dab every max(1, 20 × 7 × 0.01) ms.
 void make_services() {
   static bool made = [] {
     auto* services = new c_services;
@@ -88,8 +88,8 @@ void make_services() {
     services->add(std::make_unique<c_mode_flags>());
     auto* brushes = new c_brush_mgr;
     auto* spray = new c_brush;
-    spray->set_size(2, false);
-    spray->params[3].value_f64 = 500;
+    spray->set_size(14, false);
+    spray->params[3].value_f64 = 20;
     spray->params[23].value_i32 = 1;
     brushes->set_current_brush(spray, false);
     services->add(std::make_unique<BrushEngine>());
@@ -130,6 +130,7 @@ void BM_SteadyStroke(benchmark::State& state) { load(state, kv_file({zigzag(1001
 
 }  // namespace
 
-BENCHMARK(BM_OneStrokeOfMinutePauses)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ManyStrokesOfAMinutePause)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One load each: without the allowances a load takes minutes.
+BENCHMARK(BM_OneStrokeOfMinutePauses)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ManyStrokesOfAMinutePause)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SteadyStroke)->Unit(benchmark::kMillisecond)->Iterations(3);
