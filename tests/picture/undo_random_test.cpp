@@ -909,20 +909,26 @@ uint32_t env_count(const char* name, uint32_t fallback) {
   return *end == 0 && v >= 1 && v <= UINT32_MAX ? uint32_t(v) : fallback;
 }
 
-// The seeds CI runs: fewer in the address-checked tree, where each runs
-// about ten times slower. Longer runs on demand, e.g.
-//   KV_UNDO_RANDOM_SEEDS=100 KV_UNDO_RANDOM_STEPS=1000 undo_test --gtest_filter='UndoRandom*'
-// (KV_UNDO_RANDOM_FIRST_SEED picks where the seeds start).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr uint32_t default_seeds = 3;
-#else
-constexpr uint32_t default_seeds = 5;
-#endif
+// The steps of every run: 250, or KV_UNDO_RANDOM_STEPS.
+int steps_wanted() { return int(std::min<uint32_t>(env_count("KV_UNDO_RANDOM_STEPS", 250), 1u << 20)); }
 
-TEST_F(UndoRandomTest, TheHistoryAlwaysMatchesAReplayOfTheEditsInEffect) {
-  const uint32_t first = env_count("KV_UNDO_RANDOM_FIRST_SEED", 1),
-                 seeds = env_count("KV_UNDO_RANDOM_SEEDS", default_seeds);
-  const int steps = int(std::min<uint32_t>(env_count("KV_UNDO_RANDOM_STEPS", 250), 1u << 20));
+// The seeds CI runs, a test each: a seed takes a few seconds in the
+// address-checked tree, where each test must stay within ten.
+class UndoRandomSeedTest : public UndoRandomTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(UndoRandomSeedTest, TheHistoryAlwaysMatchesAReplayOfTheEditsInEffect) { run(GetParam(), steps_wanted()); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoRandomSeedTest, ::testing::Range(1u, 6u));
+
+// Longer runs on demand, skipped unless asked for: KV_UNDO_RANDOM_SEEDS seeds
+// from KV_UNDO_RANDOM_FIRST_SEED (1), each of KV_UNDO_RANDOM_STEPS steps, e.g.
+//   KV_UNDO_RANDOM_SEEDS=100 KV_UNDO_RANDOM_STEPS=1000 undo_test --gtest_filter='*SeedsFromTheEnvironment'
+TEST_F(UndoRandomTest, SeedsFromTheEnvironment) {
+  if (!std::getenv("KV_UNDO_RANDOM_SEEDS") && !std::getenv("KV_UNDO_RANDOM_FIRST_SEED"))
+    GTEST_SKIP() << "set KV_UNDO_RANDOM_SEEDS or KV_UNDO_RANDOM_FIRST_SEED";
+  const uint32_t first = env_count("KV_UNDO_RANDOM_FIRST_SEED", 1), seeds = env_count("KV_UNDO_RANDOM_SEEDS", 1);
+  const int steps = steps_wanted();
+  // Every seed runs, so that a failure names all the seeds that fail.
   for (uint32_t k = 0; k < seeds; k++) run(first + k, steps);
 }
 
