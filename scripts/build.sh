@@ -68,7 +68,9 @@ case "${1:-}" in
     # one), and only the fuzzing tree builds with it: one fuzz target, whose
     # libraries hold most of the processor-specific sections (base, raster,
     # picture, brush), is compiled so `make fuzz` cannot break unseen. Where
-    # clang is installed; nothing is run. About 2.5 minutes of a cold run.
+    # clang is installed; nothing is run. On two cores: 5.1 minutes of CPU
+    # (3.5 of wall time on a busy machine) with an empty compiler cache, 27 s
+    # with a warm one (December 2026).
     if command -v clang++ >/dev/null 2>&1; then
       FUZZ_TARGETS=brush_text FUZZ_JOBS="$jobs" ./scripts/fuzz.sh --compile-only
     fi
