@@ -27,17 +27,21 @@ struct brush_services {
   c_brush_mgr* brushes = nullptr;
   c_brush* current = nullptr;
   BrushEngine* engine = nullptr;
-  std::filesystem::path folder;  // where inputs are written to be read as files
+  std::filesystem::path folder;  // the program folder; inputs are written here to be read as files
 };
 
 // Raster services, colours, settings, a brush manager whose tips and textures
 // are the program's own (resources/, the fuzzing runs from the checkout) and
-// the brush engine, kept for the life of the process. No program folder: the
-// manager reads and writes no settings of its own.
+// the brush engine, kept for the life of the process. The program folder is
+// the process's own temporary folder: what painting writes there (texture
+// thumbnails) goes with it, and never reaches a folder other fuzz targets
+// take for a program folder without settings.
 inline brush_services& services() {
   static brush_services* made = [] {
-    test_hooks().program_folder = "/nonexistent-kv7-fuzz";
     auto* s = new brush_services;
+    s->folder = std::filesystem::temp_directory_path() / ("kv7_brush_fuzz_" + std::to_string(getpid()));
+    std::filesystem::create_directories(s->folder);
+    test_hooks().program_folder = s->folder.string();
     add_raster_services(s->services);
     s->services.add(std::make_unique<c_mode_flags>());
     s->colors = static_cast<test::test_colors*>(s->services.add<c_color_mgr>(std::make_unique<test::test_colors>()));
@@ -51,8 +55,6 @@ inline brush_services& services() {
     s->current = new c_brush;
     s->brushes->set_current_brush(s->current, false);
     s->engine = s->services.add(std::make_unique<BrushEngine>());
-    s->folder = std::filesystem::temp_directory_path() / ("kv7_brush_fuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(s->folder);
     return s;
   }();
   // The written inputs go when the fuzzer exits.
