@@ -1,10 +1,10 @@
 #include "app/rulers.h"
 
-#include <cmath>
 #include <vector>
 
 #include "app/paint_app.h"
 #include "base/param_registry.h"
+#include "base/truncate.h"
 #include "brush/app_listener.h"
 #include "picture/cbrush_engine.h"
 #include "picture/cpicture.h"
@@ -18,7 +18,9 @@ namespace paint {
 
 namespace {
 
-std::string tenths(double v) { return "," + std::to_string(int(std::trunc(v * 10))); }
+// A ruler's point can come from the settings file with any value: a tenth
+// beyond the 32-bit range is held at its end, never left to an undefined cast.
+std::string tenths(double v) { return "," + std::to_string(trunc_to_int(v * 10)); }
 
 std::vector<std::string> split_fields(const std::string& text) {
   std::vector<std::string> fields;

@@ -2,6 +2,8 @@
 // active picture's ruler set, the current ruler kind and the active view.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,31 @@ TEST_F(RulerListTest, RulerTextsAsATable) {
   test_hooks().debug_sink = nullptr;
   EXPECT_EQ(log, "error\n");
   EXPECT_DOUBLE_EQ(view->ruler_a.x, 10.55);
+}
+
+// Points from the settings file may be anything: the tenths are held at the
+// ends of the 32-bit range (and NaN is 0), never an undefined conversion.
+TEST_F(RulerListTest, HugeRulerPointsSaturateInTheText) {
+  open_picture(64, 64);
+  auto* view = dynamic_cast<CanvasView*>(active());
+  struct point_case {
+    c_dpoint a;
+    const char* text;
+  } cases[] = {
+      {{1e300, 214748365}, "9,2147483647,2147483647"},
+      {{-1e300, -214748365}, "9,-2147483648,-2147483648"},
+      {{214748364.5, -214748364.5}, "9,2147483645,-2147483645"},  // just inside: exact
+      {{std::nan(""), std::numeric_limits<double>::infinity()}, "9,0,2147483647"},
+  };
+  set_ruler_enabled(9);
+  for (const point_case& c : cases) {
+    view->ruler_a = c.a;
+    EXPECT_EQ(ruler_to_text(view), c.text) << c.a.x << "," << c.a.y;
+  }
+  set_ruler_enabled(2);
+  view->ruler_a = c_dpoint(1e300, 0);
+  view->ruler_b = c_dpoint(0, -1e300);
+  EXPECT_EQ(ruler_to_text(view), "2,2147483647,0,0,-2147483648");
 }
 
 }  // namespace
