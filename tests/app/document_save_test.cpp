@@ -14,14 +14,21 @@
 #include "app/paint_app.h"
 #include "base/kvconfig.h"
 #include "base/services.h"
+#include "base/stream.h"
 #include "base/string_list.h"
 #include "base/tool_params.h"
+#include "formats/apd.h"
+#include "formats/image_import.h"
+#include "formats/kvi.h"
+#include "formats/psd_loader.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
+#include "platform/core/streams.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "raster/services.h"
+#include "raster/tile_mgr.h"
 #include "sgui/dialogs/file_dialogs.h"
 
 namespace {
@@ -303,6 +310,52 @@ TEST_F(DocumentSaveTest, SaveAsAsksForTheNameAndTakesIt) {
   EXPECT_EQ(test_hooks().file_dialog_log.size(), asked_before + 2);
   EXPECT_FALSE(app->save(nullptr));
   EXPECT_FALSE(app->save_as(nullptr));
+}
+
+// Save As with a bare name writes the type chosen under "Files of type", for
+// every type the dialog offers; a typed extension still decides. Each file
+// is read back by its own reader, which knows it by its signature.
+TEST_F(DocumentSaveTest, SaveAsWithABareNameWritesTheChosenType) {
+  const std::string filter = document_save_filter(false, false);
+  const std::vector<std::string> offered = {"psd", "kvi", "apd", "bmp", "jpg", "png"};
+  ASSERT_EQ(vcl::qt_name_filters(filter).size(), offered.size());
+  // The reader of each type, on a file of any name.
+  auto read_back = [](const std::string& type, const std::string& path) -> std::unique_ptr<Pic> {
+    if (type == "bmp" || type == "jpg" || type == "png") return std::unique_ptr<Pic>(open_image_file(path));
+    Pic* (*read)(TileMgr*, c_read_stream*) = type == "psd" ? load_psd_picture
+                                             : type == "kvi" ? load_kvi_picture
+                                                             : load_apd_picture;
+    c_read_stream stream(new TFileStream(path, fmOpenRead));
+    return std::unique_ptr<Pic>(read(get_tile_mgr(), &stream));
+  };
+  for (size_t i = 0; i < offered.size(); ++i) {
+    const std::string& type = offered[i];
+    SCOPED_TRACE(type);
+    const std::string bare = dir.file("chosen_" + type);
+    test_hooks().file_dialog = [&](const file_dialog_call&, std::string& file_name, int& index) {
+      file_name = bare;
+      index = int(i) + 1;
+      return true;
+    };
+    ASSERT_TRUE(app->save_as(pic.get()));
+    EXPECT_EQ(pic->name, "chosen_" + type + "." + type);
+    EXPECT_FALSE(fs::exists(bare));
+    std::unique_ptr<Pic> back;
+    ASSERT_NO_THROW(back = read_back(type, bare + "." + type));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, pic->width);
+    EXPECT_EQ(back->height, pic->height);
+  }
+  // A typed extension wins over the chosen type.
+  test_hooks().file_dialog = [&](const file_dialog_call&, std::string& file_name, int& index) {
+    file_name = dir.file("typed.png");
+    index = 2;  // .kvi
+    return true;
+  };
+  ASSERT_TRUE(app->save_as(pic.get()));
+  EXPECT_EQ(kvtest::read_file(dir.file("typed.png")).compare(0, 4, "\x89PNG"), 0);
+  EXPECT_FALSE(fs::exists(dir.file("typed.kvi")));
+  EXPECT_FALSE(fs::exists(dir.file("typed.png.kvi")));
 }
 
 TEST_F(DocumentSaveTest, TheSaveDialogOffersOnlyPlainNamesWithoutTheirExtension) {

@@ -22,7 +22,9 @@ public:
 
   // "text|*.a;*.b|text|*.c" pairs, as the class library takes them.
   void set_filter(const std::string& filter);
-  // Without the dot; appended to a chosen name that has no extension.
+  // Without the dot. A chosen name that has no extension takes the
+  // extension of the type chosen in the dialog, or this one when that type
+  // names none.
   void set_default_ext(const std::string& ext);
   // Pre-fills the default name without its last extension, unless it is no
   // plain file name (a path, or a name with a character no file name takes),

@@ -99,6 +99,26 @@ std::vector<std::string> qt_name_filters(const std::string& f) {
   return out;
 }
 
+std::string filter_extension(const std::string& filter, int index) {
+  if (index < 1) return {};
+  // Entry i's patterns are the (2i)-th field of the text, 1-based.
+  std::size_t start = 0;
+  for (int field = 1; field < 2 * index; ++field) {
+    start = filter.find('|', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  std::size_t end = filter.find_first_of("|;", start);
+  std::string pattern = filter.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const std::size_t first = pattern.find_first_not_of(' ');
+  const std::size_t last = pattern.find_last_not_of(' ');
+  pattern = first == std::string::npos ? std::string() : pattern.substr(first, last - first + 1);
+  if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) return {};
+  std::string ext = pattern.substr(2);
+  if (ext.find_first_of("*?./\\") != std::string::npos) return {};
+  return ext;
+}
+
 std::string with_default_ext(const std::string& name, const std::string& ext) {
   if (ext.empty() || name.empty()) return name;
   std::size_t slash = name.find_last_of('/');
@@ -163,7 +183,12 @@ bool TOpenDialog::Execute() {
     }
   }
   if (!ok) return false;
-  FileName = with_default_ext(name, DefaultExt);
+  // As the system's dialog does: with a default extension set, a bare name
+  // takes the extension of the type chosen under "Files of type", so the
+  // file is what the user picked; a type without one falls back to the
+  // default. A typed extension always stays.
+  const std::string chosen = DefaultExt.empty() ? std::string() : filter_extension(Filter, index);
+  FileName = with_default_ext(name, chosen.empty() ? DefaultExt : chosen);
   FilterIndex = index;
   return true;
 }

@@ -35,7 +35,9 @@ public:
   // "description|*.a;*.b|description|*.c": pairs of a shown text and patterns.
   std::string Filter;
   int FilterIndex = 1;  // 1-based
-  // Appended (with a ".") to a chosen name without an extension.
+  // With this set, a chosen name without an extension takes the extension
+  // of the chosen filter entry ("*.kvi" gives "kvi"), or this one (without
+  // its ".") when the entry names none.
   std::string DefaultExt;
   std::string InitialDir;
   std::string FileName;
@@ -65,6 +67,10 @@ int message_box(const std::string& text, const std::string& caption, UINT flags)
 
 // Qt name filters of a filter text in the class library's syntax.
 std::vector<std::string> qt_name_filters(const std::string& vcl_filter);
+// The extension named by the first pattern of the filter's entry index
+// (1-based) when it is one plain "*.ext"; empty for "*.*", "*", a pattern
+// with wildcards in its extension, or no such entry.
+std::string filter_extension(const std::string& vcl_filter, int index);
 // The name with ".ext" appended when it has no extension and ext is not empty.
 std::string with_default_ext(const std::string& name, const std::string& ext);
 

@@ -347,6 +347,41 @@ TEST_F(EventsTest, MessageBoxesAndFileDialogsAreAnsweredByHooksAndLogged) {
             (std::vector<std::string>{"KorvelPaint (*.kvi) (*.kvi)", "PSD (*.psd *.PSD)"}));
   EXPECT_EQ(paint::vcl::with_default_ext("a.b/c", "kvi"), "a.b/c.kvi");
   EXPECT_EQ(paint::vcl::with_default_ext("x.png", "kvi"), "x.png");
+  // A bare name takes the chosen type's extension; the default only where
+  // that type names none; a typed extension stays.
+  struct type_case {
+    const char* name;
+    int index;
+    const char* want;
+  };
+  const std::string filter = "psd|*.psd|kvi|*.kvi|jpeg|*.jpg;*.jpeg|all| *.* |none|*|wild|*.p?g|open";
+  for (const type_case& c : {type_case{"/tmp/cat", 1, "/tmp/cat.psd"}, type_case{"/tmp/cat", 2, "/tmp/cat.kvi"},
+                             type_case{"/tmp/cat", 3, "/tmp/cat.jpg"}, type_case{"/tmp/cat", 4, "/tmp/cat.bmp"},
+                             type_case{"/tmp/cat", 5, "/tmp/cat.bmp"}, type_case{"/tmp/cat", 6, "/tmp/cat.bmp"},
+                             type_case{"/tmp/cat", 7, "/tmp/cat.bmp"}, type_case{"/tmp/cat", 9, "/tmp/cat.bmp"},
+                             type_case{"/tmp/cat.png", 2, "/tmp/cat.png"}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));
+    h.file_dialog = [&c](const paint::file_dialog_call&, std::string& name, int& index) {
+      name = c.name;
+      index = c.index;
+      return true;
+    };
+    TSaveDialog typed(nullptr);
+    typed.Filter = filter;
+    typed.DefaultExt = "bmp";
+    ASSERT_TRUE(typed.Execute());
+    EXPECT_EQ(typed.FileName, c.want);
+  }
+  // Without a default extension nothing is appended, whatever the type.
+  h.file_dialog = [](const paint::file_dialog_call&, std::string& name, int& index) {
+    name = "/tmp/cat";
+    index = 2;
+    return true;
+  };
+  TSaveDialog plain(nullptr);
+  plain.Filter = filter;
+  ASSERT_TRUE(plain.Execute());
+  EXPECT_EQ(plain.FileName, "/tmp/cat");
 
   std::vector<std::string> opened;
   h.shell_execute = [&](const std::string& op, const std::string& f) { opened.push_back(op + " " + f); };
