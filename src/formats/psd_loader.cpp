@@ -8,6 +8,7 @@
 #include "base/debug_log.h"
 #include "base/stream.h"
 #include "base/text_helpers.h"
+#include "picture/blend_funcs.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
@@ -18,6 +19,8 @@
 #include "platform/core/kv_alloc.h"
 #include "platform/core/legacy_text.h"
 #include "raster/alpha_channel.h"
+#include "raster/blend_key.h"
+#include "raster/blend_modes.h"
 #include "raster/tile_bounds.h"
 #include "raster/tile_mgr.h"
 #include "raster/tile_view.h"
@@ -31,6 +34,24 @@ constexpr int max_channels = 56;
 // The smallest layer record: rectangle, channel count, blend signature and
 // key, opacity, clipping, flags, filler and the extra data length.
 constexpr int64_t min_layer_record = 16 + 2 + 4 + 4 + 4 + 4;
+
+// A key with a kernel of its own, a folder's pass-through, or a mode of a
+// blend plug-in library.
+bool known_blend_key(const std::string& key) {
+  return is_builtin_blend_key(make_blend_key(key[0], key[1], key[2], key[3])) || key == "pass" ||
+         find_blend_func_by_key(key);
+}
+
+// Some writers store the key's bytes in reverse ("mron" for "norm"). A key
+// this program does not know whose reverse it does know is that key; any
+// other key stays as it is, unknown.
+std::string blend_key_as_meant(const std::string& key) {
+  if (known_blend_key(key)) return key;
+  const std::string reversed(key.rbegin(), key.rend());
+  if (!known_blend_key(reversed)) return key;
+  dputs("psd: blend key '" + key + "' read reversed as '" + reversed + "'");
+  return reversed;
+}
 
 bool all_zero(const uint8_t* p, int n) {
   uint8_t any = 0;
@@ -405,12 +426,13 @@ void PsdLoader::read_layer_record(Layer* layer) {
     add_channel(data, channel);
   }
   if (!expect_signature("8BIM")) throw_error();
-  char key[4];
-  stream_->read(key, 4);
-  if (key[3] == 0) key[3] = ' ';
-  std::memcpy(layer->blend_key_text, key, 4);
+  char bytes[4];
+  stream_->read(bytes, 4);
+  if (bytes[3] == 0) bytes[3] = ' ';
+  const std::string key = blend_key_as_meant(std::string(bytes, 4));
+  std::memcpy(layer->blend_key_text, key.data(), 4);
   layer->blend_key_text[4] = 0;
-  layer->set_blend_key(std::string(key, 4));
+  layer->set_blend_key(key);
   data.opacity = stream_->read_uchar();
   layer->opacity = data.opacity;
   layer->update_opacity_table();

@@ -7,18 +7,22 @@
 
 #include <random>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "base/dib.h"
 #include "base/services.h"
 #include "formats/psd_loader.h"
 #include "picture/layer_image.h"
 #include "picture/layer_mask.h"
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
+#include "picture/pic_compose.h"
 #include "platform/core/errors.h"
+#include "platform/core/debug.h"
 #include "../support/test_util.h"
 #include "psd_emitter.h"
 #include "raster/alpha_channel.h"
@@ -433,6 +437,25 @@ TEST_F(PsdReaderTest, DocumentCases) {
          EXPECT_EQ(l->psd_data.blend_source, 0xFFFF);
          EXPECT_EQ(l->psd_data.channels[3]->blend_dest, 0xFFFF + 9);
        }},
+      {"a key stored byte-reversed is that key; an unknown key stays unknown",
+       [] {
+         layer reversed = solid_layer(0, 0, 1, 1, 1, 1, 1, 255, "reversed");
+         reversed.key = " lum";
+         layer unknown = solid_layer(0, 0, 1, 1, 1, 1, 1, 255, "unknown");
+         unknown.key = "xyzw";
+         layer plain = solid_layer(0, 0, 1, 1, 1, 1, 1, 255, "plain");
+         plain.key = "scrn";
+         return layered(4, 4, {reversed, unknown, plain});
+       },
+       "ok",
+       [](Pic& pic) {
+         EXPECT_EQ(pic.get_layer(0)->blend_key, blend_keys::mul);
+         EXPECT_STREQ(pic.get_layer(0)->blend_key_text, "mul ");
+         EXPECT_EQ(pic.get_layer(1)->blend_key, blend_key("xyzw"));
+         EXPECT_EQ(pic.get_layer(1)->blend_func, nullptr);
+         EXPECT_STREQ(pic.get_layer(1)->blend_key_text, "xyzw");
+         EXPECT_STREQ(pic.get_layer(2)->blend_key_text, "scrn");
+       }},
       {"blending ranges longer than the channels are skipped",
        [] {
          layer l = solid_layer(0, 0, 1, 1, 1, 1, 1, 255);
@@ -789,6 +812,50 @@ TEST_F(PsdReaderTest, CorpusFilesLoadOrFailCleanly) {
     EXPECT_TRUE(result == "ok" || result == "error" || result == "nop") << entry.path() << ": " << result;
   }
   EXPECT_GT(files, 0);
+}
+
+// A writer that stores blend keys byte-reversed ("mron"): each layer reads as
+// its key and the document composes as the same file with its keys the
+// right way round does; the reader says what it did.
+TEST_F(PsdReaderTest, ReversedBlendKeysReadAsTheirKeys) {
+  const std::string dir = kvtest::test_data_dir() + "/psd/";
+  std::unique_ptr<Pic> reversed, upright;
+  {
+    debug_capture debug;
+    reversed = load(kvtest::read_file(dir + "imagemagick6_reversed_keys.psd"));
+    const std::vector<std::string> lines = debug.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "psd: blend key 'mron' read reversed as 'norm'"), 2);
+    debug.clear();
+    upright = load(kvtest::read_file(dir + "imagemagick_layered.psd"));
+    EXPECT_FALSE(debug.contains("reversed")) << "keys the right way round are read as they stand";
+  }
+  ASSERT_EQ(reversed->get_layer_count(), 2);
+  for (int i = 0; i < 2; i++) {
+    Layer* l = reversed->get_layer(i);
+    EXPECT_EQ(l->blend_key, upright->get_layer(i)->blend_key);
+    EXPECT_EQ(l->blend_func, upright->get_layer(i)->blend_func);
+    EXPECT_STREQ(l->blend_key_text, "norm");
+  }
+  compose_loaded_picture(reversed.get());
+  compose_loaded_picture(upright.get());
+  auto flat = [](Pic& pic, int x, int y) {
+    const unsigned char* p = pic.flat_image->get_ptr(x + 1, y + 1);
+    return std::vector<int>{p[2], p[1], p[0]};  // R, G, B
+  };
+  int differ = 0;
+  for (int y = 0; y < upright->height; y++)
+    for (int x = 0; x < upright->width; x++) differ += flat(*reversed, x, y) != flat(*upright, x, y);
+  EXPECT_EQ(differ, 0);
+  // Both layers are opaque where they are: the canvas shows each one's own
+  // pixels.
+  auto own = [](Layer* l, int x, int y) {
+    unsigned char p[4];
+    l->get_pixel(p, x, y);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(flat(*reversed, 35, 25), own(reversed->get_layer(1), 35, 25)) << "the top layer is drawn";
+  EXPECT_EQ(flat(*reversed, 10, 10), own(reversed->get_layer(0), 10, 10)) << "and the one under it";
+  EXPECT_NE(flat(*reversed, 35, 25), flat(*reversed, 10, 10));
 }
 
 TEST_F(PsdReaderTest, SampleDocumentLoadsWhole) {
