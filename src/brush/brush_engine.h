@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/color.h"
 #include "base/ptrvector.h"
 #include "brush/brush_data.h"
 #include "brush/brush_host.h"
@@ -50,6 +51,17 @@ class c_fill_wait;
 // records carry the same grey in each word.
 inline void keep_grey_words(uint16_t* words) {
   if constexpr (pixel_format::colours == 1) words[1] = words[2] = words[0];
+}
+
+// The drawing colour a recorded stroke repaints with: its red, green and blue
+// words' high bytes; in the grey edition the grey (v, v, v) of its first word,
+// the only one that edition writes.
+inline Rgb stroke_record_colour(const c_pen_points& stroke) {
+  if constexpr (pixel_format::colours == 1) {
+    const uint8_t v = uint8_t(stroke.color[0] >> 8);
+    return Rgb(v, v, v);
+  }
+  return Rgb(uint8_t(stroke.color[2] >> 8), uint8_t(stroke.color[1] >> 8), uint8_t(stroke.color[0] >> 8));
 }
 
 // The tool parameters the engine reads at each use: mirror drawing, the count

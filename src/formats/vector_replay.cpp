@@ -36,8 +36,7 @@ public:
   // The stroke's brush is made current only where there is a current brush
   // to put back: a stroke's brush must not stay current after the replay.
   void use(const c_pen_points& stroke) {
-    set_select_color(Rgb(uint8_t(stroke.color[2] >> 8), uint8_t(stroke.color[1] >> 8),
-                         uint8_t(stroke.color[0] >> 8)));
+    set_select_color(stroke_record_colour(stroke));
     if (brush_ && stroke.brush) brushes_->set_current_brush(stroke.brush, false);
   }
 

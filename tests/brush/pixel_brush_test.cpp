@@ -15,6 +15,8 @@
 #include "brush_test_util.h"
 #include "picture/layer_image.h"
 #include "picture/pen_points.h"
+#include "picture/vec_object.h"
+#include "picture/vec_path.h"
 #include "raster/pixel_format.h"
 #include "raster/tile_view.h"
 
@@ -179,6 +181,44 @@ TEST_F(PixelBrush, VectorStrokeKeepsItsGrey) {
   EXPECT_EQ(colors->current.r, 255);
   pic.reset();
   pic = std::move(first);
+}
+
+// A path stroke repainted from its record: the drawing colour while it
+// paints is the record's (the grey edition's (v, v, v) of its first word,
+// never the two words it does not write), and afterwards the user's colour
+// is back exactly, a colour the grey edition would read as black included.
+TEST_F(PixelBrush, APathStrokeRepaintGivesTheColourBackExactly) {
+  layer->vector_layer = 1;
+  colors->current = Rgb(128, 128, 128);
+  stroke(wave());
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  c_pen_points* rec = layer->pen_strokes[0];
+  rec->path = new vec::Path;
+  for (double x : {30.0, 130.0}) {
+    auto* item = new vec::c_path_item;
+    item->anchor = item->in_handle = item->out_handle = {x, 60};
+    item->anchor_pressure = 4096;
+    for (double& p : item->pressure_samples) p = 4096;
+    rec->path->items.push_back(item);
+  }
+  rec->color[1] = 0x1100;
+  rec->color[2] = 0xEE00;
+  const Rgb green(0, 200, 0);
+  colors->current = green;
+  colors->made_current.clear();
+  c_vec_object* object = engine->replay_vec_stroke2(pic.get(), nullptr, rec);
+  ASSERT_FALSE(colors->made_current.empty());
+  const Rgb painting = colors->made_current.front();
+  const Rgb want = grey ? Rgb(128, 128, 128) : Rgb(0xEE, 0x11, 128);
+  EXPECT_EQ((std::vector<int>{painting.r, painting.g, painting.b}), (std::vector<int>{want.r, want.g, want.b}));
+  EXPECT_EQ((std::vector<int>{colors->current.r, colors->current.g, colors->current.b}),
+            (std::vector<int>{0, 200, 0}));
+  ASSERT_NE(object, nullptr);
+  t_tile_r<64, pixel_bytes> v(object->tiles->tile_at(80 / 64, 60 / 64));
+  ASSERT_NE(v.data, nullptr);
+  const uint8_t* px = v.data + ((60 % 64) * 64 + 80 % 64) * bpp;
+  EXPECT_GT(px[alpha], 0);
+  if (grey) EXPECT_EQ(px[0], 128) << "the grey painted is the record's";
 }
 
 // The boundary mask of the fills: grey and alpha within the tolerance of the
