@@ -207,8 +207,14 @@ void c_tool_data::update_temp_tool(int16_t fallback) {
     temp_tool_id = b->switch_to;
     subtract_mode = b->subtract;
   } else if (key_state.shift && get_param_bool(line_eraser_param) && brush_shape_mode == 1 &&
-             tool_id != tool_panel_guide) {
-    temp_tool_id = tool_eraser;
+             is_brush_tool(tool_id)) {
+    // The line eraser belongs to the freehand brushes: the other tools have
+    // Shift meanings of their own (lasso pieces, squares, eight directions,
+    // quarter turns) and must never erase pixels in their place. The
+    // selection brushes get the selection eraser, so Shift never reaches the
+    // layer's pixels from a selection tool either.
+    const bool selection = tool_id == tool_select_brush || tool_id == tool_select_eraser;
+    temp_tool_id = selection ? tool_select_eraser : tool_eraser;
   }
   if (temp_tool_id == 0) temp_tool_id = fallback;
   if (temp_tool_id != old)

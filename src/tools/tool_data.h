@@ -94,7 +94,10 @@ public:
   // Recomputes temp_tool_id and subtract_mode from the bindings (fallback when
   // none switches: the pen's eraser end passes 3 or 6) and, when the temporary
   // tool changed, makes the brush of the effective tool current. The brush
-  // engine's Shift, Alt and shape mode follow.
+  // engine's Shift, Alt and shape mode follow. When no binding takes the keys,
+  // Shift with the line eraser on (30560) makes a freehand brush (shape mode 1) the
+  // eraser of its kind (3, or 6 for the selection brushes); no other tool
+  // changes with Shift.
   void update_temp_tool(int16_t fallback);
   // Key handler: key_down sets Shift, Ctrl and Alt from the shift state bits
   // (1, 4, 2) and Space (32), Muhenkan (29), Henkan (28) from the key, never

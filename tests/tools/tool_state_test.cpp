@@ -147,6 +147,18 @@ TEST_F(ToolState, ModifiersGiveTheEffectiveToolSubtractAndCursor) {
       {"shift: line eraser", 2, 1, 2, false, false, "shift", 3, false, 5},
       {"shift in line mode", 2, 2, 2, false, false, "shift", 2, false, 4},
       {"shift with the panel guide", 29, 1, 2, false, false, "shift", 29, false, 0},
+      // The line eraser is the freehand brushes' alone: every other tool keeps
+      // Shift for itself, and the selection brushes erase the selection.
+      {"shift with the eraser", 3, 1, 2, false, false, "shift", 3, false, 5},
+      {"shift with the selection brush", 5, 1, 2, false, false, "shift", 6, false, 9},
+      {"shift with the selection eraser", 6, 1, 2, false, false, "shift", 6, false, 9},
+      {"shift with the lasso", 13, 1, 2, false, false, "shift", 13, false, 14},
+      {"shift with the lasso fill", 33, 1, 2, false, false, "shift", 33, false, 16},
+      {"shift with the shape tool", 15, 1, 2, false, false, "shift", 15, false, 18},
+      {"shift with the gradation", 17, 1, 2, false, false, "shift", 17, false, 0},
+      {"shift with the rotate tool", 10, 1, 2, false, false, "shift", 10, false, 2},
+      {"shift with the bucket", 8, 1, 2, false, false, "shift", 8, false, 12},
+      {"shift with the move tool", 4, 1, 2, false, false, "shift", 4, false, 10},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);

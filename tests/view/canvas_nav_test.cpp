@@ -317,8 +317,10 @@ TEST_F(CanvasNav, RotateFollowsThePointerAndShiftSnapsToQuarters) {
   ASSERT_EQ(cv()->client_width, 1700);
   const int cx = 850, cy = 820;
   start(120, 90, 1, 0);
+  // Shift held before the press, as the program hears it: the rotate tool
+  // stays the tool and snaps.
+  hold_key(16, true);
   down(cx + 800, cy);
-  key_state.shift = true;
   // Turns of 0.3, π/4 and π/4 + 0.000625 (atan(801 / 800)): all held at 0,
   // measured from the press point each time.
   for (auto [x, y] : {std::pair{cx + 800, cy - 247}, std::pair{cx + 800, cy - 800}, std::pair{cx + 800, cy - 801}}) {
@@ -330,7 +332,7 @@ TEST_F(CanvasNav, RotateFollowsThePointerAndShiftSnapsToQuarters) {
   // The next turn counts from the jump's pointer: 0.784 more stays at π/2.
   to(cx, cy - 800);
   EXPECT_NEAR(cv()->angle, pi / 2, 1e-12);
-  key_state.shift = false;
+  hold_key(16, false);
   up(cx, cy - 800);
 }
 

@@ -21,6 +21,7 @@
 #include "picture/layer_list.h"
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
+#include "platform/core/key_state.h"
 #include "platform/gui/gdi.h"
 #include "raster/services.h"
 #include "tools/ctools/ctools.h"
@@ -92,6 +93,7 @@ protected:
     services.remove<BrushEngine>();
     mgr.reset();
     key_state = c_key_state{};
+    clear_key_state();
     vcl_fixture::TearDown();
   }
   // A view handle of the picture at scale 1 centred on the canvas.
@@ -132,6 +134,17 @@ protected:
   void use_tool(int id) {
     tool_data->tool_id = int16_t(id);
     tool_data->temp_tool_id = 0;
+  }
+  // Holds a modifier down or lets it go as the program hears it: the window
+  // system's key state, and the application's key handler telling the tool
+  // state, which may put a temporary tool in place of the selected one.
+  void hold_key(int vk, bool down) {
+    set_key_down(vk, down);
+    const int shift_bits = vk == 16 ? 1 : vk == 18 ? 2 : vk == 17 ? 4 : 0;
+    if (down)
+      tool_data->key_down(vk, shift_bits);
+    else
+      tool_data->key_up(vk);
   }
 
   c_services services;

@@ -277,6 +277,26 @@ TEST_F(FreehandStroke, ShiftDrawsALineFromThePreviousStrokesEnd) {
   EXPECT_EQ(alpha_at(100, 100), 0);  // and no line from (160, 160)
 }
 
+// Shift held as the program hears it, with the line eraser on (its
+// default): the brush in freehand mode is the line eraser, and a straight
+// drag across two lines erases the first it meets along the drag and leaves
+// the other. Let go, it is the brush again.
+TEST_F(FreehandStroke, ShiftMakesTheFreehandBrushTheLineEraser) {
+  open_view();
+  drag(20, 60, 220, 60);
+  drag(20, 120, 220, 120);
+  ASSERT_GT(alpha_at(40, 60), 100);
+  hold_key(16, true);
+  EXPECT_EQ(get_current_tool_id(), tool_eraser);
+  const int a0 = alpha_at(120, 60), b0 = alpha_at(120, 120), far = alpha_at(40, 60);
+  drag(120, 40, 120, 140);
+  hold_key(16, false);
+  EXPECT_EQ(get_current_tool_id(), tool_brush);
+  EXPECT_LT(alpha_at(120, 60), a0 / 4) << "the first line crossed is erased along the drag";
+  EXPECT_EQ(alpha_at(120, 120), b0) << "the line eraser takes one line only";
+  EXPECT_EQ(alpha_at(40, 60), far) << "and only where it went";
+}
+
 TEST_F(FreehandStroke, TheAirbrushTimerLivesOnlyInAnAirbrushStroke) {
   open_view();
   for (int type : {1, 2}) {

@@ -115,15 +115,23 @@ TEST_F(ShapeTools, ShiftConstraints) {
 
 // --- rectangles and ellipses of the shape tool ------------------------------------
 
+// Shift held as the program hears it, before the press: the selection is
+// square (or round) and the layer under the drag keeps every pixel.
 TEST_F(ShapeTools, ShiftMakesSquaresAndCircles) {
+  opaque_layer();
   use_tool(tool_shape);
   for (int mode : {3, 1}) {
     SCOPED_TRACE(mode);
     shape_mode = mode;
-    key_state.shift = true;
+    hold_key(16, true);
+    EXPECT_EQ(get_current_tool_id(), tool_shape);
     stroke({{10, 10}, {25, 15}, {40, 20}});
-    key_state.shift = false;
+    hold_key(16, false);
     EXPECT_EQ(selection_box(), (std::vector<int>{10, 10, 20, 20}));
+    int touched = 0;
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x) touched += alpha_at(x, y) != 255;
+    EXPECT_EQ(touched, 0) << "the layer's pixels are left alone";
     if (mode == 1) {
       EXPECT_EQ(selected(10, 10), 0) << "a circle leaves the corners out";
       EXPECT_EQ(selected(15, 15), 255);
@@ -258,6 +266,24 @@ TEST_F(ShapeTools, GradationDrawsOnlyAlongAPixelOrMore) {
   EXPECT_FALSE(cv()->busy);
 }
 
+// Shift held before the press keeps the gradation and turns its line to the
+// nearest of eight directions: a drag a little off level fills a level
+// gradient, the same in every row.
+TEST_F(ShapeTools, GradationWithShiftRunsLevel) {
+  use_tool(tool_gradation);
+  gradation_mode = 1;
+  hold_key(16, true);
+  stroke({{20, 90}, {120, 95}, {200, 101}});
+  hold_key(16, false);
+  auto pixel = [&](int x, int y) {
+    unsigned char p[4] = {0, 0, 0, 0};
+    layer->get_pixel(p, x, y);
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_NE(pixel(40, 90), pixel(180, 90)) << "a gradient was filled";
+  for (int x : {40, 110, 180}) EXPECT_EQ(pixel(x, 5), pixel(x, 170)) << "level at x " << x;
+}
+
 TEST_F(ShapeTools, GuideCrossingsAndSnapping) {
   c_koma_guide_data& g = *cv()->tools->koma_guides;
   cv()->add_koma_guide_line(10, 20, 200, 20);
@@ -299,9 +325,9 @@ TEST_F(ShapeTools, GuideCrossingsAndSnapping) {
 
 TEST_F(ShapeTools, GuideToolAddsTheDraggedLineShiftKeepsItLevel) {
   use_tool(tool_panel_guide);
-  key_state.shift = true;
+  hold_key(16, true);
   stroke({{50, 50}, {80, 55}, {100, 60}});
-  key_state.shift = false;
+  hold_key(16, false);
   c_koma_guide_data& g = *cv()->tools->koma_guides;
   ASSERT_EQ(g.lines.size(), 1u);
   EXPECT_EQ(xy(g.lines[0]->start), std::make_pair(50.0, 50.0));
@@ -330,20 +356,19 @@ TEST_F(ShapeTools, LassoClickDeselects) {
 }
 
 TEST_F(ShapeTools, LassoInPiecesWhileShiftIsHeld) {
+  opaque_layer();
   use_tool(tool_lasso);
   lasso_mode = 2;
-  // Held as the window system reports it too: hovering polls the keys.
-  set_key_down(16, true);
-  key_state.shift = true;
+  hold_key(16, true);
   stroke({{20, 20}, {60, 20}, {100, 20}});
   c_ctools* t = cv()->tools.get();
   EXPECT_TRUE(t->lasso_in_progress) << "Shift keeps the outline open";
   EXPECT_EQ(pic->command_id, 35874);
   const int n = pic->work_sub_path->items.size();
-  // The rubber band follows the pointer with one point of its own.
-  // Moves with no button (the view hands every pointer move to the lasso).
-  t->lasso_move(100, 80);
-  t->lasso_move(100, 100);
+  // The rubber band follows the pointer with one point of its own: moves
+  // with no button, which the view hands to the lasso.
+  move(100, 80, Qt::NoButton);
+  move(100, 100, Qt::NoButton);
   ASSERT_EQ(pic->work_sub_path->items.size(), n + 1);
   EXPECT_EQ(pic->work_sub_path->items[n]->anchor.y, 100);
   ASSERT_TRUE(cv()->overlay_path);
@@ -351,12 +376,14 @@ TEST_F(ShapeTools, LassoInPiecesWhileShiftIsHeld) {
   // The next piece continues from the band's point.
   stroke({{100, 100}, {60, 100}, {20, 100}});
   EXPECT_TRUE(t->lasso_in_progress);
-  set_key_down(16, false);
-  key_state.shift = false;
-  t->lasso_key_up(17);
+  hold_key(17, true);
+  hold_key(17, false);
+  cv()->key_up(17);
   EXPECT_TRUE(t->lasso_in_progress) << "only Shift's release finishes";
-  t->lasso_key_up(16);
+  hold_key(16, false);
+  cv()->key_up(16);
   EXPECT_FALSE(t->lasso_in_progress);
+  EXPECT_EQ(alpha_at(60, 20), 255) << "the outline erased nothing";
   EXPECT_EQ(selected(60, 60), 255);
   EXPECT_EQ(selected(60, 110), 0);
   EXPECT_EQ(pic->command_id, 0);
@@ -369,9 +396,9 @@ TEST_F(ShapeTools, LassoShiftAddsWhenItDoesNotKeepTheOutlineOpen) {
   registry->set_param_double(10306, 0);
   stroke({{10, 10}, {50, 10}, {50, 50}, {10, 50}});
   EXPECT_EQ(selected(30, 30), 255);
-  key_state.shift = true;
+  hold_key(16, true);
   stroke({{100, 100}, {140, 100}, {140, 140}, {100, 140}});
-  key_state.shift = false;
+  hold_key(16, false);
   EXPECT_FALSE(cv()->tools->lasso_in_progress) << "Shift no longer keeps it open";
   EXPECT_EQ(selected(120, 120), 255);
   EXPECT_EQ(selected(30, 30), 255) << "and adds to the selection";
