@@ -75,6 +75,10 @@ public:
   virtual void on_paint_request();
   // Tool feedback drawn into the composition buffer; nothing here.
   virtual void on_overlay(c_dib24* composition);
+  // The composition buffer has just replaced the window's pixels in window
+  // rectangle (x, y, w, h): what is drawn straight onto the window goes back
+  // there. Nothing here.
+  virtual void on_presented(int x, int y, int w, int h);
   // The idle scan of the visible canvas tiles within *budget milliseconds.
   virtual void idle(int* budget, bool* done);
   void clear_overlay_path() override;

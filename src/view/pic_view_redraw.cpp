@@ -181,6 +181,7 @@ void PicView::redraw() {
 
 void PicView::on_paint_request() { redraw(); }
 void PicView::on_overlay(c_dib24* /*composition*/) {}
+void PicView::on_presented(int, int, int, int) {}
 
 void PicView::paint() {
   if (!pic || !render_buffer || !render_buffer->bits) {
@@ -383,6 +384,7 @@ void PicView::present_to_window(double x, double y, int w, int h, HDC dc) {
     SelectObject(memory, old);
     DeleteDC(memory);
   }
+  on_presented(x0, y0, x1 - x0, y1 - y0);
 }
 
 // --- change detection ---

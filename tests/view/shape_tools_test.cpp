@@ -64,6 +64,11 @@ protected:
     ReleaseDC(hwnd(), dc);
     return v;
   }
+  static int differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+  }
   void opaque_layer() {
     for (int r = 0; r < pic->tile_rows; ++r)
       for (int c = 0; c < pic->tile_cols; ++c) {
@@ -227,6 +232,49 @@ TEST_F(ShapeTools, RubberBandsDrawnTwiceLeaveTheWindowAsItWas) {
     EXPECT_NE(surface(), before);
     t->draw_shape_band(kind);
     EXPECT_EQ(surface(), before);
+  }
+}
+
+// Each move takes the previous rubber band off exactly where it was drawn
+// and draws the next one whole, though the view presents its image around
+// the pointer on every move (the brush outline follows it): after the moves,
+// taking the one band shown off leaves the window as it was before the press.
+TEST_F(ShapeTools, DraggedRubberBandsLeaveNoPieces) {
+  use_tool(tool_brush);
+  drag(10, 10, 200, 150);  // something under the bands
+  struct row {
+    const char* what;
+    int tool, mode;
+  };
+  const row rows[] = {
+      {"brush rectangle", tool_brush, 6},     {"brush ellipse", tool_brush, 5},
+      {"brush line", tool_brush, 2},          {"shape tool rectangle", tool_shape, 3},
+      {"shape tool ellipse", tool_shape, 1},  {"gradation", tool_gradation, 0},
+      {"drag zoom", tool_drag_zoom, 0},
+  };
+  c_ctools* t = cv()->tools.get();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    use_tool(r.tool);
+    tool_data->brush_shape_mode = uint8_t(r.tool == tool_brush ? r.mode : 1);
+    if (r.tool == tool_shape) shape_mode = r.mode;
+    cv()->set_view(120, 90, 1.0, 0);
+    // The brush outline follows the pointer: it waits where the drag ends.
+    move(70, 130, Qt::NoButton);
+    cv()->present_all();
+    pump();
+    const std::vector<COLORREF> before = surface();
+    press(30, 30);
+    for (auto [x, y] : {std::pair{60, 50}, {100, 80}, {90, 120}, {150, 100}, {140, 140}, {70, 130}}) {
+      move(x, y);
+      pump();
+    }
+    ASSERT_TRUE(t->band_drawn);
+    EXPECT_GT(differing(surface(), before), 50) << "the band is on the window";
+    t->erase_line_feedback();
+    EXPECT_EQ(differing(surface(), before), 0) << "pixels of earlier bands, or gaps in the last one";
+    release(70, 130);
+    EXPECT_FALSE(t->band_drawn);
   }
 }
 

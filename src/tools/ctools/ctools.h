@@ -250,16 +250,21 @@ public:
   void drag_zoom_drag(int x, int y, int extra);
   void drag_zoom_release(int x, int y, int extra);
   void zoom_out_press(int x, int y, int extra);
-  // Removes the inverted frame between the window positions of the band's
-  // start and end points, when one is shown.
+  // Remove the shown rubber band, when there is one: the frame of the drag
+  // zoom and the rectangle, the line, the ellipse. Each draws the band once
+  // more exactly as it was drawn (its recorded figure), whatever the view or
+  // the band's points did since.
   void erase_rect_feedback();
-  // The same for the line and the ellipse of the shape tools.
   void erase_line_feedback();
   void erase_ellipse_feedback();
   enum { shape_line, shape_rect, shape_ellipse };
   // The rubber band of a shape kind between the window positions of the
-  // band's start and end points.
+  // band's start and end points, inverted; records the figure drawn.
   void draw_shape_band(int kind);
+  // The view has just put its image on the window rectangle (x, y, w, h),
+  // which took the shown band away there: the band goes back within it, so
+  // the window keeps holding exactly one band, which erasing can take off.
+  void restore_band_in(int x, int y, int w, int h);
   void shape_press(int x, int y, int command);
   void shape_drag(int kind, int x, int y);
   void shape_done();
@@ -359,6 +364,12 @@ public:
   double drag_distance = 0;
   c_dpoint band_press, band_start, band_end;
   bool band_drawn = false;
+  // The figure of the band last drawn, in window pixels.
+  struct c_band_figure {
+    int kind = shape_line;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  c_band_figure band_figure;
   TCanvas* canvas = nullptr;  // the view window's canvas; not owned
   c_dpoint last_tracked;
   double zoom_press_scale = 0, zoom_press_distance = 0;

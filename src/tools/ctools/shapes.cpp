@@ -3,6 +3,7 @@
 // selections of them through the outline scan fill; the vector tool turns them
 // into filled vector objects. While the pointer moves, an inverted rubber band
 // on the window shows the shape; drawing it a second time removes it.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "picture/pic.h"
 #include "picture/pic_path.h"
 #include "picture/vec_object.h"
+#include "platform/gui/gdi.h"
 #include "platform/gui/vcl/graphics.h"
 #include "sgui/sgui_host.h"
 #include "tools/ctools/ctool_terms.h"
@@ -66,6 +68,19 @@ void draw_xor_line(TCanvas* canvas, int x0, int y0, int x1, int y1) {
   canvas->Pen()->SetMode(mode);
 }
 
+// The inverted figure of a rubber band; drawing it twice leaves the window
+// as it was.
+void draw_band_figure(TCanvas* canvas, const c_ctools::c_band_figure& f) {
+  switch (f.kind) {
+    case c_ctools::shape_line: draw_xor_line(canvas, f.x0, f.y0, f.x1, f.y1); break;
+    case c_ctools::shape_rect: draw_xor_rect(canvas, f.x0, f.y0, f.x1, f.y1); break;
+    default:
+      draw_xor_ellipse(canvas, std::min(f.x0, f.x1), std::min(f.y0, f.y1), std::max(f.x0, f.x1),
+                       std::max(f.y0, f.y1));
+      break;
+  }
+}
+
 uint32_t current_colour() {
   const Rgb c = get_select_color();
   return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16;
@@ -106,26 +121,30 @@ void octant_constraint(int sx, int sy, int& x, int& y) {
 void c_ctools::draw_shape_band(int kind) {
   const c_dpoint a = view->canvas_to_view(band_start.x, band_start.y);
   const c_dpoint b = view->canvas_to_view(band_end.x, band_end.y);
-  const int x0 = trunc_int(a.x), y0 = trunc_int(a.y), x1 = trunc_int(b.x), y1 = trunc_int(b.y);
-  switch (kind) {
-    case shape_line: draw_xor_line(canvas, x0, y0, x1, y1); break;
-    case shape_rect: draw_xor_rect(canvas, x0, y0, x1, y1); break;
-    default:
-      draw_xor_ellipse(canvas, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
-      break;
-  }
+  band_figure = {kind, trunc_int(a.x), trunc_int(a.y), trunc_int(b.x), trunc_int(b.y)};
+  draw_band_figure(canvas, band_figure);
 }
 
+// The band comes off by drawing what was drawn: recomputing it from its
+// points would miss it wherever the view has moved or snapped since.
 void c_ctools::erase_line_feedback() {
   if (!band_drawn) return;
-  draw_shape_band(shape_line);
+  draw_band_figure(canvas, band_figure);
   band_drawn = false;
 }
 
-void c_ctools::erase_ellipse_feedback() {
-  if (!band_drawn) return;
-  draw_shape_band(shape_ellipse);
-  band_drawn = false;
+void c_ctools::erase_ellipse_feedback() { erase_line_feedback(); }
+
+void c_ctools::restore_band_in(int x, int y, int w, int h) {
+  if (!band_drawn || !canvas || w <= 0 || h <= 0) return;
+  HDC dc = canvas->Handle();
+  if (!dc) return;
+  // Inverting only inside the presented rectangle: outside it the window
+  // still holds the band.
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, x, y, x + w, y + h);
+  draw_band_figure(canvas, band_figure);
+  RestoreDC(dc, saved);
 }
 
 // --- the gesture --------------------------------------------------------------
@@ -146,10 +165,7 @@ void c_ctools::shape_drag(int kind, int x, int y) {
   else
     square_constraint(trunc_int(shape_start_window.x), trunc_int(shape_start_window.y), x, y);
   snap_to_koma_guides(x, y);
-  if (band_drawn) {
-    draw_shape_band(kind);
-    band_drawn = false;
-  }
+  erase_line_feedback();
   band_end = view->view_to_canvas(x, y);
   draw_shape_band(kind);
   band_drawn = true;

@@ -11,7 +11,6 @@
 #include "platform/gui/vcl/controls.h"
 #include "tools/ctools/ctool_terms.h"
 #include "tools/ctools/ctools.h"
-#include "tools/ctools/rubber_band.h"
 #include "tools/pen/tablet.h"
 #include "view/canvas/canvas_view.h"
 
@@ -169,13 +168,7 @@ void c_ctools::zoom_drag(int x, int y, int) {
   view->zoom_at(zoom_press_scale * d / zoom_press_distance, cursor.x, cursor.y);
 }
 
-void c_ctools::erase_rect_feedback() {
-  if (!band_drawn) return;
-  const c_dpoint a = view->canvas_to_view(band_start.x, band_start.y);
-  const c_dpoint b = view->canvas_to_view(band_end.x, band_end.y);
-  draw_xor_rect(canvas, trunc_int(a.x), trunc_int(a.y), trunc_int(b.x), trunc_int(b.y));
-  band_drawn = false;
-}
+void c_ctools::erase_rect_feedback() { erase_line_feedback(); }
 
 void c_ctools::drag_zoom_press(int x, int y, int) {
   view->busy = true;
@@ -187,12 +180,9 @@ void c_ctools::drag_zoom_press(int x, int y, int) {
 }
 
 void c_ctools::drag_zoom_drag(int x, int y, int) {
-  // The shown frame goes first, while the end point still says where it is.
   erase_rect_feedback();
   band_end = view->view_to_canvas(x, y);
-  const c_dpoint a = view->canvas_to_view(band_start.x, band_start.y);
-  const c_dpoint b = view->canvas_to_view(band_end.x, band_end.y);
-  draw_xor_rect(canvas, trunc_int(a.x), trunc_int(a.y), trunc_int(b.x), trunc_int(b.y));
+  draw_shape_band(shape_rect);
   band_drawn = true;
   track_view_drag(x, y);
 }

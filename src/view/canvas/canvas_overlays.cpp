@@ -56,6 +56,10 @@ void draw_rect_outline(c_dib24_base& buffer, int left, int top, int right, int b
 
 void CanvasView::on_overlay(c_dib24* composition) { draw_tool_overlay(composition); }
 
+void CanvasView::on_presented(int x, int y, int w, int h) {
+  if (tools) tools->restore_band_in(x, y, w, h);
+}
+
 // ---------------------------------------------------------------------------
 // The brush outline.
 

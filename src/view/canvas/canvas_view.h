@@ -110,6 +110,9 @@ public:
   // --- virtual operations after PicView's ---
   void on_paint_request() override;
   void on_overlay(c_dib24* composition) override;  // draw_tool_overlay
+  // A tool's rubber band, drawn straight onto the window, goes back where
+  // the view's image just covered it.
+  void on_presented(int x, int y, int w, int h) override;
   virtual void draw_tool_overlay(c_dib24* target);
   virtual void move_float_by(int dx, int dy);
   virtual void change_ruler_axis();
