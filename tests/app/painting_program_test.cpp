@@ -19,6 +19,8 @@
 #include "app/paint_app.h"
 #include "app/rulers.h"
 #include "base/dib.h"
+#include "brush/brush.h"
+#include "brush/brush_param.h"
 #include "commands/execute_command.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
@@ -199,7 +201,11 @@ TEST_F(PaintingProgramTest, ADraggedRectangleLeavesOnlyItsLastBand) {
     get_tool_data()->set_brush_shape_mode(6);
     CanvasView* cv = canvas_view();
     ASSERT_NE(cv, nullptr);
-    // The brush outline follows the pointer: it waits where the drag ends.
+    // With its outline on, the view presents around the pointer on every
+    // move; the outline waits where the drag ends.
+    c_brush* brush = get_current_brush();
+    ASSERT_NE(brush, nullptr);
+    brush->params[brush_id_outline].value_i32 = 1;
     mouse(QEvent::MouseMove, 90, 200, Qt::NoButton, Qt::NoButton);
     cv->present_all();
     pump();

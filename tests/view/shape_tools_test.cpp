@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "brush/brush_param.h"
 #include "picture/layer_image.h"
 #include "picture/pic_path.h"
 #include "picture/vec_object.h"
@@ -237,9 +238,11 @@ TEST_F(ShapeTools, RubberBandsDrawnTwiceLeaveTheWindowAsItWas) {
 
 // Each move takes the previous rubber band off exactly where it was drawn
 // and draws the next one whole, though the view presents its image around
-// the pointer on every move (the brush outline follows it): after the moves,
-// taking the one band shown off leaves the window as it was before the press.
+// the pointer on every move (the brush outline, switched on, follows it):
+// after the moves, taking the one band shown off leaves the window as it was
+// before the press.
 TEST_F(ShapeTools, DraggedRubberBandsLeaveNoPieces) {
+  brush.params[brush_id_outline].value_i32 = 1;
   use_tool(tool_brush);
   drag(10, 10, 200, 150);  // something under the bands
   struct row {
