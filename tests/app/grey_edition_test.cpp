@@ -1,8 +1,9 @@
 // The running program as edition B and as the grey edition: the resolution of
 // new pictures from the file menu, the start page and the new-canvas dialog,
 // the cache preference, the HSV tone curve's command, the document filters,
-// and an .apd file dropped on window 0. Built for both pixel formats; the
-// grey build's run of the grey rows is the grey kv7's own.
+// an .apd file dropped on window 0, and the colour a restyled path stroke
+// gives back. Built for both pixel formats; the grey build's run of the grey
+// rows is the grey kv7's own.
 #include <gtest/gtest.h>
 
 #include <QDragEnterEvent>
@@ -23,9 +24,11 @@
 #include "app/file_dialog_filters.h"
 #include "app/paint_app.h"
 #include "app/pictures.h"
+#include "brush/color_mgr.h"
 #include "base/param_registry.h"
 #include "commands/execute_command.h"
 #include "picture/layer.h"
+#include "picture/pen_points.h"
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/gui_types.h"
@@ -42,6 +45,9 @@
 #include "sgui/pages/start_ctrl.h"
 #include "sgui/sgui_host.h"
 #include "sgui/ui_mgr.h"
+#include "view/canvas/canvas_view.h"
+#include "view/canvas/canvas_window.h"
+#include "view/canvas/view_handle.h"
 #include "support/edition_scope.h"
 #include "support/program_run.h"
 
@@ -218,6 +224,48 @@ TEST_F(GreyEditionTest, AnApdFileDroppedOnWindowZeroOpens) {
   EXPECT_EQ(size[0], 70);
   EXPECT_EQ(size[1], 50);
   EXPECT_EQ(reopened, (std::vector<int>{90, 90, 90, 255}));
+}
+
+// A stroke on a vector layer restyled with T is repainted from its path in
+// the current colour; afterwards the colour the user chose is current again,
+// exactly, though the grey edition paints only its blue as the grey (green
+// (0, 200, 0) once came back as black there).
+TEST_F(GreyEditionTest, ARestyledPathStrokeGivesTheUsersColourBack) {
+  // "Save the changes?" at the end: no.
+  test_hooks().message_box = [](const message_box_call&) { return IDNO; };
+  run_in_program([] {
+    execute_command(0x8205);  // a new picture
+    execute_command(0x8507);  // a new vector layer
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    Layer* layer = pic->get_current_layer();
+    ASSERT_TRUE(layer && layer->vector_stroke_layer);
+    execute_command(0x8C01);  // the brush
+    c_view* view = get_app()->active_view;
+    ASSERT_TRUE(view && view->canvas_view && view->get_window());
+    HWND canvas = view->get_window()->Handle();
+    auto mouse = [canvas](QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
+      kvtest::mouse(canvas, type, x, y, button, held);
+      for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+    };
+    mouse(QEvent::MouseButtonPress, 40, 80, Qt::LeftButton, Qt::LeftButton);
+    for (int x = 60; x <= 200; x += 20) mouse(QEvent::MouseMove, x, 80, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 200, 80, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(layer->pen_strokes.size(), 1);
+    c_pen_points* stroke = layer->pen_strokes[0];
+    ASSERT_EQ(stroke->path, nullptr);
+
+    const Rgb green(0, 200, 0);
+    get_color_mgr()->set_select_color(green);
+    mouse(QEvent::MouseMove, 120, 82, Qt::NoButton, Qt::NoButton);
+    kvtest::key(canvas, QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, "t");
+    kvtest::key(canvas, QEvent::KeyRelease, Qt::Key_T, Qt::NoModifier, "t");
+    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+    ASSERT_NE(stroke->path, nullptr) << "the stroke was restyled from its path";
+    ASSERT_NE(stroke->object, nullptr) << "and repainted";
+    const Rgb back = get_color_mgr()->get_select_color();
+    EXPECT_EQ((std::vector<int>{back.r, back.g, back.b}), (std::vector<int>{0, 200, 0}));
+  });
 }
 
 }  // namespace

@@ -136,6 +136,43 @@ TEST_F(PaintingProgramTest, ShiftWithTheShapeToolSelectsASquareAndErasesNothing)
   });
 }
 
+// The brush in freehand mode keeps the line eraser on Shift (its option is
+// on by default): a Shift-drag across a painted line takes it off there and
+// leaves it alone elsewhere; let go, the brush paints again.
+TEST_F(PaintingProgramTest, ShiftWithTheFreehandBrushErasesTheLineItCrosses) {
+  run([] {
+    execute_command(new_picture);
+    execute_command(brush_tool);
+    ASSERT_EQ(int(get_tool_data()->brush_shape_mode), 1) << "freehand";
+    Pic* pic = get_active_pic();
+    CanvasView* cv = canvas_view();
+    ASSERT_TRUE(pic && cv);
+    Layer* layer = pic->get_current_layer();
+    auto alpha_under = [&](int x, int y) {
+      const c_dpoint c = cv->view_to_canvas(x, y);
+      unsigned char p[4] = {0, 0, 0, 0};
+      layer->get_pixel(p, int(c.x), int(c.y));
+      return int(p[3]);
+    };
+    mouse(QEvent::MouseButtonPress, 30, 100, Qt::LeftButton, Qt::LeftButton);
+    for (int x = 50; x <= 210; x += 20) mouse(QEvent::MouseMove, x, 100, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 210, 100, Qt::LeftButton, Qt::NoButton);
+    const int crossed = alpha_under(120, 100), elsewhere = alpha_under(60, 100);
+    ASSERT_GT(crossed, 100) << "the line was painted";
+
+    shift_key(true);
+    EXPECT_EQ(get_current_tool_id(), tool_eraser);
+    mouse(QEvent::MouseButtonPress, 120, 60, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    for (int y = 70; y <= 140; y += 10)
+      mouse(QEvent::MouseMove, 120, y, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    mouse(QEvent::MouseButtonRelease, 120, 140, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    shift_key(false);
+    EXPECT_EQ(get_current_tool_id(), tool_brush);
+    EXPECT_LT(alpha_under(120, 100), crossed / 4) << "erased where the drag crossed it";
+    EXPECT_EQ(alpha_under(60, 100), elsewhere) << "and only there";
+  });
+}
+
 // Save As with "Files of type" set and a bare name: the file is of that type.
 TEST_F(PaintingProgramTest, SaveAsWritesTheChosenType) {
   const std::string bare = dir.file("drawing");
