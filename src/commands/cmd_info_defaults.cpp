@@ -1,5 +1,6 @@
-// The catalogue's default table: every command a user can bind, in catalogue
-// order, with its default key. No two defaults share a shortcut.
+// The catalogue's default table: the command table's rows that have a
+// catalogue name, in the table's order, with their default keys. No two
+// defaults share a shortcut.
 #include "commands/cmd_info_list.h"
 
 namespace paint {
@@ -14,203 +15,30 @@ void c_cmd_info_list::add_default_commands() {
 
   struct entry {
     int id;
-    const char* name;
+    const char* name;  // null: not in the catalogue
     c_shortcut key;
   };
+#define CTRL(name) ctrl(name)
+#define SHIFT(name) shift(name)
+#define CTRL_SHIFT(name) ctrl_shift_key(name)
+#define KEY(name) key(name)
+#define CHAR(c) c_shortcut(c)
+#define NONE none
+#define KV_CMD(id, constant, catalogue, menu, english, default_key) {id, catalogue, default_key},
+#define KV_CMD_RANGE(first, last, constant)
   const entry table[] = {
-      // File.
-      {0x8201, "新規作成...", ctrl("N")},
-      {0x8202, "開く...", ctrl("O")},
-      {0x8203, "保存", ctrl("S")},
-      {0x8204, "名前を付けて保存...", ctrl_shift_key("S")},
-      {0x8212, "次のページ", ctrl("PageDown")},
-      {0x8213, "前のページ", ctrl("PageUp")},
-      {0x8D80, "スタート", none},
-      {0x8D81, "レイアウト", none},
-      {0x8211, "環境設定", ctrl("K")},
-      {0x8208, "閉じる", ctrl("W")},
-      {0x8220, "終了", none},
-      // Edit.
-      {0x8301, "取り消し", ctrl("Z")},
-      {0x8302, "やり直し", ctrl_shift_key("Z")},
-      {0x8312, "切り取り", ctrl("X")},
-      {0x8311, "コピー", ctrl("C")},
-      {0x8326, "コピー 透明度付き", none},
-      {0x8313, "貼り付け", ctrl("V")},
-      {0x8325, "貼り付け 透明度付き", none},
-      {0x8314, "消去", key("Delete")},
-      {0x8324, "変形 拡大縮小回転", none},
-      // Selection.
-      {0x8601, "すべて選択", ctrl("A")},
-      {0x8602, "選択解除", ctrl("D")},
-      {0x8603, "選択範囲を反転", ctrl_shift_key("I")},
-      {0x830A, "塗りつぶし", ctrl("F")},
-      {0x8613, "選択範囲表示", ctrl("H")},
-      {0x8610, "選択範囲を拡張", none},
-      {0x8611, "選択範囲を縮小", none},
-      {0x8630, "選択範囲を拡張1pixel", none},
-      {0x8631, "選択範囲を縮小1pixel", none},
-      // Brush size and colour pick.
-      {0x9012, "ブラシサイズ 縮小", c_shortcut('[')},
-      {0x9011, "ブラシサイズ 拡大", c_shortcut(']')},
-      {0x9022, "スポイト スクリーン", key("@")},
-      {0x9029, "スポイト アクティブレイヤ", ctrl("@")},
-      {0x9018, "スポイト 背景色 スクリーン", none},
-      {0x9019, "スポイト 背景色 アクティブレイヤ", none},
-      // Tone curves.
-      {0x8402, "色調補正 トーンカーブ", ctrl("M")},
-      {0x8403, "色調補正 トーンカーブ HSV", none},
-      // Panels.
-      {0x8D07, "ブラシセット表示切り替え", key("F4")},
-      {0x8D01, "ブラシ表示切り替え", key("F5")},
-      {0x8D03, "色表示切り替え", key("F6")},
-      {0x8D02, "レイヤー表示切り替え", key("F7")},
-      {0x8D04, "ナビゲーター表示切り替え", key("F8")},
-      {0x8D06, "ツールパネル表示切り替え", key("Tab")},
-      {0x8D11, "custom1表示切り替え", none},
-      {0x8D12, "custom2表示切り替え", none},
-      {0x8D13, "custom3表示切り替え", none},
-      {0x8D14, "custom4表示切り替え", none},
-      {0x8D21, "key設定表示", none},
-      // Layouts.
-      {0x8D31, "レイアウト保存1", none},
-      {0x8D32, "レイアウト保存2", none},
-      {0x8D33, "レイアウト保存3", none},
-      {0x8D34, "レイアウト保存4", none},
-      {0x8D35, "レイアウト保存5", none},
-      {0x8D36, "レイアウト保存6", none},
-      {0x8D41, "レイアウト読み込み1", none},
-      {0x8D42, "レイアウト読み込み2", none},
-      {0x8D43, "レイアウト読み込み3", none},
-      {0x8D44, "レイアウト読み込み4", none},
-      {0x8D45, "レイアウト読み込み5", none},
-      {0x8D46, "レイアウト読み込み6", none},
-      // View: tabs, scrolling, moving the selection, zoom, rotation.
-      {0x8B03, "新規タブ", none},
-      {0x8B05, "新規タブ2", none},
-      {0x8B30, "スクロール ←", key("←")},
-      {0x8B31, "スクロール →", key("→")},
-      {0x8B32, "スクロール ↑", key("↑")},
-      {0x8B33, "スクロール ↓", key("↓")},
-      {0x8318, "", ctrl("←")},
-      {0x8319, "", ctrl("→")},
-      {0x8316, "", ctrl("↑")},
-      {0x8317, "", ctrl("↓")},
-      {0x8B12, "ズームイン", key("PageUp")},
-      {0x8B13, "ズームアウト", key("PageDown")},
-      {0x8B18, "カーソルを中心にズームイン", none},
-      {0x8B19, "カーソルを中心にズームアウト", none},
-      {0x8B28, "カーソルを中心に左右反転", none},
-      {0x8B29, "カーソルを中心に上下反転", none},
-      {0x8B48, "カーソルを中心に180°回転", none},
-      {0x8B14, "等倍", key("num1")},
-      {0x8B41, "回転 CCW", key("/")},
-      {0x8B40, "回転 CW", key("＼")},
-      {0x8B43, "回転 大 CCW", shift("/")},
-      {0x8B42, "回転 大 CW", shift("＼")},
-      {0x8B45, "カーソルを中心に回転 CCW", none},
-      {0x8B44, "カーソルを中心に回転 CW", none},
-      {0x8B47, "カーソルを中心に回転 大 CCW", none},
-      {0x8B46, "カーソルを中心に回転 大 CW", none},
-      {0x8B15, "全体表示", shift("Home")},
-      {0x8B16, "全体表示 0°", key("Home")},
-      {0x8B17, "回転リセット", none},
-      // Rulers and vanishing points.
-      {0x8B24, "定規", ctrl("R")},
-      {0x8B25, "定規 軸変更", c_shortcut('S')},
-      {0x8B71, "保存 消失点1", none},
-      {0x8B72, "保存 消失点2", none},
-      {0x8B73, "保存 消失点3", none},
-      {0x8B74, "保存 消失点4", none},
-      {0x8B75, "保存 消失点5", none},
-      {0x8B76, "保存 消失点6", none},
-      {0x8B61, "読み込み 消失点1", none},
-      {0x8B62, "読み込み 消失点2", none},
-      {0x8B63, "読み込み 消失点3", none},
-      {0x8B64, "読み込み 消失点4", none},
-      {0x8B65, "読み込み 消失点5", none},
-      {0x8B66, "読み込み 消失点6", none},
-      // Layers.
-      {0x8501, "新規レイヤー", ctrl_shift_key("N")},
-      {0x8513, "新規レイヤー(1bit)", none},
-      {0x8514, "新規レイヤー(8bit)", none},
-      {0x8503, "レイヤーを削除", none},
-      {0x8516, "レイヤー色変更", none},
-      {0x8520, "下のレイヤーとグループ化", ctrl("G")},
-      {0x8521, "グループ解除", ctrl_shift_key("G")},
-      {0x8504, "下のレイヤーと結合", ctrl("E")},
-      {0x8552, "乾燥", c_shortcut('A')},
-      {0x8502, "レイヤーを複製", ctrl("J")},
-      {0x8517, "フォルダを複製", none},
-      {0x8518, "フォルダを複製(表示レイヤーのみ)", none},
-      {0x8538, "現在のレイヤーのみ表示", c_shortcut('N')},
-      {0x8570, "編集 レイヤーマスク", none},
-      {0x8571, "レイヤーマスクを選択範囲にコピー", none},
-      {0x8572, "選択範囲をレイヤーマスクにコピー", none},
-      {0x8573, "レイヤーマスクを選択範囲に追加", none},
-      {0x8574, "レイヤーマスクを選択範囲から削除", none},
-      {0x8575, "選択範囲をレイヤーマスクに追加", none},
-      {0x8576, "選択範囲をレイヤーマスクから削除", none},
-      {0x8553, "レイヤーを上に移動", none},
-      {0x8554, "レイヤーを下に移動", none},
-      {0x8551, "上のレイヤー", none},
-      {0x8550, "下のレイヤー", none},
-      {0x853C, "レイヤー透明度保護ON/OFF", none},
-      {0x850A, "レイヤー消去", key("Backspace")},
-      // Tools and the brush tool's shapes.
-      {0x8C01, "ブラシツール", c_shortcut('B')},
-      {0x8C02, "消しゴムツール", c_shortcut('E')},
-      {0x8C03, "選択ブラシツール", c_shortcut('C')},
-      {0x8C04, "選択消しゴムツール", c_shortcut('Q')},
-      {0x8C10, "スポイトツール", c_shortcut('I')},
-      {0x8C20, "バケツツール", c_shortcut('K')},
-      {0x8C21, "自動選択ツール", c_shortcut('W')},
-      {0x8C22, "投げ縄ツール", c_shortcut('L')},
-      {0x8C25, "投げ縄塗りつぶしツール", none},
-      {0x8C24, "グラデーションツール", none},
-      {0x8C23, "矩形選択ツール", c_shortcut('M')},
-      {0x8CA1, "ブラシ フリーハンド", shift("F")},
-      {0x8CA2, "ブラシ 直線", shift("L")},
-      {0x8CA3, "ブラシ 連続直線", none},
-      {0x8CA4, "ブラシ 曲線", shift("C")},
-      {0x8CA5, "ブラシ 楕円", shift("E")},
-      {0x8CA6, "ブラシ 矩形", shift("R")},
-      {0x8C30, "手のひらツール", none},
-      {0x8C31, "ズームツール", none},
-      {0x8C32, "回転ツール", c_shortcut('R')},
-      {0x8C40, "移動ツール", none},
-      {0x8C60, "コマ割りガイドツール", none},
-      // Colours.
-      {0x9021, "描画色・背景色切り替え", c_shortcut('X')},
-      {0x9023, "描画色を黒・背景色を白に変更", c_shortcut('D')},
-      {0x9050, "透明色切り替え", none},
-      {0x9051, "前景色 背景色 リンク", none},
-      // Canvas view: mirror, quality, views, symmetry.
-      {0x8B20, "左右反転", c_shortcut('H')},
-      {0x8B21, "上下反転", c_shortcut('V')},
-      {0x8B22, "キャンバス アンチエイリアス ON/OFF", shift("A")},
-      {0x8B26, "キャンバス 高画質 ON/OFF", none},
-      {0x8B27, "キャンバス 高画質2 ON/OFF", none},
-      {0x8B23, "次のビュー", none},
-      {0x8B50, "回転対称 中心", none},
-      {0x8B51, "左右対称 軸", none},
-      {0x8B52, "カーソルの位置を回転対称の中心に設定", none},
-      {0x8B53, "カーソルの位置を左右対称の軸に設定", none},
-      // Brush density.
-      {0x9031, "ブラシ濃度10%", none},
-      {0x9032, "ブラシ濃度20%", none},
-      {0x9033, "ブラシ濃度30%", none},
-      {0x9034, "ブラシ濃度40%", none},
-      {0x9035, "ブラシ濃度50%", none},
-      {0x9036, "ブラシ濃度60%", none},
-      {0x9037, "ブラシ濃度70%", none},
-      {0x9038, "ブラシ濃度80%", none},
-      {0x9039, "ブラシ濃度90%", none},
-      {0x9040, "ブラシ濃度100%", none},
-      // Vector strokes.
-      {0x905A, "ベクター 自動選択解除ON/OFF", ctrl_shift_key("V")},
+#include "base/ids/cmd_table.inc"
   };
-  for (const entry& e : table) add_command(e.id, e.name, e.key, no_shortcut, no_shortcut);
+#undef KV_CMD
+#undef KV_CMD_RANGE
+#undef CTRL
+#undef SHIFT
+#undef CTRL_SHIFT
+#undef KEY
+#undef CHAR
+#undef NONE
+  for (const entry& e : table)
+    if (e.name) add_command(e.id, e.name, e.key, no_shortcut, no_shortcut);
 }
 
 }  // namespace paint

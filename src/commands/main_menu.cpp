@@ -10,6 +10,7 @@
 #include "app/paint_app.h"
 #include "base/config_file.h"
 #include "base/edition.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "base/recent_limit.h"
 #include "base/services.h"
@@ -29,24 +30,25 @@ namespace paint {
 
 namespace {
 
-constexpr int kSeparatorTag = 0x8000;
-constexpr int kExitId = 0x8220;
-constexpr int kRecentId = 0x8210;
-constexpr int kSizeId = 0x8205;
-constexpr int kScriptBase = 0x9100;
-constexpr int kPlusFormFirst = 0x8D90;
-
 // Items whose check marks follow the program state each time their menu opens
-// (is_command_checked answers for them), besides 0x9070.
-constexpr int kCheckedIds[] = {0x8538, 0x8570, 0x8613, 0x8B20, 0x8B21, 0x8B22, 0x8B26, 0x8B27, 0x8B24,
-                               0x90E0, 0x90E4, 0x9082, 0x9083, 0x9055, 0x9051, 0x9052, 0x9053, 0x9054,
-                               0x90C0, 0x90C1, 0x90C2, 0x90C3, 0x90C4, 0x90D0, 0x90D1, 0x90D2, 0x90D3,
-                               0x90D4};
+// (is_command_checked answers for them), besides
+// cmd::option_correction_quality_on.
+constexpr int kCheckedIds[] = {cmd::layer_show_current_only, cmd::layer_paint_mask, cmd::select_show, cmd::view_mirror,
+                               cmd::view_mirror_vert, cmd::view_antialias, cmd::view_hq_a, cmd::view_hq_b,
+                               cmd::view_ruler, cmd::option_no_simd, cmd::option_use_sse2, cmd::option_line_eraser,
+                               cmd::option_brush_as_stamp, cmd::option_multi_touch_hand, cmd::option_link_colors,
+                               cmd::option_link_h, cmd::option_link_s, cmd::option_link_v, cmd::option_autosave_off,
+                               cmd::option_autosave_5min, cmd::option_autosave_10min, cmd::option_autosave_15min,
+                               cmd::option_autosave_20min, cmd::option_correction_s_0, cmd::option_correction_s_5,
+                               cmd::option_correction_s_10, cmd::option_correction_s_15, cmd::option_correction_s_20};
 // The brush items, refreshed with every other child.
-constexpr int kBrushCheckedIds[] = {0x9071, 0x9075, 0x907A, 0x90A0, 0x90A1, 0x90A2, 0x90A3, 0x90B0};
+constexpr int kBrushCheckedIds[] = {cmd::option_correction_quality_low, cmd::option_correction_quality_mid,
+                                    cmd::option_correction_quality_high, cmd::option_brush_pressure_jitter,
+                                    cmd::option_brush_pressure_grid, cmd::option_brush_pressure_refill,
+                                    cmd::option_brush_pressure_spacing, cmd::option_brush_layer_opacity_jitter};
 
 bool is_state_checked(int id) {
-  if (id == 0x9070) return get_param_bool(10504);
+  if (id == cmd::option_correction_quality_on) return get_param_bool(10504);
   return is_command_checked(id);
 }
 
@@ -55,8 +57,9 @@ bool is_state_checked(int id) {
 // exists and is shown.
 bool is_window_item_checked(int id) {
   c_command_ui& ui = command_ui();
-  if (id == 0x8D61) return ui.is_tool_box_color_box_visible();
-  if (id >= 0x8D70 && id <= 0x8D72) return ui.simple_panel_exists() && ui.is_simple_panel_part_visible(id - 0x8D70);
+  if (id == cmd::window_tool_box_color_box) return ui.is_tool_box_color_box_visible();
+  if (id >= cmd::window_simple_panel_color && id <= cmd::window_simple_panel_brush_2)
+    return ui.simple_panel_exists() && ui.is_simple_panel_part_visible(id - cmd::window_simple_panel_color);
   return is_panel_form_visible(ui.panel_form(id));
 }
 
@@ -141,7 +144,14 @@ TMenuItem* TKorvelMenu::add_bilingual_menu_item(TMenuItem* parent, const std::st
   return add_menu_item(parent, edition.english_ui ? english : japanese, tag);
 }
 
-TMenuItem* TKorvelMenu::add_menu_separator(TMenuItem* parent) { return add_menu_item(parent, "-", kSeparatorTag); }
+TMenuItem* TKorvelMenu::add_command_item(TMenuItem* parent, int id) {
+  const c_cmd_row* row = cmd_row(id);
+  const std::string japanese = row && row->menu_caption ? row->menu_caption : "";
+  if (row && row->english_caption) return add_bilingual_menu_item(parent, japanese, row->english_caption, id);
+  return add_menu_item(parent, japanese, id);
+}
+
+TMenuItem* TKorvelMenu::add_menu_separator(TMenuItem* parent) { return add_menu_item(parent, "-", cmd::none); }
 
 TMenuItem* TKorvelMenu::add_top(TMenuItem* root, const std::string& japanese, const std::string& english) {
   return add_bilingual_menu_item(root, japanese, english, 0);
@@ -186,36 +196,37 @@ void TKorvelMenu::build_main_menu(TMainMenu* menu, int window_index) {
 }
 
 void TKorvelMenu::build_file(TMenuItem* m) {
-  auto add = [&](int tag, const char* ja, const char* en) { return add_bilingual_menu_item(m, ja, en, tag); };
+  auto add = [&](int id) { return add_command_item(m, id); };
   if (!edition.notebook_mode) {
-    add(0x8201, "新規(&N)...", "new(&N)...");
-    add(0x8202, "開く(&O)...", "open(&O)...");
+    add(cmd::file_new);
+    add(cmd::file_open);
   }
   add_menu_separator(m);
   if (!edition.notebook_mode) {
-    add(0x8208, "閉じる(&C)", "close(&C)");
-    add(0x8203, "保存(&S)", "save(&S)");
-    add(0x8204, "別名で保存(&A)...", "save as(&A)...");
+    add(cmd::file_close);
+    add(cmd::file_save);
+    add(cmd::file_save_as);
   } else {
-    add(0x8213, "前のページ", "prev page");
-    add(0x8212, "次のページ", "next page");
+    add(cmd::file_prev_page);
+    add(cmd::file_next_page);
   }
-  add(0x8206, "web用に保存...", "save web as...");
+  add(cmd::file_save_web_as);
   add_menu_separator(m);
   size_parent = m;
   add_size_items(m);
   if (!edition.notebook_mode) add_recent_items(m);
-  add(0x8D80, "スタート", "start");
-  add(0x8D81, "レイアウト", "layout");
-  add(0x8D7A, "タブ", "tab");
+  add(cmd::window_start_page);
+  add(cmd::window_layout_page);
+  add(cmd::window_tab_bar);
   add_menu_separator(m);
-  add(0x8211, "環境設定(&F)", "preference(&F)");
+  add(cmd::file_preferences);
   add_menu_separator(m);
-  exit_item = add(kExitId, "終了(&X)", "exit(&X)");
+  exit_item = add(cmd::file_exit);
 }
 
 void TKorvelMenu::add_size_items(TMenuItem* parent) {
-  add_menu_item(parent, std::to_string(get_param_int(20001)) + " x " + std::to_string(get_param_int(20002)), kSizeId);
+  add_menu_item(parent, std::to_string(get_param_int(20001)) + " x " + std::to_string(get_param_int(20002)),
+                cmd::file_new_with_last_size);
   const std::string dir = get_kv_dir() + "/config/";
   std::string path = dir + "preset_sizes.txt";
   if (edition.grey && FileExists(dir + "preset_sizes_gray.txt")) path = dir + "preset_sizes_gray.txt";
@@ -226,263 +237,255 @@ void TKorvelMenu::add_size_items(TMenuItem* parent) {
   } catch (const std::exception&) {
     return;
   }
-  for (int i = 0; i < lines.count(); ++i) add_menu_item(parent, lines.get(i), kSizeId);
+  for (int i = 0; i < lines.count(); ++i) add_menu_item(parent, lines.get(i), cmd::file_new_with_last_size);
 }
 
 void TKorvelMenu::add_recent_items(TMenuItem* parent) {
   const int count = get_recent_limit();
   if (count != 0) add_menu_separator(parent);
-  for (int i = 0; i < count; ++i) recent_items.push_back(add_menu_item(parent, "", kRecentId));
+  for (int i = 0; i < count; ++i) recent_items.push_back(add_menu_item(parent, "", cmd::file_recent));
   recent_separator = add_menu_separator(parent);
 }
 
 void TKorvelMenu::build_edit(TMenuItem* m) {
-  auto add = [&](int tag, const char* ja, const char* en) { return add_bilingual_menu_item(m, ja, en, tag); };
-  add(0x8301, "取り消し", "undo");
-  add(0x8302, "やり直し", "redo");
+  auto add = [&](int id) { return add_command_item(m, id); };
+  add(cmd::edit_undo);
+  add(cmd::edit_redo);
   add_menu_separator(m);
-  add(0x8312, "カット(&T)", "cut(&T)");
-  add(0x8311, "コピー(&C)", "copy(&C)");
-  add(0x8326, "コピー(透明度付き)", "copy with alpha");
-  add(0x8313, "ペースト(&P)", "paste(&P)");
-  add(0x8325, "ペースト(透明度付き)", "paste with alpha");
-  add(0x8314, "消去(&E)", "erase(&E)");
+  add(cmd::edit_cut);
+  add(cmd::edit_copy);
+  add(cmd::edit_copy_with_alpha);
+  add(cmd::edit_paste);
+  add(cmd::edit_paste_with_alpha);
+  add(cmd::edit_erase);
   add_menu_separator(m);
-  add(0x830A, "塗りつぶし(&L)", "fill(&f)");
+  add(cmd::edit_fill);
   add_menu_separator(m);
-  add(0x8324, "変形 拡大縮小回転", "transform");
+  add(cmd::edit_free_transform);
   add_menu_separator(m);
-  add(0x8303, "メモリ開放 Undo", "clear undo");
+  add(cmd::edit_clear_undo);
   if (edition.transform_submenu) {
     add_menu_separator(m);
-    transform = add(0x8320, "変形(&A)", "transform");
-    add_menu_item(transform, "拡大・縮小(&S)", 0x8321);
-    add_menu_item(transform, "回転", 0x8322);
-    add_menu_item(transform, "移動", 0x8323);
+    transform = add(cmd::edit_transform_submenu);
+    add_command_item(transform, cmd::edit_transform_scale);
+    add_command_item(transform, cmd::edit_transform_rotate);
+    add_command_item(transform, cmd::edit_transform_move);
   }
 }
 
 void TKorvelMenu::build_image(TMenuItem* m) {
-  auto add = [&](int tag, const char* ja, const char* en) { return add_bilingual_menu_item(m, ja, en, tag); };
-  add(0x8401, "キャンバスサイズ(&C)...", "canvas size(&C)...");
-  add(0x8404, "選択範囲でキャンバスをトリミング", "canvas size select");
+  auto add = [&](int id) { return add_command_item(m, id); };
+  add(cmd::image_canvas_size);
+  add(cmd::image_trim_to_selection);
   add_menu_separator(m);
-  add(0x8402, "トーンカーブ(&V)...", "tone curve(&V)");
-  if (edition.tone_curve_hsv_available) add(0x8403, "トーンカーブ HSV...", "tone curve HSV");
+  add(cmd::image_tone_curve);
+  if (edition.tone_curve_hsv_available) add(cmd::image_tone_curve_hsv);
 }
 
 void TKorvelMenu::build_layer(TMenuItem* m) {
-  auto add = [&](TMenuItem* p, int tag, const char* ja, const char* en) {
-    return add_bilingual_menu_item(p, ja, en, tag);
-  };
-  add(m, 0x8501, "新規ﾚｲﾔｰ(&N)", "new layer(&N)");
-  add(m, 0x8507, "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", "new vector layer");
-  add(m, 0x8516, "レイヤー色変更", "change layer color");
-  add(m, 0x8513, "新規ﾚｲﾔｰ 1bit(test)", "new layer 1bit");
-  add(m, 0x8514, "新規ﾚｲﾔｰ 8bit(test)", "new layer 8bit");
-  add(m, 0x8539, "新規ｸﾞﾙｰﾌﾟ", "new ");
-  add(m, 0x8502, "ﾚｲﾔｰを複製(&D)", "duplicate layer(&D)");
-  add(m, 0x8517, "フォルダを複製", "duplicate folder");
-  add(m, 0x8518, "フォルダを複製(表示レイヤーのみ)", "duplicate folder (visible layer only)");
-  add(m, 0x8503, "ﾚｲﾔｰを削除(&L)", "delete layer(&L)");
+  auto add = [&](TMenuItem* p, int id) { return add_command_item(p, id); };
+  add(m, cmd::layer_new);
+  add(m, cmd::layer_new_vector);
+  add(m, cmd::layer_change_color);
+  add(m, cmd::layer_new_1bit);
+  add(m, cmd::layer_new_8bit);
+  add(m, cmd::layer_new_folder);
+  add(m, cmd::layer_duplicate);
+  add(m, cmd::layer_duplicate_folder);
+  add(m, cmd::layer_duplicate_folder_visible);
+  add(m, cmd::layer_delete);
   add_menu_separator(m);
-  add(m, 0x8504, "下のﾚｲﾔｰと結合(&E)", "merge down(&E)");
-  add_menu_item(m, "乾燥", 0x8552);
+  add(m, cmd::layer_merge_down);
+  add(m, cmd::layer_dry);
   add_menu_separator(m);
-  TMenuItem* mask = add(m, 0x8577, "レイヤーマスク", "layer_mask");
-  add(mask, 0x8570, "編集 レイヤーマスク", "paint layer mask");
-  add(mask, 0x8572, "選択範囲をレイヤーマスクにコピー", "select to layer mask");
-  add(mask, 0x8575, "選択範囲をレイヤーマスクに追加", "add selection to layer mask");
-  add(mask, 0x8576, "選択範囲をレイヤーマスクから削除", "subtract selection from layer mask");
-  add(mask, 0x8571, "レイヤーマスクを選択範囲にコピー", "layer mask to select");
-  add(mask, 0x8573, "レイヤーマスクを選択範囲に追加", "add layer mask to selection");
-  add(mask, 0x8574, "レイヤーマスクを選択範囲から削除", "subtract layer mask form selection");
+  TMenuItem* mask = add(m, cmd::layer_mask_submenu);
+  add(mask, cmd::layer_paint_mask);
+  add(mask, cmd::layer_selection_to_mask);
+  add(mask, cmd::layer_add_selection_to_mask);
+  add(mask, cmd::layer_subtract_selection_from_mask);
+  add(mask, cmd::layer_mask_to_selection);
+  add(mask, cmd::layer_add_mask_to_selection);
+  add(mask, cmd::layer_subtract_mask_from_selection);
   mask->OnClick = [this](TObject* s) { check_popup(static_cast<TMenuItem*>(s)); };
   add_menu_separator(m);
-  add(m, 0x8537, "ﾚｲﾔｰを保存...", "save layer...");
-  add(m, 0x8540, "ﾍﾞｸﾀｰﾚｲﾔ読み込み...", "load vector layer...");
-  add(m, 0x8541, "ﾍﾞｸﾀｰﾚｲﾔ保存...", "save vector layer...");
+  add(m, cmd::layer_save);
+  add(m, cmd::layer_load_vector);
+  add(m, cmd::layer_save_vector);
   add_menu_separator(m);
-  add(m, 0x8510, "線画抽出", "extract line");
-  add_menu_item(m, "左右反転", 0x8511);
-  add_menu_item(m, "上下反転", 0x8512);
-  add(m, 0x8538, "アクティブレイヤーのみ表示", "show active layer");
+  add(m, cmd::layer_extract_line);
+  add(m, cmd::layer_hreverse);
+  add(m, cmd::layer_vreverse);
+  add(m, cmd::layer_show_current_only);
 }
 
 void TKorvelMenu::build_select(TMenuItem* m) {
-  auto add = [&](int tag, const char* ja, const char* en) { return add_bilingual_menu_item(m, ja, en, tag); };
-  add(0x8601, "すべて選択(&A)", "select all(&A)");
-  add(0x8602, "選択解除(&D)", "deselect(&D)");
-  add(0x8603, "選択範囲を反転(&I)", "invert select(&I)");
-  if (edition.selection_expand_items) add(0x8610, "選択範囲を拡張...", "modify expand...");
-  if (edition.selection_contract_items) add(0x8611, "選択範囲を縮小...", "modify contract...");
-  if (edition.selection_expand_items) add(0x8630, "選択範囲を拡張 1pixel", "modify expand 1pixel");
-  if (edition.selection_contract_items) add(0x8631, "選択範囲を縮小 1pixel", "modify contract 1pixel");
+  auto add = [&](int id) { return add_command_item(m, id); };
+  add(cmd::select_all);
+  add(cmd::select_deselect);
+  add(cmd::select_invert);
+  if (edition.selection_expand_items) add(cmd::select_modify_expand);
+  if (edition.selection_contract_items) add(cmd::select_modify_contract);
+  if (edition.selection_expand_items) add(cmd::select_modify_expand_1px);
+  if (edition.selection_contract_items) add(cmd::select_modify_contract_1px);
   add_menu_separator(m);
-  add(0x8613, "選択範囲表示", "show select");
+  add(cmd::select_show);
 }
 
 void TKorvelMenu::build_view(TMenuItem* m) {
-  auto add = [&](int tag, const char* ja, const char* en) { return add_bilingual_menu_item(m, ja, en, tag); };
-  auto plain = [&](int tag, const std::string& caption) { return add_menu_item(m, caption, tag); };
+  auto add = [&](int id) { return add_command_item(m, id); };
   if (!edition.notebook_mode) {
-    add(0x8B01, "新規ﾋﾞｭｰ(&V)", "new view(&V)");
-    add(0x8B03, "新規ﾀﾌﾞ", "new tab");
-    plain(0x8B02, "左右反転ﾋﾞｭｰ");
+    add(cmd::view_new_view);
+    add(cmd::view_new_tab);
+    add(cmd::view_new_mirror_view);
     add_menu_separator(m);
   }
-  add(0x8B12, "ズームイン(&I)", "zoom in(&I)");
-  add(0x8B13, "ズームアウト(&O)", "zoom out(&O)");
-  add(0x8B14, "等倍(&A)", "100%(&A)");
-  plain(0x8B16, "全体表示 0°");
-  plain(0x8B15, "全体表示");
-  plain(0x8B17, "回転リセット");
+  add(cmd::view_zoom_in);
+  add(cmd::view_zoom_out);
+  add(cmd::view_actual_size);
+  add(cmd::view_fit_to_window);
+  add(cmd::view_fit_to_window_rotated);
+  add(cmd::view_reset_rotation);
   add_menu_separator(m);
-  add(0x8B20, "左右反転", "mirror");
-  add(0x8B21, "上下反転", "mirror vert");
+  add(cmd::view_mirror);
+  add(cmd::view_mirror_vert);
   add_menu_separator(m);
-  add(0x8B22, "アンチエイリアス", "antialias");
-  add(0x8B26, "高画質A(高速なPC向け)", "HQ A");
-  add(0x8B27, "高画質B", "HQ B");
+  add(cmd::view_antialias);
+  add(cmd::view_hq_a);
+  add(cmd::view_hq_b);
   if (edition.rulers_in_menu) {
     add_menu_separator(m);
-    add(0x8B24, "定規", "ruler");
-    add(0x8B25, "定規 軸変更", "ruler change axis");
-    for (int i = 1; i <= 4; ++i) plain(0x8B70 + i, "保存 消失点" + std::to_string(i));
-    for (int i = 1; i <= 4; ++i) plain(0x8B60 + i, "読み込み 消失点" + std::to_string(i));
+    add(cmd::view_ruler);
+    add(cmd::view_ruler_change_axis);
+    for (int id = cmd::view_save_vanishing_point_1; id <= cmd::view_save_vanishing_point_4; ++id) add(id);
+    for (int id = cmd::view_load_vanishing_point_1; id <= cmd::view_load_vanishing_point_4; ++id) add(id);
   }
   add_menu_separator(m);
-  plain(0x8B51, "左右対称 軸");
-  plain(0x8B50, "回転対称 中心");
+  add(cmd::view_mirror_symmetry_axis);
+  add(cmd::view_rotation_symmetry_center);
   add_menu_separator(m);
-  plain(0x8B23, "次のﾋﾞｭｰ");
+  add(cmd::view_next_view);
 }
 
 void TKorvelMenu::build_window(TMenuItem* m) {
-  auto add = [&](TMenuItem* p, int tag, const char* ja, const char* en) {
-    return add_bilingual_menu_item(p, ja, en, tag);
-  };
-  add(m, 0x8D07, "ﾌﾞﾗｼｾｯﾄ", "brushset");
-  add(m, 0x8D01, "ﾌﾞﾗｼ", "brush");
-  add(m, 0x8D03, "色", "color");
-  add(m, 0x8D02, "ﾚｲﾔｰ", "layer");
-  add(m, 0x8D04, "ﾅﾋﾞｹﾞｰﾀ", "navigator");
-  add(m, 0x8D28, "ﾚｲﾔｰﾋﾞｭｰ", "layer view");
-  add(m, 0x8D08, "ﾂｰﾙｵﾌﾟｼｮﾝ", "tool option");
+  auto add = [&](TMenuItem* p, int id) { return add_command_item(p, id); };
+  add(m, cmd::window_brush_set);
+  add(m, cmd::window_brush);
+  add(m, cmd::window_color);
+  add(m, cmd::window_layer);
+  add(m, cmd::window_navigator);
+  add(m, cmd::window_layer_view);
+  add(m, cmd::window_tool_option);
   add_menu_separator(m);
-  add(m, 0x8D1B, "パネル1", "panel 1");
-  add(m, 0x8D1C, "パネル2", "panel 2");
+  add(m, cmd::window_panel_1);
+  add(m, cmd::window_panel_2);
   if (sources.plugin_loaded && sources.plugin_loaded())
-    for (int i = 0; i < 3; ++i) add_menu_item(m, "kv_plus" + std::to_string(i), kPlusFormFirst + i);
-  add(m, 0x8D21, "キー設定2", "key");
+    for (int id = cmd::window_plus_form_0; id <= cmd::window_plus_form_2; ++id) add(m, id);
+  add(m, cmd::window_key_settings);
   add_menu_separator(m);
-  add(m, 0x8D29, "ﾚｲﾔビュー 左右反転", "layer view reverse");
+  add(m, cmd::window_layer_view_mirror);
   add_menu_separator(m);
-  add(m, 0x8D20, "ｶｽﾀﾑ作成...", "create custom window...");
-  for (int i = 1; i <= 4; ++i) add_menu_item(m, "custom" + std::to_string(i), 0x8D10 + i);
+  add(m, cmd::window_create_custom);
+  for (int id = cmd::window_custom_1; id <= cmd::window_custom_4; ++id) add(m, id);
   add_menu_separator(m);
-  TMenuItem* save_layout = add(m, 0x8D30, "ﾚｲｱｳﾄ保存", "save layout");
-  for (int i = 1; i <= 6; ++i) add_menu_item(save_layout, std::to_string(i), 0x8D30 + i);
-  load_layout = add(m, 0x8D40, "ﾚｲｱｳﾄ読み込み", "load layout");
-  for (int i = 1; i <= 6; ++i) add_menu_item(load_layout, std::to_string(i), 0x8D40 + i);
+  TMenuItem* save_layout = add(m, cmd::window_save_layout_submenu);
+  for (int id = cmd::window_save_layout_1; id <= cmd::window_save_layout_6; ++id) add(save_layout, id);
+  load_layout = add(m, cmd::window_load_layout_submenu);
+  for (int id = cmd::window_load_layout_1; id <= cmd::window_load_layout_6; ++id) add(load_layout, id);
   add_menu_separator(m);
-  add(m, 0x8D1A, "ﾍﾞｸﾀｰ 筆圧", "vector prs");
+  add(m, cmd::window_vector_pressure);
   add_menu_separator(m);
-  TMenuItem* tool_box = add_menu_item(m, "ツールボックス", 0x8D00);
-  add(tool_box, 0x8D60, "サイズ", "size");
-  add(tool_box, 0x8D61, "色", "color");
-  add(tool_box, 0x8D62, "方向", "direction");
-  TMenuItem* panel1 = add_menu_item(m, "パネル1", 0x8D00);
-  add(panel1, 0x8D70, "色", "color");
-  add(panel1, 0x8D71, "ブラシ1", "brush1");
-  add(panel1, 0x8D72, "ブラシ2", "brush2");
+  TMenuItem* tool_box = add(m, cmd::window_submenu);
+  add(tool_box, cmd::window_tool_box_icon_size);
+  add(tool_box, cmd::window_tool_box_color_box);
+  add(tool_box, cmd::window_tool_box_direction);
+  // The two submenus share their id; this one names itself.
+  TMenuItem* panel1 = add_menu_item(m, "パネル1", cmd::window_submenu);
+  add(panel1, cmd::window_simple_panel_color);
+  add(panel1, cmd::window_simple_panel_brush_1);
+  add(panel1, cmd::window_simple_panel_brush_2);
   for (TMenuItem* w : {m, tool_box, panel1})
     w->OnClick = [this](TObject* s) { window_popup(static_cast<TMenuItem*>(s)); };
 }
 
 void TKorvelMenu::build_brush(TMenuItem* m) {
-  auto plain = [&](int tag, const char* caption) { return add_menu_item(m, caption, tag); };
-  plain(0x9070, "コルベル補正 品質を有効");
-  plain(0x9071, "コルベル補正 品質 低");
-  plain(0x9075, "コルベル補正 品質 中");
-  plain(0x907A, "コルベル補正 品質 高");
+  auto add = [&](int id) { return add_command_item(m, id); };
+  add(cmd::option_correction_quality_on);
+  add(cmd::option_correction_quality_low);
+  add(cmd::option_correction_quality_mid);
+  add(cmd::option_correction_quality_high);
   add_menu_separator(m);
-  plain(0x90A3, "ブラシ 筆圧 間隔");
-  plain(0x90A2, "ブラシ 筆圧 補充");
-  plain(0x90A0, "ブラシ 筆圧 ジッター");
-  plain(0x90A1, "ブラシ 筆圧 格子");
+  add(cmd::option_brush_pressure_spacing);
+  add(cmd::option_brush_pressure_refill);
+  add(cmd::option_brush_pressure_jitter);
+  add(cmd::option_brush_pressure_grid);
   add_menu_separator(m);
-  plain(0x90B0, "ブラシ レイヤー透明度 ジッター");
+  add(cmd::option_brush_layer_opacity_jitter);
   add_menu_separator(m);
-  plain(0x9091, "ブラシ設定 読み込み...");
-  plain(0x9090, "ブラシ設定 保存...");
+  add(cmd::option_load_brush);
+  add(cmd::option_save_brush);
   add_menu_separator(m);
-  plain(0x9093, "ブラシ設定をコピー");
-  plain(0x9092, "ブラシ設定を貼り付け");
+  add(cmd::option_copy_brush);
+  add(cmd::option_paste_brush);
   add_menu_separator(m);
-  plain(0x8901, "サンプル コルベルペン4 補正弱");
-  plain(0x8902, "サンプル コルベルペン4");
+  add(cmd::sample_brush_korvel_pen_4_light);
+  add(cmd::sample_brush_korvel_pen_4);
 }
 
 void TKorvelMenu::build_help(TMenuItem* m) {
-  add_bilingual_menu_item(m, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", "version info(&A)...", 0x8E10);
-  add_bilingual_menu_item(m, "保存", "save", 0x8214);
-  if (edition.vector_layers_enabled) add_bilingual_menu_item(m, "新規ﾍﾞｸﾀﾚｲﾔｰ(仮置き)", "", 0x8505);
+  add_command_item(m, cmd::help_version);
+  add_command_item(m, cmd::file_save_help_item);
+  if (edition.vector_layers_enabled) add_command_item(m, cmd::layer_new_vector_provisional);
 }
 
 void TKorvelMenu::build_alpha(TMenuItem* m) {
-  auto add = [&](TMenuItem* p, int tag, const char* ja, const char* en) {
-    return add_bilingual_menu_item(p, ja, en, tag);
-  };
-  auto plain = [&](TMenuItem* p, int tag, const char* caption) { return add_menu_item(p, caption, tag); };
-  add(m, 0x9002, "ショートカットキー一覧", "shortcut keys");
-  plain(m, 0x9082, "線消しゴムを使用する");
-  plain(m, 0x9083, "ブラシをスタンプ風に利用する");
-  plain(m, 0x9051, "前景色、背景色 連動");
-  plain(m, 0x9052, "連動 H");
-  plain(m, 0x9053, "連動 S");
-  plain(m, 0x9054, "連動 V");
+  auto add = [&](TMenuItem* p, int id) { return add_command_item(p, id); };
+  add(m, cmd::option_shortcut_keys);
+  add(m, cmd::option_line_eraser);
+  add(m, cmd::option_brush_as_stamp);
+  add(m, cmd::option_link_colors);
+  add(m, cmd::option_link_h);
+  add(m, cmd::option_link_s);
+  add(m, cmd::option_link_v);
   add_menu_separator(m);
-  plain(m, 0x8C60, "コマ割りガイドツール");
-  plain(m, 0x9085, "コマ割りガイド 削除");
+  add(m, cmd::tool_koma_guide);
+  add(m, cmd::option_clear_koma_guides);
   add_menu_separator(m);
-  TMenuItem* autosave = add(m, 0, "自動保存", "auto save");
-  add(autosave, 0x90C0, "なし", "none");
-  add(autosave, 0x90C1, "5分", "5min");
-  add(autosave, 0x90C2, "10分", "10min");
-  add(autosave, 0x90C3, "15分", "15min");
-  add(autosave, 0x90C4, "20分", "20min");
-  TMenuItem* correct = add(m, 0, "補正S", "Correct S");
-  const char* const steps[] = {"0", "5", "10", "15", "20"};
-  for (int i = 0; i < 5; ++i) plain(correct, 0x90D0 + i, steps[i]);
-  TMenuItem* temp_tool = add(m, 0, "ツール一時切り替え", "temp tool change");
-  add(temp_tool, 0x90CA, "なし", "none");
-  plain(temp_tool, 0x90CB, "300");
-  plain(temp_tool, 0x90CC, "500");
+  TMenuItem* autosave = add_bilingual_menu_item(m, "自動保存", "auto save", 0);
+  add(autosave, cmd::option_autosave_off);
+  add(autosave, cmd::option_autosave_5min);
+  add(autosave, cmd::option_autosave_10min);
+  add(autosave, cmd::option_autosave_15min);
+  add(autosave, cmd::option_autosave_20min);
+  TMenuItem* correct = add_bilingual_menu_item(m, "補正S", "Correct S", 0);
+  for (int id = cmd::option_correction_s_0; id <= cmd::option_correction_s_20; ++id) add(correct, id);
+  TMenuItem* temp_tool = add_bilingual_menu_item(m, "ツール一時切り替え", "temp tool change", 0);
+  add(temp_tool, cmd::option_temp_tool_off);
+  add(temp_tool, cmd::option_temp_tool_300);
+  add(temp_tool, cmd::option_temp_tool_500);
   for (TMenuItem* sub : {autosave, correct})
     sub->OnClick = [this](TObject* s) { check_popup(static_cast<TMenuItem*>(s)); };
   add_menu_separator(m);
-  add(m, 0x9061, "分割 なし", "div none");
-  add(m, 0x9062, "分割 2x2", "div 2x2");
-  add(m, 0x9063, "分割 4x4", "div 4x4");
-  add(m, 0x9064, "分割 4x4 B", "div 4x4B");
-  add(m, 0x9060, "分割 切り抜き", "div 切り抜き");
-  plain(m, 0x9068, "着せ替え書きだし");
+  add(m, cmd::option_division_none);
+  add(m, cmd::option_division_2x2);
+  add(m, cmd::option_division_4x4);
+  add(m, cmd::option_division_4x4_b);
+  add(m, cmd::option_crop_to_division);
+  add(m, cmd::option_export_kisekae);
   add_menu_separator(m);
-  add(m, 0x9081, "temp dir(要再起動)", "temp dir");
+  add(m, cmd::option_temp_dir);
   add_menu_separator(m);
-  add(m, 0x9026, "ツールボックス 幅 +1", "tool box width +1");
-  add(m, 0x9027, "ツールボックス 幅 -1", "tool box width -1");
+  add(m, cmd::option_tool_box_wider);
+  add(m, cmd::option_tool_box_narrower);
   add_menu_separator(m);
-  plain(m, 0x9028, "hsvコントロール 反転");
-  plain(m, 0x9013, "hsvコントロール 切り替え");
-  plain(m, 0x8551, "上のレイヤー");
-  plain(m, 0x8550, "下のレイヤー");
+  add(m, cmd::option_hsv_control_reverse);
+  add(m, cmd::option_toggle_hsv_control_style);
+  add(m, cmd::layer_select_above);
+  add(m, cmd::layer_select_below);
   add_menu_separator(m);
-  plain(m, 0x90E0, "SIMDを使用しない");
-  plain(m, 0x90E4, "SSE2を使用する");
+  add(m, cmd::option_no_simd);
+  add(m, cmd::option_use_sse2);
   add_menu_separator(m);
-  plain(m, 0x9055, "マルチタッチ風手のひらツール");
+  add(m, cmd::option_multi_touch_hand);
 }
 
 // --- opening and choosing ------------------------------------------------------
@@ -496,7 +499,8 @@ void TKorvelMenu::update_menu_items(TMenuItem* item) {
   for (int i = 0; i < item->Count(); ++i) {
     TMenuItem* c = item->Items(i);
     c->SetEnabled(is_command_enabled(c->Tag));
-    if (c->Tag == 0x9070 || contains(kBrushCheckedIds, c->Tag)) c->SetChecked(is_state_checked(c->Tag));
+    if (c->Tag == cmd::option_correction_quality_on || contains(kBrushCheckedIds, c->Tag))
+      c->SetChecked(is_state_checked(c->Tag));
     const c_cmd_info* info = find_cmd_info(c->Tag);
     const c_shortcut* s = info ? &info->shortcuts[0] : nullptr;
     c->SetShortCutText(s && s->key ? menu_shortcut_text(s->mods_word(), s->key) : "");
@@ -511,7 +515,7 @@ void TKorvelMenu::run_item(TMenuItem* item) {
     // submenus with a command id are never chosen themselves.
     return;
   }
-  if (tag == kRecentId) {
+  if (tag == cmd::file_recent) {
     const auto at = std::find(recent_items.begin(), recent_items.end(), item);
     if (at == recent_items.end()) return;
     const std::size_t index = std::size_t(at - recent_items.begin());
@@ -519,7 +523,7 @@ void TKorvelMenu::run_item(TMenuItem* item) {
     if (c_paint_app* app = get_app()) app->open_file(recent_paths[index]);
     return;
   }
-  if (tag == kSizeId) {
+  if (tag == cmd::file_new_with_last_size) {
     int width = get_param_int(20001), height = get_param_int(20002);
     const int resolution_param = edition.grey ? 20004 : 20003;
     int resolution = int(get_param_double(resolution_param));
@@ -533,7 +537,7 @@ void TKorvelMenu::run_item(TMenuItem* item) {
       params->set_param_double(20002, height);
       params->set_param_double(resolution_param, resolution);
     }
-    execute_command(kSizeId);
+    execute_command(cmd::file_new_with_last_size);
     return;
   }
   execute_command(tag);
@@ -578,7 +582,7 @@ void TKorvelMenu::window_popup(TMenuItem* item) {
   if (get_app())
     for (int i = 0; i < item->Count(); ++i) {
       TMenuItem* c = item->Items(i);
-      if (c->Tag != kSeparatorTag && c->Count() == 0) c->SetChecked(is_window_item_checked(c->Tag));
+      if (c->Tag != cmd::none && c->Count() == 0) c->SetChecked(is_window_item_checked(c->Tag));
     }
   update_menu_items(item);
 }
@@ -590,7 +594,7 @@ void TKorvelMenu::script_popup(TMenuItem*) {
   const std::optional<std::vector<std::string>> names = sources.menu_scripts();
   if (!names) return;
   scripts_built = true;
-  for (std::size_t i = 0; i < names->size(); ++i) add_script_menu_item((*names)[i], kScriptBase + int(i));
+  for (std::size_t i = 0; i < names->size(); ++i) add_script_menu_item((*names)[i], cmd::script_first + int(i));
 }
 
 c_script_menu* TKorvelMenu::find_script_menu(const std::string& key) {

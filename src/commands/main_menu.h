@@ -2,15 +2,18 @@
 // windows that carry one.
 //
 // Every item carries its command id in its Tag (0 for top-level items and
-// plain submenus, 0x8000 for separators, which no group owns and so report
-// disabled). Every item's OnClick is update_menu_items, which the class library
-// calls both when an item is chosen and just before its submenu opens: it
-// refreshes the children (enabled state, check marks of the brush items, the
-// shortcut text of the command catalogue's first shortcut), then runs the
-// item's own command. The File, Layer, Select, View, Window and "α" menus set
-// their check marks (and File its recent items) first; the Script menu adds the
-// menu scripts on its first opening. While a plug-in is loaded when the menu is
-// built, the Window menu has an item for each of the three plug-in windows.
+// plain submenus, cmd::none for separators, which no group owns and so report
+// disabled). The command items take their captions from the command table
+// (base/ids/cmd_table.inc); the menus' order, separators and edition
+// conditions are written here. Every item's OnClick is update_menu_items,
+// which the class library calls both when an item is chosen and just before
+// its submenu opens: it refreshes the children (enabled state, check marks of
+// the brush items, the shortcut text of the command catalogue's first
+// shortcut), then runs the item's own command. The File, Layer, Select, View,
+// Window and "α" menus set their check marks (and File its recent items)
+// first; the Script menu adds the menu scripts on its first opening. While a
+// plug-in is loaded when the menu is built, the Window menu has an item for
+// each of the three plug-in windows.
 //
 // The menu of a main window other than window 0 has no Window, Script, Brush
 // or "α" menu.
@@ -75,6 +78,9 @@ public:
   TMenuItem* add_menu_item(TMenuItem* parent, const std::string& caption, int tag);
   TMenuItem* add_bilingual_menu_item(TMenuItem* parent, const std::string& japanese, const std::string& english,
                                      int tag);
+  // The command's item, its captions from the command table: the English one
+  // with the English interface when the row has one, else the menu caption.
+  TMenuItem* add_command_item(TMenuItem* parent, int id);
   TMenuItem* add_menu_separator(TMenuItem* parent);
 
   // The OnClick of every item (see above).
