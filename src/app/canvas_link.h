@@ -16,7 +16,7 @@ public:
   // True while the left mouse button is held on the active canvas view:
   // commands that change a picture or the tool refuse then.
   virtual bool mouse_down();
-  // Runs a view command (0x8B00 … 0x8BFE) on the view; nothing for a null
+  // Runs a view command (group cmd::group_view) on the view; nothing for a null
   // view (app/view_commands.h).
   virtual void execute_view_command(PicView* view, int id);
   // Whether the view command may run on the view (the view may be null).

@@ -11,7 +11,7 @@ public:
   virtual ~c_command_host() = default;
   // Runs a command (commands/execute_command.h).
   virtual void execute_command(int id) = 0;
-  // The command bound to the key combination, 0x8000 when none.
+  // The command bound to the key combination, cmd::none when none.
   virtual int get_command_for_key(int key, bool ctrl, bool shift, bool alt) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "app/message_box.h"
 #include "app/paint_app.h"
 #include "base/edition.h"
+#include "base/ids/cmd_ids.h"
 #include "base/task_mgr.h"
 #include "picture/mode_flags.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -34,7 +35,7 @@ void show_layer_option_dialog(Layer* layer) {
   Pic* picture = layer->picture;
   c_modal_topmost modal;
   if (app->layer_option_form.run(layer) != 1) return;
-  c_pic_set_cmd cmd(picture, 0x8536);
+  c_pic_set_cmd cmd(picture, cmd::layer_rename);
   picture->layer_edit.set_name(layer, app->layer_option_form.name);
 }
 
@@ -43,7 +44,7 @@ void show_channel_option_dialog(Pic* picture, AlphaChannel* channel) {
   if (!app || !picture || !channel) return;
   c_modal_topmost modal;
   if (app->channel_option_form.run(channel) != 1) return;
-  c_pic_set_cmd cmd(picture, 0x8618);
+  c_pic_set_cmd cmd(picture, cmd::select_rename_channel);
   picture->rename_channel(channel, app->channel_option_form.name);
 }
 std::string about_text() {

@@ -22,9 +22,11 @@ class c_brush_set;
 // Preferences: loads the settings into the dialog and runs it under a modal
 // guard.
 void show_option_dialog();
-// Layer name dialog; on OK renames the layer with undo (command 0x8536).
+// Layer name dialog; on OK renames the layer with undo (command
+// cmd::layer_rename).
 void show_layer_option_dialog(Layer* layer);
-// Channel name dialog; on OK renames the channel (command 0x8618).
+// Channel name dialog; on OK renames the channel (command
+// cmd::select_rename_channel).
 void show_channel_option_dialog(Pic* picture, AlphaChannel* channel);
 // Brush set dialog: 1 on OK, else 2.
 int show_brush_set_dialog(c_brush_set* set);

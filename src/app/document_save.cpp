@@ -4,6 +4,7 @@
 #include "app/paint_app.h"
 #include "base/debug_log.h"
 #include "base/file_names.h"
+#include "base/ids/cmd_ids.h"
 #include "base/save_options.h"
 #include "base/text_helpers.h"
 #include "base/write_stream_temp.h"
@@ -22,7 +23,7 @@ namespace paint {
 
 namespace {
 
-constexpr int save_command_id = 0x8203;
+constexpr int save_command_id = cmd::file_save;
 
 std::string in_folder(std::string folder, const std::string& name) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';

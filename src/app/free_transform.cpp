@@ -1,4 +1,5 @@
-// Command 33572: the free transform run as a modal window over the main window.
+// Command cmd::edit_free_transform: the free transform run as a modal window
+// over the main window.
 #include "app/app_access.h"
 #include "app/paint_app.h"
 #include "picture/pic.h"

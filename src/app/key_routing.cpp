@@ -7,6 +7,7 @@
 #include "app/command_host.h"
 #include "app/key_presets.h"
 #include "app/paint_app.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "brush/brush_settings_text.h"
 #include "brush/color_mgr.h"
@@ -24,8 +25,6 @@ namespace paint {
 
 namespace {
 
-constexpr int kNoCommand = 0x8000;
-constexpr int kLassoTool = 0x8C22;
 constexpr int kToolSwitchParam = 30613;
 constexpr uint32_t kQuickPressMs = 300;
 
@@ -60,7 +59,7 @@ void set_current_layer_if_there(Layer* layer) {
 
 bool is_plain_key(int key) { return key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU && key != VK_SPACE; }
 
-bool is_tool_command(int id) { return id >= 0x8C01 && id <= 0x8C9F; }
+bool is_tool_command(int id) { return id >= cmd::tool_choose_first && id <= cmd::tool_choose_last; }
 
 void reset_key_routing() { routing = c_key_routing(); }
 
@@ -132,9 +131,9 @@ void c_app1::key_down(WORD key, unsigned shift) {
 
   c_command_host* commands = get_command_host();
   const int command =
-      commands ? commands->get_command_for_key(key, key_state.ctrl, key_state.shift, key_state.alt) : kNoCommand;
-  if (command == kLassoTool) lasso_finish_key = key;
-  if (command == kNoCommand) return;
+      commands ? commands->get_command_for_key(key, key_state.ctrl, key_state.shift, key_state.alt) : cmd::none;
+  if (command == cmd::tool_lasso) lasso_finish_key = key;
+  if (command == cmd::none) return;
   if (is_tool_command(command)) {
     held_tool = get_current_tool_id();
     held_since = timeGetTime();

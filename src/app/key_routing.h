@@ -37,7 +37,7 @@ bool apply_key_binding_state(int key);
 bool restore_key_binding_state();
 // Every key but Shift, Ctrl, Alt and Space.
 bool is_plain_key(int key);
-// 0x8C01 … 0x8C9F.
+// The commands that choose a tool: cmd::tool_choose_first … cmd::tool_choose_last.
 bool is_tool_command(int id);
 // Forgets the current binding and the time of the last press (start-up and
 // tests).

@@ -26,6 +26,7 @@
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
 #include "base/edition.h"
+#include "base/ids/cmd_ids.h"
 #include "view/canvas/canvas_window.h"
 #include "view/canvas/game_pad.h"
 #include "view/canvas/view_handle.h"
@@ -494,18 +495,23 @@ c_app1::~c_app1() = default;
 
 TForm* c_app1::get_panel_form(int id) const {
   switch (id) {
-    case 0x8D01: return brush_form;
-    case 0x8D02: return layer_form;
-    case 0x8D03: return color_form;
-    case 0x8D04: return navi_form;
-    case 0x8D07: return brush_set_form;
-    case 0x8D08: return tool_option_form;
-    case 0x8D0A: return unused_form;
-    case 0x8D11: case 0x8D12: case 0x8D13: case 0x8D14: return custom_forms[id - 0x8D10];
-    case 0x8D1B: return panel1_form;
-    case 0x8D1C: return panel2_form;
-    case 0x8D28: return lview_form;
-    case 0x8D90: case 0x8D91: case 0x8D92: return plus_forms[id - 0x8D90];
+    case cmd::window_brush: return brush_form;
+    case cmd::window_layer: return layer_form;
+    case cmd::window_color: return color_form;
+    case cmd::window_navigator: return navi_form;
+    case cmd::window_brush_set: return brush_set_form;
+    case cmd::window_tool_option: return tool_option_form;
+    case cmd::window_unused_form: return unused_form;
+    case cmd::window_custom_1:
+    case cmd::window_custom_2:
+    case cmd::window_custom_3:
+    case cmd::window_custom_4: return custom_forms[id - cmd::window_custom_1 + 1];
+    case cmd::window_panel_1: return panel1_form;
+    case cmd::window_panel_2: return panel2_form;
+    case cmd::window_layer_view: return lview_form;
+    case cmd::window_plus_form_0:
+    case cmd::window_plus_form_1:
+    case cmd::window_plus_form_2: return plus_forms[id - cmd::window_plus_form_0];
     default: return nullptr;
   }
 }

@@ -328,10 +328,11 @@ class c_app1 : public c_app0 {
 public:
   ~c_app1() override;
 
-  // The panel window a window-menu command names (0x8D01 brush, 0x8D02 layer,
-  // 0x8D03 colour, 0x8D04 navigator, 0x8D07 brush sets, 0x8D08 tool options,
-  // 0x8D0A an unused slot, 0x8D11–0x8D14 custom 1–4, 0x8D28 layer view,
-  // 0x8D90–0x8D92 plug-in panels 0–2), or null.
+  // The panel window a window-menu command names (cmd::window_brush,
+  // window_layer, window_color, window_navigator, window_brush_set,
+  // window_tool_option, window_unused_form (an unused slot),
+  // window_custom_1 … 4, window_layer_view, window_plus_form_0 … 2 for the
+  // plug-in panels), or null.
   TForm* get_panel_form(int command_id) const;
 
   // Runs the queued messages first in, first out, each once, and deletes them;
@@ -476,12 +477,12 @@ public:
   // The same test for one view, with the current tool's cursor.
   void update_view_cursor(c_view* view);
   void open_view(Pic* picture, bool no_window = false) override;
-  // Command 33572: the free transform of the active picture's current layer
-  // (free_transform.cpp). A modal window laid over the active main window,
-  // with its own view where the active view is, lifts the layer, previews the
-  // transform from the idle step and commits it however the window closes;
-  // modal_form and running_transform are set while it runs. Nothing without
-  // an active picture.
+  // Command cmd::edit_free_transform: the free transform of the active
+  // picture's current layer (free_transform.cpp). A modal window laid over the
+  // active main window, with its own view where the active view is, lifts the
+  // layer, previews the transform from the idle step and commits it however the
+  // window closes; modal_form and running_transform are set while it runs.
+  // Nothing without an active picture.
   void free_transform();
 
   // The Tab key: hides the panel windows, the tool box and the side panels

@@ -6,6 +6,7 @@
 #include "app/rulers.h"
 #include "app/ui_link.h"
 #include "app/zoom_steps.h"
+#include "base/ids/cmd_ids.h"
 #include "picture/pic.h"
 #include "sgui/ui_mgr.h"
 #include "view/canvas/canvas_view.h"
@@ -36,69 +37,89 @@ PicView* active_pic_view() {
 void view_execute_command(PicView* view, int id) {
   if (!view) return;
   switch (id) {
-    case 0x8B01:
+    case cmd::view_new_view:
       new_main_form();
       open_view_of(view->pic);
       return;
-    case 0x8B02: {
+    case cmd::view_new_mirror_view: {
       new_main_form();
       open_view_of(view->pic);
       PicView* opened = active_pic_view();
       if (opened && opened != view) view->set_mirror_view(opened);
       return;
     }
-    case 0x8B03: open_view_of(view->pic); return;
-    case 0x8B04:
+    case cmd::view_new_tab: open_view_of(view->pic); return;
+    case cmd::view_new_window_windowless:
       new_main_form();
       open_windowless_view(view->pic);
       return;
-    case 0x8B05: open_windowless_view(view->pic); return;
-    case 0x8B23:
+    case cmd::view_new_tab_windowless: open_windowless_view(view->pic); return;
+    case cmd::view_next_view:
       if (c_ui_mgr* m = get_ui_mgr()) m->next_tab();
       return;
-    case 0x8B24: toggle_rulers(view->pic); return;
+    case cmd::view_ruler: toggle_rulers(view->pic); return;
     default:
       if (auto* canvas = dynamic_cast<CanvasView*>(view)) canvas->execute_view_command(id);
   }
 }
 
 bool is_view_command_enabled(PicView* view, int id) {
-  if ((id >= 0x8B61 && id <= 0x8B66) || (id >= 0x8B71 && id <= 0x8B76)) return true;
+  if ((id >= cmd::view_load_vanishing_point_1 && id <= cmd::view_load_vanishing_point_6) ||
+      (id >= cmd::view_save_vanishing_point_1 && id <= cmd::view_save_vanishing_point_6))
+    return true;
   if (!view) return false;
   const Pic* picture = get_active_pic();
   switch (id) {
-    case 0x8B01:
-    case 0x8B02:
-    case 0x8B04: return true;
-    case 0x8B03:
-    case 0x8B05: return tab_bar_shown();
-    case 0x8B11:
+    case cmd::view_new_view:
+    case cmd::view_new_mirror_view:
+    case cmd::view_new_window_windowless: return true;
+    case cmd::view_new_tab:
+    case cmd::view_new_tab_windowless: return tab_bar_shown();
+    case cmd::view_reset:
       // The mirror flags are not part of the test: a mirrored view at scale 1,
       // angle 0 and the picture centre stays disabled.
       return picture && !(view->scale == 1 && view->angle == 0 && view->center_x == double(picture->width / 2) &&
                           view->center_y == double(picture->height / 2));
-    case 0x8B12:
-    case 0x8B18: return get_max_zoom() > view->scale;
-    case 0x8B13:
-    case 0x8B19: return get_min_zoom() < view->scale;
-    case 0x8B14: return view->scale != 1;
-    case 0x8B15: return !view->is_fit_to_window_rotated();
-    case 0x8B16: return !view->is_fit_to_window();
-    case 0x8B17: return view->angle != 0;
-    case 0x8B23: {
+    case cmd::view_zoom_in:
+    case cmd::view_zoom_in_at_cursor: return get_max_zoom() > view->scale;
+    case cmd::view_zoom_out:
+    case cmd::view_zoom_out_at_cursor: return get_min_zoom() < view->scale;
+    case cmd::view_actual_size: return view->scale != 1;
+    case cmd::view_fit_to_window_rotated: return !view->is_fit_to_window_rotated();
+    case cmd::view_fit_to_window: return !view->is_fit_to_window();
+    case cmd::view_reset_rotation: return view->angle != 0;
+    case cmd::view_next_view: {
       c_paint_app* app = get_app();
       return app && app->views.size() > 1;
     }
-    case 0x8B24:
-    case 0x8B50:
-    case 0x8B51:
-    case 0x8B52:
-    case 0x8B53: return picture != nullptr;
-    case 0x8B25: return picture && picture->rulers_shown;
-    case 0x8B20: case 0x8B21: case 0x8B22: case 0x8B26: case 0x8B27: case 0x8B28: case 0x8B29:
-    case 0x8B30: case 0x8B31: case 0x8B32: case 0x8B33: case 0x8B38: case 0x8B39:
-    case 0x8B40: case 0x8B41: case 0x8B42: case 0x8B43: case 0x8B44: case 0x8B45: case 0x8B46:
-    case 0x8B47: case 0x8B48:
+    case cmd::view_ruler:
+    case cmd::view_rotation_symmetry_center:
+    case cmd::view_mirror_symmetry_axis:
+    case cmd::view_rotation_symmetry_center_at_cursor:
+    case cmd::view_mirror_symmetry_axis_at_cursor: return picture != nullptr;
+    case cmd::view_ruler_change_axis: return picture && picture->rulers_shown;
+    case cmd::view_mirror:
+    case cmd::view_mirror_vert:
+    case cmd::view_antialias:
+    case cmd::view_hq_a:
+    case cmd::view_hq_b:
+    case cmd::view_mirror_at_cursor:
+    case cmd::view_mirror_vert_at_cursor:
+    case cmd::view_scroll_left:
+    case cmd::view_scroll_right:
+    case cmd::view_scroll_up:
+    case cmd::view_scroll_down:
+    case cmd::view_rotate_step_back:
+    case cmd::view_rotate_step_forward:
+    case cmd::view_rotate_cw:
+    case cmd::view_rotate_ccw:
+    case cmd::view_rotate_cw_large:
+    case cmd::view_rotate_ccw_large:
+    case cmd::view_rotate_cw_at_cursor:
+    case cmd::view_rotate_ccw_at_cursor:
+    case cmd::view_rotate_cw_large_at_cursor:
+    case cmd::view_rotate_ccw_large_at_cursor:
+    case cmd::view_rotate_180_at_cursor:
       return true;
     default: return false;
   }

@@ -1,7 +1,7 @@
-// The view commands (0x8B01 … 0x8B76) as the menu, the key bindings and the
-// scripts reach them: those that open windows or views, step through the
-// tabs or switch the rulers run here; every other one runs on the canvas
-// view itself (CanvasView::execute_view_command).
+// The view commands (cmd::view_new_view … cmd::view_save_vanishing_point_6)
+// as the menu, the key bindings and the scripts reach them: those that open
+// windows or views, step through the tabs or switch the rulers run here; every
+// other one runs on the canvas view itself (CanvasView::execute_view_command).
 #pragma once
 
 namespace paint {

@@ -52,13 +52,13 @@ public:
 
   // The user shortcut file: read at the end of construction, written first at
   // destruction (UTF-8, CR LF, through a temporary file; older files in
-  // Shift-JIS read too). A line is the id minus 0x8000 in decimal, a blank,
+  // Shift-JIS read too). A line is the id minus cmd::base in decimal, a blank,
   // the name, then " {" + shortcut_to_text + "} " for each slot that holds a
   // key or a modifier: "516 名前を付けて保存... {Ctrl + Shift + S} ". Entries
   // without a name are not written.
   void load_user_shortcuts();
   void save_user_shortcuts() const;
-  // One line of the file: the first decimal number (+ 0x8000) is the id, the
+  // One line of the file: the first decimal number (+ cmd::base) is the id, the
   // text up to the first "{" the name (trimmed), then up to three braced
   // shortcuts; the id takes the name and exactly these shortcuts (a line
   // without braces removes them all), or is appended. A line without a

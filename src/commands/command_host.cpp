@@ -2,6 +2,7 @@
 // the settings owner adds it beside itself.
 #include "app/command_host.h"
 
+#include "base/ids/cmd_ids.h"
 #include "base/services.h"
 #include "commands/config.h"
 #include "commands/execute_command.h"
@@ -15,7 +16,7 @@ public:
   void execute_command(int id) override { paint::execute_command(id); }
   int get_command_for_key(int key, bool ctrl, bool shift, bool alt) override {
     c_config* config = get_config();
-    return config ? config->get_command_for_key(key, ctrl, shift, alt) : 0x8000;
+    return config ? config->get_command_for_key(key, ctrl, shift, alt) : cmd::none;
   }
 };
 

@@ -3,6 +3,7 @@
 #include "app/app_access.h"
 #include "app/canvas_link.h"
 #include "app/paint_app.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "brush/brush_engine.h"
 #include "commands/app_operations.h"
@@ -447,42 +448,42 @@ void add(AppCommandSet& set, int id) {
 }  // namespace
 
 AppCommandSet::AppCommandSet() {
-  add<NewCmd>(*this, 0x8201);
-  add<New2Cmd>(*this, 0x8205);
-  add<OpenCmd>(*this, 0x8202);
-  add<SaveCmd>(*this, 0x8203);
-  add<SaveAsCmd>(*this, 0x8204);
-  add<SaveWebAsCmd>(*this, 0x8206);
-  add<ExitCmd>(*this, 0x8220);
-  add<UndoCmd>(*this, 0x8301);
-  add<RedoCmd>(*this, 0x8302);
-  add<CopyClipboardCmd>(*this, 0x8311);
-  add<CopyClipboardWithAlphaCmd>(*this, 0x8326);
-  add<CutCmd>(*this, 0x8312);
-  add<EraseCmd>(*this, 0x8314);
-  add<PasteClipboardCmd>(*this, 0x8313);
-  add<PasteClipboardWithAlphaCmd>(*this, 0x8325);
-  add<FillCmd>(*this, 0x830A);
-  add<NewLayerCmd>(*this, 0x8501);
-  add<NewGroupCmd>(*this, 0x8539);
-  add<ClearLayerCmd>(*this, 0x850A);
-  add<DuplicateLayerCmd>(*this, 0x8502);
-  add<DuplicateFolderCmd>(*this, 0x8517);
-  add<DuplicateFolderVisibleOnlyCmd>(*this, 0x8518);
-  add<DeleteLayerCmd>(*this, 0x8503);
-  add<MergeDownLayerCmd>(*this, 0x8504);
-  add<DryLayerCmd>(*this, 0x8552);
-  add<ExtractLineCmd>(*this, 0x8510);
-  add<VReverseLayerCmd>(*this, 0x8512);
-  add<HReverseLayerCmd>(*this, 0x8511);
-  add<SelectAllCmd>(*this, 0x8601);
-  add<DeselectCmd>(*this, 0x8602);
-  add<SelectInverseCmd>(*this, 0x8603);
-  add<SelectModifyExpandCmd>(*this, 0x8610);
-  add<SelectModifyContractCmd>(*this, 0x8611);
-  add<SelectModifyExpand1pxCmd>(*this, 0x8630);
-  add<SelectModifyContract1pxCmd>(*this, 0x8631);
-  add<SelectShowCmd>(*this, 0x8613);
+  add<NewCmd>(*this, cmd::file_new);
+  add<New2Cmd>(*this, cmd::file_new_with_last_size);
+  add<OpenCmd>(*this, cmd::file_open);
+  add<SaveCmd>(*this, cmd::file_save);
+  add<SaveAsCmd>(*this, cmd::file_save_as);
+  add<SaveWebAsCmd>(*this, cmd::file_save_web_as);
+  add<ExitCmd>(*this, cmd::file_exit);
+  add<UndoCmd>(*this, cmd::edit_undo);
+  add<RedoCmd>(*this, cmd::edit_redo);
+  add<CopyClipboardCmd>(*this, cmd::edit_copy);
+  add<CopyClipboardWithAlphaCmd>(*this, cmd::edit_copy_with_alpha);
+  add<CutCmd>(*this, cmd::edit_cut);
+  add<EraseCmd>(*this, cmd::edit_erase);
+  add<PasteClipboardCmd>(*this, cmd::edit_paste);
+  add<PasteClipboardWithAlphaCmd>(*this, cmd::edit_paste_with_alpha);
+  add<FillCmd>(*this, cmd::edit_fill);
+  add<NewLayerCmd>(*this, cmd::layer_new);
+  add<NewGroupCmd>(*this, cmd::layer_new_folder);
+  add<ClearLayerCmd>(*this, cmd::layer_clear);
+  add<DuplicateLayerCmd>(*this, cmd::layer_duplicate);
+  add<DuplicateFolderCmd>(*this, cmd::layer_duplicate_folder);
+  add<DuplicateFolderVisibleOnlyCmd>(*this, cmd::layer_duplicate_folder_visible);
+  add<DeleteLayerCmd>(*this, cmd::layer_delete);
+  add<MergeDownLayerCmd>(*this, cmd::layer_merge_down);
+  add<DryLayerCmd>(*this, cmd::layer_dry);
+  add<ExtractLineCmd>(*this, cmd::layer_extract_line);
+  add<VReverseLayerCmd>(*this, cmd::layer_vreverse);
+  add<HReverseLayerCmd>(*this, cmd::layer_hreverse);
+  add<SelectAllCmd>(*this, cmd::select_all);
+  add<DeselectCmd>(*this, cmd::select_deselect);
+  add<SelectInverseCmd>(*this, cmd::select_invert);
+  add<SelectModifyExpandCmd>(*this, cmd::select_modify_expand);
+  add<SelectModifyContractCmd>(*this, cmd::select_modify_contract);
+  add<SelectModifyExpand1pxCmd>(*this, cmd::select_modify_expand_1px);
+  add<SelectModifyContract1pxCmd>(*this, cmd::select_modify_contract_1px);
+  add<SelectShowCmd>(*this, cmd::select_show);
 }
 
 Command* AppCommandSet::find(int id) const {

@@ -2,6 +2,7 @@
 
 #include "app/message_box.h"
 #include "base/edition.h"
+#include "base/ids/cmd_ids.h"
 #include "base/kvconfig.h"
 #include "base/layout_config.h"
 #include "base/param_table.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int undo_limit_param = 30003;
 constexpr int undo_limit_copy_param = 30002;
-constexpr int no_command = 0x8000;
 
 std::string config_path(const char* name) { return get_kv_dir() + "/config/" + name; }
 
@@ -115,13 +115,13 @@ void c_config::write_params() {
 }
 
 int c_config::get_command_for_key(int key, bool ctrl, bool shift, bool alt) const {
-  if (!cmd_info_list) return no_command;
+  if (!cmd_info_list) return cmd::none;
   c_key_mods mods;
   mods.alt = alt ? 1 : 0;
   mods.shift = shift ? 1 : 0;
   mods.ctrl = ctrl ? 1 : 0;
   const c_cmd_info* info = cmd_info_list->find_by_shortcut(mods.word(), key);
-  return info ? info->id : no_command;
+  return info ? info->id : cmd::none;
 }
 
 void c_config::param_set(int id) {

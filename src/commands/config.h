@@ -60,7 +60,7 @@ public:
   // into the main store.
   void write_params();
 
-  // The command bound to a key combination, 0x8000 when none (or no catalogue).
+  // The command bound to a key combination, cmd::none when none (or no catalogue).
   int get_command_for_key(int key, bool ctrl, bool shift, bool alt) const;
 
   // The command catalogue; null until the end of load.

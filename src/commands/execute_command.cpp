@@ -5,6 +5,7 @@
 #include "app/color_mgr.h"
 #include "app/message_box.h"
 #include "app/sounds.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "brush/brush.h"
 #include "commands/command.h"
@@ -22,10 +23,7 @@ namespace paint {
 
 namespace {
 
-constexpr int kFreeTransform = 0x8324;
-constexpr int kCropToDivision = 0x9060;
-
-bool in_group(int id, int group) { return id >= group && id <= group + 0xFE; }
+bool in_group(int id, int group) { return id >= group && id <= group + cmd::group_span; }
 
 using handlers::mouse_up;
 
@@ -39,11 +37,19 @@ void execute_view_command(int id) { canvas_link().execute_view_command(get_activ
 void do_nothing(int) {}
 
 const c_group groups[] = {
-    {0x8200, execute_file_command},   {0x8300, execute_edit_command},   {0x8500, execute_layer_command},
-    {0x8700, execute_path_command},   {0x8400, execute_image_command},  {0x8600, execute_select_command},
-    {0x8B00, execute_view_command},   {0x8D00, execute_window_command}, {0x8C00, execute_tool_command},
-    {0x8E00, execute_help_command},   {0x8900, execute_sample_brush_command},
-    {0x9100, run_menu_script_command}, {0x9B00, do_nothing},
+    {cmd::group_file, execute_file_command},
+    {cmd::group_edit, execute_edit_command},
+    {cmd::group_layer, execute_layer_command},
+    {cmd::group_path, execute_path_command},
+    {cmd::group_image, execute_image_command},
+    {cmd::group_select, execute_select_command},
+    {cmd::group_view, execute_view_command},
+    {cmd::group_window, execute_window_command},
+    {cmd::group_tool, execute_tool_command},
+    {cmd::group_help, execute_help_command},
+    {cmd::group_sample_brush, execute_sample_brush_command},
+    {cmd::group_script, run_menu_script_command},
+    {cmd::group_recorder, do_nothing},
 };
 
 void dispatch(int id) {
@@ -65,7 +71,7 @@ void run(int id) {
   }
   if (!is_command_enabled(id)) return;
   Pic* p = get_active_pic();
-  if (p && id == kFreeTransform && p->floating) p->commit_float();
+  if (p && id == cmd::edit_free_transform && p->floating) p->commit_float();
   play_command_sound(id);
   // The scope resets the picture's command also when the handler throws.
   c_pic_set_cmd scope(p, uses_picture_command_scope(id) ? id : 0);
@@ -78,63 +84,63 @@ struct c_sound {
 };
 
 const c_sound sounds[] = {
-    {0x8301, "undo"},
-    {0x8302, "redo"},
-    {0x8201, "new_image"},
-    {0x8205, "new_image2"},
-    {0x8202, "open_image"},
-    {0x8203, "save_image"},
-    {0x8208, "close"},
-    {0x8204, "save_image_as"},
-    {0x8311, "copy"},
-    {0x8312, "cut"},
-    {0x8313, "paste"},
-    {0x8326, "copy"},
-    {0x8325, "paste"},
-    {0x8314, "erase"},
-    {0x830A, "fill"},
-    {0x8401, "canvas_size"},
-    {0x8402, "tone_curve"},
-    {0x8403, "tone_curve_hsv"},
-    {0x8501, "new_layer"},
-    {0x8513, "new_1bit_layer"},
-    {0x8514, "new_8bit_layer"},
-    {0x8503, "delete_layer"},
-    {0x8502, "duplicate_layer"},
-    {0x8517, "duplicate_folder"},
-    {0x8518, "duplicate_folder"},
-    {0x8539, "new_folder"},
-    {0x8504, "merge_down_layer"},
-    {0x8552, "dry_layer"},
-    {0x8510, "extract_line"},
-    {0x8538, "display_current_layer"},
-    {0x8B12, "zoomin"},
-    {0x8B13, "zoomout"},
-    {0x8B20, "hreverse"},
-    {0x8B21, "vreverse"},
-    {0x8B28, "hreverse"},
-    {0x8B29, "vreverse"},
-    {0x8601, "select_all"},
-    {0x8602, "deselect"},
-    {0x8610, "select_modify_expand"},
-    {0x8611, "select_modify_contract"},
-    {0x8B01, "new_view"},
-    {0x8B03, "new_tab"},
-    {0x8E10, "version"},
-    {0x9022, "spuit_screen"},
-    {0x8C01, "brush_tool"},
-    {0x8C02, "erase_tool"},
-    {0x8C03, "sel_brush_tool"},
-    {0x8C04, "sel_erase_tool"},
-    {0x8C30, "hand_tool"},
-    {0x8C31, "zoom_tool"},
-    {0x8C32, "rotate_tool"},
-    {0x8C22, "lasso_tool"},
-    {0x8C25, "lasso_fill_tool"},
-    {0x8C20, "bucket_tool"},
-    {0x8C10, "spuit_tool"},
-    {0x8C24, "gradation_tool"},
-    {0x8C40, "move_tool"},
+    {cmd::edit_undo, "undo"},
+    {cmd::edit_redo, "redo"},
+    {cmd::file_new, "new_image"},
+    {cmd::file_new_with_last_size, "new_image2"},
+    {cmd::file_open, "open_image"},
+    {cmd::file_save, "save_image"},
+    {cmd::file_close, "close"},
+    {cmd::file_save_as, "save_image_as"},
+    {cmd::edit_copy, "copy"},
+    {cmd::edit_cut, "cut"},
+    {cmd::edit_paste, "paste"},
+    {cmd::edit_copy_with_alpha, "copy"},
+    {cmd::edit_paste_with_alpha, "paste"},
+    {cmd::edit_erase, "erase"},
+    {cmd::edit_fill, "fill"},
+    {cmd::image_canvas_size, "canvas_size"},
+    {cmd::image_tone_curve, "tone_curve"},
+    {cmd::image_tone_curve_hsv, "tone_curve_hsv"},
+    {cmd::layer_new, "new_layer"},
+    {cmd::layer_new_1bit, "new_1bit_layer"},
+    {cmd::layer_new_8bit, "new_8bit_layer"},
+    {cmd::layer_delete, "delete_layer"},
+    {cmd::layer_duplicate, "duplicate_layer"},
+    {cmd::layer_duplicate_folder, "duplicate_folder"},
+    {cmd::layer_duplicate_folder_visible, "duplicate_folder"},
+    {cmd::layer_new_folder, "new_folder"},
+    {cmd::layer_merge_down, "merge_down_layer"},
+    {cmd::layer_dry, "dry_layer"},
+    {cmd::layer_extract_line, "extract_line"},
+    {cmd::layer_show_current_only, "display_current_layer"},
+    {cmd::view_zoom_in, "zoomin"},
+    {cmd::view_zoom_out, "zoomout"},
+    {cmd::view_mirror, "hreverse"},
+    {cmd::view_mirror_vert, "vreverse"},
+    {cmd::view_mirror_at_cursor, "hreverse"},
+    {cmd::view_mirror_vert_at_cursor, "vreverse"},
+    {cmd::select_all, "select_all"},
+    {cmd::select_deselect, "deselect"},
+    {cmd::select_modify_expand, "select_modify_expand"},
+    {cmd::select_modify_contract, "select_modify_contract"},
+    {cmd::view_new_view, "new_view"},
+    {cmd::view_new_tab, "new_tab"},
+    {cmd::help_version, "version"},
+    {cmd::option_spuit_screen, "spuit_screen"},
+    {cmd::tool_brush, "brush_tool"},
+    {cmd::tool_erase, "erase_tool"},
+    {cmd::tool_sel_brush, "sel_brush_tool"},
+    {cmd::tool_sel_erase, "sel_erase_tool"},
+    {cmd::tool_hand, "hand_tool"},
+    {cmd::tool_zoom, "zoom_tool"},
+    {cmd::tool_rotate, "rotate_tool"},
+    {cmd::tool_lasso, "lasso_tool"},
+    {cmd::tool_lasso_fill, "lasso_fill_tool"},
+    {cmd::tool_bucket, "bucket_tool"},
+    {cmd::tool_spuit, "spuit_tool"},
+    {cmd::tool_gradation, "gradation_tool"},
+    {cmd::tool_move, "move_tool"},
 };
 
 int brush_int_param(int id) {
@@ -150,34 +156,35 @@ struct c_param_check {
 };
 
 const c_param_check param_checks[] = {
-    {0x9045, 0x9045, 30625, {}},
-    {0x9055, 0x9055, 30550, {}},
-    {0x9069, 0x9069, 30630, {}},
-    {0x9082, 0x9082, 30560, {}},
-    {0x8613, 0x8613, 30403, {}},
-    {0x90B3, 0x90B3, 30622, {}},
-    {0x90C7, 0x90C7, 30620, {}},
-    {0x90B4, 0x90BA, 30621, {60, 120, 180, 300, 600, 900, 1200}},
-    {0x90C0, 0x90C4, 30610, {0, 5, 10, 15, 20}},
-    {0x90CA, 0x90CC, 30613, {1000000, 300, 500}},
-    {0x90D0, 0x90D4, 30612, {0, 5, 10, 15, 20}},
+    {cmd::option_game_pad_xinput, cmd::option_game_pad_xinput, 30625, {}},
+    {cmd::option_multi_touch_hand, cmd::option_multi_touch_hand, 30550, {}},
+    {cmd::option_kisekae_assist, cmd::option_kisekae_assist, 30630, {}},
+    {cmd::option_line_eraser, cmd::option_line_eraser, 30560, {}},
+    {cmd::select_show, cmd::select_show, 30403, {}},
+    {cmd::option_auto_diff_save, cmd::option_auto_diff_save, 30622, {}},
+    {cmd::option_psd_save_ex, cmd::option_psd_save_ex, 30620, {}},
+    {cmd::option_diff_save_interval_first, cmd::option_diff_save_interval_last, 30621,
+     {60, 120, 180, 300, 600, 900, 1200}},
+    {cmd::option_autosave_off, cmd::option_autosave_20min, 30610, {0, 5, 10, 15, 20}},
+    {cmd::option_temp_tool_off, cmd::option_temp_tool_500, 30613, {1000000, 300, 500}},
+    {cmd::option_correction_s_0, cmd::option_correction_s_20, 30612, {0, 5, 10, 15, 20}},
 };
 
 }  // namespace
 
 bool is_allowed_on_vector_layer(int id) {
-  if (id == 0x8301 || id == 0x8302) return true;
-  if (id == 0x8C01) return true;
-  if (id == 0x8B21) return false;
-  if (id == 0x9011 || id == 0x9012) return true;
-  for (int group : {0x8200, 0x8500, 0x8D00, 0x8B00, 0x8E00})
+  if (id == cmd::edit_undo || id == cmd::edit_redo) return true;
+  if (id == cmd::tool_brush) return true;
+  if (id == cmd::view_mirror_vert) return false;
+  if (id == cmd::option_brush_size_up || id == cmd::option_brush_size_down) return true;
+  for (int group : {cmd::group_file, cmd::group_layer, cmd::group_window, cmd::group_view, cmd::group_help})
     if (in_group(id, group)) return true;
-  return id == 0x905A || id == 0x8CA1 || id == 0x8CA4;
+  return id == cmd::option_vector_auto_deselect || id == cmd::tool_shape_freehand || id == cmd::tool_shape_curve;
 }
 
 bool uses_picture_command_scope(int id) {
-  if (id == kCropToDivision) return true;
-  return !in_group(id, 0x8D00) && !in_group(id, 0x8B00) && !in_group(id, 0x9000);
+  if (id == cmd::option_crop_to_division) return true;
+  return !in_group(id, cmd::group_window) && !in_group(id, cmd::group_view) && !in_group(id, cmd::group_option);
 }
 
 void play_command_sound(int id) {
@@ -194,17 +201,17 @@ bool is_command_enabled(int id) {
   if (Layer* layer = get_pic_current_layer(get_active_pic());
       layer && layer->vector_stroke_layer && !is_allowed_on_vector_layer(id))
     return false;
-  if (in_group(id, 0x8200)) return is_file_command_enabled(id);
-  if (in_group(id, 0x8300)) return is_edit_command_enabled(id);
-  if (in_group(id, 0x8400)) return is_image_command_enabled(id);
-  if (in_group(id, 0x8500)) return is_layer_command_enabled(id);
-  if (in_group(id, 0x8700)) return is_path_command_enabled(id);
-  if (in_group(id, 0x8600)) return is_select_command_enabled(id);
-  if (in_group(id, 0x8B00)) return canvas_link().is_view_command_enabled(get_active_pic_view(), id);
-  if (in_group(id, 0x8D00)) return is_window_command_enabled(id);
-  if (in_group(id, 0x8C00)) return mouse_up();
-  if (in_group(id, 0x8E00)) return is_help_command_enabled(id);
-  for (int group : {0xA000, 0x8900, 0x9100, 0x9B00})
+  if (in_group(id, cmd::group_file)) return is_file_command_enabled(id);
+  if (in_group(id, cmd::group_edit)) return is_edit_command_enabled(id);
+  if (in_group(id, cmd::group_image)) return is_image_command_enabled(id);
+  if (in_group(id, cmd::group_layer)) return is_layer_command_enabled(id);
+  if (in_group(id, cmd::group_path)) return is_path_command_enabled(id);
+  if (in_group(id, cmd::group_select)) return is_select_command_enabled(id);
+  if (in_group(id, cmd::group_view)) return canvas_link().is_view_command_enabled(get_active_pic_view(), id);
+  if (in_group(id, cmd::group_window)) return is_window_command_enabled(id);
+  if (in_group(id, cmd::group_tool)) return mouse_up();
+  if (in_group(id, cmd::group_help)) return is_help_command_enabled(id);
+  for (int group : {cmd::group_unassigned, cmd::group_sample_brush, cmd::group_script, cmd::group_recorder})
     if (in_group(id, group)) return true;
   return is_option_command_enabled(id);
 }
@@ -214,29 +221,29 @@ bool is_command_checked(int id) {
   PicView* view = get_active_pic_view();
   ColorMgr* colors = get_app_color_mgr();
   switch (id) {
-    case 0x8538: return p && p->show_current_only;
-    case 0x8570: return layer_mask_paint_mode();
-    case 0x8B20: return view && view->mirror_h;
-    case 0x8B21: return view && view->mirror_v;
-    case 0x8B22: return view && view->antialias;
-    case 0x8B26: return view && view->high_quality_a;
-    case 0x8B27: return view && view->high_quality_b;
-    case 0x8B24: return p && p->rulers_shown;
-    case 0x9051: return colors && colors->get_link();
-    case 0x9052: return colors && colors->link_h;
-    case 0x9053: return colors && colors->link_s;
-    case 0x9054: return colors && colors->link_v;
-    case 0x9071: return brush_int_param(44) == 1;
-    case 0x9075: return brush_int_param(44) == 5;
-    case 0x907A: return brush_int_param(44) == 10;
-    case 0x9083: return brush_as_stamp();
-    case 0x90A0: return brush_int_param(39) != 0;
-    case 0x90A1: return brush_int_param(40) != 0;
-    case 0x90A2: return brush_int_param(41) != 0;
-    case 0x90A3: return brush_int_param(42) != 0;
-    case 0x90B0: return brush_int_param(46) != 0;
-    case 0x90E0: return get_param_int(30600) == 0;
-    case 0x90E4: return get_param_int(30600) > 3;
+    case cmd::layer_show_current_only: return p && p->show_current_only;
+    case cmd::layer_paint_mask: return layer_mask_paint_mode();
+    case cmd::view_mirror: return view && view->mirror_h;
+    case cmd::view_mirror_vert: return view && view->mirror_v;
+    case cmd::view_antialias: return view && view->antialias;
+    case cmd::view_hq_a: return view && view->high_quality_a;
+    case cmd::view_hq_b: return view && view->high_quality_b;
+    case cmd::view_ruler: return p && p->rulers_shown;
+    case cmd::option_link_colors: return colors && colors->get_link();
+    case cmd::option_link_h: return colors && colors->link_h;
+    case cmd::option_link_s: return colors && colors->link_s;
+    case cmd::option_link_v: return colors && colors->link_v;
+    case cmd::option_correction_quality_low: return brush_int_param(44) == 1;
+    case cmd::option_correction_quality_mid: return brush_int_param(44) == 5;
+    case cmd::option_correction_quality_high: return brush_int_param(44) == 10;
+    case cmd::option_brush_as_stamp: return brush_as_stamp();
+    case cmd::option_brush_pressure_jitter: return brush_int_param(39) != 0;
+    case cmd::option_brush_pressure_grid: return brush_int_param(40) != 0;
+    case cmd::option_brush_pressure_refill: return brush_int_param(41) != 0;
+    case cmd::option_brush_pressure_spacing: return brush_int_param(42) != 0;
+    case cmd::option_brush_layer_opacity_jitter: return brush_int_param(46) != 0;
+    case cmd::option_no_simd: return get_param_int(30600) == 0;
+    case cmd::option_use_sse2: return get_param_int(30600) > 3;
     default: break;
   }
   for (const c_param_check& c : param_checks) {

@@ -16,9 +16,9 @@ namespace paint {
 // Runs the command when it is enabled: a command object when the id has one
 // (its own test, no picture scope); otherwise the sound, the active picture
 // told the command for as long as it runs (0 for view, window and option ids
-// but 0x9060), the group's handler. The free transform 0x8324 commits a
-// floating selection first. Any exception ends in one "Unknown Error" box and
-// goes no further.
+// but cmd::option_crop_to_division), the group's handler. The free transform
+// (cmd::edit_free_transform) commits a floating selection first. Any exception
+// ends in one "Unknown Error" box and goes no further.
 void execute_command(int id);
 // Id 0 is enabled (and runs nothing). With a vector layer current only the
 // ids of is_allowed_on_vector_layer can be.
@@ -27,8 +27,8 @@ bool is_command_enabled(int id);
 bool is_command_checked(int id);
 
 // Undo, redo, the brush tool and size steps, the file, layer, view (but
-// mirror vertical 0x8B21), window and help groups, vector auto deselect and
-// the freehand and curve brush shapes.
+// mirror vertical, cmd::view_mirror_vert), window and help groups, vector auto
+// deselect and the freehand and curve brush shapes.
 bool is_allowed_on_vector_layer(int id);
 // Whether the active picture is told the id while it runs.
 bool uses_picture_command_scope(int id);

@@ -27,10 +27,12 @@ void execute_help_command(int id);
 bool is_help_command_enabled(int id);
 // Sample brushes are always enabled.
 void execute_sample_brush_command(int id);
-// Options and every id outside the groups; 0xA000 … 0xA0FE are ignored.
+// Options and every id outside the groups; cmd::unassigned_first … _last are
+// ignored.
 void execute_option_command(int id);
 bool is_option_command_enabled(int id);
-// The menu scripts 0x9100 … 0x91FE; the script host runs them.
+// The menu scripts cmd::script_first … cmd::script_last; the script host runs
+// them.
 void run_menu_script_command(int id);
 
 }  // namespace paint

@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "base/atomic_file.h"
+#include "base/ids/cmd_ids.h"
 #include "base/stream.h"
 #include "base/string_list.h"
 #include "commands/cmd_info_list.h"
@@ -41,7 +42,7 @@ void c_cmd_info_list::parse_user_line(const std::string& line) {
   long long number = 0;
   for (; at < line.size() && is_digit(line[at]); ++at) {
     number = number * 10 + (line[at] - '0');
-    if (number > INT_MAX - 0x8000) return;  // no id that large
+    if (number > INT_MAX - cmd::base) return;  // no id that large
   }
   const size_t brace = line.find('{', at);
   const std::string name = trim(line.substr(at, brace == std::string::npos ? std::string::npos : brace - at));
@@ -51,11 +52,11 @@ void c_cmd_info_list::parse_user_line(const std::string& line) {
     if (i > 0) at = std::min(line.find('{', at), line.size());
     slots[i] = parse_braced_key(line, at);
   }
-  add_command(int(number) + 0x8000, name, slots[0], slots[1], slots[2]);
+  add_command(int(number) + cmd::base, name, slots[0], slots[1], slots[2]);
 }
 
 std::string c_cmd_info_list::user_line(const c_cmd_info& info) {
-  std::string line = std::to_string(info.id - 0x8000) + " " + info.name;
+  std::string line = std::to_string(info.id - cmd::base) + " " + info.name;
   for (const c_shortcut& s : info.shortcuts)
     if (s.key != 0 || s.alt || s.shift || s.ctrl) line += " {" + shortcut_to_text(s.mods_word(), s.key) + "} ";
   return line;

@@ -1,5 +1,6 @@
 #include "panels/layer_panel.h"
 
+#include "base/ids/cmd_ids.h"
 #include "base/services.h"
 #include "commands/execute_command.h"
 #include "panels/panel_terms.h"
@@ -16,13 +17,6 @@
 namespace paint {
 
 using namespace panel_terms;
-
-namespace {
-
-// The markers an edit runs under (the picture's current command).
-constexpr int kMarkBlend = 34101, kMarkOpacity = 34100, kMarkPreserve = 34099, kMarkClip = 34098;
-
-}  // namespace
 
 Pic* layer_panel_picture() {
   c_sgui_host* h = get_sgui_host();
@@ -56,7 +50,7 @@ std::string layer_blend_caption(const Layer* layer, bool with_pass) {
 
 void apply_layer_blend(Pic* p, const std::string& caption) {
   if (!p) return;
-  c_pic_set_cmd mark(p, kMarkBlend);
+  c_pic_set_cmd mark(p, cmd::layer_set_blend);
   const uint32_t key = blend_mode_from_name(caption);
   // Built-in names take no plug-in record, even one of the same name.
   c_blend_func_data* func = key == blend_keys::qass ? find_blend_func_by_name(caption) : nullptr;
@@ -65,19 +59,19 @@ void apply_layer_blend(Pic* p, const std::string& caption) {
 
 void apply_layer_opacity(Pic* p, int opacity) {
   if (!p) return;
-  c_pic_set_cmd mark(p, kMarkOpacity);
+  c_pic_set_cmd mark(p, cmd::layer_set_opacity);
   c_layer_edit(p).set_opacity(p->get_current_layer(), opacity);
 }
 
 void apply_layer_preserve_transparency(Pic* p, bool on) {
   if (!p) return;
-  c_pic_set_cmd mark(p, kMarkPreserve);
+  c_pic_set_cmd mark(p, cmd::layer_set_preserve_transparency);
   c_layer_edit(p).set_preserve_transparency(p->get_current_layer(), on ? 1 : 0);
 }
 
 void apply_layer_group_prev(Pic* p, bool on) {
   if (!p) return;
-  c_pic_set_cmd mark(p, kMarkClip);
+  c_pic_set_cmd mark(p, cmd::layer_set_clip);
   c_layer_edit(p).set_group_prev(p->get_current_layer(), on ? 1 : 0);
 }
 
@@ -86,13 +80,14 @@ void add_layer_menu_entries(TPopupMenu* menu, TMenuItem* items[7]) {
     const char *en, *ja;
     int command;
   };
-  const entry entries[7] = {{"new layer", "新規ﾚｲﾔｰ", 34049},
-                            {"new vector layer", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", 34055},
-                            {"duplicate layer", "ﾚｲﾔｰを複製", 34050},
-                            {"duplicate folder", "フォルダを複製", 34071},
-                            {"duplicate folder(visible layer only)", "フォルダを複製(表示ﾚｲﾔｰのみ)", 34072},
-                            {"delete layer", "ﾚｲﾔｰを削除", 34051},
-                            {"merge down", "下のﾚｲﾔｰと結合", 34052}};
+  const entry entries[7] = {{"new layer", "新規ﾚｲﾔｰ", cmd::layer_new},
+                            {"new vector layer", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", cmd::layer_new_vector},
+                            {"duplicate layer", "ﾚｲﾔｰを複製", cmd::layer_duplicate},
+                            {"duplicate folder", "フォルダを複製", cmd::layer_duplicate_folder},
+                            {"duplicate folder(visible layer only)", "フォルダを複製(表示ﾚｲﾔｰのみ)",
+                             cmd::layer_duplicate_folder_visible},
+                            {"delete layer", "ﾚｲﾔｰを削除", cmd::layer_delete},
+                            {"merge down", "下のﾚｲﾔｰと結合", cmd::layer_merge_down}};
   for (int i = 0; i < 7; ++i) {
     auto* item = new TMenuItem(menu);
     item->SetCaption(text(entries[i].en, entries[i].ja));
@@ -260,11 +255,11 @@ void TLayerPanel1::SetLayoutWidth(int W) {
 }
 
 TLayerPanel2::TLayerPanel2(TComponent* owner) : TWinControl2(owner) {
-  const std::pair<const char*, int> specs[5] = {{"new_folder.bmp", 34105},
-                                                {"new_layer.bmp", 34049},
-                                                {"del_layer.bmp", 34051},
-                                                {"layer_move_up.png", 34131},
-                                                {"layer_move_down.png", 34132}};
+  const std::pair<const char*, int> specs[5] = {{"new_folder.bmp", cmd::layer_new_folder},
+                                                {"new_layer.bmp", cmd::layer_new},
+                                                {"del_layer.bmp", cmd::layer_delete},
+                                                {"layer_move_up.png", cmd::layer_move_up},
+                                                {"layer_move_down.png", cmd::layer_move_down}};
   for (int i = 0; i < 5; ++i) {
     buttons[i] = new TCommandButton(this);
     buttons[i]->SetParent(this);

@@ -40,9 +40,9 @@ std::string layer_pass_caption();
 // The name a layer's blend shows: the pass caption for a pass-through layer
 // (when with_pass), else its plug-in's name, else its key's name.
 std::string layer_blend_caption(const Layer* layer, bool with_pass);
-// Each edits the picture's current layer with undo under its command (blend
-// 0x8535, opacity 0x8534, preserve transparency 0x8533, clip to the layer
-// below 0x8532); nothing without a picture.
+// Each edits the picture's current layer with undo under its command
+// (cmd::layer_set_blend, layer_set_opacity, layer_set_preserve_transparency,
+// layer_set_clip); nothing without a picture.
 void apply_layer_blend(Pic* picture, const std::string& caption);
 void apply_layer_opacity(Pic* picture, int opacity);
 void apply_layer_preserve_transparency(Pic* picture, bool on);

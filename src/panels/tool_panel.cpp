@@ -1,5 +1,6 @@
 #include "panels/tool_panel.h"
 
+#include "base/ids/cmd_ids.h"
 #include "base/ui_config.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "tools/tool_data.h"
@@ -7,11 +8,20 @@
 namespace paint {
 
 const TToolPanel::button_spec TToolPanel::buttons_table[14] = {
-    {13, 35874, "lasso.bmp"},   {15, 35875, "rect_sel.bmp"},   {1, 35888, "hand.bmp"},
-    {9, 35889, "zoom.bmp"},     {10, 35890, "rotate.bmp"},     {4, 35904, "move.bmp"},
-    {7, 35873, "magic_wand.bmp"}, {8, 35872, "bucket.bmp"},    {5, 35843, "sel_brush.bmp"},
-    {6, 35844, "sel_erase.bmp"}, {2, 35841, "brush.bmp"},      {3, 35842, "erase.bmp"},
-    {11, 35856, "spuit.bmp"},   {17, 35876, "gradation.bmp"},
+    {13, cmd::tool_lasso, "lasso.bmp"},
+    {15, cmd::tool_rect_select, "rect_sel.bmp"},
+    {1, cmd::tool_hand, "hand.bmp"},
+    {9, cmd::tool_zoom, "zoom.bmp"},
+    {10, cmd::tool_rotate, "rotate.bmp"},
+    {4, cmd::tool_move, "move.bmp"},
+    {7, cmd::tool_magic_wand, "magic_wand.bmp"},
+    {8, cmd::tool_bucket, "bucket.bmp"},
+    {5, cmd::tool_sel_brush, "sel_brush.bmp"},
+    {6, cmd::tool_sel_erase, "sel_erase.bmp"},
+    {2, cmd::tool_brush, "brush.bmp"},
+    {3, cmd::tool_erase, "erase.bmp"},
+    {11, cmd::tool_spuit, "spuit.bmp"},
+    {17, cmd::tool_gradation, "gradation.bmp"},
 };
 
 TKVToolButton::TKVToolButton(TComponent* owner, int tool_id, int command)

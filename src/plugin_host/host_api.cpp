@@ -12,6 +12,7 @@
 #include "app/pictures.h"
 #include "base/dib.h"
 #include "base/edition.h"
+#include "base/ids/cmd_ids.h"
 #include "base/tool_params.h"
 #include "brush/brush_mgr.h"
 #include "commands/execute_command.h"
@@ -160,14 +161,14 @@ int get_config_int(const char* key, int default_value) {
 }
 
 void exec_command(int id) {
-  guarded_void("exec_command", [&] { execute_command(id + 0x8000); });
+  guarded_void("exec_command", [&] { execute_command(id + cmd::base); });
 }
 
 void get_command_state(int id, int* out) {
   guarded_void("get_command_state", [&] {
     if (!out) return;
-    const int enabled = is_command_enabled(id + 0x8000) ? 1 : 0;
-    const int checked = is_command_checked(id + 0x8000) ? 1 : 0;
+    const int enabled = is_command_enabled(id + cmd::base) ? 1 : 0;
+    const int checked = is_command_checked(id + cmd::base) ? 1 : 0;
     out[0] = enabled;
     out[1] = checked;
   });
@@ -230,7 +231,7 @@ int get_state(int kind, int default_value) {
       case 2: return m ? (m->is_transparent_color() ? 1 : 0) : default_value;
       case 4: return layer_mask_paint_mode() ? 1 : 0;
       case 5: return get_active_pic() ? get_active_pic()->id : 0;
-      case 6: return is_command_checked(0x9069) ? 1 : 0;
+      case 6: return is_command_checked(cmd::option_kisekae_assist) ? 1 : 0;
       default: return default_value;
     }
   });
@@ -535,7 +536,7 @@ void select_from_layer(int pic, int layer, int add) {
     Pic* picture = pic_of(pic);
     Layer* source = layer_of(layer);
     if (!picture || !source) return;
-    c_pic_set_cmd scope(picture, 0x8612);
+    c_pic_set_cmd scope(picture, cmd::select_layer_thumbnail);
     picture->select_from_clayer(source, add != 0);
   });
 }
@@ -545,7 +546,7 @@ void subtract_layer_from_selection(int pic, int layer) {
     Pic* picture = pic_of(pic);
     Layer* source = layer_of(layer);
     if (!picture || !source) return;
-    c_pic_set_cmd scope(picture, 0x8612);
+    c_pic_set_cmd scope(picture, cmd::select_layer_thumbnail);
     picture->subtract_clayer_from_selection(source);
   });
 }

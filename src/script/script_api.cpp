@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "base/ids/cmd_ids.h"
 #include "base/text_helpers.h"
 #include "platform/core/clock.h"
 #include "platform/core/debug.h"
@@ -57,7 +58,7 @@ std::uint32_t kas_time_get_time() { return timeGetTime(); }
 int kas_time_get_time_int() { return static_cast<int>(timeGetTime()); }
 float kas_testf(float) { return 12.21f; }
 void kas_cmd(int value) {
-  if (n_angel_script* host = get_angel_script()) host->run_command(value + 0x8000);
+  if (n_angel_script* host = get_angel_script()) host->run_command(value + cmd::base);
 }
 
 template <class F>

@@ -8,6 +8,7 @@
 // operation.
 #include <cmath>
 
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "brush/brush_engine.h"
 #include "brush/fill_textures.h"
@@ -23,7 +24,7 @@ namespace paint::kas {
 
 namespace {
 
-constexpr int kScriptStrokeCommand = 0x90F0;
+constexpr int kScriptStrokeCommand = cmd::option_script_stroke;
 constexpr uint16_t kScriptPaintMode = 2;
 constexpr double kFullPressure = 4096;
 // The shape tools' settings, shared with the dragged shapes.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "base/ids/cmd_ids.h"
 #include "base/services.h"
 #include "commands/execute_command.h"
 #include "commands/script_link.h"
@@ -114,7 +115,7 @@ void abort_script() {
 namespace kas {
 
 void run_menu_script_command(int id) {
-  if (n_angel_script* host = get_angel_script()) host->run_menu_script(id - 0x9100);
+  if (n_angel_script* host = get_angel_script()) host->run_menu_script(id - cmd::script_first);
 }
 
 std::vector<std::string> menu_script_captions() {

@@ -29,7 +29,7 @@ void add_script_link(c_services& services);
 
 namespace kas {
 
-// Runs menu script id − 0x9100; nothing without a host.
+// Runs menu script id − cmd::script_first; nothing without a host.
 void run_menu_script_command(int id);
 
 // The menu scripts' caption paths in list order ("a/b" makes submenu a with

@@ -1,10 +1,12 @@
 #include "tools/brush_shape_text.h"
 
+#include "base/ids/cmd_ids.h"
+
 namespace paint {
 
 namespace {
 
-constexpr int kPolyline = 0x8CA3, kCurve = 0x8CA4;
+constexpr int kPolyline = cmd::tool_shape_polyline, kCurve = cmd::tool_shape_curve;
 
 }  // namespace
 

@@ -6,8 +6,8 @@
 
 namespace paint {
 
-// "連続直線" for the polyline shape (0x8CA3), "曲線" for the curve (0x8CA4),
-// empty otherwise.
+// "連続直線" for the polyline shape (cmd::tool_shape_polyline), "曲線" for the
+// curve (cmd::tool_shape_curve), empty otherwise.
 std::string brush_shape_name(int id);
 // "Ctrl+クリック 描画" for those two, empty otherwise.
 std::string brush_shape_hint(int id);

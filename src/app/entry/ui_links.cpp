@@ -9,6 +9,7 @@
 #include "app/ui_link.h"
 #include "app/windows/vec_prs_form.h"
 #include "app/zoom_steps.h"
+#include "base/ids/cmd_ids.h"
 #include "script/script_host.h"
 #include "base/services.h"
 #include "sgui/korvel_paint_form.h"
@@ -52,7 +53,7 @@ public:
   int command_for_key(int key, bool ctrl, bool shift, bool alt) override {
     c_command_host* commands = get_command_host();
     const int command = commands ? commands->get_command_for_key(key, ctrl, shift, alt) : 0;
-    return command == 0x8000 || command < 0 ? 0 : command;  // 0x8000: no binding
+    return command == cmd::none || command < 0 ? 0 : command;
   }
   double zoom_step(double scale, bool larger) override {
     return larger ? get_larger_zoom(scale) : get_smaller_zoom(scale);

@@ -1,8 +1,9 @@
-// The all-in-one panel of panel window 1, as the window commands reach it:
-// its colour part (command 36208), brush part 1 (36209) and brush part 2
-// (36210) are shown or hidden by those commands, which are ticked while the
-// part shows. There is at most one such panel in the program; it registers
-// itself here while it lives.
+// The all-in-one panel of panel window 1, as the window commands reach it: its
+// colour part (command cmd::window_simple_panel_color), brush part 1
+// (cmd::window_simple_panel_brush_1) and brush part 2
+// (cmd::window_simple_panel_brush_2) are shown or hidden by those commands,
+// which are ticked while the part shows. There is at most one such panel in the
+// program; it registers itself here while it lives.
 #pragma once
 
 namespace paint {

@@ -6,6 +6,7 @@
 #include "app/paint_app.h"
 #include "app/windows/panel_content.h"
 #include "base/config_file.h"
+#include "base/ids/cmd_ids.h"
 #include "base/layout_config.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
@@ -60,20 +61,20 @@ struct tool_button {
 
 // In the order the buttons are bound.
 const tool_button kToolButtons[] = {
-    {&TToolBoxForm::lasso_btn, 0x8C22, "lasso.bmp", 13},
-    {&TToolBoxForm::shape_btn, 0x8C23, "rect_sel.bmp", 15},
-    {&TToolBoxForm::hand_btn, 0x8C30, "hand.bmp", 1},
-    {&TToolBoxForm::zoom_btn, 0x8C31, "zoom.bmp", 9},
-    {&TToolBoxForm::rotate_btn, 0x8C32, "rotate.bmp", 10},
-    {&TToolBoxForm::move_btn, 0x8C40, "move.bmp", 4},
-    {&TToolBoxForm::magic_wand_btn, 0x8C21, "magic_wand.bmp", 7},
-    {&TToolBoxForm::bucket_btn, 0x8C20, "bucket.bmp", 8},
-    {&TToolBoxForm::select_brush_btn, 0x8C03, "sel_brush.bmp", 5},
-    {&TToolBoxForm::select_erase_btn, 0x8C04, "sel_erase.bmp", 6},
-    {&TToolBoxForm::brush_btn, 0x8C01, "brush.bmp", 2},
-    {&TToolBoxForm::erase_btn, 0x8C02, "erase.bmp", 3},
-    {&TToolBoxForm::spuit_btn, 0x8C10, "spuit.bmp", 11},
-    {&TToolBoxForm::grad_btn, 0x8C24, "gradation.bmp", 17},
+    {&TToolBoxForm::lasso_btn, cmd::tool_lasso, "lasso.bmp", 13},
+    {&TToolBoxForm::shape_btn, cmd::tool_rect_select, "rect_sel.bmp", 15},
+    {&TToolBoxForm::hand_btn, cmd::tool_hand, "hand.bmp", 1},
+    {&TToolBoxForm::zoom_btn, cmd::tool_zoom, "zoom.bmp", 9},
+    {&TToolBoxForm::rotate_btn, cmd::tool_rotate, "rotate.bmp", 10},
+    {&TToolBoxForm::move_btn, cmd::tool_move, "move.bmp", 4},
+    {&TToolBoxForm::magic_wand_btn, cmd::tool_magic_wand, "magic_wand.bmp", 7},
+    {&TToolBoxForm::bucket_btn, cmd::tool_bucket, "bucket.bmp", 8},
+    {&TToolBoxForm::select_brush_btn, cmd::tool_sel_brush, "sel_brush.bmp", 5},
+    {&TToolBoxForm::select_erase_btn, cmd::tool_sel_erase, "sel_erase.bmp", 6},
+    {&TToolBoxForm::brush_btn, cmd::tool_brush, "brush.bmp", 2},
+    {&TToolBoxForm::erase_btn, cmd::tool_erase, "erase.bmp", 3},
+    {&TToolBoxForm::spuit_btn, cmd::tool_spuit, "spuit.bmp", 11},
+    {&TToolBoxForm::grad_btn, cmd::tool_gradation, "gradation.bmp", 17},
 };
 
 // The seven rows of pairs: column 0, column 1, and the row's offset as

@@ -63,7 +63,7 @@ void destroy_vec_prs_form();
 // Hands the editor a stroke and the view showing it; nothing without the
 // window.
 void set_vec_prs_target(c_pen_points* stroke, PicView* view);
-// Shows the window (command 0x8D1A).
+// Shows the window (command cmd::window_vector_pressure).
 void show_vec_prs_form();
 
 }  // namespace paint

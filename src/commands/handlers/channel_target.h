@@ -1,8 +1,9 @@
 // The alpha channel a channel row asks to load as the selection (command
-// 0x8619) without making it current. The row sets it and runs the command at
-// once, but a key binding, a plug-in or a script may run 0x8619 much later:
-// by then the channel may be deleted or its picture closed, so the target is
-// only ever used through the active picture's channel list.
+// cmd::select_target_channel_to_selection) without making it current. The row
+// sets it and runs the command at once, but a key binding, a plug-in or a
+// script may run the command much later: by then the channel may be deleted or
+// its picture closed, so the target is only ever used through the active
+// picture's channel list.
 #pragma once
 
 namespace paint {

@@ -10,6 +10,7 @@
 #include "app/windows/tool_form.h"
 #include "app/windows/vec_prs_form.h"
 #include "base/edition.h"
+#include "base/ids/cmd_ids.h"
 #include "base/services.h"
 #include "commands/shortcut_list.h"
 #include "formats/kisekae_export.h"
@@ -105,14 +106,16 @@ void c_command_ui::open_panel_form(int command_id) {
   c_paint_app* app = get_app();
   if (!app) return;
   switch (command_id) {
-    case 0x8D01: app->open_brush_form(); break;
-    case 0x8D02: app->open_layer_form(); break;
-    case 0x8D03: app->open_color_form(); break;
-    case 0x8D04: app->open_navi_form(); break;
-    case 0x8D1B: app->open_panel1_form(); break;
-    case 0x8D1C: app->open_panel2_form(); break;
-    case 0x8D28: app->open_lview_form(); break;
-    case 0x8D90: case 0x8D91: case 0x8D92: app->open_plus_form(command_id - 0x8D90); break;
+    case cmd::window_brush: app->open_brush_form(); break;
+    case cmd::window_layer: app->open_layer_form(); break;
+    case cmd::window_color: app->open_color_form(); break;
+    case cmd::window_navigator: app->open_navi_form(); break;
+    case cmd::window_panel_1: app->open_panel1_form(); break;
+    case cmd::window_panel_2: app->open_panel2_form(); break;
+    case cmd::window_layer_view: app->open_lview_form(); break;
+    case cmd::window_plus_form_0:
+    case cmd::window_plus_form_1:
+    case cmd::window_plus_form_2: app->open_plus_form(command_id - cmd::window_plus_form_0); break;
     default: break;  // the others exist from the start or come from the custom panel dialog
   }
 }
@@ -148,7 +151,7 @@ void c_command_ui::create_custom_panel() {
 }
 void c_command_ui::show_vec_pressure_form() { show_vec_prs_form(); }
 void c_command_ui::show_key_form() { paint::show_key_form(); }
-bool c_command_ui::layer_view_exists() { return panel_form(0x8D28) != nullptr; }
+bool c_command_ui::layer_view_exists() { return panel_form(cmd::window_layer_view) != nullptr; }
 void c_command_ui::save_layout(int slot) {
   if (c_paint_app* app = get_app()) app->save_layout(slot);
 }
@@ -169,11 +172,13 @@ bool c_command_ui::is_tool_box_color_box_visible() {
 void c_command_ui::toggle_tool_box_arrangement() {
   if (c_paint_app* app = get_app()) paint::toggle_tool_box_arrangement(app->tool_box_form);
 }
-// The parts are numbered from the colour part's command, 36208.
+// The parts are numbered from the colour part's command, cmd::window_simple_panel_color.
 bool c_command_ui::simple_panel_exists() { return get_simple_panel() != nullptr; }
-bool c_command_ui::is_simple_panel_part_visible(int part) { return paint::is_simple_panel_part_visible(0x8D70 + part); }
+bool c_command_ui::is_simple_panel_part_visible(int part) {
+  return paint::is_simple_panel_part_visible(cmd::window_simple_panel_color + part);
+}
 void c_command_ui::set_simple_panel_part_visible(int part, bool visible) {
-  paint::set_simple_panel_part_visible(0x8D70 + part, visible);
+  paint::set_simple_panel_part_visible(cmd::window_simple_panel_color + part, visible);
 }
 
 bool c_command_ui::has_active_main_form() { return paint::has_active_main_form(); }

@@ -2,6 +2,7 @@
 // (select and move to the neighbours) have their own switch, run first.
 #include "app/paint_app.h"
 #include "app/vector_layer.h"
+#include "base/ids/cmd_ids.h"
 #include "brush/color_mgr.h"
 #include "commands/group_handlers.h"
 #include "commands/handlers/command_ui.h"
@@ -37,16 +38,16 @@ void execute_layer_order_command(int id) {
   Layer* layer = get_pic_current_layer(p);
   if (!layer) return;
   switch (id) {
-    case 0x8550:
+    case cmd::layer_select_below:
       if (Layer* below = find_selectable_layer_below(p, layer)) p->set_current_layer(below);
       break;
-    case 0x8551:
+    case cmd::layer_select_above:
       if (Layer* above = find_selectable_layer_above(p, layer)) p->set_current_layer(above);
       break;
-    case 0x8553:
+    case cmd::layer_move_up:
       if (Layer* above = find_listed_layer_above(p, layer)) move_layer_after(layer, above);
       break;
-    case 0x8554: move_current_layer_down(p); break;
+    case cmd::layer_move_down: move_current_layer_down(p); break;
     default: break;
   }
 }
@@ -55,7 +56,7 @@ void execute_layer_order_command(int id) {
 
 void execute_layer_command(int id) {
   execute_layer_order_command(id);
-  if (id == 0x8570) {  // needs no picture: the plug-ins hear it regardless
+  if (id == cmd::layer_paint_mask) {  // needs no picture: the plug-ins hear it regardless
     toggle_paint_layer_mask();
     return;
   }
@@ -63,19 +64,19 @@ void execute_layer_command(int id) {
   Layer* layer = get_pic_current_layer(p);
   if (!p) return;
   switch (id) {
-    case 0x8505:
+    case cmd::layer_new_vector_provisional:
       if (layer) {
         Layer* added = p->new_layer(insert_index_above(p, layer));
         added->vector_layer = 1;
         p->set_current_layer(added);
       }
       break;
-    case 0x8507: new_vector_layer(p, layer); break;
-    case 0x8513:
-    case 0x8514:
-      if (layer) new_constant_color_layer(p, layer, id == 0x8513 ? pixel_kind_1bit : pixel_kind_8bit);
+    case cmd::layer_new_vector: new_vector_layer(p, layer); break;
+    case cmd::layer_new_1bit:
+    case cmd::layer_new_8bit:
+      if (layer) new_constant_color_layer(p, layer, id == cmd::layer_new_1bit ? pixel_kind_1bit : pixel_kind_8bit);
       break;
-    case 0x8516:
+    case cmd::layer_change_color:
       if (layer) {
         const Rgb c = get_select_color();
         layer->kind_color[0] = c.r;
@@ -85,29 +86,29 @@ void execute_layer_command(int id) {
         p->refresh_layer_tiles(layer);
       }
       break;
-    case 0x8520: p->layer_edit.set_group_prev(layer, 1); break;
-    case 0x8521: p->layer_edit.set_group_prev(layer, 0); break;
-    case 0x8537:
+    case cmd::layer_group_with_below: p->layer_edit.set_group_prev(layer, 1); break;
+    case cmd::layer_ungroup: p->layer_edit.set_group_prev(layer, 0); break;
+    case cmd::layer_save:
       if (c_paint_app* app = get_app(); app && layer) app->export_layer_png(p, layer);
       break;
-    case 0x8538: p->set_show_current_layer_only(!p->show_current_only); break;
-    case 0x8540:
+    case cmd::layer_show_current_only: p->set_show_current_layer_only(!p->show_current_only); break;
+    case cmd::layer_load_vector:
       if (c_paint_app* app = get_app()) app->load_vector_layer_from(p);
       break;
-    case 0x8541:
+    case cmd::layer_save_vector:
       if (c_paint_app* app = get_app(); app && layer) app->save_vector_layer_as(p, layer);
       break;
     default: break;
   }
   if (!layer) return;
   switch (id) {  // the mask operations record their own undo
-    case 0x8571: select_layer_mask(p, layer); break;
-    case 0x8572: p->selection_to_layer_mask(layer); break;
-    case 0x8573: add_layer_mask_to_selection(p, layer); break;
-    case 0x8574: subtract_layer_mask_from_selection(p, layer); break;
-    case 0x8575: p->add_selection_to_layer_mask(layer); break;
-    case 0x8576: p->subtract_selection_from_layer_mask(layer); break;
-    default: break;  // 0x853C and 0x8577 are inert
+    case cmd::layer_mask_to_selection: select_layer_mask(p, layer); break;
+    case cmd::layer_selection_to_mask: p->selection_to_layer_mask(layer); break;
+    case cmd::layer_add_mask_to_selection: add_layer_mask_to_selection(p, layer); break;
+    case cmd::layer_subtract_mask_from_selection: subtract_layer_mask_from_selection(p, layer); break;
+    case cmd::layer_add_selection_to_mask: p->add_selection_to_layer_mask(layer); break;
+    case cmd::layer_subtract_selection_from_mask: p->subtract_selection_from_layer_mask(layer); break;
+    default: break;  // cmd::layer_toggle_preserve_transparency and cmd::layer_mask_submenu are inert
   }
 }
 
@@ -117,30 +118,31 @@ bool is_layer_command_enabled(int id) {
   const bool up = mouse_up();
   const bool with_mask = layer && layer->mask;
   switch (id) {
-    case 0x8505:
-    case 0x8507: return up && p && command_ui().vector_layers_enabled();
-    case 0x8513:
-    case 0x8514: return up && p;
-    case 0x8516: return up && layer && (layer->pixel_kind == pixel_kind_1bit || layer->pixel_kind == pixel_kind_8bit);
-    case 0x8520: return up && layer && !layer->group_prev;
-    case 0x8521: return up && layer && layer->group_prev;
-    case 0x8537: return p != nullptr;
-    case 0x8538: return up && layer;
-    case 0x853C: return up && p;
-    case 0x8540: return p != nullptr;
-    case 0x8541: return layer && layer->vector_stroke_layer;
-    case 0x8550: return up && find_selectable_layer_below(p, layer);
-    case 0x8551: return up && find_selectable_layer_above(p, layer);
-    case 0x8553: return up && find_listed_layer_above(p, layer);
-    case 0x8554: return up && find_listed_layer_below(p, layer);
-    case 0x8570: return up;
-    case 0x8571:
-    case 0x8573: return up && with_mask;
-    case 0x8572: return up && has_selection(p) && layer;
-    case 0x8574:
-    case 0x8575: return up && has_selection(p) && with_mask;
-    case 0x8576: return up && has_selection(p);
-    case 0x8577: return true;
+    case cmd::layer_new_vector_provisional:
+    case cmd::layer_new_vector: return up && p && command_ui().vector_layers_enabled();
+    case cmd::layer_new_1bit:
+    case cmd::layer_new_8bit: return up && p;
+    case cmd::layer_change_color:
+      return up && layer && (layer->pixel_kind == pixel_kind_1bit || layer->pixel_kind == pixel_kind_8bit);
+    case cmd::layer_group_with_below: return up && layer && !layer->group_prev;
+    case cmd::layer_ungroup: return up && layer && layer->group_prev;
+    case cmd::layer_save: return p != nullptr;
+    case cmd::layer_show_current_only: return up && layer;
+    case cmd::layer_toggle_preserve_transparency: return up && p;
+    case cmd::layer_load_vector: return p != nullptr;
+    case cmd::layer_save_vector: return layer && layer->vector_stroke_layer;
+    case cmd::layer_select_below: return up && find_selectable_layer_below(p, layer);
+    case cmd::layer_select_above: return up && find_selectable_layer_above(p, layer);
+    case cmd::layer_move_up: return up && find_listed_layer_above(p, layer);
+    case cmd::layer_move_down: return up && find_listed_layer_below(p, layer);
+    case cmd::layer_paint_mask: return up;
+    case cmd::layer_mask_to_selection:
+    case cmd::layer_add_mask_to_selection: return up && with_mask;
+    case cmd::layer_selection_to_mask: return up && has_selection(p) && layer;
+    case cmd::layer_subtract_mask_from_selection:
+    case cmd::layer_add_selection_to_mask: return up && has_selection(p) && with_mask;
+    case cmd::layer_subtract_selection_from_mask: return up && has_selection(p);
+    case cmd::layer_mask_submenu: return true;
     default: return false;
   }
 }

@@ -6,6 +6,7 @@
 #include "app/brush_size_steps.h"
 #include "app/color_mgr.h"
 #include "app/paint_app.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "base/services.h"
 #include "brush/brush.h"
@@ -28,7 +29,6 @@ using namespace handlers;
 
 namespace {
 
-constexpr int kUnassignedFirst = 0xA000, kUnassignedLast = 0xA0FE;
 constexpr int kOpacityParam = 2;
 constexpr int kCorrectionOnParam = 34;
 constexpr int kCorrectionParam = 44;
@@ -120,10 +120,11 @@ struct c_choice {
 };
 
 const c_choice choices[] = {
-    {0x90B4, 0x90BA, 30621, {60, 120, 180, 300, 600, 900, 1200}},
-    {0x90C0, 0x90C4, 30610, {0, 5, 10, 15, 20}},
-    {0x90CA, 0x90CC, 30613, {1000000, 300, 500}},
-    {0x90D0, 0x90D4, 30612, {0, 5, 10, 15, 20}},
+    {cmd::option_diff_save_interval_first, cmd::option_diff_save_interval_last, 30621,
+     {60, 120, 180, 300, 600, 900, 1200}},
+    {cmd::option_autosave_off, cmd::option_autosave_20min, 30610, {0, 5, 10, 15, 20}},
+    {cmd::option_temp_tool_off, cmd::option_temp_tool_500, 30613, {1000000, 300, 500}},
+    {cmd::option_correction_s_0, cmd::option_correction_s_20, 30612, {0, 5, 10, 15, 20}},
 };
 
 // The boolean settings the option ids switch.
@@ -132,8 +133,11 @@ struct c_switch {
 };
 
 const c_switch switches[] = {
-    {0x9028, 30480}, {0x9045, 30625}, {0x9055, 30550}, {0x905A, 30590}, {0x9069, 30630},
-    {0x9070, 10504}, {0x9082, 30560}, {0x90B3, 30622}, {0x90C7, 30620},
+    {cmd::option_hsv_control_reverse, 30480},   {cmd::option_game_pad_xinput, 30625},
+    {cmd::option_multi_touch_hand, 30550},      {cmd::option_vector_auto_deselect, 30590},
+    {cmd::option_kisekae_assist, 30630},        {cmd::option_correction_quality_on, 10504},
+    {cmd::option_line_eraser, 30560},           {cmd::option_auto_diff_save, 30622},
+    {cmd::option_psd_save_ex, 30620},
 };
 
 // The current brush's on/off parameters.
@@ -142,11 +146,19 @@ struct c_brush_switch {
 };
 
 const c_brush_switch brush_switches[] = {
-    {0x90A0, 39}, {0x90A1, 40}, {0x90A2, 41}, {0x90A3, 42}, {0x90B0, 46},
+    {cmd::option_brush_pressure_jitter, 39},  {cmd::option_brush_pressure_grid, 40},
+    {cmd::option_brush_pressure_refill, 41},  {cmd::option_brush_pressure_spacing, 42},
+    {cmd::option_brush_layer_opacity_jitter, 46},
 };
 
-bool is_density(int id) { return (id >= 0x9031 && id <= 0x9039) || id == 0x9040; }
-int density_step(int id) { return id == 0x9040 ? 10 : id - 0x9030; }
+bool is_density(int id) {
+  return (id >= cmd::option_brush_density_10 && id <= cmd::option_brush_density_90) ||
+         id == cmd::option_brush_density_100;
+}
+// 1 for 10 % … 10 for 100 %.
+int density_step(int id) {
+  return id == cmd::option_brush_density_100 ? 10 : id - cmd::option_brush_density_10 + 1;
+}
 
 // Runs the id when a table has it.
 bool run_table(int id) {
@@ -225,8 +237,8 @@ c_margins division_crop_margins(int mode, int w, int h) {
 }
 
 std::string sample_brush_text(int id) {
-  if (id == 0x8901) return sample_brush_a;
-  if (id == 0x8902) return sample_brush_b;
+  if (id == cmd::sample_brush_korvel_pen_4_light) return sample_brush_a;
+  if (id == cmd::sample_brush_korvel_pen_4) return sample_brush_b;
   return {};
 }
 
@@ -236,7 +248,7 @@ void execute_sample_brush_command(int id) {
 }
 
 void run_menu_script_command(int id) {
-  if (c_script_link* link = get_script_link()) link->run_menu_script(id - 0x9100);
+  if (c_script_link* link = get_script_link()) link->run_menu_script(id - cmd::script_first);
 }
 
 c_script_link* get_script_link() {
@@ -245,71 +257,71 @@ c_script_link* get_script_link() {
 }
 
 void execute_option_command(int id) {
-  if (id >= kUnassignedFirst && id <= kUnassignedLast) return;
+  if (id >= cmd::unassigned_first && id <= cmd::unassigned_last) return;
   if (run_table(id)) return;
   c_command_ui& ui = command_ui();
   ColorMgr* colors = get_app_color_mgr();
   switch (id) {
-    case 0x9002: ui.show_shortcut_list(); break;
-    case 0x9011: step_brush_size(true); break;
-    case 0x9012: step_brush_size(false); break;
-    case 0x9013: ui.toggle_hsv_control_style(); break;
-    case 0x9018: ui.pick_screen_color(true); break;
-    case 0x9019:
+    case cmd::option_shortcut_keys: ui.show_shortcut_list(); break;
+    case cmd::option_brush_size_up: step_brush_size(true); break;
+    case cmd::option_brush_size_down: step_brush_size(false); break;
+    case cmd::option_toggle_hsv_control_style: ui.toggle_hsv_control_style(); break;
+    case cmd::option_spuit_back_screen: ui.pick_screen_color(true); break;
+    case cmd::option_spuit_back_layer:
       if (PicView* v = view()) ui.pick_layer_color(v, true);
       break;
-    case 0x9021: toggle_color_index(); break;
-    case 0x9022: ui.pick_screen_color(false); break;
-    case 0x9023: reset_default_colors(); break;
-    case 0x9026: ui.resize_tool_box(1); break;
-    case 0x9027: ui.resize_tool_box(-1); break;
-    case 0x9029:
+    case cmd::option_toggle_color_index: toggle_color_index(); break;
+    case cmd::option_spuit_screen: ui.pick_screen_color(false); break;
+    case cmd::option_reset_default_colors: reset_default_colors(); break;
+    case cmd::option_tool_box_wider: ui.resize_tool_box(1); break;
+    case cmd::option_tool_box_narrower: ui.resize_tool_box(-1); break;
+    case cmd::option_spuit_layer:
       if (PicView* v = view()) ui.pick_layer_color(v, false);
       break;
-    case 0x9050:
+    case cmd::option_toggle_transparent_color:
       if (colors) colors->set_transparent(!colors->is_transparent_color());
       break;
-    case 0x9051:
+    case cmd::option_link_colors:
       if (colors) colors->set_link(!colors->get_link());
       break;
     // The link components are plain flags: the next link step reads them.
-    case 0x9052:
+    case cmd::option_link_h:
       if (colors) colors->link_h = !colors->link_h;
       break;
-    case 0x9053:
+    case cmd::option_link_s:
       if (colors) colors->link_s = !colors->link_s;
       break;
-    case 0x9054:
+    case cmd::option_link_v:
       if (colors) colors->link_v = !colors->link_v;
       break;
-    case 0x9060: crop_to_division(); break;
-    case 0x9061:
-    case 0x9062:
-    case 0x9063:
-    case 0x9064: set_division_mode(id - 0x9061); break;
-    case 0x9068:
+    case cmd::option_crop_to_division: crop_to_division(); break;
+    case cmd::option_division_none:
+    case cmd::option_division_2x2:
+    case cmd::option_division_4x4:
+    case cmd::option_division_4x4_b: set_division_mode(id - cmd::option_division_none); break;
+    case cmd::option_export_kisekae:
       if (Pic* p = pic()) ui.export_kisekae(p);
       break;
-    case 0x9071: set_current_brush_param(kCorrectionParam, 1.0); break;
-    case 0x9075: set_current_brush_param(kCorrectionParam, 5.0); break;
-    case 0x907A: set_current_brush_param(kCorrectionParam, 10.0); break;
-    case 0x9081: choose_temp_dir(); break;
-    case 0x9083: set_brush_as_stamp(!brush_as_stamp()); break;
-    case 0x9085:
+    case cmd::option_correction_quality_low: set_current_brush_param(kCorrectionParam, 1.0); break;
+    case cmd::option_correction_quality_mid: set_current_brush_param(kCorrectionParam, 5.0); break;
+    case cmd::option_correction_quality_high: set_current_brush_param(kCorrectionParam, 10.0); break;
+    case cmd::option_temp_dir: choose_temp_dir(); break;
+    case cmd::option_brush_as_stamp: set_brush_as_stamp(!brush_as_stamp()); break;
+    case cmd::option_clear_koma_guides:
       if (pic() && view()) ui.clear_koma_guides(view());
       break;
-    case 0x9090: save_brush_to_file(); break;
-    case 0x9091: load_brush_from_file(); break;
-    case 0x9092: paste_brush_text(); break;
-    case 0x9093:
+    case cmd::option_save_brush: save_brush_to_file(); break;
+    case cmd::option_load_brush: load_brush_from_file(); break;
+    case cmd::option_paste_brush: paste_brush_text(); break;
+    case cmd::option_copy_brush:
       if (get_current_brush()) set_clipboard_text(brush_to_text());
       break;
-    case 0x90E0: set_value(kSimdParam, 0); break;
-    case 0x90E4: set_value(kSimdParam, 4); break;
-    case 0x90EC:
+    case cmd::option_no_simd: set_value(kSimdParam, 0); break;
+    case cmd::option_use_sse2: set_value(kSimdParam, 4); break;
+    case cmd::option_replay_drawing_log:
       if (Pic* p = pic(); p && p->recorder) replay_drawing_log(p);
       break;
-    default: break;  // 0x904A and every unknown id
+    default: break;  // cmd::option_inert and every unknown id do nothing
   }
 }
 
@@ -317,43 +329,43 @@ bool is_option_command_enabled(int id) {
   if (in_tables(id)) return true;
   ColorMgr* colors = get_app_color_mgr();
   switch (id) {
-    case 0x9002:
-    case 0x9011:
-    case 0x9012:
-    case 0x9013:
-    case 0x9018:
-    case 0x9021:
-    case 0x9022:
-    case 0x9023:
-    case 0x9026:
-    case 0x9027:
-    case 0x904A:
-    case 0x9050:
-    case 0x9051:
-    case 0x9061:
-    case 0x9062:
-    case 0x9063:
-    case 0x9064:
-    case 0x9081:
-    case 0x9083:
-    case 0x9090:
-    case 0x9091:
-    case 0x9093:
-    case 0x90E0: return true;
-    case 0x9019:
-    case 0x9029:
-    case 0x9068:
-    case 0x9085: return pic() != nullptr;
-    case 0x9052:
-    case 0x9053:
-    case 0x9054: return colors && colors->get_link();
-    case 0x9060: return pic() && division_mode() != 0;
-    case 0x9071:
-    case 0x9075:
-    case 0x907A: return brush_param(kCorrectionOnParam) == 1;
-    case 0x9092: return IsClipboardFormatAvailable(CF_TEXT);
-    case 0x90E4: return has_sse2();
-    case 0x90EC: {
+    case cmd::option_shortcut_keys:
+    case cmd::option_brush_size_up:
+    case cmd::option_brush_size_down:
+    case cmd::option_toggle_hsv_control_style:
+    case cmd::option_spuit_back_screen:
+    case cmd::option_toggle_color_index:
+    case cmd::option_spuit_screen:
+    case cmd::option_reset_default_colors:
+    case cmd::option_tool_box_wider:
+    case cmd::option_tool_box_narrower:
+    case cmd::option_inert:
+    case cmd::option_toggle_transparent_color:
+    case cmd::option_link_colors:
+    case cmd::option_division_none:
+    case cmd::option_division_2x2:
+    case cmd::option_division_4x4:
+    case cmd::option_division_4x4_b:
+    case cmd::option_temp_dir:
+    case cmd::option_brush_as_stamp:
+    case cmd::option_save_brush:
+    case cmd::option_load_brush:
+    case cmd::option_copy_brush:
+    case cmd::option_no_simd: return true;
+    case cmd::option_spuit_back_layer:
+    case cmd::option_spuit_layer:
+    case cmd::option_export_kisekae:
+    case cmd::option_clear_koma_guides: return pic() != nullptr;
+    case cmd::option_link_h:
+    case cmd::option_link_s:
+    case cmd::option_link_v: return colors && colors->get_link();
+    case cmd::option_crop_to_division: return pic() && division_mode() != 0;
+    case cmd::option_correction_quality_low:
+    case cmd::option_correction_quality_mid:
+    case cmd::option_correction_quality_high: return brush_param(kCorrectionOnParam) == 1;
+    case cmd::option_paste_brush: return IsClipboardFormatAvailable(CF_TEXT);
+    case cmd::option_use_sse2: return has_sse2();
+    case cmd::option_replay_drawing_log: {
       Pic* p = pic();
       return p && p->recorder;
     }

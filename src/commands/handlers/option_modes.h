@@ -21,7 +21,8 @@ struct c_margins {
 };
 c_margins division_crop_margins(int mode, int width, int height);
 
-// The brush text of sample brush 0x8901 or 0x8902; empty for other ids.
+// The brush text of sample brush cmd::sample_brush_korvel_pen_4_light or
+// cmd::sample_brush_korvel_pen_4; empty for other ids.
 std::string sample_brush_text(int id);
 
 }  // namespace paint

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/paint_app.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "commands/group_handlers.h"
 #include "commands/handlers/command_ui.h"
@@ -22,31 +23,33 @@ struct c_tool_command {
 };
 
 const c_tool_command tool_commands[] = {
-    {0x8C01, 2},  {0x8C02, 3},  {0x8C03, 5},  {0x8C04, 6}, {0x8C10, 11}, {0x8C20, 8},
-    {0x8C21, 7},  {0x8C22, 13}, {0x8C23, 15}, {0x8C24, 17}, {0x8C25, 33}, {0x8C30, 1},
-    {0x8C31, 9},  {0x8C32, 10}, {0x8C40, 4},  {0x8C50, 12}, {0x8C51, 16}, {0x8C60, 29},
+    {cmd::tool_brush, 2},        {cmd::tool_erase, 3},       {cmd::tool_sel_brush, 5},   {cmd::tool_sel_erase, 6},
+    {cmd::tool_spuit, 11},       {cmd::tool_bucket, 8},      {cmd::tool_magic_wand, 7},  {cmd::tool_lasso, 13},
+    {cmd::tool_rect_select, 15}, {cmd::tool_gradation, 17},  {cmd::tool_lasso_fill, 33}, {cmd::tool_hand, 1},
+    {cmd::tool_zoom, 9},         {cmd::tool_rotate, 10},     {cmd::tool_move, 4},        {cmd::tool_path, 12},
+    {cmd::tool_vector, 16},      {cmd::tool_koma_guide, 29},
 };
 
-constexpr int kBrushShapeFirst = 0x8CA1, kBrushShapeLast = 0x8CA6;
+constexpr int kBrushShapeFirst = cmd::tool_shape_freehand, kBrushShapeLast = cmd::tool_shape_rect;
 constexpr int kLayerViewMirrorParam = 30581;
 constexpr int kSoundFolderParam = 30440;
 // The application keeps three plug-in panel windows.
-constexpr int kPlusFormFirst = 0x8D90, kPlusFormLast = 0x8D92;
+constexpr int kPlusFormFirst = cmd::window_plus_form_0, kPlusFormLast = cmd::window_plus_form_2;
 
-bool is_layout_save(int id) { return id >= 0x8D31 && id <= 0x8D36; }
-bool is_layout_load(int id) { return id >= 0x8D41 && id <= 0x8D46; }
-bool is_custom_form(int id) { return id >= 0x8D11 && id <= 0x8D14; }
+bool is_layout_save(int id) { return id >= cmd::window_save_layout_1 && id <= cmd::window_save_layout_6; }
+bool is_layout_load(int id) { return id >= cmd::window_load_layout_1 && id <= cmd::window_load_layout_6; }
+bool is_custom_form(int id) { return id >= cmd::window_custom_1 && id <= cmd::window_custom_4; }
 
 // The windows the window menu makes on first use and then toggles.
 bool is_created_once(int id) {
   switch (id) {
-    case 0x8D01:
-    case 0x8D02:
-    case 0x8D03:
-    case 0x8D04:
-    case 0x8D1B:
-    case 0x8D1C:
-    case 0x8D28: return true;
+    case cmd::window_brush:
+    case cmd::window_layer:
+    case cmd::window_color:
+    case cmd::window_navigator:
+    case cmd::window_panel_1:
+    case cmd::window_panel_2:
+    case cmd::window_layer_view: return true;
     default: return id >= kPlusFormFirst && id <= kPlusFormLast;
   }
 }
@@ -79,42 +82,42 @@ void execute_window_command(int id) {
     ui.toggle_panel_form(ui.panel_form(id));
     return;
   }
-  if (is_custom_form(id) || id == 0x8D07 || id == 0x8D08) {
+  if (is_custom_form(id) || id == cmd::window_brush_set || id == cmd::window_tool_option) {
     ui.toggle_panel_form(ui.panel_form(id));
     return;
   }
   if (is_layout_save(id)) {
-    ui.save_layout(id - 0x8D30);
+    ui.save_layout(id - cmd::window_save_layout_1 + 1);
     return;
   }
   if (is_layout_load(id)) {
-    ui.load_layout(id - 0x8D40);
+    ui.load_layout(id - cmd::window_load_layout_1 + 1);
     return;
   }
   switch (id) {
-    case 0x8D06: ui.toggle_panels(); break;
-    case 0x8D09: ui.toggle_all_tool_forms(); break;
-    case 0x8D1A: ui.show_vec_pressure_form(); break;
-    case 0x8D20: ui.create_custom_panel(); break;
-    case 0x8D21: ui.show_key_form(); break;
-    case 0x8D29:
+    case cmd::window_toggle_panels: ui.toggle_panels(); break;
+    case cmd::window_toggle_tool_forms: ui.toggle_all_tool_forms(); break;
+    case cmd::window_vector_pressure: ui.show_vec_pressure_form(); break;
+    case cmd::window_create_custom: ui.create_custom_panel(); break;
+    case cmd::window_key_settings: ui.show_key_form(); break;
+    case cmd::window_layer_view_mirror:
       if (c_param_registry* r = get_param_registry())
         r->set_param_bool(kLayerViewMirrorParam, !get_param_bool(kLayerViewMirrorParam));
       break;
-    case 0x8D60: ui.toggle_tool_box_icon_size(); break;
-    case 0x8D61: ui.toggle_tool_box_color_box(); break;
-    case 0x8D62: ui.toggle_tool_box_arrangement(); break;
-    case 0x8D70:
-    case 0x8D71:
-    case 0x8D72: {
-      const int part = id - 0x8D70;
+    case cmd::window_tool_box_icon_size: ui.toggle_tool_box_icon_size(); break;
+    case cmd::window_tool_box_color_box: ui.toggle_tool_box_color_box(); break;
+    case cmd::window_tool_box_direction: ui.toggle_tool_box_arrangement(); break;
+    case cmd::window_simple_panel_color:
+    case cmd::window_simple_panel_brush_1:
+    case cmd::window_simple_panel_brush_2: {
+      const int part = id - cmd::window_simple_panel_color;
       ui.set_simple_panel_part_visible(part, !ui.is_simple_panel_part_visible(part));
       break;
     }
-    case 0x8D7A: ui.toggle_tab_bar(); break;
-    case 0x8D80:
-    case 0x8D81: ui.open_page(id); break;
-    default: break;  // 0x8D00, 0x8D05, 0x8D30, 0x8D40: submenus
+    case cmd::window_tab_bar: ui.toggle_tab_bar(); break;
+    case cmd::window_start_page:
+    case cmd::window_layout_page: ui.open_page(id); break;
+    default: break;  // the submenus and cmd::window_inert do nothing
   }
 }
 
@@ -122,50 +125,50 @@ bool is_window_command_enabled(int id) {
   c_command_ui& ui = command_ui();
   if (is_created_once(id) || is_layout_save(id)) return true;
   if (is_custom_form(id)) return ui.panel_form(id) != nullptr;
-  if (is_layout_load(id)) return layout_file_exists(id - 0x8D40);
+  if (is_layout_load(id)) return layout_file_exists(id - cmd::window_load_layout_1 + 1);
   switch (id) {
-    case 0x8D00:
-    case 0x8D05:
-    case 0x8D06:
-    case 0x8D07:
-    case 0x8D08:
-    case 0x8D09:
-    case 0x8D1A:
-    case 0x8D20:
-    case 0x8D21:
-    case 0x8D30:
-    case 0x8D40:
-    case 0x8D60:
-    case 0x8D61:
-    case 0x8D62: return true;
-    case 0x8D29: return ui.layer_view_exists();
-    case 0x8D70:
-    case 0x8D71:
-    case 0x8D72: return ui.simple_panel_exists();
-    case 0x8D7A: return ui.has_active_main_form();
-    case 0x8D80:
-    case 0x8D81: return ui.has_active_main_form() && !ui.is_page_open(id);
+    case cmd::window_submenu:
+    case cmd::window_inert:
+    case cmd::window_toggle_panels:
+    case cmd::window_brush_set:
+    case cmd::window_tool_option:
+    case cmd::window_toggle_tool_forms:
+    case cmd::window_vector_pressure:
+    case cmd::window_create_custom:
+    case cmd::window_key_settings:
+    case cmd::window_save_layout_submenu:
+    case cmd::window_load_layout_submenu:
+    case cmd::window_tool_box_icon_size:
+    case cmd::window_tool_box_color_box:
+    case cmd::window_tool_box_direction: return true;
+    case cmd::window_layer_view_mirror: return ui.layer_view_exists();
+    case cmd::window_simple_panel_color:
+    case cmd::window_simple_panel_brush_1:
+    case cmd::window_simple_panel_brush_2: return ui.simple_panel_exists();
+    case cmd::window_tab_bar: return ui.has_active_main_form();
+    case cmd::window_start_page:
+    case cmd::window_layout_page: return ui.has_active_main_form() && !ui.is_page_open(id);
     default: return false;
   }
 }
 
 void execute_help_command(int id) {
   switch (id) {
-    case 0x8E10:
+    case cmd::help_version:
       if (get_app()) command_ui().show_about();
       break;
-    case 0x8E15: set_sound_folder(""); break;
-    case 0x8E16: set_sound_folder("wav"); break;
-    default: break;  // 0x8E11 is inert
+    case cmd::help_sounds_off: set_sound_folder(""); break;
+    case cmd::help_sounds_on: set_sound_folder("wav"); break;
+    default: break;  // cmd::help_inert does nothing
   }
 }
 
 bool is_help_command_enabled(int id) {
   switch (id) {
-    case 0x8E10: return mouse_up();
-    case 0x8E11:
-    case 0x8E15:
-    case 0x8E16: return true;
+    case cmd::help_version: return mouse_up();
+    case cmd::help_inert:
+    case cmd::help_sounds_off:
+    case cmd::help_sounds_on: return true;
     default: return false;
   }
 }

@@ -7,6 +7,7 @@
 #include "app/color_mgr.h"
 #include "app/dialog_ops.h"
 #include "app/paint_app.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "base/ui_config.h"
 #include "brush/brush.h"
@@ -74,10 +75,10 @@ bool parse_color_text(const std::string& text, Rgb& out) {
 }
 
 int tool_command(const std::string& tool) {
-  if (tool == "ブラシ") return 0x8C01;
-  if (tool == "消しゴム") return 0x8C02;
-  if (tool == "選択ブラシ") return 0x8C03;
-  if (tool == "選択消しゴム") return 0x8C04;
+  if (tool == "ブラシ") return cmd::tool_brush;
+  if (tool == "消しゴム") return cmd::tool_erase;
+  if (tool == "選択ブラシ") return cmd::tool_sel_brush;
+  if (tool == "選択消しゴム") return cmd::tool_sel_erase;
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/windows/simple_panel_parts.h"
+#include "base/ids/cmd_ids.h"
 #include "panels/controls/page_ctrl.h"
 #include "sgui/win_control2.h"
 
@@ -31,9 +32,9 @@ class THSVSliders;
 class TRGBControl;
 
 // The commands that show or hide the parts.
-constexpr int kSimplePanelColorCommand = 36208;
-constexpr int kSimplePanelBrush1Command = 36209;
-constexpr int kSimplePanelBrush2Command = 36210;
+constexpr int kSimplePanelColorCommand = cmd::window_simple_panel_color;
+constexpr int kSimplePanelBrush1Command = cmd::window_simple_panel_brush_1;
+constexpr int kSimplePanelBrush2Command = cmd::window_simple_panel_brush_2;
 
 class TSimplePanel1B : public sgui::TWinControl2, public c_simple_panel_parts {
 public:

@@ -1,5 +1,6 @@
 #include "panels/channel/channel_ctrl1_object.h"
 
+#include "base/ids/cmd_ids.h"
 #include "commands/execute_command.h"
 #include "panels/channel/channel_ctrls.h"
 #include "picture/pic.h"
@@ -18,12 +19,12 @@ struct channel_button {
 };
 
 const channel_button kButtons[6] = {
-    {&TChannelCtrl1ObjectBase::to_selection_button, "S", false, 0x8614},
-    {&TChannelCtrl1ObjectBase::to_channel_button, "α", false, 0x8615},
-    {&TChannelCtrl1ObjectBase::new_layer_button, "new_layer.bmp", true, 0x8616},
-    {&TChannelCtrl1ObjectBase::delete_layer_button, "del_layer.bmp", true, 0x8617},
-    {&TChannelCtrl1ObjectBase::add_to_selection_button, "S+", false, 0x8620},
-    {&TChannelCtrl1ObjectBase::add_to_channel_button, "α+", false, 0x8621},
+    {&TChannelCtrl1ObjectBase::to_selection_button, "S", false, cmd::select_channel_to_selection},
+    {&TChannelCtrl1ObjectBase::to_channel_button, "α", false, cmd::select_selection_to_channel},
+    {&TChannelCtrl1ObjectBase::new_layer_button, "new_layer.bmp", true, cmd::select_new_channel},
+    {&TChannelCtrl1ObjectBase::delete_layer_button, "del_layer.bmp", true, cmd::select_delete_channel},
+    {&TChannelCtrl1ObjectBase::add_to_selection_button, "S+", false, cmd::select_add_channel_to_selection},
+    {&TChannelCtrl1ObjectBase::add_to_channel_button, "α+", false, cmd::select_add_selection_to_channel},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/dialog_ops.h"
 #include "app/paint_app.h"
+#include "base/ids/cmd_ids.h"
 #include "commands/execute_command.h"
 #include "commands/handlers/channel_target.h"
 #include "picture/pic.h"
@@ -62,7 +63,7 @@ void TChannelCtrl::Arrange() {
 
 void TChannelCtrl::ButtonClicked() {
   set_channel_command_target(channel);
-  execute_command(0x8619);
+  execute_command(cmd::select_target_channel_to_selection);
 }
 
 void TChannelCtrl::Draw() { draw_sunken_frame(Canvas(), 0, 0, Width(), Height()); }

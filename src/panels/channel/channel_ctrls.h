@@ -1,9 +1,10 @@
 // The rows of the channel panel: one row per alpha channel of a picture, the
 // newest at the top, each 20 pixels high. A row's small button loads its
-// channel as the selection without making it current (command 0x8619); its
-// title shows the name, highlighted for the picture's current channel, makes
-// the channel current on a press and opens the channel's name dialog on a
-// double click. Rows are made on demand and kept; spare rows are hidden.
+// channel as the selection without making it current (command
+// cmd::select_target_channel_to_selection); its title shows the name,
+// highlighted for the picture's current channel, makes the channel current on
+// a press and opens the channel's name dialog on a double click. Rows are made
+// on demand and kept; spare rows are hidden.
 #pragma once
 
 #include "base/ptrvector.h"

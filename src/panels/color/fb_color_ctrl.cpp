@@ -1,5 +1,6 @@
 #include "panels/color/fb_color_ctrl.h"
 
+#include "base/ids/cmd_ids.h"
 #include "base/ui_config.h"
 #include "commands/execute_command.h"
 #include "panels/panel_terms.h"
@@ -11,7 +12,7 @@ using namespace panel_terms;
 
 namespace {
 
-constexpr int kToggleTransparent = 0x9050;
+constexpr int kToggleTransparent = cmd::option_toggle_transparent_color;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/config_file.h"
+#include "base/ids/cmd_ids.h"
 #include "base/layout_config.h"
 #include "base/ui_config.h"
 #include "commands/execute_command.h"
@@ -104,11 +105,11 @@ TLayerCtrl1Object::TLayerCtrl1Object(const std::string& prefix) : config_prefix(
     const char* icon;
     int command;
   };
-  const button buttons[5] = {{new_layer_button, "new_layer.bmp", 0x8501},
-                             {delete_layer_button, "del_layer.bmp", 0x8503},
-                             {new_folder_button, "new_folder.bmp", 0x8539},
-                             {move_up_button, "layer_move_up.png", 0x8553},
-                             {move_down_button, "layer_move_down.png", 0x8554}};
+  const button buttons[5] = {{new_layer_button, "new_layer.bmp", cmd::layer_new},
+                             {delete_layer_button, "del_layer.bmp", cmd::layer_delete},
+                             {new_folder_button, "new_folder.bmp", cmd::layer_new_folder},
+                             {move_up_button, "layer_move_up.png", cmd::layer_move_up},
+                             {move_down_button, "layer_move_down.png", cmd::layer_move_down}};
   for (const button& b : buttons) {
     // A glyph the bitmap class cannot read leaves the button without one.
     try {
@@ -275,8 +276,8 @@ void TLayerCtrl1Object::LayerMenuPopup() {
                            duplicate_folder_visible_item, delete_layer_item, merge_down_item};
   enable_layer_menu_entries(picture, entries);
   duplicate_layer_item->SetEnabled(picture != nullptr);
-  duplicate_folder_item->SetEnabled(is_command_enabled(0x8517));
-  duplicate_folder_visible_item->SetEnabled(is_command_enabled(0x8518));
+  duplicate_folder_item->SetEnabled(is_command_enabled(cmd::layer_duplicate_folder));
+  duplicate_folder_visible_item->SetEnabled(is_command_enabled(cmd::layer_duplicate_folder_visible));
 }
 
 void TLayerCtrl1Object::OptionClicked() {
@@ -296,10 +297,10 @@ void TLayerCtrl1Object::UpdateState() {
                       static_cast<TControl*>(opacity_slider), static_cast<TControl*>(lock_alpha_box),
                       static_cast<TControl*>(group_box), static_cast<TControl*>(new_layer_button)})
     set_control_enabled(c, has);
-  set_control_enabled(delete_layer_button, is_command_enabled(0x8503));
-  set_control_enabled(new_folder_button, is_command_enabled(0x8539));
-  set_control_enabled(move_up_button, is_command_enabled(0x8553));
-  set_control_enabled(move_down_button, is_command_enabled(0x8554));
+  set_control_enabled(delete_layer_button, is_command_enabled(cmd::layer_delete));
+  set_control_enabled(new_folder_button, is_command_enabled(cmd::layer_new_folder));
+  set_control_enabled(move_up_button, is_command_enabled(cmd::layer_move_up));
+  set_control_enabled(move_down_button, is_command_enabled(cmd::layer_move_down));
 }
 
 }  // namespace paint

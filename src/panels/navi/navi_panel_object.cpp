@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_access.h"
+#include "base/ids/cmd_ids.h"
 #include "commands/execute_command.h"
 #include "panels/navi/navi_rows.h"
 #include "platform/core/paths.h"
@@ -21,9 +22,12 @@ TNaviPanelObject::TNaviPanelObject() {
     const char* icon;
     int command;
   };
-  const button buttons[6] = {{zoom_in_button, "zoomin_s.bmp", 35602},       {zoom_out_button, "zoomout_s.bmp", 35603},
-                             {rotate_ccw_button, "rotate_ccw.bmp", 35649},  {rotate_cw_button, "rotate_cw.bmp", 35648},
-                             {rotate_reset_button, "rotate_reset.bmp", 35607}, {scale1_button, "scale1.bmp", 35604}};
+  const button buttons[6] = {{zoom_in_button, "zoomin_s.bmp", cmd::view_zoom_in},
+                             {zoom_out_button, "zoomout_s.bmp", cmd::view_zoom_out},
+                             {rotate_ccw_button, "rotate_ccw.bmp", cmd::view_rotate_ccw},
+                             {rotate_cw_button, "rotate_cw.bmp", cmd::view_rotate_cw},
+                             {rotate_reset_button, "rotate_reset.bmp", cmd::view_reset_rotation},
+                             {scale1_button, "scale1.bmp", cmd::view_actual_size}};
   for (const button& b : buttons) {
     load_button_glyph(b.control, get_kv_dir() + "/icon/" + b.icon);
     const int command = b.command;
@@ -45,9 +49,9 @@ void TNaviPanelObject::UpdateState() {
                       static_cast<TControl*>(rotate_ccw_button), static_cast<TControl*>(rotate_cw_button)})
     set_control_enabled(c, view != nullptr);
   set_control_enabled(rotate_reset_button, view && view->angle_tenths != 0);
-  set_control_enabled(zoom_out_button, is_command_enabled(0x8B13));
-  set_control_enabled(zoom_in_button, is_command_enabled(0x8B12));
-  set_control_enabled(scale1_button, is_command_enabled(0x8B14));
+  set_control_enabled(zoom_out_button, is_command_enabled(cmd::view_zoom_out));
+  set_control_enabled(zoom_in_button, is_command_enabled(cmd::view_zoom_in));
+  set_control_enabled(scale1_button, is_command_enabled(cmd::view_actual_size));
 }
 
 void TNaviPanelObject::UpdateFromView() {

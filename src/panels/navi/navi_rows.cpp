@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_access.h"
+#include "base/ids/cmd_ids.h"
 #include "panels/panel_terms.h"
 #include "picture/mode_flags.h"
 #include "platform/gui/vcl/draw_helpers.h"
@@ -108,9 +109,9 @@ TNaviScaleCtrl::TNaviScaleCtrl(TComponent* owner) : TWinControl2(owner) {
   SetHeight(20);
   slider = new TNaviScaleSlider(this);
   slider->SetParent(this);
-  zoom_in = make_button(this, 35602, "zoomin_s.bmp");
-  zoom_out = make_button(this, 35603, "zoomout_s.bmp");
-  zoom_100 = make_button(this, 35604, "scale1.bmp");
+  zoom_in = make_button(this, cmd::view_zoom_in, "zoomin_s.bmp");
+  zoom_out = make_button(this, cmd::view_zoom_out, "zoomout_s.bmp");
+  zoom_100 = make_button(this, cmd::view_actual_size, "scale1.bmp");
 }
 
 void TNaviScaleCtrl::SetLayoutWidth(int width) {
@@ -126,9 +127,9 @@ TNaviRotCtrl::TNaviRotCtrl(TComponent* owner) : TWinControl2(owner) {
   SetHeight(20);
   slider = new TNaviRotSlider(this);
   slider->SetParent(this);
-  rotate_left = make_button(this, 35649, "rotate_ccw.bmp");
-  rotate_right = make_button(this, 35648, "rotate_cw.bmp");
-  reset = make_button(this, 35607, "rotate_reset.bmp");
+  rotate_left = make_button(this, cmd::view_rotate_ccw, "rotate_ccw.bmp");
+  rotate_right = make_button(this, cmd::view_rotate_cw, "rotate_cw.bmp");
+  reset = make_button(this, cmd::view_reset_rotation, "rotate_reset.bmp");
 }
 
 void TNaviRotCtrl::SetLayoutWidth(int width) {

@@ -2,6 +2,7 @@
 
 #include "base/dib.h"
 #include "base/dib_draw.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "base/ui_config.h"
 #include "picture/layer.h"
@@ -19,9 +20,9 @@ namespace sgui {
 namespace {
 
 // Picture commands the clicks run under.
-constexpr int kCmdVisible = 0x8530;
-constexpr int kCmdDrop = 0x8531;
-constexpr int kCmdThumbnailSelect = 0x8612;
+constexpr int kCmdVisible = paint::cmd::layer_toggle_visible;
+constexpr int kCmdDrop = paint::cmd::layer_drop;
+constexpr int kCmdThumbnailSelect = paint::cmd::select_layer_thumbnail;
 // Whether a double click on a title opens the layer's properties.
 constexpr int kParamTitleDoubleClick = 30543;
 

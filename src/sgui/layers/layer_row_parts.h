@@ -5,10 +5,11 @@
 // every click and drawing operation does nothing then.
 //
 // Clicks, each an undoable edit of the picture:
-//   visibility  left press flips the layer's visibility (command 0x8530);
+//   visibility  left press flips the layer's visibility (command
+//               cmd::layer_toggle_visible);
 //   thumbnail   left press with Alt and Ctrl subtracts the layer's opacity from
 //               the selection; with one of them makes the selection from it,
-//               adding while Shift is held (command 0x8612);
+//               adding while Shift is held (command cmd::select_layer_thumbnail);
 //   folder      left press opens a closed folder or closes an open one;
 //   title       left press makes the layer current, or with Ctrl+Shift or Alt
 //               opens its properties dialog; a double click opens the dialog
@@ -20,7 +21,8 @@
 //
 // A title is also a drag source and a drop target for other titles: a drop
 // on the upper half moves the dragged layer directly above, on the lower half
-// directly below (command 0x8531); a red insertion mark shows where.
+// directly below (command cmd::layer_drop); a red insertion mark shows
+// where.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// The layout page (page id 36225): which controls the side panels show and
-// how the Tab key hides panels and tab strips.
+// The layout page (page id cmd::window_layout_page): which controls the side
+// panels show and how the Tab key hides panels and tab strips.
 //
 // The upper half is a map of the screen at one sixth of its size: every open
 // main window as a box ("キャンバス" / "canvas") with its visible docked side

@@ -2,12 +2,12 @@
 // docked left and right, and between them the page of the current tab.
 //
 // A tab shows a view of a picture (its page is the view's canvas window) or a
-// built-in page: the start page (id 36224) or the layout page (id 36225). A
-// tab's close button only posts a message: the tab is closed in the next idle
-// step, never inside its own button's event. Removed tabs are kept, hidden,
-// until the pages go; the page of a removed built-in tab is handed to the UI
-// manager, which deletes it in its next idle step. A view's window stays with
-// its view.
+// built-in page: the start page (id cmd::window_start_page) or the layout page
+// (id cmd::window_layout_page). A tab's close button only posts a message: the
+// tab is closed in the next idle step, never inside its own button's event.
+// Removed tabs are kept, hidden, until the pages go; the page of a removed
+// built-in tab is handed to the UI manager, which deletes it in its next idle
+// step. A view's window stays with its view.
 //
 // Each idle step the pages refresh their tab captions (the picture's name,
 // size and resolution, " *" for unsaved changes and a memory warning) and show
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ids/cmd_ids.h"
 #include "sgui/idle_handler.h"
 #include "sgui/widgets/kv_button.h"
 #include "sgui/win_control2.h"
@@ -37,8 +38,8 @@ class TKVTab;
 class TKVPanel2;
 
 // Built-in page ids.
-inline constexpr int kStartPageId = 36224;
-inline constexpr int kLayoutPageId = 36225;
+inline constexpr int kStartPageId = paint::cmd::window_start_page;
+inline constexpr int kLayoutPageId = paint::cmd::window_layout_page;
 
 // The strip the tabs and panel buttons sit on; it paints nothing itself.
 class TKVTabs : public TWinControl2 {

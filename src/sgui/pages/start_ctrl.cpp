@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/edition.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "base/string_list.h"
 #include "base/text_helpers.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kNewWidthParam = 20001, kNewHeightParam = 20002;
 constexpr int kColorResolutionParam = 20003, kGreyResolutionParam = 20004;
 // The command that makes a new picture of the stored preset size.
-constexpr int kNewFromPresetCommand = 0x8205;
+constexpr int kNewFromPresetCommand = paint::cmd::file_new_with_last_size;
 constexpr TColor kPageGrey = TColor(RGB(150, 150, 150));
 
 int resolution_param() {

@@ -2,8 +2,9 @@
 // (parameters 20001 x 20002), then every line of "config/preset_sizes.txt"
 // under the program folder. A button shows a white rectangle in the canvas's
 // shape at 1/40 and the size under it; releasing the mouse on it stores its
-// size and resolution as those of the next new picture and runs command 0x8205,
-// which makes that picture. Buttons are made once, with the page.
+// size and resolution as those of the next new picture and runs command
+// cmd::file_new_with_last_size, which makes that picture. Buttons are made
+// once, with the page.
 //
 // A preset line holds width, height and an optional resolution as the first
 // three runs of digits (the edition's resolution parameter when absent). Lines

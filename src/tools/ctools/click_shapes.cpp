@@ -3,6 +3,7 @@
 // handles the following drag pulls out symmetrically), the quadrilateral
 // (closed and finished at the fourth corner) and the shape tool's polygon
 // (corners inserted with Shift, moved with Alt). Ctrl+click finishes any.
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "picture/pic.h"
 #include "picture/pic_path.h"
@@ -17,9 +18,9 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int polyline_command = 36003;
-constexpr int polygon_command = 36004;
-constexpr int bezier_command = 36007;
+constexpr int polyline_command = cmd::tool_shape_polyline;
+constexpr int polygon_command = cmd::tool_shape_curve;
+constexpr int bezier_command = cmd::tool_shape_bezier;
 
 }  // namespace
 

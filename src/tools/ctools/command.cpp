@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "brush/brush_engine.h"
 #include "brush/color_mgr.h"
@@ -111,7 +112,9 @@ void make_vector_object(Pic* p, CanvasView* view, const SubPath& s) {
 
 }  // namespace
 
-bool is_curve_command_id(int id) { return id == 36003 || id == 36004 || id == 36007; }
+bool is_curve_command_id(int id) {
+  return id == cmd::tool_shape_polyline || id == cmd::tool_shape_curve || id == cmd::tool_shape_bezier;
+}
 
 c_curve_command::c_curve_command(CanvasView* view_) : view(view_), picture(view_ ? view_->pic : nullptr) {}
 

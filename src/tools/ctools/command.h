@@ -20,9 +20,10 @@ public:
   virtual void execute(int /*id*/) {}
 };
 
-// The ids of the click-built shapes: 36003 polyline and quadrilateral, 36004
-// curve, curve ruler, polygon and stroke tracing, 36007 the Béziers. A shape
-// pending under one of them survives the others.
+// The ids of the click-built shapes: cmd::tool_shape_polyline for the
+// polyline and quadrilateral, cmd::tool_shape_curve for the curve, curve
+// ruler, polygon and stroke tracing, cmd::tool_shape_bezier for the Béziers. A
+// shape pending under one of them survives the others.
 bool is_curve_command_id(int id);
 
 // The curve and click-built shape tools' command, embedded in the tool set.

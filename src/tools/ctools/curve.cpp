@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/geometry.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "brush/stroke_math.h"
 #include "picture/pen_points.h"
@@ -22,7 +23,7 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int curve_command_id = 36004;
+constexpr int curve_command_id = cmd::tool_shape_curve;
 
 c_dpoint anchor_of(const SubPath* s, int i) { return c_dpoint(s->items[i]->anchor.x, s->items[i]->anchor.y); }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "brush/brush.h"
 #include "picture/pic.h"
@@ -26,7 +27,7 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int fitted_command = 36007;
+constexpr int fitted_command = cmd::tool_shape_bezier;
 // A click this close to an earlier one (window pixels) lands on it.
 constexpr double snap_radius = 5;
 constexpr int score_depth = 5;

@@ -7,6 +7,7 @@
 // the curve tracer and paints the fitted cubics with the brush at the release.
 #include <cmath>
 
+#include "base/ids/cmd_ids.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
 #include "brush/brush_mgr.h"
@@ -29,7 +30,7 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int stroke_command = 36001;
+constexpr int stroke_command = cmd::tool_shape_freehand;
 // Brush values the stroke reads.
 constexpr int16_t param_correction_entry = 16;
 constexpr int16_t param_alternate_entries = 34;

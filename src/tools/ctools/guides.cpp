@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/geometry.h"
+#include "base/ids/cmd_ids.h"
 #include "brush/brush_engine.h"
 #include "picture/pic.h"
 #include "picture/pic_path.h"
@@ -20,7 +21,7 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int gradation_command = 36002;
+constexpr int gradation_command = cmd::tool_shape_line;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "brush/brush_engine.h"
 #include "brush/fill_textures.h"
@@ -32,8 +33,8 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int lasso_command = 35874;
-constexpr int move_command = 35904;
+constexpr int lasso_command = cmd::tool_lasso;
+constexpr int move_command = cmd::tool_move;
 constexpr int add_param = 10305;
 constexpr int shift_key_param = 10306;
 constexpr int select_antialias_param = 10303;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "brush/brush_engine.h"
 #include "brush/color_mgr.h"
@@ -33,9 +34,9 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int line_command = 36002;
-constexpr int ellipse_command = 36005;
-constexpr int rect_command = 36006;
+constexpr int line_command = cmd::tool_shape_line;
+constexpr int ellipse_command = cmd::tool_shape_ellipse;
+constexpr int rect_command = cmd::tool_shape_rect;
 
 constexpr int shape_erase_opacity_param = 10605;
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/ids/cmd_ids.h"
 #include "brush/color_mgr.h"
 #include "picture/cbrush_engine.h"
 #include "picture/layer.h"
@@ -30,7 +31,7 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int trace_command = 36004;
+constexpr int trace_command = cmd::tool_shape_curve;
 // Two trace presses this close together finish the outline.
 constexpr uint32_t trace_double_press_ms = 350;
 

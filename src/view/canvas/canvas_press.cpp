@@ -2,6 +2,7 @@
 // object a press selects, by the tool id taken at the press and its mode.
 #include <cmath>
 
+#include "base/ids/cmd_ids.h"
 #include "brush/brush.h"
 #include "brush/brush_engine.h"
 #include "brush/seed_fill.h"
@@ -22,8 +23,8 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int wand_command = 35873;
-constexpr int bucket_command = 35872;
+constexpr int wand_command = cmd::tool_magic_wand;
+constexpr int bucket_command = cmd::tool_bucket;
 // Tool ids of the right-button ruler gestures (they only ever drag the rulers).
 constexpr uint16_t pick_threshold = 10;
 

@@ -42,9 +42,9 @@ bool pick_stroke_handle(CanvasView* view, const double box[4]);
 //     than 50 degrees; 5 a start within 40 pixels turning more than 90.
 bool should_join_strokes(CanvasView* view);
 // Joins the target (or the stroke before the newest) and the newest stroke
-// into one new stroke under command 36002: the pressure ramps at the seam
-// flattened, overlapping points merged, the seam smoothed, painted, fitted
-// and rendered from its path; the two pieces are deleted with undo and leave
+// into one new stroke under command cmd::tool_shape_line: the pressure ramps
+// at the seam flattened, overlapping points merged, the seam smoothed,
+// painted, fitted and rendered from its path; the two pieces are deleted with undo and leave
 // the selection. Nothing with fewer than two strokes on the current layer.
 void join_vec_strokes(CanvasView* view);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <numbers>
 
+#include "base/ids/cmd_ids.h"
 #include "brush/brush_engine.h"
 #include "picture/layer.h"
 #include "picture/pen_points.h"
@@ -19,7 +20,7 @@ namespace paint {
 
 namespace {
 
-constexpr int join_command = 36002;
+constexpr int join_command = cmd::tool_shape_line;
 using std::numbers::pi;
 
 // The newest stroke of the current layer and the one it may continue: the

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/config_file.h"
+#include "base/ids/cmd_ids.h"
 #include "base/param_registry.h"
 #include "base/services.h"
 #include "base/tool_params.h"
@@ -40,7 +41,7 @@ namespace {
 // high quality A, high quality B.
 constexpr int first_switch_param = 30006;
 // The command the size slider pop-up answers to.
-constexpr int brush_tool_command = 35841;
+constexpr int brush_tool_command = cmd::tool_brush;
 constexpr int key_escape = 27;
 constexpr int key_shift = 16;
 // Gesture records kept before the oldest is reused.

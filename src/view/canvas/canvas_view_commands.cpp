@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "base/config_file.h"
+#include "base/ids/cmd_ids.h"
 #include "base/tool_params.h"
 #include "brush/brush_engine.h"
 #include "picture/pic.h"
@@ -28,7 +29,7 @@ constexpr double scroll_step = 100;
 // backlog: the key is most likely up already.
 constexpr uint32_t max_scroll_lag = 99;
 // The current command while the floating selection is nudged.
-constexpr int move_float_command = 35904;
+constexpr int move_float_command = cmd::tool_move;
 
 std::string vanishing_key(int n, int point, const char* axis) {
   return "vp" + std::to_string(n) + "_p" + std::to_string(point) + axis;
@@ -87,16 +88,16 @@ void CanvasView::execute_view_command(int id) {
     if (uint32_t(timeGetTime() - GetMessageTime()) > max_scroll_lag) return;
     pan_clamped(dx, dy);
   };
-  if (id >= 0x8B61 && id <= 0x8B66) {
-    load_vanishing_point(id - 0x8B60);
+  if (id >= cmd::view_load_vanishing_point_1 && id <= cmd::view_load_vanishing_point_6) {
+    load_vanishing_point(id - cmd::view_load_vanishing_point_1 + 1);
     return;
   }
-  if (id >= 0x8B71 && id <= 0x8B76) {
-    store_vanishing_point(id - 0x8B70);
+  if (id >= cmd::view_save_vanishing_point_1 && id <= cmd::view_save_vanishing_point_6) {
+    store_vanishing_point(id - cmd::view_save_vanishing_point_1 + 1);
     return;
   }
   switch (id) {
-    case 0x8B11:
+    case cmd::view_reset:
       if (!pic) return;
       mirror_h = false;
       mirror_v = false;
@@ -105,50 +106,50 @@ void CanvasView::execute_view_command(int id) {
       paint();
       notify_view_changed();
       break;
-    case 0x8B12: zoom_in(); break;
-    case 0x8B13: zoom_out(); break;
-    case 0x8B14:
+    case cmd::view_zoom_in: zoom_in(); break;
+    case cmd::view_zoom_out: zoom_out(); break;
+    case cmd::view_actual_size:
       set_scale(1.0);
       paint();
       break;
-    case 0x8B15: fit_to_window_rotated(); break;
-    case 0x8B16: fit_to_window(); break;
-    case 0x8B17: set_angle_radians(0, true); break;
-    case 0x8B18: zoom_in_at(cursor.x, cursor.y); break;
-    case 0x8B19: zoom_out_at(cursor.x, cursor.y); break;
-    case 0x8B20: set_mirror_h(!mirror_h); break;
-    case 0x8B21: set_mirror_v(!mirror_v); break;
-    case 0x8B22: set_antialias(!antialias); break;
-    case 0x8B25: change_ruler_axis(); break;
-    case 0x8B26: set_high_quality_a(!high_quality_a); break;
-    case 0x8B27: set_high_quality_b(!high_quality_b); break;
-    case 0x8B28: set_mirror_h_at(!mirror_h, cursor.x, cursor.y); break;
-    case 0x8B29: set_mirror_v_at(!mirror_v, cursor.x, cursor.y); break;
-    case 0x8B30: scroll(scroll_step, 0); break;
-    case 0x8B31: scroll(-scroll_step, 0); break;
-    case 0x8B32: scroll(0, scroll_step); break;
-    case 0x8B33: scroll(0, -scroll_step); break;
-    case 0x8B38: rotate_step_back(); break;
-    case 0x8B39: rotate_step_forward(); break;
-    case 0x8B40: rotate_by(pi / 16); break;
-    case 0x8B41: rotate_by(-pi / 16); break;
-    case 0x8B42: rotate_by(pi / 4); break;
-    case 0x8B43: rotate_by(-pi / 4); break;
-    case 0x8B44: rotate_at(pi / 16, cursor.x, cursor.y); break;
-    case 0x8B45: rotate_at(-pi / 16, cursor.x, cursor.y); break;
-    case 0x8B46: rotate_at(pi / 4, cursor.x, cursor.y); break;
-    case 0x8B47: rotate_at(-pi / 4, cursor.x, cursor.y); break;
-    case 0x8B48: rotate_at(pi, cursor.x, cursor.y); break;
-    case 0x8B50:
+    case cmd::view_fit_to_window_rotated: fit_to_window_rotated(); break;
+    case cmd::view_fit_to_window: fit_to_window(); break;
+    case cmd::view_reset_rotation: set_angle_radians(0, true); break;
+    case cmd::view_zoom_in_at_cursor: zoom_in_at(cursor.x, cursor.y); break;
+    case cmd::view_zoom_out_at_cursor: zoom_out_at(cursor.x, cursor.y); break;
+    case cmd::view_mirror: set_mirror_h(!mirror_h); break;
+    case cmd::view_mirror_vert: set_mirror_v(!mirror_v); break;
+    case cmd::view_antialias: set_antialias(!antialias); break;
+    case cmd::view_ruler_change_axis: change_ruler_axis(); break;
+    case cmd::view_hq_a: set_high_quality_a(!high_quality_a); break;
+    case cmd::view_hq_b: set_high_quality_b(!high_quality_b); break;
+    case cmd::view_mirror_at_cursor: set_mirror_h_at(!mirror_h, cursor.x, cursor.y); break;
+    case cmd::view_mirror_vert_at_cursor: set_mirror_v_at(!mirror_v, cursor.x, cursor.y); break;
+    case cmd::view_scroll_left: scroll(scroll_step, 0); break;
+    case cmd::view_scroll_right: scroll(-scroll_step, 0); break;
+    case cmd::view_scroll_up: scroll(0, scroll_step); break;
+    case cmd::view_scroll_down: scroll(0, -scroll_step); break;
+    case cmd::view_rotate_step_back: rotate_step_back(); break;
+    case cmd::view_rotate_step_forward: rotate_step_forward(); break;
+    case cmd::view_rotate_cw: rotate_by(pi / 16); break;
+    case cmd::view_rotate_ccw: rotate_by(-pi / 16); break;
+    case cmd::view_rotate_cw_large: rotate_by(pi / 4); break;
+    case cmd::view_rotate_ccw_large: rotate_by(-pi / 4); break;
+    case cmd::view_rotate_cw_at_cursor: rotate_at(pi / 16, cursor.x, cursor.y); break;
+    case cmd::view_rotate_ccw_at_cursor: rotate_at(-pi / 16, cursor.x, cursor.y); break;
+    case cmd::view_rotate_cw_large_at_cursor: rotate_at(pi / 4, cursor.x, cursor.y); break;
+    case cmd::view_rotate_ccw_large_at_cursor: rotate_at(-pi / 4, cursor.x, cursor.y); break;
+    case cmd::view_rotate_180_at_cursor: rotate_at(pi, cursor.x, cursor.y); break;
+    case cmd::view_rotation_symmetry_center:
       if (pic) active_mode = &rot_center_mode;
       break;
-    case 0x8B51:
+    case cmd::view_mirror_symmetry_axis:
       if (pic) active_mode = &mirror_mode;
       break;
-    case 0x8B52:
+    case cmd::view_rotation_symmetry_center_at_cursor:
       if (pic) symmetry_center = view_to_canvas(cursor.x, cursor.y);
       break;
-    case 0x8B53:
+    case cmd::view_mirror_symmetry_axis_at_cursor:
       if (pic) {
         mirror_mode.axis_point = view_to_canvas(cursor.x, cursor.y);
         // The axis stands upright on the screen: against the canvas it leans
