@@ -169,6 +169,55 @@ TEST_F(WindowInputTest, KeysReachTheRoutingFromThePanelWindowsAndTheToolBox) {
   });
 }
 
+// On a French keyboard the digit row types "&é\"'(-è_çà" unshifted; its keys
+// still type digits into a slider, as the layout's own system has it. The
+// keys come as the window system sends them: with the X key code of their
+// place (evdev code + 8) and what they typed.
+TEST_F(WindowInputTest, TheDigitRowTypesDigitsIntoASliderOnAFrenchKeyboard) {
+  run([] {
+    c_paint_app* app = get_app();
+    execute_command(0x8205);  // a new picture
+    execute_command(0x8D03);  // the colour window
+    pump();
+    ASSERT_NE(app->color_form, nullptr);
+    auto* rgb = find_control<TRGBControl>(app->color_form);
+    ASSERT_NE(rgb, nullptr);
+    set_select_color(Rgb{0, 0, 0});
+    pump();
+
+    // A right click on the red slider starts typing a number into it.
+    const TRGBSlider* red = rgb->red;
+    const int x = red->Left() + red->Width() / 2, y = red->Top() + red->Height() / 2;
+    kvtest::mouse(rgb->Handle(), QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton);
+    pump();
+    kvtest::mouse(rgb->Handle(), QEvent::MouseButtonRelease, x, y, Qt::RightButton, Qt::NoButton);
+    pump();
+    ASSERT_EQ(app->key_input_slider, red);
+
+    const struct {
+      quint32 x11_code;
+      int qt_key;
+      const char* text;
+    } keys[] = {
+        {10, Qt::Key_Ampersand, "&"},  // the key of 1
+        {11, Qt::Key_Eacute, "é"},     // 2
+        {17, Qt::Key_Underscore, "_"},  // 8
+        {36, Qt::Key_Return, "\r"},
+    };
+    for (const auto& k : keys) {
+      HWND focus = GetFocus();
+      ASSERT_NE(focus, nullptr);
+      for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, k.qt_key, Qt::NoModifier, k.x11_code, 0, 0, QString::fromUtf8(k.text));
+        QCoreApplication::sendEvent(kvtest::widget_of(focus), &e);
+        pump();
+      }
+    }
+    EXPECT_EQ(app->key_input_slider, nullptr) << "Enter ended the typing";
+    EXPECT_EQ(get_select_color().r, 128);
+  });
+}
+
 // Each title of window 0's menu bar, clicked again and again: every click
 // opens its menu, also the first, when the program brings the menu's items up
 // to date.

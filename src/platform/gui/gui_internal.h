@@ -15,6 +15,8 @@
 
 #include "platform/gui/gui_types.h"
 
+class QKeyEvent;
+
 namespace paint::gui {
 
 class kv_widget;
@@ -82,6 +84,9 @@ void wheel_event(kv_widget* receiver, QEvent* e);
 void key_event(kv_widget* receiver, QEvent* e);
 void input_method_event(kv_widget* receiver, QEvent* e);
 void install_input_filter();  // the application-wide key-state feed
+// The virtual-key code of a key event on the keyboard's layout
+// (virtual_key.h); a release reports the code of its key's press.
+int vk_of_event(const QKeyEvent* e);
 // Whether the keyboard has the key down now, asked of the window system
 // directly (no event is taken): 1 or 0, or -1 where it cannot say (no X
 // server, or a key with no place on the keyboard map).

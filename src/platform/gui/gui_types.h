@@ -135,7 +135,7 @@ enum : int {
   VK_F1 = 0x70, VK_F10 = 0x79, VK_F12 = 0x7B,
   VK_OEM_1 = 186, VK_OEM_PLUS = 187, VK_OEM_COMMA = 188, VK_OEM_MINUS = 189, VK_OEM_PERIOD = 190,
   VK_OEM_2 = 191, VK_OEM_3 = 192, VK_OEM_4 = 219, VK_OEM_5 = 220, VK_OEM_6 = 221, VK_OEM_7 = 222,
-  VK_OEM_102 = 226,
+  VK_OEM_8 = 223, VK_OEM_102 = 226,
 };
 
 // Window styles (only those the emulation looks at).

@@ -1,5 +1,6 @@
 #include "platform/gui/input.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include <xcb/xcb.h>
-#include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -25,115 +25,8 @@
 #include "platform/core/text.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/loop.h"
+#include "platform/gui/virtual_key.h"
 #include "platform/gui/window.h"
-
-namespace paint {
-
-namespace {
-
-// The Japanese layout's ¥ key (KEY_YEN), which types "\" too.
-constexpr int kEvdevYen = 124;
-
-}  // namespace
-
-int vk_from_keysym(unsigned sym, int evdev_code) {
-  if (sym >= XKB_KEY_a && sym <= XKB_KEY_z) return int(sym - XKB_KEY_a) + 'A';
-  if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z) return int(sym - XKB_KEY_A) + 'A';
-  if (sym >= XKB_KEY_0 && sym <= XKB_KEY_9) return int(sym - XKB_KEY_0) + '0';
-  if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12) return int(sym - XKB_KEY_F1) + VK_F1;
-  if (sym >= XKB_KEY_KP_0 && sym <= XKB_KEY_KP_9) return int(sym - XKB_KEY_KP_0) + VK_NUMPAD0;
-  static const struct {
-    unsigned sym;
-    int vk;
-  } table[] = {
-      {XKB_KEY_BackSpace, VK_BACK}, {XKB_KEY_Tab, VK_TAB}, {XKB_KEY_ISO_Left_Tab, VK_TAB},
-      {XKB_KEY_Return, VK_RETURN}, {XKB_KEY_KP_Enter, VK_RETURN}, {XKB_KEY_Escape, VK_ESCAPE},
-      {XKB_KEY_space, VK_SPACE}, {XKB_KEY_Shift_L, VK_SHIFT}, {XKB_KEY_Shift_R, VK_SHIFT},
-      {XKB_KEY_Control_L, VK_CONTROL}, {XKB_KEY_Control_R, VK_CONTROL}, {XKB_KEY_Alt_L, VK_MENU},
-      {XKB_KEY_Alt_R, VK_MENU}, {XKB_KEY_Meta_L, VK_MENU}, {XKB_KEY_Meta_R, VK_MENU},
-      {XKB_KEY_Pause, VK_PAUSE}, {XKB_KEY_Caps_Lock, VK_CAPITAL}, {XKB_KEY_Prior, VK_PRIOR},
-      {XKB_KEY_Next, VK_NEXT}, {XKB_KEY_End, VK_END}, {XKB_KEY_Home, VK_HOME}, {XKB_KEY_Left, VK_LEFT},
-      {XKB_KEY_Up, VK_UP}, {XKB_KEY_Right, VK_RIGHT}, {XKB_KEY_Down, VK_DOWN}, {XKB_KEY_Insert, VK_INSERT},
-      {XKB_KEY_Delete, VK_DELETE}, {XKB_KEY_Menu, VK_APPS},
-      {XKB_KEY_KP_Multiply, VK_MULTIPLY}, {XKB_KEY_KP_Add, VK_ADD}, {XKB_KEY_KP_Subtract, VK_SUBTRACT},
-      {XKB_KEY_KP_Decimal, VK_DECIMAL}, {XKB_KEY_KP_Divide, VK_DIVIDE},
-      {XKB_KEY_Henkan_Mode, VK_CONVERT}, {XKB_KEY_Muhenkan, VK_NONCONVERT},
-      {XKB_KEY_Hiragana_Katakana, VK_KANA}, {XKB_KEY_Katakana, VK_KANA}, {XKB_KEY_Hiragana, VK_KANA},
-      // The Japanese layout's symbol keys, by their unshifted symbol.
-      {XKB_KEY_colon, VK_OEM_1}, {XKB_KEY_semicolon, VK_OEM_PLUS}, {XKB_KEY_comma, VK_OEM_COMMA},
-      {XKB_KEY_minus, VK_OEM_MINUS}, {XKB_KEY_period, VK_OEM_PERIOD}, {XKB_KEY_slash, VK_OEM_2},
-      {XKB_KEY_at, VK_OEM_3}, {XKB_KEY_bracketleft, VK_OEM_4}, {XKB_KEY_yen, VK_OEM_5},
-      {XKB_KEY_bar, VK_OEM_5}, {XKB_KEY_bracketright, VK_OEM_6}, {XKB_KEY_asciicircum, VK_OEM_7},
-      // Keys other layouts have where the Japanese one has none of these.
-      {XKB_KEY_equal, VK_OEM_PLUS}, {XKB_KEY_grave, VK_OEM_3}, {XKB_KEY_apostrophe, VK_OEM_7},
-  };
-  if (sym == XKB_KEY_backslash) return evdev_code == kEvdevYen ? VK_OEM_5 : VK_OEM_102;
-  for (const auto& e : table)
-    if (e.sym == sym) return e.vk;
-  return 0;
-}
-
-int vk_from_qt_key(int key, bool keypad) {
-  if (keypad) {
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return key - Qt::Key_0 + VK_NUMPAD0;
-    switch (key) {
-      case Qt::Key_Asterisk: return VK_MULTIPLY;
-      case Qt::Key_Plus: return VK_ADD;
-      case Qt::Key_Minus: return VK_SUBTRACT;
-      case Qt::Key_Period:
-      case Qt::Key_Comma: return VK_DECIMAL;
-      case Qt::Key_Slash: return VK_DIVIDE;
-      case Qt::Key_Enter: return VK_RETURN;
-      default: break;  // navigation keys of the keypad: as the main ones
-    }
-  }
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return key - Qt::Key_A + 'A';
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return key - Qt::Key_0 + '0';
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return key - Qt::Key_F1 + VK_F1;
-  static const struct {
-    int key;
-    int vk;
-  } table[] = {
-      {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB}, {Qt::Key_Backtab, VK_TAB},
-      {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Escape, VK_ESCAPE},
-      {Qt::Key_Space, VK_SPACE}, {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL},
-      {Qt::Key_Alt, VK_MENU}, {Qt::Key_AltGr, VK_MENU}, {Qt::Key_Meta, VK_MENU}, {Qt::Key_Pause, VK_PAUSE},
-      {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
-      {Qt::Key_End, VK_END}, {Qt::Key_Home, VK_HOME}, {Qt::Key_Left, VK_LEFT}, {Qt::Key_Up, VK_UP},
-      {Qt::Key_Right, VK_RIGHT}, {Qt::Key_Down, VK_DOWN}, {Qt::Key_Insert, VK_INSERT},
-      {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Menu, VK_APPS},
-      {Qt::Key_Henkan, VK_CONVERT}, {Qt::Key_Muhenkan, VK_NONCONVERT}, {Qt::Key_Hiragana_Katakana, VK_KANA},
-      {Qt::Key_Katakana, VK_KANA}, {Qt::Key_Hiragana, VK_KANA},
-      // Symbols, unshifted and shifted, as the Japanese layout places them.
-      {Qt::Key_Colon, VK_OEM_1}, {Qt::Key_Asterisk, VK_OEM_1}, {Qt::Key_Semicolon, VK_OEM_PLUS},
-      {Qt::Key_Plus, VK_OEM_PLUS}, {Qt::Key_Comma, VK_OEM_COMMA}, {Qt::Key_Less, VK_OEM_COMMA},
-      {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Equal, VK_OEM_MINUS}, {Qt::Key_Period, VK_OEM_PERIOD},
-      {Qt::Key_Greater, VK_OEM_PERIOD}, {Qt::Key_Slash, VK_OEM_2}, {Qt::Key_Question, VK_OEM_2},
-      {Qt::Key_At, VK_OEM_3}, {Qt::Key_QuoteLeft, VK_OEM_3}, {Qt::Key_BracketLeft, VK_OEM_4},
-      {Qt::Key_BraceLeft, VK_OEM_4}, {Qt::Key_Backslash, VK_OEM_102}, {Qt::Key_yen, VK_OEM_5},
-      {Qt::Key_Bar, VK_OEM_5}, {Qt::Key_BracketRight, VK_OEM_6}, {Qt::Key_BraceRight, VK_OEM_6},
-      {Qt::Key_AsciiCircum, VK_OEM_7}, {Qt::Key_AsciiTilde, VK_OEM_7}, {Qt::Key_Underscore, VK_OEM_102},
-      {Qt::Key_Exclam, '1'}, {Qt::Key_QuoteDbl, '2'}, {Qt::Key_NumberSign, '3'}, {Qt::Key_Dollar, '4'},
-      {Qt::Key_Percent, '5'}, {Qt::Key_Ampersand, '6'}, {Qt::Key_Apostrophe, '7'}, {Qt::Key_ParenLeft, '8'},
-      {Qt::Key_ParenRight, '9'},
-  };
-  for (const auto& e : table)
-    if (e.key == key) return e.vk;
-  return 0;
-}
-
-int vk_from_key(xkb_keymap* keymap, unsigned keycode, int qt_key, bool keypad, std::string_view text) {
-  if (keypad) return vk_from_qt_key(qt_key, true);
-  if (keymap && keycode > 8) {
-    const xkb_keysym_t* syms = nullptr;
-    if (xkb_keymap_key_get_syms_by_level(keymap, keycode, 0, 0, &syms) > 0)
-      if (int vk = vk_from_keysym(syms[0], int(keycode) - 8)) return vk;
-  }
-  if (text == "\\") return VK_OEM_102;
-  return vk_from_qt_key(qt_key, false);
-}
-
-}  // namespace paint
 
 namespace paint::gui {
 namespace {
@@ -144,25 +37,41 @@ xcb_connection_t* x11_connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
-// The keymap of the X server, for the unshifted keysym of a physical key.
+// The keymap of the X server, for what a physical key types on each layout.
+// Read when first needed and again after the server's keymap changed (another
+// layout chosen, or the keyboard replaced).
 struct x11_keymap {
   xkb_context* context = nullptr;
   xkb_keymap* keymap = nullptr;
   bool tried = false;
+  int event_base = -1;  // the keyboard extension's first event code
+  // The layout the last key event was typed on.
+  unsigned layout = 0;
+  // The key codes of each virtual key, found as asked.
+  std::map<int, std::vector<xkb_keycode_t>> keycodes;
 
   xkb_keymap* get() {
     if (tried) return keymap;
     tried = true;
     xcb_connection_t* c = x11_connection();
     if (!c) return nullptr;
+    uint8_t base = 0;
     if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &base, nullptr))
       return nullptr;
+    event_base = base;
     int device = xkb_x11_get_core_keyboard_device_id(c);
     if (device < 0) return nullptr;
-    context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!context) context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (context) keymap = xkb_x11_keymap_new_from_device(context, c, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
     return keymap;
+  }
+  // The server's keymap changed: read it again when next needed.
+  void forget() {
+    if (keymap) xkb_keymap_unref(keymap);
+    keymap = nullptr;
+    tried = false;
+    keycodes.clear();
   }
   ~x11_keymap() {
     if (keymap) xkb_keymap_unref(keymap);
@@ -171,22 +80,18 @@ struct x11_keymap {
 };
 x11_keymap g_keymap;
 
-// The key codes of the X keyboard whose unshifted symbol gives the virtual
-// key, found once per key.
+// The key codes of the X keyboard that give the virtual key on the layout
+// last typed on, found once per key and keymap.
 const std::vector<xkb_keycode_t>& x11_keycodes_of(int vk) {
-  static std::map<int, std::vector<xkb_keycode_t>> found;
-  auto it = found.find(vk);
-  if (it != found.end()) return it->second;
-  std::vector<xkb_keycode_t>& codes = found[vk];
-  if (xkb_keymap* km = g_keymap.get())
+  auto it = g_keymap.keycodes.find(vk);
+  if (it != g_keymap.keycodes.end()) return it->second;
+  xkb_keymap* km = g_keymap.get();
+  std::vector<xkb_keycode_t>& codes = g_keymap.keycodes[vk];
+  if (km)
     // The core protocol's key map covers codes 8 to 255.
     for (xkb_keycode_t code = std::max<xkb_keycode_t>(8, xkb_keymap_min_keycode(km));
-         code <= std::min<xkb_keycode_t>(255, xkb_keymap_max_keycode(km)); ++code) {
-      const xkb_keysym_t* syms = nullptr;
-      if (xkb_keymap_key_get_syms_by_level(km, code, 0, 0, &syms) > 0 &&
-          vk_from_keysym(syms[0], int(code) - 8) == vk)
-        codes.push_back(code);
-    }
+         code <= std::min<xkb_keycode_t>(255, xkb_keymap_max_keycode(km)); ++code)
+      if (vk_from_key(km, g_keymap.layout, code, 0, false, {}) == vk) codes.push_back(code);
   return codes;
 }
 
@@ -196,16 +101,26 @@ const std::vector<xkb_keycode_t>& x11_keycodes_of(int vk) {
 // reports the code of its press, so no key stays down in the key table.
 std::array<int, 256> g_pressed_vk{};
 
+}  // namespace
+
 int vk_of_event(const QKeyEvent* e) {
   const quint32 code = e->nativeScanCode();
   const bool known = code > 0 && code < g_pressed_vk.size();
   if (known && e->type() == QEvent::KeyRelease && g_pressed_vk[code]) return g_pressed_vk[code];
+  // On X the event's state carries the layout (group) it was typed on.
+  const unsigned layout = (e->nativeModifiers() >> 13) & 3;
+  if (layout != g_keymap.layout) {
+    g_keymap.layout = layout;
+    g_keymap.keycodes.clear();
+  }
   const QByteArray text = e->text().toUtf8();
-  const int vk = vk_from_key(g_keymap.get(), code, e->key(), e->modifiers() & Qt::KeypadModifier,
+  const int vk = vk_from_key(g_keymap.get(), layout, code, e->key(), e->modifiers() & Qt::KeypadModifier,
                              std::string_view(text.constData(), std::size_t(text.size())));
   if (known && e->type() == QEvent::KeyPress) g_pressed_vk[code] = vk;
   return vk;
 }
+
+namespace {
 
 WPARAM mk_flags(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
   WPARAM f = 0;
@@ -239,8 +154,23 @@ bool is_double_click(HWND h, Qt::MouseButton b, DWORD now, QPoint global) {
 // Keeps the key table in line with the window system: keys and buttons as
 // they arrive anywhere in the application, and a reconciliation with the
 // modifier and button state when the application or the focus changes (keys
-// released while another application had the focus).
-class input_filter : public QObject {
+// released while another application had the focus). Also watches the X
+// server's keyboard notices (which Qt asks for, for its own keymap): a new
+// keyboard or a changed keymap makes ours stale.
+class input_filter : public QObject, public QAbstractNativeEventFilter {
+public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (g_keymap.event_base < 0 || type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != g_keymap.event_base) return false;
+    // The extension's own event type is its events' second byte: 0 a new
+    // keyboard, 1 a changed keymap (the protocol's numbers; its C header is
+    // not C++).
+    const uint8_t xkb_type = e->pad0;
+    if (xkb_type == 0 || xkb_type == 1) g_keymap.forget();
+    return false;
+  }
+
 protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     switch (e->type()) {
@@ -317,6 +247,7 @@ void install_input_filter() {
   filter = new input_filter;
   filter->setParent(qApp);
   qApp->installEventFilter(filter);
+  qApp->installNativeEventFilter(filter);
   QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
     HWND h = now ? hwnd_of_widget(now) : nullptr;
     if (h || !now) focus_moved_to(h);

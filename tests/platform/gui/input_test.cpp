@@ -11,6 +11,7 @@
 #include "gui_test_util.h"
 #include "platform/gui/input.h"
 #include "platform/gui/key_watch.h"
+#include "platform/gui/virtual_key.h"
 
 using namespace kvtest;
 
@@ -311,9 +312,26 @@ TEST(KeyMap, UnshiftedKeysymsOfTheJapaneseLayout) {
   for (const row& r : rows) EXPECT_EQ(paint::vk_from_keysym(r.sym, r.evdev), r.vk) << std::hex << r.sym;
 }
 
+// A keymap compiled from the installed keymap data, so the keys are where
+// each layout really puts them. layouts is one or more layouts ("us,fr").
+class compiled_keymap {
+public:
+  explicit compiled_keymap(const char* layouts, const char* variants = "") {
+    const xkb_rule_names names{"evdev", "pc105", layouts, variants, ""};
+    keymap_.reset(xkb_keymap_new_from_names(context_.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  }
+  xkb_keymap* get() const { return keymap_.get(); }
+  // The X key code of the key named in the keymap ("AE01", "LSGT").
+  unsigned code(const char* key) const { return keymap_ ? xkb_keymap_key_by_name(keymap_.get(), key) : 0; }
+
+private:
+  std::unique_ptr<xkb_context, void (*)(xkb_context*)> context_{xkb_context_new(XKB_CONTEXT_NO_FLAGS),
+                                                                 xkb_context_unref};
+  std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> keymap_{nullptr, xkb_keymap_unref};
+};
+
 // "\" reaches the bindings of the "＼" key on every layout: the key that types
-// it, unshifted, with Shift or behind AltGr. The layouts are compiled from the
-// installed keymap data, so the keys are where each layout really puts them.
+// it, unshifted, with Shift or behind AltGr.
 TEST(KeyMap, TheKeyThatTypesABackslashIsTheBackslashKeyOnEveryLayout) {
   struct row {
     const char* layout;
@@ -329,21 +347,167 @@ TEST(KeyMap, TheKeyThatTypesABackslashIsTheBackslashKeyOnEveryLayout) {
       {"jp", "AB11", Qt::Key_Backslash, "\\", 226},
       {"jp", "AE13", Qt::Key_Backslash, "\\", 220},  // the ¥ key keeps its own code
       {"de", "AE11", Qt::Key_Backslash, "\\", 226},  // AltGr+ß
-      {"de", "AE11", Qt::Key_ssharp, "ß", 0},
+      {"de", "AE11", Qt::Key_ssharp, "ß", 219},      // without AltGr the layout's own code
       {"fr", "AE08", Qt::Key_Backslash, "\\", 226},  // AltGr+8
   };
-  std::unique_ptr<xkb_context, void (*)(xkb_context*)> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS),
-                                                               xkb_context_unref);
-  ASSERT_NE(context, nullptr);
   for (const row& r : rows) {
     SCOPED_TRACE(std::string(r.layout) + " " + r.key + " " + r.text);
-    const xkb_rule_names names{"evdev", "pc105", r.layout, "", ""};
-    std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> keymap(
-        xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS), xkb_keymap_unref);
-    ASSERT_NE(keymap, nullptr);
-    const xkb_keycode_t code = xkb_keymap_key_by_name(keymap.get(), r.key);
+    const compiled_keymap keymap(r.layout);
+    ASSERT_NE(keymap.get(), nullptr);
+    const unsigned code = keymap.code(r.key);
     ASSERT_NE(code, XKB_KEYCODE_INVALID);
-    EXPECT_EQ(paint::vk_from_key(keymap.get(), code, r.qt_key, false, r.text), r.vk);
+    EXPECT_EQ(paint::vk_from_key(keymap.get(), 0, code, r.qt_key, false, r.text), r.vk);
+  }
+}
+
+// Each key has the code the layout's own keyboard driver gives it: the digit
+// row is the digits whatever it types, letters are what they type, and the
+// symbol keys have their layout's codes, which differ from layout to layout
+// for the same place or the same character. The Japanese layout, on which
+// the stored key tables were made, keeps its codes.
+TEST(KeyMap, KeysHaveTheCodesTheirLayoutGivesThem) {
+  struct row {
+    const char* layout;  // "" for no keymap (the places are those of "us")
+    const char* variant;
+    unsigned group;      // the layout typed on, of several
+    const char* key;
+    int qt_key;
+    const char* text;
+    int vk;
+  } rows[] = {
+      // US: the reference places.
+      {"us", "", 0, "TLDE", Qt::Key_QuoteLeft, "`", 192},
+      {"us", "", 0, "AE01", Qt::Key_1, "1", '1'},
+      {"us", "", 0, "AE03", Qt::Key_NumberSign, "#", '3'},  // with Shift
+      {"us", "", 0, "AE11", Qt::Key_Minus, "-", 189},
+      {"us", "", 0, "AE12", Qt::Key_Equal, "=", 187},
+      {"us", "", 0, "AD11", Qt::Key_BracketLeft, "[", 219},
+      {"us", "", 0, "AD12", Qt::Key_BracketRight, "]", 221},
+      {"us", "", 0, "AC10", Qt::Key_Semicolon, ";", 186},
+      {"us", "", 0, "AC11", Qt::Key_Apostrophe, "'", 222},
+      {"us", "", 0, "AB08", Qt::Key_Comma, ",", 188},
+      {"us", "", 0, "AB09", Qt::Key_Period, ".", 190},
+      {"us", "", 0, "LSGT", Qt::Key_Less, "<", 226},
+      {"us", "", 0, "ESC", Qt::Key_Escape, "\x1b", 27},
+      {"us", "", 0, "FK05", Qt::Key_F5, "", 0x74},
+      // UK: "#" is a key of its own, not Shift+3.
+      {"gb", "", 0, "BKSL", Qt::Key_NumberSign, "#", 222},
+      {"gb", "", 0, "AE03", Qt::Key_sterling, "£", '3'},
+      {"gb", "", 0, "TLDE", Qt::Key_QuoteLeft, "`", 223},
+      {"gb", "", 0, "AC11", Qt::Key_Apostrophe, "'", 192},
+      {"gb", "", 0, "AC11", Qt::Key_At, "@", 192},
+      // French: the digit row types symbols unshifted and is still the digits.
+      {"fr", "", 0, "AE01", Qt::Key_Ampersand, "&", '1'},
+      {"fr", "", 0, "AE01", Qt::Key_1, "1", '1'},  // with Shift
+      {"fr", "", 0, "AE02", Qt::Key_Eacute, "é", '2'},
+      {"fr", "", 0, "AE03", Qt::Key_QuoteDbl, "\"", '3'},
+      {"fr", "", 0, "AE04", Qt::Key_Apostrophe, "'", '4'},
+      {"fr", "", 0, "AE05", Qt::Key_ParenLeft, "(", '5'},
+      {"fr", "", 0, "AE06", Qt::Key_Minus, "-", '6'},
+      {"fr", "", 0, "AE07", Qt::Key_Egrave, "è", '7'},
+      {"fr", "", 0, "AE08", Qt::Key_Underscore, "_", '8'},
+      {"fr", "", 0, "AE09", Qt::Key_Ccedilla, "ç", '9'},
+      {"fr", "", 0, "AE10", Qt::Key_Agrave, "à", '0'},
+      {"fr", "", 0, "AD01", Qt::Key_A, "a", 'A'},
+      {"fr", "", 0, "AB01", Qt::Key_W, "w", 'W'},
+      {"fr", "", 0, "AC10", Qt::Key_M, "m", 'M'},
+      {"fr", "", 0, "TLDE", Qt::Key_twosuperior, "²", 222},
+      {"fr", "", 0, "AE11", Qt::Key_ParenRight, ")", 219},
+      {"fr", "", 0, "AE12", Qt::Key_Equal, "=", 187},
+      {"fr", "", 0, "AD11", Qt::Key_Dead_Circumflex, "", 221},
+      {"fr", "", 0, "AD12", Qt::Key_Dollar, "$", 186},
+      {"fr", "", 0, "AC11", Qt::Key_Ugrave, "ù", 192},
+      {"fr", "", 0, "BKSL", Qt::Key_Asterisk, "*", 220},
+      {"fr", "", 0, "LSGT", Qt::Key_Less, "<", 226},
+      {"fr", "", 0, "AB07", Qt::Key_Comma, ",", 188},
+      {"fr", "", 0, "AB08", Qt::Key_Semicolon, ";", 190},
+      {"fr", "", 0, "AB09", Qt::Key_Colon, ":", 191},
+      {"fr", "", 0, "AB10", Qt::Key_Exclam, "!", 223},
+      {"fr", "oss", 0, "AE01", Qt::Key_Ampersand, "&", '1'},
+      {"fr", "oss", 0, "AB10", Qt::Key_Exclam, "!", 223},
+      // Belgian: "-" and "=" are elsewhere than on the French layout.
+      {"be", "", 0, "AE12", Qt::Key_Minus, "-", 189},
+      {"be", "", 0, "AB10", Qt::Key_Equal, "=", 187},
+      {"be", "", 0, "AE06", Qt::Key_section, "§", '6'},
+      // German: Y and Z by what they type; the letters with umlauts are symbol keys.
+      {"de", "", 0, "AD06", Qt::Key_Z, "z", 'Z'},
+      {"de", "", 0, "AB01", Qt::Key_Y, "y", 'Y'},
+      {"de", "", 0, "TLDE", Qt::Key_Dead_Circumflex, "", 220},
+      {"de", "", 0, "AE12", Qt::Key_Dead_Acute, "", 221},
+      {"de", "", 0, "AD11", Qt::Key_Udiaeresis, "ü", 186},
+      {"de", "", 0, "AD12", Qt::Key_Plus, "+", 187},
+      {"de", "", 0, "AC10", Qt::Key_Odiaeresis, "ö", 192},
+      {"de", "", 0, "AC11", Qt::Key_Adiaeresis, "ä", 222},
+      {"de", "", 0, "BKSL", Qt::Key_NumberSign, "#", 191},
+      {"de", "", 0, "AB10", Qt::Key_Minus, "-", 189},
+      {"de", "", 0, "LSGT", Qt::Key_Less, "<", 226},
+      {"de", "nodeadkeys", 0, "TLDE", Qt::Key_AsciiCircum, "^", 220},
+      {"es", "", 0, "AC10", Qt::Key_Ntilde, "ñ", 192},
+      {"it", "", 0, "AD11", Qt::Key_Egrave, "è", 186},
+      // Swiss: the same places as German with codes of their own.
+      {"ch", "", 0, "TLDE", Qt::Key_section, "§", 191},
+      {"ch", "", 0, "AC10", Qt::Key_Odiaeresis, "ö", 222},
+      {"ch", "", 0, "AC11", Qt::Key_Adiaeresis, "ä", 220},
+      {"ch", "", 0, "BKSL", Qt::Key_Dollar, "$", 223},
+      // Nordic and Portuguese: "+" right of 0 and right of P.
+      {"se", "", 0, "AE11", Qt::Key_Plus, "+", 187},
+      {"se", "", 0, "AE12", Qt::Key_Dead_Acute, "", 219},
+      {"se", "", 0, "AD11", Qt::Key_Aring, "å", 221},
+      {"no", "", 0, "AC10", Qt::Key_Ooblique, "ø", 192},
+      {"pt", "", 0, "AD11", Qt::Key_Plus, "+", 187},
+      {"pt", "", 0, "AD12", Qt::Key_Dead_Acute, "", 186},
+      // Another script: the letter keys are the US letters of their places,
+      // the symbol keys have the US codes of their places.
+      {"ru", "", 0, "AD01", 0x419, "й", 'Q'},
+      {"ru", "", 0, "AC10", 0x416, "ж", 186},
+      {"ru", "", 0, "AB08", 0x411, "б", 188},
+      {"ru", "", 0, "AB10", Qt::Key_Period, ".", 191},
+      // Dvorak: the symbol keys by what they type.
+      {"us", "dvorak", 0, "AD01", Qt::Key_Apostrophe, "'", 222},
+      {"us", "dvorak", 0, "AD02", Qt::Key_Comma, ",", 188},
+      {"us", "dvorak", 0, "AB01", Qt::Key_Semicolon, ";", 186},
+      {"us", "dvorak", 0, "AD04", Qt::Key_P, "p", 'P'},
+      // Japanese: unchanged.
+      {"jp", "", 0, "AE01", Qt::Key_1, "1", '1'},
+      {"jp", "", 0, "AE11", Qt::Key_Minus, "-", 189},
+      {"jp", "", 0, "AE12", Qt::Key_AsciiCircum, "^", 222},
+      {"jp", "", 0, "AD11", Qt::Key_At, "@", 192},
+      {"jp", "", 0, "AD12", Qt::Key_BracketLeft, "[", 219},
+      {"jp", "", 0, "AC10", Qt::Key_Semicolon, ";", 187},
+      {"jp", "", 0, "AC11", Qt::Key_Colon, ":", 186},
+      {"jp", "", 0, "BKSL", Qt::Key_BracketRight, "]", 221},
+      {"jp", "", 0, "AB10", Qt::Key_Slash, "/", 191},
+      // The layout typed on, of several.
+      {"us,fr", "", 0, "AD01", Qt::Key_Q, "q", 'Q'},
+      {"us,fr", "", 1, "AD01", Qt::Key_A, "a", 'A'},
+      {"us,fr", "", 1, "AE01", Qt::Key_Ampersand, "&", '1'},
+      {"us,fr", "", 1, "AB10", Qt::Key_Exclam, "!", 223},
+      {"us,fr", "", 5, "AB10", Qt::Key_Exclam, "!", 223},  // wraps, as the keyboard does
+      {"fr,gb", "", 1, "BKSL", Qt::Key_NumberSign, "#", 222},
+      // No keymap (no X server): the digit row by its place, the rest by what
+      // the window system reports.
+      {"", "", 0, "AE01", Qt::Key_Ampersand, "&", '1'},
+      {"", "", 0, "AE10", Qt::Key_Agrave, "à", '0'},
+      {"", "", 0, "AD01", Qt::Key_A, "a", 'A'},
+      {"", "", 0, "AE08", Qt::Key_Backslash, "\\", 226},
+  };
+  std::unique_ptr<compiled_keymap> keymap;
+  std::string compiled;
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.layout) + "(" + r.variant + ") group " + std::to_string(r.group) + " " + r.key +
+                 " " + r.text);
+    // Rows of a layout follow each other: each is compiled once.
+    const char* layouts = *r.layout ? r.layout : "us";
+    const std::string names = std::string(layouts) + "(" + r.variant + ")";
+    if (names != compiled) {
+      keymap = std::make_unique<compiled_keymap>(layouts, r.variant);
+      compiled = names;
+    }
+    ASSERT_NE(keymap->get(), nullptr);
+    const unsigned code = keymap->code(r.key);
+    ASSERT_NE(code, XKB_KEYCODE_INVALID);
+    xkb_keymap* given = *r.layout ? keymap->get() : nullptr;
+    EXPECT_EQ(paint::vk_from_key(given, r.group, code, r.qt_key, false, r.text), r.vk);
   }
 }
 

@@ -221,7 +221,7 @@ protected:
       case Qt::Key_Enter: vk = VK_RETURN; break;
       case Qt::Key_Escape: vk = VK_ESCAPE; break;
       case Qt::Key_Tab: vk = VK_TAB; break;
-      default: vk = vk_from_qt_key(k->key(), k->modifiers() & Qt::KeypadModifier); break;
+      default: vk = gui::vk_of_event(k); break;
     }
     if (!vk) return false;
     bool eaten = false;
@@ -249,7 +249,7 @@ protected:
 private:
   // A held key repeats as presses only.
   bool Released(QKeyEvent* k) {
-    int vk = vk_from_qt_key(k->key(), k->modifiers() & Qt::KeypadModifier);
+    int vk = gui::vk_of_event(k);
     if (!vk || k->isAutoRepeat()) return false;
     bool eaten = false;
     TWinControl* c = control_;
