@@ -38,9 +38,16 @@ struct layout_codes {
   std::array<place_vk, 12> keys;  // unused entries are {0, 0}
 };
 
-// The Japanese layout, which keeps the codes of vk_from_keysym, has no table.
-constexpr layout_codes kJapanese{"Japanese", {{{KEY_LEFTBRACE, XKB_KEY_at}, {KEY_APOSTROPHE, XKB_KEY_colon}}},
-                                 {}};
+// The Japanese layouts keep the codes of vk_from_keysym. Their table is only
+// for the kana layouts, whose keys type kana that have no code: they take
+// the codes of the standard layout's keys at the same places.
+constexpr layout_codes kJapanese{
+    "Japanese",
+    {{{KEY_LEFTBRACE, XKB_KEY_at}, {KEY_APOSTROPHE, XKB_KEY_colon}}},
+    {{{KEY_MINUS, VK_OEM_MINUS}, {KEY_EQUAL, VK_OEM_7}, {KEY_YEN, VK_OEM_5},
+      {KEY_LEFTBRACE, VK_OEM_3}, {KEY_RIGHTBRACE, VK_OEM_4}, {KEY_SEMICOLON, VK_OEM_PLUS},
+      {KEY_APOSTROPHE, VK_OEM_1}, {KEY_BACKSLASH, VK_OEM_6}, {KEY_COMMA, VK_OEM_COMMA},
+      {KEY_DOT, VK_OEM_PERIOD}, {KEY_SLASH, VK_OEM_2}, {KEY_RO, VK_OEM_102}}}};
 
 // The other layouts whose symbol keys Windows gives codes of their own, tried
 // in turn; the German-like, Nordic and Portuguese ones differ only in where
@@ -131,8 +138,17 @@ bool has_signature(xkb_keymap* keymap, unsigned layout, const layout_codes& code
   return any;
 }
 
+// Every Japanese layout says so in its name, also those whose keys are
+// elsewhere (Dvorak) or type kana; the keys tell keymaps without names.
+bool is_japanese(xkb_keymap* keymap, unsigned layout) {
+  const xkb_layout_index_t layouts = xkb_keymap_num_layouts(keymap);
+  const char* name = layouts ? xkb_keymap_layout_get_name(keymap, layout % layouts) : nullptr;
+  if (name && std::string_view(name).starts_with("Japanese")) return true;
+  return has_signature(keymap, layout, kJapanese);
+}
+
 const layout_codes& layout_of(xkb_keymap* keymap, unsigned layout) {
-  if (has_signature(keymap, layout, kJapanese)) return kJapanese;
+  if (is_japanese(keymap, layout)) return kJapanese;
   for (const layout_codes& codes : kLayouts)
     if (has_signature(keymap, layout, codes)) return codes;
   return kUs;
@@ -149,6 +165,16 @@ int us_letter_of_place(int place) {
     if (i >= 0 && i < int(std::string_view(row.letters).size())) return row.letters[i];
   }
   return 0;
+}
+
+// The code of a key of the digit row, of the layout's table or of the letter
+// block (a letter of another script, or a symbol there) by its place alone;
+// 0 for other keys.
+int code_of_place(const layout_codes& codes, int place) {
+  if (int digit = digit_of_place(place)) return digit;
+  for (const place_vk& k : codes.keys)
+    if (k.place != 0 && k.place == place) return k.vk;
+  return us_letter_of_place(place);
 }
 
 int letter_of_sym(unsigned sym) {
@@ -254,6 +280,8 @@ int vk_from_key(xkb_keymap* keymap, unsigned layout, unsigned keycode, int qt_ke
   if (codes == &kJapanese) {
     if (int vk = vk_from_keysym(sym, place)) return vk;
     if (text == "\\") return VK_OEM_102;
+    // A key that types kana.
+    if (int vk = code_of_place(kJapanese, place)) return vk;
     return vk_from_qt_key(qt_key, false);
   }
   if (int letter = letter_of_sym(sym)) return letter;
@@ -261,10 +289,7 @@ int vk_from_key(xkb_keymap* keymap, unsigned layout, unsigned keycode, int qt_ke
   if ((sym == XKB_KEY_backslash || text == "\\") && place != KEY_YEN) return VK_OEM_102;
   if (int digit = digit_of_place(place)) return digit;
   if (codes) {
-    for (const place_vk& k : codes->keys)
-      if (k.place != 0 && k.place == place) return k.vk;
-    // A letter of another script, or a symbol in the letter block.
-    if (int letter = us_letter_of_place(place)) return letter;
+    if (int vk = code_of_place(*codes, place)) return vk;
     // Function, editing, modifier and input-method keys.
     if (int vk = vk_from_keysym(sym, place)) return vk;
   }

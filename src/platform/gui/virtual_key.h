@@ -15,7 +15,9 @@
 //   with Shift or behind AltGr), so its bindings work on keyboards without
 //   that key. Only the Japanese layout's ¥ key, which types "\" as well, keeps
 //   its own code (220).
-// - The Japanese layout keeps the codes of its own symbols (vk_from_keysym).
+// - The Japanese layouts (told by their names, or by what a few keys type)
+//   keep the codes of their own symbols (vk_from_keysym); keys of a kana
+//   layout have the codes of the keys at their places on the standard one.
 #pragma once
 
 #include <string_view>

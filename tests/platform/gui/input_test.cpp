@@ -462,6 +462,15 @@ TEST(KeyMap, KeysHaveTheCodesTheirLayoutGivesThem) {
       {"ru", "", 0, "AC10", 0x416, "ж", 186},
       {"ru", "", 0, "AB08", 0x411, "б", 188},
       {"ru", "", 0, "AB10", Qt::Key_Period, ".", 191},
+      // A layout without codes of its own: the US codes of the places,
+      // whatever their keys type.
+      {"cz", "", 0, "TLDE", Qt::Key_Semicolon, ";", 192},
+      {"cz", "", 0, "AE01", Qt::Key_Plus, "+", '1'},
+      {"cz", "", 0, "AE11", Qt::Key_Equal, "=", 189},
+      {"cz", "", 0, "AD11", Qt::Key_Uacute, "ú", 219},
+      {"cz", "", 0, "AC10", 0x16E, "ů", 186},
+      {"cz", "", 0, "AB10", Qt::Key_Minus, "-", 191},
+      {"cz", "", 0, "LSGT", Qt::Key_Backslash, "\\", 226},
       // Dvorak: the symbol keys by what they type.
       {"us", "dvorak", 0, "AD01", Qt::Key_Apostrophe, "'", 222},
       {"us", "dvorak", 0, "AD02", Qt::Key_Comma, ",", 188},
@@ -508,6 +517,81 @@ TEST(KeyMap, KeysHaveTheCodesTheirLayoutGivesThem) {
     ASSERT_NE(code, XKB_KEYCODE_INVALID);
     xkb_keymap* given = *r.layout ? keymap->get() : nullptr;
     EXPECT_EQ(paint::vk_from_key(given, r.group, code, r.qt_key, false, r.text), r.vk);
+  }
+}
+
+// Every Japanese layout keeps on every key the code of what the key types,
+// the codes the stored key tables were made with: also as the second layout
+// of a keymap and where the symbols are elsewhere (Dvorak). The keys of the
+// kana layouts type kana, which have no codes: they have the codes of the
+// standard layout's keys at their places, the 48 keys of the main block.
+TEST(KeyMap, JapaneseLayoutsKeepTheirCodesOnEveryKey) {
+  const compiled_keymap standard("jp");
+  ASSERT_NE(standard.get(), nullptr);
+  const struct {
+    const char* layouts;
+    const char* variants;
+    unsigned group;
+    int kana_keys;
+  } layouts[] = {
+      {"jp", "", 0, 0},         {"jp", "OADG109A", 0, 0}, {"jp", "dvorak", 0, 0},
+      {"us,jp", ",", 1, 0},     {"jp", "kana", 0, 48},    {"jp", "mac", 0, 48},
+      {"us,jp", ",kana", 1, 48},
+  };
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(std::string(l.layouts) + "(" + l.variants + ") group " + std::to_string(l.group));
+    const compiled_keymap keymap(l.layouts, l.variants);
+    ASSERT_NE(keymap.get(), nullptr);
+    int kana_keys = 0;
+    for (xkb_keycode_t code = 9; code <= 255; ++code) {
+      const xkb_keysym_t* syms = nullptr;
+      const xkb_layout_index_t n = xkb_keymap_num_layouts_for_key(keymap.get(), code);
+      if (n == 0 || xkb_keymap_key_get_syms_by_level(keymap.get(), code, l.group % n, 0, &syms) <= 0) continue;
+      const int got = paint::vk_from_key(keymap.get(), l.group, code, 0, false, {});
+      if (const int own = paint::vk_from_keysym(syms[0], int(code) - 8)) {
+        EXPECT_EQ(got, own) << "key " << code;
+      } else if (syms[0] >= XKB_KEY_kana_fullstop && syms[0] <= XKB_KEY_semivoicedsound) {
+        ++kana_keys;
+        EXPECT_EQ(got, paint::vk_from_key(standard.get(), 0, code, 0, false, {})) << "key " << code;
+      }
+    }
+    EXPECT_EQ(kana_keys, l.kana_keys);
+  }
+}
+
+// A keymap without layout names (one the user compiled from a file of their
+// own) is Japanese when its keys type "@" and ":" where the Japanese layout
+// has them: then ";" beside them is 187, as on that layout, not the US 186.
+TEST(KeyMap, AKeymapWithoutNamesIsJapaneseByWhatItsKeysType) {
+  const struct {
+    const char* ad11;
+    const char* ac11;
+    int semicolon;
+  } rows[] = {
+      {"at", "colon", 187},
+      {"bracketleft", "apostrophe", 186},
+      {"at", "apostrophe", 186},  // both keys must match
+  };
+  std::unique_ptr<xkb_context, void (*)(xkb_context*)> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS),
+                                                               xkb_context_unref);
+  ASSERT_NE(context, nullptr);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.ad11) + " " + r.ac11);
+    const std::string text = std::string("xkb_keymap {\n"
+                                         "  xkb_keycodes { <AD11> = 34; <AC10> = 47; <AC11> = 48; };\n"
+                                         "  xkb_types { };\n"
+                                         "  xkb_compat { };\n"
+                                         "  xkb_symbols {\n"
+                                         "    key <AD11> { [ ") +
+                             r.ad11 + " ] };\n    key <AC10> { [ semicolon ] };\n    key <AC11> { [ " + r.ac11 +
+                             " ] };\n  };\n};\n";
+    std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> keymap(
+        xkb_keymap_new_from_string(context.get(), text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                   XKB_KEYMAP_COMPILE_NO_FLAGS),
+        xkb_keymap_unref);
+    ASSERT_NE(keymap, nullptr);
+    ASSERT_EQ(xkb_keymap_layout_get_name(keymap.get(), 0), nullptr);
+    EXPECT_EQ(paint::vk_from_key(keymap.get(), 0, 47, Qt::Key_Semicolon, false, ";"), r.semicolon);
   }
 }
 
