@@ -16,7 +16,7 @@ namespace paint {
 namespace {
 
 constexpr int scroll_block = 32;
-constexpr int band_rows = 100;
+constexpr int outline_band_rows = 100;
 
 // The centre after moving the view by (−ix, −iy) window pixels: the canvas
 // point now at window (ix, iy) comes to the origin.
@@ -131,8 +131,9 @@ void PicView::pan_silent(double dx, double dy) {
 void PicView::redraw_next_band(int phase) {
   if (busy || outline_band_row >= client_height) return;
   outline_phase = phase;
-  draw_outline_band(0, outline_band_row, client_width, std::min(outline_band_row + band_rows, client_height) - outline_band_row);
-  outline_band_row += band_rows;
+  draw_outline_band(0, outline_band_row, client_width,
+                    std::min(outline_band_row + outline_band_rows, client_height) - outline_band_row);
+  outline_band_row += outline_band_rows;
 }
 
 void PicView::draw_outline_band(double x, double y, int w, int h) {

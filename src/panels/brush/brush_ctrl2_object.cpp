@@ -16,8 +16,6 @@ namespace paint {
 
 namespace {
 
-constexpr int kBrushCountParam = 30540;
-
 void load_glyph(TSpeedButton* button, const char* name) {
   auto* glyph = new TBitmap;
   try {

@@ -25,7 +25,6 @@ int brush_set_press_y = 0;
 
 namespace {
 
-constexpr int kBrushCountParam = 30540;
 constexpr int kDoubleClickEditParam = 30542;
 // A press moved further than this is a drag of the set row.
 constexpr int kDragDistance = 10;

@@ -33,6 +33,10 @@ class c_custom_brush;
 class TBrushSet;
 class TBrushSetList;
 
+// The setting that holds the brush count: the slots a set shows (the panel
+// and the brush control read it too).
+inline constexpr int kBrushCountParam = 30540;
+
 // Row colours and text placement shared by slots and set rows.
 void draw_brush_set_row(TCanvas* canvas, int x, int y, int w, int h, const std::string& text, bool selected,
                         int font_size, const std::string& font_name);

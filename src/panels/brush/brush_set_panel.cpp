@@ -8,12 +8,6 @@
 
 namespace paint {
 
-namespace {
-
-constexpr int kBrushCountParam = 30540;
-
-}  // namespace
-
 TBrushSetPanel::TBrushSetPanel(TComponent* owner) : TWinControl2(owner) {
   brush_set = new TBrushSet(this);
   brush_set->SetParent(this);

@@ -13,7 +13,7 @@ namespace paint {
 
 namespace {
 
-constexpr int kRowHeight = 20;
+constexpr int kRulerRowHeight = 20;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void TRulerListRemoveButton::Click() {
 }
 
 TRulerListItem::TRulerListItem(TComponent* owner) : TWinControl2(owner) {
-  SetHeight(kRowHeight);
+  SetHeight(kRulerRowHeight);
   title = new TRulerListTitle(this);
   title->item = this;
   title->SetParent(this);
@@ -103,7 +103,8 @@ TRulerListItem* TRulerList::Row(int i) const {
 
 void TRulerList::LayoutItems() {
   const int w = body->Width();
-  for (int i = 0; i < items.size(); ++i) sgui::set_scroll_item_rect(this, items[i], 0, i * kRowHeight, w, kRowHeight);
+  for (int i = 0; i < items.size(); ++i)
+    sgui::set_scroll_item_rect(this, items[i], 0, i * kRulerRowHeight, w, kRulerRowHeight);
 }
 
 void TRulerList::AddRow(RulerData* ruler) {

@@ -15,12 +15,12 @@ namespace paint {
 
 namespace {
 
-using entry = std::pair<const char*, int>;
+using key_menu_entry = std::pair<const char*, int>;
 
-constexpr entry kCtrlEntries[] = {{"なし", 0},       {"ﾚｲﾔｰ選択", 36},    {"ﾚｲﾔｰ選択(フォルダ内)", 1100},
+constexpr key_menu_entry kCtrlEntries[] = {{"なし", 0},       {"ﾚｲﾔｰ選択", 36},    {"ﾚｲﾔｰ選択(フォルダ内)", 1100},
                                   {"消しゴム", 3},   {"消しゴム系", 40},  {"移動", 4},
                                   {"ズーム", 9},     {"ズーム 傾き", 21}, {"拡縮回転", 22}};
-constexpr entry kAltEntries[] = {{"なし", 0},          {"ﾚｲﾔｰ選択", 36}, {"ﾚｲﾔｰ選択(フォルダ内)", 1100},
+constexpr key_menu_entry kAltEntries[] = {{"なし", 0},          {"ﾚｲﾔｰ選択", 36}, {"ﾚｲﾔｰ選択(フォルダ内)", 1100},
                                  {"スポイト", 11},     {"回転", 10},     {"回転2", 18},
                                  {"回転 傾き", 20},    {"ズーム", 9},    {"ズーム 傾き", 21},
                                  {"拡縮回転", 22},     {"マルチタッチ風", 26}};
@@ -32,8 +32,8 @@ struct list_binding {
 };
 
 template <size_t N>
-void fill(sgui::TMenuList* list, const entry (&entries)[N], int skip_tag = -1) {
-  for (const entry& e : entries)
+void fill(sgui::TMenuList* list, const key_menu_entry (&entries)[N], int skip_tag = -1) {
+  for (const key_menu_entry& e : entries)
     if (e.second != skip_tag) list->AddItem(e.first, e.second);
 }
 

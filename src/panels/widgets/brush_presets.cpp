@@ -25,7 +25,7 @@ struct preset_row {
 constexpr const char* kNature = "自然";
 
 // Presets 2 to 55, written in the first group's field order.
-constexpr preset_row kRows[] = {
+constexpr preset_row kPresetRows[] = {
     {"ニセ・ティントブラシ 9_466", "120", "32", "20.5", "通常", "1", "円2", "", "", false},
     {"格子 9_478", "28.9", "55", "101.9", "境界", "2", "円2", "", "", false},
     {"厚塗り 9_512", "32.1", "88", "11.5", "通常", "3", "円3", "", "", false},
@@ -170,7 +170,7 @@ std::vector<c_brush_preset> build_presets() {
   list.push_back({kJitterName, kJitterText});
   // Three of the early presets predate the fields the others add at the end.
   int n = 2;
-  for (const preset_row& r : kRows) {
+  for (const preset_row& r : kPresetRows) {
     list.push_back({r.name, first_order_text(r, n > 4)});
     ++n;
   }

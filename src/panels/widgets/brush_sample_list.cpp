@@ -8,8 +8,8 @@ namespace paint {
 
 namespace {
 
-constexpr int kRowWidth = 130;
-constexpr int kRowHeight = 18;
+constexpr int kSampleRowWidth = 130;
+constexpr int kSampleRowHeight = 18;
 
 // Shown first, in this order, then the presets.
 constexpr const char* kFileSamples[] = {"Gペンもどき境界線", "マジック境界　角", "マジック境界　丸"};
@@ -22,7 +22,7 @@ constexpr int kPresetOrderFirst = 55;
 
 void layout_list_rows(sgui::TKVScrollBox* list) {
   for (int i = 0; i < list->items.size(); ++i)
-    sgui::set_scroll_item_rect(list, list->items[i], 0, i * kRowHeight, kRowWidth, kRowHeight);
+    sgui::set_scroll_item_rect(list, list->items[i], 0, i * kSampleRowHeight, kSampleRowWidth, kSampleRowHeight);
 }
 
 TBrushSampleList::TBrushSampleList(TComponent* owner) : TKVScrollBox(owner) {

@@ -14,8 +14,6 @@ namespace sgui {
 
 namespace {
 
-constexpr const char* kTick[8] = {"00000000", "00000011", "00000111", "01001110",
-                                  "11111100", "01111000", "00110000", "00000000"};
 constexpr int kRowWidth = 200, kRowHeight = 16;
 constexpr int kListIndent = 20;
 

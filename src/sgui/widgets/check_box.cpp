@@ -10,10 +10,6 @@ namespace sgui {
 
 namespace {
 
-// The tick, eight rows of eight cells.
-constexpr const char* kTick[8] = {"00000000", "00000011", "00000111", "01001110",
-                                  "11111100", "01111000", "00110000", "00000000"};
-
 void write_param(int id, bool value) {
   if (id == 0) return;
   if (paint::c_param_registry* r = paint::get_param_registry()) r->set_param_bool(id, value);

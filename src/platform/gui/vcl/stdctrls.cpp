@@ -929,7 +929,7 @@ void TPageControl::Dispatch(TMessage& m) {
 // --- TTimer -------------------------------------------------------------------------
 
 namespace {
-std::map<UINT_PTR, TTimer*>& g_timers = *new std::map<UINT_PTR, TTimer*>;
+std::map<UINT_PTR, TTimer*>& g_timer_objects = *new std::map<UINT_PTR, TTimer*>;
 }
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { Update(); }
@@ -954,18 +954,18 @@ void TTimer::SetEnabled(bool e) {
 void TTimer::Update() {
   if (id_) {
     KillTimer(nullptr, id_);
-    g_timers.erase(id_);
+    g_timer_objects.erase(id_);
     id_ = 0;
   }
   if (!enabled_ || interval_ == 0) return;
   Application->Initialize();
   id_ = SetTimer(nullptr, 0, interval_, &TTimer::Tick);
-  if (id_) g_timers[id_] = this;
+  if (id_) g_timer_objects[id_] = this;
 }
 
 void TTimer::Tick(HWND, UINT, UINT_PTR id, DWORD) {
-  auto it = g_timers.find(id);
-  if (it == g_timers.end()) return;
+  auto it = g_timer_objects.find(id);
+  if (it == g_timer_objects.end()) return;
   TTimer* t = it->second;
   guarded(t, [&] { FireEvent(t->OnTimer, t); });
 }
