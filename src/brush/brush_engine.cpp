@@ -8,6 +8,7 @@
 #include "base/services.h"
 #include "base/spline.h"
 #include "brush/brush.h"
+#include "brush/brush_env.h"
 #include "brush/brush_mgr.h"
 #include "brush/brush_settings.h"
 #include "brush/bt_a1.h"
@@ -253,5 +254,9 @@ brush_kernel get_brush_blend_func() {
 }
 
 brush_kernel get_fill_blend_func() { return get_brush_blend_func(); }
+
+void brush_hand_tip_to_engine(BrushBitmap* tip) {
+  if (BrushEngine* engine = get_brush_engine()) engine->set_tip_bitmap(tip);
+}
 
 }  // namespace paint

@@ -1,6 +1,5 @@
 #include "brush/brush_env.h"
 
-#include "brush/brush_engine.h"
 #include "picture/mode_flags.h"
 #include "picture/plugin_notify.h"
 #include "platform/core/debug.h"
@@ -12,9 +11,5 @@ void brush_debug(const char* line) { dputs(line); }
 bool brush_ui_english() { return ui_language_english(); }
 
 void brush_notify_plugins(c_brush* brush, int16_t code) { notify_plugins_brush_changed(brush, code); }
-
-void brush_hand_tip_to_engine(BrushBitmap* tip) {
-  if (BrushEngine* engine = get_brush_engine()) engine->set_tip_bitmap(tip);
-}
 
 }  // namespace paint

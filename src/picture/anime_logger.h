@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/ptrvector.h"
+#include "picture/anime_replay_engine.h"
 
 namespace paint {
 
@@ -36,22 +37,6 @@ public:
 
   int32_t enabled = 1;  // 0 while a log plays back; nothing else reads it
 };
-
-// What playing a log drives: the brush engine's paint operations and stroke
-// samples. The brush engine lives above the picture, so it adds its
-// implementation to the services; without one, logged paint is skipped.
-class c_anime_replay_engine {
-public:
-  virtual ~c_anime_replay_engine() = default;
-  virtual void begin_paint(Pic* picture, void* object, uint16_t id) = 0;
-  virtual void end_paint() = 0;
-  virtual void stroke_begin(double x, double y, double pressure, double time) = 0;
-  virtual void stroke_move(double x, double y, double pressure, double time) = 0;
-  virtual void stroke_end(double x, double y, double pressure, double time) = 0;
-};
-
-// The replay engine among the services, or null.
-c_anime_replay_engine* get_anime_replay_engine();
 
 // One log entry.
 class c_anime_cmd {

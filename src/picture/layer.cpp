@@ -12,6 +12,7 @@
 #include "picture/layer_tiles_info.h"
 #include "picture/pen_points.h"
 #include "picture/pic.h"
+#include "picture/plugin_notify.h"
 #include "picture/vec_object.h"
 #include "platform/core/errors.h"
 #include "raster/blend_run.h"
@@ -196,5 +197,7 @@ Layer* pic_get_layer(CPicture* picture, int index) {
 CLayer* pic_get_clayer(CPicture* picture, int index) {
   return picture ? picture->get_clayer(index) : nullptr;
 }
+
+int plugin_layer_id(const Layer* layer) { return layer ? layer->id : -1; }
 
 }  // namespace paint

@@ -5,6 +5,7 @@
 
 #include "picture/layer.h"
 #include "picture/layer_image.h"
+#include "picture/pen_points.h"
 #include "picture/pic.h"
 #include "picture/vec_object.h"
 #include "raster/tile_view.h"
@@ -76,6 +77,26 @@ void LayerImage::select_object_at(int x, int y) {
       return;
     }
   }
+}
+
+c_pen_points* find_nearest_pen_points(Layer* layer, double x, double y) {
+  if (!layer) return nullptr;
+  c_pen_points* nearest = nullptr;
+  double best = 0;
+  for (int i = 0; i < layer->pen_strokes.size(); i++) {
+    c_pen_points* stroke = layer->pen_strokes[i];
+    if (!stroke) continue;
+    const double d = stroke->distance_to(x, y);
+    if (!nearest || d < best) {
+      nearest = stroke;
+      best = d;
+    }
+  }
+  return nearest;
+}
+
+bool layer_has_pen_points(Layer* layer, c_pen_points* stroke) {
+  return layer && layer->pen_strokes.index_of(stroke) >= 0;
 }
 
 }  // namespace paint

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "picture/layer.h"
 #include "picture/vec_path.h"
 
 namespace paint {
@@ -114,26 +113,6 @@ double c_pen_points::distance_to(double x, double y) const {
     any = true;
   }
   return best;
-}
-
-c_pen_points* find_nearest_pen_points(Layer* layer, double x, double y) {
-  if (!layer) return nullptr;
-  c_pen_points* nearest = nullptr;
-  double best = 0;
-  for (int i = 0; i < layer->pen_strokes.size(); i++) {
-    c_pen_points* stroke = layer->pen_strokes[i];
-    if (!stroke) continue;
-    const double d = stroke->distance_to(x, y);
-    if (!nearest || d < best) {
-      nearest = stroke;
-      best = d;
-    }
-  }
-  return nearest;
-}
-
-bool layer_has_pen_points(Layer* layer, c_pen_points* stroke) {
-  return layer && layer->pen_strokes.index_of(stroke) >= 0;
 }
 
 double min_distance_to_stroke(c_pen_points* stroke, c_pen_points* other) {

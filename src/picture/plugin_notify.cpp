@@ -1,7 +1,6 @@
 #include "picture/plugin_notify.h"
 
 #include "base/services.h"
-#include "picture/layer.h"
 
 namespace paint {
 
@@ -13,8 +12,6 @@ c_plugin_events* plugin_events() {
 }
 
 }  // namespace
-
-int plugin_layer_id(const Layer* layer) { return layer ? layer->id : -1; }
 
 void notify_plugins_layer_changed(int layer_id, int code) {
   if (c_plugin_events* events = plugin_events()) events->layer_changed(layer_id, code);

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "picture/stroke_brush.h"
+
 namespace paint {
 
 enum stroke_kernel : int {
@@ -29,20 +31,5 @@ enum stroke_kernel : int {
 void stroke_opacity_normal(uint8_t* new_px, const uint8_t* old_px, int count, int opacity);
 void stroke_opacity_multiply(uint8_t* new_px, const uint8_t* old_px, int count, int opacity);
 void stroke_opacity_screen(uint8_t* new_px, const uint8_t* old_px, int count, int opacity);
-
-// What the stroke-opacity merge reads of the current brush. The brush engine
-// adds one to the services; without it the picture keeps its merge_opacity
-// and uses the normal rule.
-class c_stroke_brush {
-public:
-  virtual ~c_stroke_brush() = default;
-  // The brush's "ps opacity" (parameter 48), 0 … 256.
-  virtual int ps_opacity() = 0;
-  // stroke_kernel_multiply or _screen for the brush's multiply or screen
-  // kernel; stroke_kernel_normal for every other kernel.
-  virtual int kernel() = 0;
-};
-
-c_stroke_brush* get_stroke_brush();
 
 }  // namespace paint

@@ -21,6 +21,10 @@ int gradation_mode = 1;
 int spuit_source = 1;
 bool subtract_mode = false;
 
+void set_tool_object_mode(c_tool_option_object* brush_options, const c_tool_data* tool_data) {
+  if (brush_options && tool_data) brush_options->SetMode(tool_data->brush_shape_mode);
+}
+
 namespace {
 
 // Virtual keys and VCL shift-state bits of the modifiers.

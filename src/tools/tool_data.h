@@ -177,4 +177,8 @@ int get_tool_mode(int tool_id);
 // The last-stroke record of the tool state, or null without one.
 c_last_stroke* get_tool_state();
 
+// Gives the brush options the tool state's brush shape mode; nothing when either
+// is missing.
+void set_tool_object_mode(c_tool_option_object* brush_options, const c_tool_data* tool_data);
+
 }  // namespace paint

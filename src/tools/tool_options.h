@@ -8,8 +8,6 @@ class TPanel;
 
 namespace paint {
 
-class c_tool_data;
-
 class c_tool_option_object {
 public:
   virtual ~c_tool_option_object() = default;
@@ -20,9 +18,5 @@ public:
   // The brush options' mode setter: presses the shape button of the mode.
   virtual void SetMode(int /*mode*/) {}
 };
-
-// Gives the brush options the tool state's brush shape mode; nothing when either
-// is missing.
-void set_tool_object_mode(c_tool_option_object* brush_options, const c_tool_data* tool_data);
 
 }  // namespace paint
