@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/ptrvector.h"
+#include "picture/pic_listener.h"
 #include "picture/undo_data.h"
 
 namespace paint {
@@ -23,16 +24,6 @@ class Layer;
 class Pic;
 class Tiles;
 struct c_blend_func_data;
-
-// Change codes told to listeners (PicListener::layer_changed) and plug-ins.
-enum : int {
-  layer_change_visible = 1,
-  layer_change_opacity = 2,
-  layer_change_blend_mode = 4,
-  layer_change_clipping = 8,
-  layer_change_name = 16,
-  layer_change_preserve_transparency = 32,
-};
 
 class UndoLayerOpacity : public UndoData {
 public:

@@ -19,6 +19,17 @@ class Path;
 class SubPath;
 class c_path_item;
 
+// What changed in a layer, told to listeners (PicListener::layer_changed) and
+// plug-ins: one code a notice. The plug-in interface repeats the values.
+enum : int {
+  layer_change_visible = 1,
+  layer_change_opacity = 2,
+  layer_change_blend_mode = 4,
+  layer_change_clipping = 8,
+  layer_change_name = 16,
+  layer_change_preserve_transparency = 32,
+};
+
 class PicListener {
 public:
   explicit PicListener(std::string name) : name(std::move(name)) {}
@@ -38,9 +49,8 @@ public:
   virtual void path_segment_changed(c_path_item* /*a*/, c_path_item* /*b*/, int /*change*/,
                                     uint8_t /*flag*/) {}
   virtual void sub_path_changed(SubPath* /*sub_path*/, int /*change*/, uint8_t /*flag*/) {}
-  // bits: 1 visible, 2 opacity, 4 blend mode, 8 clipping, 16 name,
-  // 32 preserve transparency.
-  virtual void layer_changed(Layer* /*layer*/, int /*bits*/) {}
+  // code: one of the layer_change_ codes above.
+  virtual void layer_changed(Layer* /*layer*/, int /*code*/) {}
   virtual void reserved_9() {}  // sent by nothing
   // A folder was opened or closed.
   virtual void item_value_changed(Layer* /*layer*/) {}

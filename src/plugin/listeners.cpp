@@ -11,13 +11,13 @@ LayerChange LayerChange::from_code(int layer, int code) {
   LayerChange c;
   c.layer = layer;
   switch (code) {
-    case 16: c.name = 1; break;
-    case 1: c.visible = 1; break;
-    case 8: c.group_prev = 1; break;
-    case 2: c.opacity = 1; break;
-    case 4: c.blend_mode = 1; break;
-    case 32: c.preserve_alpha = 1; break;
-    case 64: c.folder_state = 1; break;
+    case kv_layer_change_name: c.name = 1; break;
+    case kv_layer_change_visible: c.visible = 1; break;
+    case kv_layer_change_clipping: c.group_prev = 1; break;
+    case kv_layer_change_opacity: c.opacity = 1; break;
+    case kv_layer_change_blend_mode: c.blend_mode = 1; break;
+    case kv_layer_change_preserve_transparency: c.preserve_alpha = 1; break;
+    case kv_layer_change_folder_state: c.folder_state = 1; break;
     default: break;
   }
   return c;

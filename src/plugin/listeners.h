@@ -13,16 +13,17 @@ namespace kvplus {
 class KV1Listener;
 
 // The attribute of a layer that changed: one byte set, the others 0 (all 0
-// for a code the plug-in does not know).
+// for a code the plug-in does not know). The codes are the interface's
+// kv_layer_change_ codes.
 struct LayerChange {
   int layer = -1;
-  uint8_t name = 0;            // code 16
-  uint8_t visible = 0;         // 1
-  uint8_t group_prev = 0;      // 8: clipped to the layer below
-  uint8_t opacity = 0;         // 2
-  uint8_t blend_mode = 0;      // 4
-  uint8_t preserve_alpha = 0;  // 32
-  uint8_t folder_state = 0;    // 64
+  uint8_t name = 0;            // kv_layer_change_name
+  uint8_t visible = 0;         // kv_layer_change_visible
+  uint8_t group_prev = 0;      // kv_layer_change_clipping: clipped to the layer below
+  uint8_t opacity = 0;         // kv_layer_change_opacity
+  uint8_t blend_mode = 0;      // kv_layer_change_blend_mode
+  uint8_t preserve_alpha = 0;  // kv_layer_change_preserve_transparency
+  uint8_t folder_state = 0;    // kv_layer_change_folder_state
 
   static LayerChange from_code(int layer, int code);
 };

@@ -24,6 +24,7 @@
 #include "picture/layer_tree.h"
 #include "picture/mode_flags.h"
 #include "picture/pic.h"
+#include "picture/pic_listener.h"
 #include "picture/pic_set_cmd.h"
 #include "picture/pic_tiles_info.h"
 #include "picture/selection_masks.h"
@@ -37,6 +38,21 @@
 #include "sgui/ui_mgr.h"
 
 namespace paint {
+
+// The picture tells plug-ins its own change codes unchanged.
+static_assert([] {
+  constexpr int same[][2] = {
+      {kv_layer_change_visible, layer_change_visible},
+      {kv_layer_change_opacity, layer_change_opacity},
+      {kv_layer_change_blend_mode, layer_change_blend_mode},
+      {kv_layer_change_clipping, layer_change_clipping},
+      {kv_layer_change_name, layer_change_name},
+      {kv_layer_change_preserve_transparency, layer_change_preserve_transparency},
+  };
+  for (const auto& pair : same)
+    if (pair[0] != pair[1]) return false;
+  return true;
+}(), "the interface's layer change codes are the picture's");
 
 using tile_type = t_tile<64, pixel_bytes>;
 
@@ -429,13 +445,13 @@ int get_layer_param(int id, int bit) {
     Layer* layer = layer_of(id);
     if (!layer) return 0;
     switch (bit) {
-      case 1: return layer->visible ? 1 : 0;
-      case 2: return int(layer->opacity);
-      case 4:  // a plug-in mode by the key the plug-in was given for it
+      case kv_layer_change_visible: return layer->visible ? 1 : 0;
+      case kv_layer_change_opacity: return int(layer->opacity);
+      case kv_layer_change_blend_mode:  // a plug-in mode by the key the plug-in was given for it
         return static_cast<int>(layer->blend_func ? key_of_text(layer->blend_func->key) : layer->blend_key);
-      case 8: return layer->group_prev ? 1 : 0;
-      case 32: return layer->preserve_transparency ? 1 : 0;
-      case 64: return int(layer->kind);
+      case kv_layer_change_clipping: return layer->group_prev ? 1 : 0;
+      case kv_layer_change_preserve_transparency: return layer->preserve_transparency ? 1 : 0;
+      case kv_layer_change_folder_state: return int(layer->kind);
       default: return 0;
     }
   });
@@ -448,9 +464,9 @@ void set_layer_param(int id, int bit, int value) {
     if (!picture) return;
     c_layer_edit& edit = picture->layer_edit;
     switch (bit) {
-      case 1: edit.set_visible(layer, value != 0); break;
-      case 2: edit.set_opacity(layer, value); break;
-      case 4: {
+      case kv_layer_change_visible: edit.set_visible(layer, value != 0); break;
+      case kv_layer_change_opacity: edit.set_opacity(layer, value); break;
+      case kv_layer_change_blend_mode: {
         // The layer model keeps a plug-in mode as "qass" with its record; a
         // key of the program's own table stays the program's mode.
         const uint32_t key = static_cast<uint32_t>(value);
@@ -458,9 +474,9 @@ void set_layer_param(int id, int bit, int value) {
         edit.set_blend_mode(layer, func ? blend_keys::qass : key, func);
         break;
       }
-      case 8: edit.set_group_prev(layer, value != 0); break;
-      case 32: edit.set_preserve_transparency(layer, value != 0); break;
-      case 64: picture->set_item_value(layer, value); break;
+      case kv_layer_change_clipping: edit.set_group_prev(layer, value != 0); break;
+      case kv_layer_change_preserve_transparency: edit.set_preserve_transparency(layer, value != 0); break;
+      case kv_layer_change_folder_state: picture->set_item_value(layer, value); break;
       default: break;
     }
   });

@@ -79,6 +79,20 @@ typedef struct plugin_layer_info {
   uint8_t has_mask; /* 0/1 */
 } plugin_layer_info;
 
+/* A layer's attributes by code: what plugin_on_layer_changed tells (one code
+ * a call) and what host_get_layer_param and host_set_layer_param read and
+ * write. The folder state is a parameter only: its changes come through
+ * plugin_on_folder_state_changed. */
+enum {
+  kv_layer_change_visible = 1,
+  kv_layer_change_opacity = 2,
+  kv_layer_change_blend_mode = 4,
+  kv_layer_change_clipping = 8,
+  kv_layer_change_name = 16,
+  kv_layer_change_preserve_transparency = 32,
+  kv_layer_change_folder_state = 64
+};
+
 typedef struct plugin_brush_param_info {
   uint8_t unused[8];
   double minimum;
@@ -137,8 +151,7 @@ typedef void (*plugin_on_layer_removed_fn)(int pic);
 typedef void (*plugin_on_layer_moved_fn)(int pic);
 /* kind: 0 the layer's preview, 1 its mask's. */
 typedef void (*plugin_on_layer_image_updated_fn)(int layer, int kind);
-/* code: 1 visible, 2 opacity, 4 blend mode, 8 clipping, 16 name,
- * 32 preserve transparency. */
+/* code: a kv_layer_change_ code, never the folder state. */
 typedef void (*plugin_on_layer_changed_fn)(int layer, int code);
 /* kind as host function 9's (4: painting goes to the layer mask). */
 typedef void (*plugin_on_state_changed_fn)(int kind);
@@ -179,6 +192,7 @@ typedef int (*host_get_pixel_format_fn)(int unused);
 typedef int (*host_get_tile_counter_fn)(int pic, int col, int row);
 typedef int (*host_get_tile_dirty_bits_fn)(int pic, int col, int row);
 typedef int (*host_get_layer_pic_id_fn)(int layer);
+/* bit: a kv_layer_change_ code. */
 typedef int (*host_get_layer_param_fn)(int layer, int bit);
 typedef void (*host_set_layer_param_fn)(int layer, int bit, int value);
 typedef void (*host_show_layer_option_dialog_fn)(int layer);

@@ -212,10 +212,10 @@ void TLayerCtrl1Object::RefreshFromLayer(Layer* layer) {
 void TLayerCtrl1Object::LayerChanged(Layer* layer, int code) {
   if (!alive() || !layer || layer != CurrentLayer()) return;
   switch (code) {
-    case 2: opacity_slider->SetValue(layer->opacity); break;
-    case 4: blend_list->SelectText(layer_blend_caption(layer, false)); break;
-    case 8: group_box->SetChecked(layer->group_prev != 0); break;
-    case 32: lock_alpha_box->SetChecked(layer->preserve_transparency != 0); break;
+    case layer_change_opacity: opacity_slider->SetValue(layer->opacity); break;
+    case layer_change_blend_mode: blend_list->SelectText(layer_blend_caption(layer, false)); break;
+    case layer_change_clipping: group_box->SetChecked(layer->group_prev != 0); break;
+    case layer_change_preserve_transparency: lock_alpha_box->SetChecked(layer->preserve_transparency != 0); break;
     default: break;
   }
 }

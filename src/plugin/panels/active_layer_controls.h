@@ -19,15 +19,16 @@ namespace kvplus {
 
 class LBitmap;
 
-// Layer parameter bits as the program names them.
+// Layer parameter bits: the interface's layer change codes, under the names
+// the controls use.
 enum layer_param_bit {
-  param_visible = 1,
-  param_opacity = 2,
-  param_blend = 4,
-  param_group_prev = 8,
-  param_name = 16,
-  param_preserve_alpha = 32,
-  param_folder_state = 64,
+  param_visible = kv_layer_change_visible,
+  param_opacity = kv_layer_change_opacity,
+  param_blend = kv_layer_change_blend_mode,
+  param_group_prev = kv_layer_change_clipping,
+  param_name = kv_layer_change_name,
+  param_preserve_alpha = kv_layer_change_preserve_transparency,
+  param_folder_state = kv_layer_change_folder_state,
 };
 
 // Whether a change record carries the flag of a parameter bit (never for a

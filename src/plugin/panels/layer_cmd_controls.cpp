@@ -105,12 +105,13 @@ LayerBlendModeList::BlendModeCtrl::BlendModeCtrl(LayerBlendModeList* owner, std:
 }
 
 void LayerBlendModeList::BlendModeCtrl::left_button_down(LMouseEvent*) {
-  host_set_layer_param(owner->layer, 4, key);
+  host_set_layer_param(owner->layer, kv_layer_change_blend_mode, key);
   hide_popups();
 }
 
 void LayerBlendModeList::BlendModeCtrl::draw(LGraphics* g) {
-  if (host_get_layer_param(owner->layer, 4, -1) == key) g->fill_rect({0, 0, width, height}, {0, 1, 0, 0.15f});
+  if (host_get_layer_param(owner->layer, kv_layer_change_blend_mode, -1) == key)
+    g->fill_rect({0, 0, width, height}, {0, 1, 0, 0.15f});
   if (enabled && is_hover()) g->fill_rect({0, 0, width, height}, {0, 0, 1, 0.2f});
   g->draw_text(0, name, {4, 0, width - 4, height}, {0, 0, 0, 1});
 }

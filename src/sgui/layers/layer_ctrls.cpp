@@ -177,14 +177,14 @@ TLayerCtrl* TLayerCtrls::FindRow(paint::Layer* layer) {
 
 void TLayerCtrls::LayerChanged(paint::Layer* layer, int code) {
   switch (code) {
-    case 8:  // clipping
+    case paint::layer_change_clipping:
       if (TLayerCtrl* row = FindRow(layer)) row->Arrange();
       RedrawBody();
       break;
-    case 16:  // name
+    case paint::layer_change_name:
       RedrawBody();
       break;
-    case 1:  // visibility
+    case paint::layer_change_visible:
       if (TLayerCtrl* row = FindRow(layer)) row->InvalidateNoErase();
       break;
     default:
