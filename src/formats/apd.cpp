@@ -125,9 +125,9 @@ std::string apd_layer_name(const std::string& name) { return cut_bytes(name, nam
 int apd_blend_index(Layer* layer) {
   const uint32_t key = layer->blend_key;
   if (key == blend_keys::mul) return 1;
-  if (key == blend_key("lddg")) return 2;
-  if (key == blend_key("scrn")) return 4;
-  if (key == blend_key("over")) return 5;
+  if (key == blend_keys::lddg) return 2;
+  if (key == blend_keys::scrn) return 4;
+  if (key == blend_keys::over) return 5;
   if (key == blend_keys::qass)
     for (int i = 0; i < apd_blend_count; i++)
       if (std::strncmp(layer->blend_key_text, apd_blend_keys[i], 4) == 0) return i;

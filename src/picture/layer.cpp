@@ -139,7 +139,7 @@ void Layer::set_blend_key(const std::string& key) {
     blend_key = make_blend_key(k[0], k[1], k[2], k[3]);
     blend_func = nullptr;
   }
-  pass_through = blend_key == paint::blend_key("pass") ? 1 : 0;
+  pass_through = blend_key == blend_keys::pass ? 1 : 0;
 }
 
 void Layer::update_opacity_table() {

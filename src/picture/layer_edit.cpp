@@ -62,7 +62,7 @@ UndoData* c_layer_edit::apply_blend_mode(Layer* layer, uint32_t key, c_blend_fun
   c_blend_func_data* previous_func = layer->blend_func;
   layer->blend_key = key;
   layer->blend_func = func;
-  const uint8_t pass = key == blend_key("pass");
+  const uint8_t pass = key == blend_keys::pass;
   if (pass != layer->pass_through) {
     // A folder entering or leaving pass-through changes the tree.
     layer->pass_through = pass;

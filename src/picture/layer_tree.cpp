@@ -157,7 +157,7 @@ Layer* new_folder(Pic* picture, int index) {
   end->kind = layer_kind_folder_end;
   std::string mode = get_kvconfig_string("layer_folder_default_layer_mode", "pass");
   if (mode == "pass" || mode == "通過") {
-    folder->blend_key = blend_key("pass");
+    folder->blend_key = blend_keys::pass;
     folder->pass_through = 1;
   }
   list->layers.insert(index, folder.get());

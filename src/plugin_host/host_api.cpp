@@ -587,7 +587,7 @@ int get_blend_mode_count(int) {
 int get_blend_mode_key(int, int index) {
   return guarded("get_blend_mode_key", -1, [&] {
     static constexpr uint32_t own[5] = {blend_keys::norm, blend_keys::mul, blend_keys::scrn, blend_keys::lddg,
-                                        blend_key("colr")};
+                                        blend_keys::colr};
     if (index >= 0 && index < 5) return static_cast<int>(own[index]);
     const auto modes = listed_plugin_modes();
     if (index < 5 || index - 5 >= static_cast<int>(modes.size())) return -1;

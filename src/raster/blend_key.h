@@ -18,23 +18,12 @@ constexpr uint32_t blend_key(const char (&k)[5]) { return make_blend_key(k[0], k
 namespace blend_keys {
 inline constexpr uint32_t norm = blend_key("norm");
 inline constexpr uint32_t qass = blend_key("qass");  // a mode of a blend plug-in library
-inline constexpr uint32_t lddg = blend_key("lddg");
-inline constexpr uint32_t sub = blend_key("sub ");
-inline constexpr uint32_t mul = blend_key("mul ");
-inline constexpr uint32_t scrn = blend_key("scrn");
-inline constexpr uint32_t over = blend_key("over");
-inline constexpr uint32_t hlit = blend_key("hLit");
-inline constexpr uint32_t vlit = blend_key("vLit");
-inline constexpr uint32_t llit = blend_key("lLit");
-inline constexpr uint32_t plit = blend_key("pLit");
-inline constexpr uint32_t div = blend_key("div ");
-inline constexpr uint32_t idiv = blend_key("idiv");
-inline constexpr uint32_t lbrn = blend_key("lbrn");
-inline constexpr uint32_t dark = blend_key("dark");
-inline constexpr uint32_t lite = blend_key("lite");
-inline constexpr uint32_t diff = blend_key("diff");
-inline constexpr uint32_t smud = blend_key("smud");
-inline constexpr uint32_t colr = blend_key("colr");
+// The separable modes.
+#define KV_BLEND_MODE(name, text) inline constexpr uint32_t name = blend_key(text);
+#include "raster/blend_modes.inc"
+inline constexpr uint32_t colr = blend_key("colr");  // colour, the one mode that is not separable
+inline constexpr uint32_t pass = blend_key("pass");  // a folder whose layers blend with what is below it
+inline constexpr uint32_t slit = blend_key("sLit");  // soft light: named in the mode lists, no kernel
 }  // namespace blend_keys
 
 }  // namespace paint

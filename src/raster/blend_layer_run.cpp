@@ -190,22 +190,9 @@ void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int al
     faded_##name(dst, src, alpha, alpha_stride, count, 255);                                                 \
   }
 
-KV_RUN_KERNEL(lddg, lddg)
-KV_RUN_KERNEL(sub, sub)
-KV_RUN_KERNEL(mul, mul)
-KV_RUN_KERNEL(scrn, scrn)
-KV_RUN_KERNEL(over, over)
-KV_RUN_KERNEL(hlit, hlit)
-KV_RUN_KERNEL(vlit, vlit)
-KV_RUN_KERNEL(llit, llit)
-KV_RUN_KERNEL(plit, plit)
-KV_RUN_KERNEL(div, div)
-KV_RUN_KERNEL(idiv, idiv)
-KV_RUN_KERNEL(lbrn, lbrn)
-KV_RUN_KERNEL(dark, dark)
-KV_RUN_KERNEL(lite, lite)
-KV_RUN_KERNEL(diff, diff)
-KV_RUN_KERNEL(smud, smud)
+// The kernel of each separable mode (raster/blend_modes.inc).
+#define KV_BLEND_MODE(name, text) KV_RUN_KERNEL(name, name)
+#include "raster/blend_modes.inc"
 
 #undef KV_RUN_KERNEL
 #undef KV_FADED_PARAMS
@@ -311,23 +298,10 @@ faded_kernel faded_kernel_by_key(uint32_t key) {
   switch (key) {
     case norm:
     case qass: return faded_normal;
-    case lddg: return faded_lddg;
-    case sub: return faded_sub;
-    case mul: return faded_mul;
-    case scrn: return faded_scrn;
-    case over: return faded_over;
-    case hlit: return faded_hlit;
-    case vlit: return faded_vlit;
-    case llit: return faded_llit;
-    case plit: return faded_plit;
-    case div: return faded_div;
-    case idiv: return faded_idiv;
-    case lbrn: return faded_lbrn;
-    case dark: return faded_dark;
-    case lite: return faded_lite;
-    case diff: return faded_diff;
-    case smud: return faded_smud;
     case colr: return pixel_format::has_colour_mode ? faded_colr : nullptr;
+#define KV_BLEND_MODE(name, text) \
+  case blend_keys::name: return faded_##name;
+#include "raster/blend_modes.inc"
     default: return nullptr;
   }
 }
@@ -343,23 +317,10 @@ blend_layer_kernel blend_layer_kernel_by_key(uint32_t key) {
   switch (key) {
     case norm:
     case qass: return blend_normal;
-    case lddg: return blend_layer_run_lddg;
-    case sub: return blend_layer_run_sub;
-    case mul: return blend_layer_run_mul;
-    case scrn: return blend_layer_run_scrn;
-    case over: return blend_layer_run_over;
-    case hlit: return blend_layer_run_hlit;
-    case vlit: return blend_layer_run_vlit;
-    case llit: return blend_layer_run_llit;
-    case plit: return blend_layer_run_plit;
-    case div: return blend_layer_run_div;
-    case idiv: return blend_layer_run_idiv;
-    case lbrn: return blend_layer_run_lbrn;
-    case dark: return blend_layer_run_dark;
-    case lite: return blend_layer_run_lite;
-    case diff: return blend_layer_run_diff;
-    case smud: return blend_layer_run_smud;
     case colr: return pixel_format::has_colour_mode ? blend_layer_run_colr : nullptr;
+#define KV_BLEND_MODE(name, text) \
+  case blend_keys::name: return blend_layer_run_##name;
+#include "raster/blend_modes.inc"
     default: return nullptr;
   }
 }

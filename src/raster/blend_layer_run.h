@@ -56,22 +56,11 @@ void blend_normal_unaligned(uint8_t* dst, const uint8_t* src, const uint8_t* alp
 void blend_normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
                         int count);
 
-void blend_layer_run_lddg(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_sub(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_mul(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_scrn(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_over(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_hlit(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_vlit(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_llit(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_plit(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_div(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_idiv(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_lbrn(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_dark(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_lite(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_diff(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
-void blend_layer_run_smud(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
+// One kernel for each separable mode (raster/blend_modes.inc) and one for colour.
+#define KV_BLEND_MODE(name, text)                                                                       \
+  void blend_layer_run_##name(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, \
+                              int count);
+#include "raster/blend_modes.inc"
 void blend_layer_run_colr(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count);
 
 // The opacity o whose table (entries ⌊i o / 255⌋) this is, else −1. The

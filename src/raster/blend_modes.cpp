@@ -298,24 +298,10 @@ void colr_pixels(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
 }  // namespace blend_mode
 
 blend_mode_fn blend_mode_by_key(uint32_t key) {
-  using namespace blend_keys;
   switch (key) {
-    case lddg: return blend_mode::lddg;
-    case sub: return blend_mode::sub;
-    case mul: return blend_mode::mul;
-    case scrn: return blend_mode::scrn;
-    case over: return blend_mode::over;
-    case hlit: return blend_mode::hlit;
-    case vlit: return blend_mode::vlit;
-    case llit: return blend_mode::llit;
-    case plit: return blend_mode::plit;
-    case div: return blend_mode::div;
-    case idiv: return blend_mode::idiv;
-    case lbrn: return blend_mode::lbrn;
-    case dark: return blend_mode::dark;
-    case lite: return blend_mode::lite;
-    case diff: return blend_mode::diff;
-    case smud: return blend_mode::smud;
+#define KV_BLEND_MODE(name, text) \
+  case blend_keys::name: return blend_mode::name;
+#include "raster/blend_modes.inc"
     default: return nullptr;
   }
 }

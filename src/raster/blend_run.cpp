@@ -630,23 +630,10 @@ void run_with_tables(faded_comp_kernel kernel, uint8_t* out, const uint8_t* dst,
     run_with_tables(faded_##name, out, dst, src, count, dst_table, src_table);                         \
   }
 
+// Normal's kernel, and that of each separable mode (raster/blend_modes.inc).
 KV_COMP_KERNEL(normal, normal)
-KV_COMP_KERNEL(lddg, lddg)
-KV_COMP_KERNEL(sub, sub)
-KV_COMP_KERNEL(mul, mul)
-KV_COMP_KERNEL(scrn, scrn)
-KV_COMP_KERNEL(over, over)
-KV_COMP_KERNEL(hlit, hlit)
-KV_COMP_KERNEL(vlit, vlit)
-KV_COMP_KERNEL(llit, llit)
-KV_COMP_KERNEL(plit, plit)
-KV_COMP_KERNEL(div, div)
-KV_COMP_KERNEL(idiv, idiv)
-KV_COMP_KERNEL(lbrn, lbrn)
-KV_COMP_KERNEL(dark, dark)
-KV_COMP_KERNEL(lite, lite)
-KV_COMP_KERNEL(diff, diff)
-KV_COMP_KERNEL(smud, smud)
+#define KV_BLEND_MODE(name, text) KV_COMP_KERNEL(name, name)
+#include "raster/blend_modes.inc"
 
 #undef KV_COMP_KERNEL
 
@@ -693,23 +680,10 @@ KV_BLEND_FORMS(void, faded_colr, KV_COMP_PARAMS, KV_COMP_ARGS, colr_comp)
 faded_comp_kernel faded_comp_kernel_by_key(uint32_t key) {
   using namespace blend_keys;
   switch (key) {
-    case lddg: return faded_lddg;
-    case sub: return faded_sub;
-    case mul: return faded_mul;
-    case scrn: return faded_scrn;
-    case over: return faded_over;
-    case hlit: return faded_hlit;
-    case vlit: return faded_vlit;
-    case llit: return faded_llit;
-    case plit: return faded_plit;
-    case div: return faded_div;
-    case idiv: return faded_idiv;
-    case lbrn: return faded_lbrn;
-    case dark: return faded_dark;
-    case lite: return faded_lite;
-    case diff: return faded_diff;
-    case smud: return faded_smud;
     case colr: return faded_colr;
+#define KV_BLEND_MODE(name, text) \
+  case blend_keys::name: return faded_##name;
+#include "raster/blend_modes.inc"
     default: return faded_normal;
   }
 }
@@ -760,23 +734,10 @@ bool blend_run_in_form(int form, uint32_t key, uint8_t* out, const uint8_t* dst,
 blend_run_kernel blend_run_kernel_by_key(uint32_t key) {
   using namespace blend_keys;
   switch (key) {
-    case lddg: return blend_run_lddg;
-    case sub: return blend_run_sub;
-    case mul: return blend_run_mul;
-    case scrn: return blend_run_scrn;
-    case over: return blend_run_over;
-    case hlit: return blend_run_hlit;
-    case vlit: return blend_run_vlit;
-    case llit: return blend_run_llit;
-    case plit: return blend_run_plit;
-    case div: return blend_run_div;
-    case idiv: return blend_run_idiv;
-    case lbrn: return blend_run_lbrn;
-    case dark: return blend_run_dark;
-    case lite: return blend_run_lite;
-    case diff: return blend_run_diff;
-    case smud: return blend_run_smud;
     case colr: return pixel_format::has_colour_mode ? blend_run_colr : blend_run_normal;
+#define KV_BLEND_MODE(name, text) \
+  case blend_keys::name: return blend_run_##name;
+#include "raster/blend_modes.inc"
     default: return blend_run_normal;
   }
 }

@@ -29,22 +29,11 @@ void blend_run_by_key(uint8_t* out, const uint8_t* dst, const uint8_t* src, int 
 blend_run_kernel blend_run_kernel_by_key(uint32_t key);
 
 void blend_run_normal(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_lddg(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_sub(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_mul(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_scrn(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_over(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_hlit(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_vlit(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_llit(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_plit(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_div(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_idiv(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_lbrn(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_dark(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_lite(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_diff(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
-void blend_run_smud(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
+// One kernel for each separable mode (raster/blend_modes.inc) and one for colour.
+#define KV_BLEND_MODE(name, text)                                                        \
+  void blend_run_##name(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, \
+                        const uint8_t* dst_table, const uint8_t* src_table);
+#include "raster/blend_modes.inc"
 void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
 
 // For tests: the normal, multiply and colour kernels (any other key: normal)
