@@ -42,24 +42,24 @@ c_brush::c_brush() {
   auto u = [this](int id, uint32_t v) { params[id].value_u32 = v; };
   auto i = [this](int id, int32_t v) { params[id].value_i32 = v; };
   auto d = [this](int id, double v) { params[id].value_f64 = v; };
-  u(2, 32);
-  d(3, 20.0);
-  i(12, 1);
-  u(14, 256);
-  i(16, 4);
-  i(22, 1);
-  d(26, 100.0);
-  i(30, 1);
-  i(34, 1);
-  d(36, 1.0);
-  d(37, 4.0);
-  i(38, 140);
-  i(44, 1);
-  i(45, 4);
-  u(48, 256);
-  i(51, 256);
-  curves[3] = "0 0 4096 0";
-  curves[4] = "0 0 4096 0";
+  u(bp::opacity, 32);
+  d(bp::spacing, 20.0);
+  i(bp::bezier, 1);
+  u(bp::supplement_s, 256);
+  i(bp::correct, 4);
+  i(bp::type, 1);
+  d(bp::rand_min_size, 100.0);
+  i(bp::invert_texture, 1);
+  i(bp::k_correct, 1);
+  d(bp::lattice_snap, 1.0);
+  d(bp::border_width, 4.0);
+  i(bp::border_opacity, 140);
+  i(bp::correct_quality, 1);
+  i(bp::correct_strength, 4);
+  u(bp::ps_opacity, 256);
+  i(bp::erase, 256);
+  curves[3] = "0 0 4096 0";  // bp::prs_curve_supplement_back
+  curves[4] = "0 0 4096 0";  // bp::prs_curve_erase
   bind_kernels();
 }
 
@@ -93,33 +93,33 @@ void c_brush::set_size(double v, bool notify_) {
   v = clamp_brush_size(v);
   if (v == size) return;
   size = v;
-  notify(brush_id_size, notify_);
+  notify(bp::size, notify_);
 }
 
 void c_brush::set_blend_mode(const std::string& name_, bool notify_) {
   blend_mode = name_;
   bind_kernels();
-  notify(brush_id_blend_mode, notify_);
+  notify(bp::blend_mode, notify_);
 }
 
 void c_brush::set_mix_mode(int m, bool notify_) {
   if (m == mix_mode) return;
   mix_mode = m;
   bind_kernels();
-  notify(brush_id_mix_mode, notify_);
+  notify(bp::mix_mode, notify_);
 }
 
 void c_brush::set_antialias(bool on, bool notify_) {
   if (on == antialias) return;
   antialias = on;
-  notify(brush_id_antialias, notify_);
+  notify(bp::antialias, notify_);
 }
 
 void c_brush::set_interpolate_bezier(bool on, bool notify_) {
   int32_t v = on ? 1 : 0;
-  if (params[brush_id_bezier].value_i32 == v) return;
-  params[brush_id_bezier].value_i32 = v;
-  notify(brush_id_bezier, notify_);
+  if (params[bp::bezier].value_i32 == v) return;
+  params[bp::bezier].value_i32 = v;
+  notify(bp::bezier, notify_);
 }
 
 void c_brush::set_pressure_mode_text(const std::string& text, bool notify_) {
@@ -132,7 +132,7 @@ void c_brush::set_pressure_mode_text(const std::string& text, bool notify_) {
     pressure_mode = pressure_opacity;
   else if (text == std::string(t.size) + "+" + t.opacity)
     pressure_mode = pressure_size | pressure_opacity;
-  notify(brush_id_pressure_mode, notify_);
+  notify(bp::pressure_mode, notify_);
 }
 
 std::string c_brush::get_pressure_mode_text() const {
@@ -175,20 +175,20 @@ std::string c_brush::get_texture_name() const {
 
 c_bitmap<unsigned char>* c_brush::get_texture_bitmap() const {
   if (!texture) return nullptr;
-  return params[brush_id_invert_texture].value_i32 != 0 ? texture->plain.get()
+  return params[bp::invert_texture].value_i32 != 0 ? texture->plain.get()
                                                          : texture->inverted.get();
 }
 
 void c_brush::set_string_param(int16_t id, const std::string& text) {
-  if (id == brush_id_blend_mode)
+  if (id == bp::blend_mode)
     set_blend_mode(text, true);
-  else if (id >= 201 && id <= 205)
-    curves[id - 201] = text;
+  else if (id >= bp::prs_curve_size && id <= bp::prs_curve_erase)
+    curves[id - bp::prs_curve_size] = text;
 }
 
 std::string c_brush::get_string_param(int16_t id) const {
-  if (id == brush_id_blend_mode) return blend_mode;
-  if (id >= 201 && id <= 205) return curves[id - 201];
+  if (id == bp::blend_mode) return blend_mode;
+  if (id >= bp::prs_curve_size && id <= bp::prs_curve_erase) return curves[id - bp::prs_curve_size];
   return {};
 }
 
@@ -196,7 +196,7 @@ void c_brush::copy_described(const c_brush& other) {
   for (const c_brush_param_info& info : brush_param_infos())
     entry_of(params, info.id) = other.params[info.id];
   for (const c_brush_param_info_s& info : brush_string_param_infos())
-    curves[info.id - 201] = other.curves[info.id - 201];
+    curves[info.id - bp::prs_curve_size] = other.curves[info.id - bp::prs_curve_size];
 }
 
 void c_brush::assign(const c_brush& other) {

@@ -71,12 +71,12 @@ void save_brush_config(c_config_file& store, const std::string& prefix, const c_
   store.set_string(prefix + ".tool", brush.tool);
   store.set_string(prefix + ".layer", brush.layer);
   store.set_string(prefix + ".color", brush.color);
-  store.set_string(key(prefix, brush_id_name), brush.name);
-  store.set_double(key(prefix, brush_id_size), brush.size);
-  store.set_string(key(prefix, brush_id_blend_mode), brush.blend_mode);
-  store.set_int(key(prefix, brush_id_pressure_mode), static_cast<int>(brush.pressure_mode));
-  store.set_int(key(prefix, brush_id_antialias), brush.antialias ? 1 : 0);
-  store.set_int(key(prefix, brush_id_mix_mode), brush.mix_mode);
+  store.set_string(key(prefix, bp::name), brush.name);
+  store.set_double(key(prefix, bp::size), brush.size);
+  store.set_string(key(prefix, bp::blend_mode), brush.blend_mode);
+  store.set_int(key(prefix, bp::pressure_mode), static_cast<int>(brush.pressure_mode));
+  store.set_int(key(prefix, bp::antialias), brush.antialias ? 1 : 0);
+  store.set_int(key(prefix, bp::mix_mode), brush.mix_mode);
 }
 
 void load_brush_config(c_config_file& store, const std::string& prefix, c_brush& brush) {
@@ -97,17 +97,18 @@ void load_brush_config(c_config_file& store, const std::string& prefix, c_brush&
       }
     }
     for (const c_brush_param_info_s& info : brush_string_param_infos())
-      v.curves[info.id - 201] = store.get_string(key(prefix, info.id), brush.get_string_param(info.id));
+      v.curves[info.id - bp::prs_curve_size] =
+          store.get_string(key(prefix, info.id), brush.get_string_param(info.id));
     v.tool = store.get_string(prefix + ".tool", brush.tool);
     v.layer = store.get_string(prefix + ".layer", brush.layer);
     v.color = store.get_string(prefix + ".color", brush.color);
-    v.name = store.get_string(key(prefix, brush_id_name), brush.name);
-    v.size = clamp_brush_size(store.get_double(key(prefix, brush_id_size), brush.size));
-    v.blend_mode = store.get_string(key(prefix, brush_id_blend_mode), brush.blend_mode);
+    v.name = store.get_string(key(prefix, bp::name), brush.name);
+    v.size = clamp_brush_size(store.get_double(key(prefix, bp::size), brush.size));
+    v.blend_mode = store.get_string(key(prefix, bp::blend_mode), brush.blend_mode);
     v.pressure_mode = static_cast<uint32_t>(
-        store.get_int(key(prefix, brush_id_pressure_mode), static_cast<int>(brush.pressure_mode)));
-    v.antialias = store.get_int(key(prefix, brush_id_antialias), brush.antialias ? 1 : 0) != 0;
-    v.mix_mode = store.get_int(key(prefix, brush_id_mix_mode), brush.mix_mode);
+        store.get_int(key(prefix, bp::pressure_mode), static_cast<int>(brush.pressure_mode)));
+    v.antialias = store.get_int(key(prefix, bp::antialias), brush.antialias ? 1 : 0) != 0;
+    v.mix_mode = store.get_int(key(prefix, bp::mix_mode), brush.mix_mode);
   } catch (const std::exception&) {
     brush_debug("load brush error");
     return;

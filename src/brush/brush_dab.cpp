@@ -175,9 +175,9 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
 
   // 3. – 5. Radius, position jitter, random size.
   if (r == 0) r = 1;
-  double J = P[24].value_f64;
-  if (P[39].value_i32) J = J * dab_pressure / 4096;
-  if (P[46].value_i32) {
+  double J = P[bp::jitter].value_f64;
+  if (P[bp::prs_jitter].value_i32) J = J * dab_pressure / 4096;
+  if (P[bp::layer_alpha_jitter].value_i32) {
     const int h = int(r * 0.5), tx = int(x), ty = int(y);
     const int px[5] = {tx, int(x - h), int(x + h), tx, tx}, py[5] = {ty, ty, ty, int(y - h), int(y + h)};
     int sum = 0, count = 0;
@@ -195,8 +195,8 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
     }
     X += jx, Y += jy;
   }
-  if (P[26].value_f64 != 100) {
-    const double m = r * P[26].value_f64 / 100, v = (random31() % 65536) / 65536.0;
+  if (P[bp::rand_min_size].value_f64 != 100) {
+    const double m = r * P[bp::rand_min_size].value_f64 / 100, v = (random31() % 65536) / 65536.0;
     r = std::max(0.5, (1 - v) * m + v * r);
   }
 
@@ -208,29 +208,31 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
   prefetch_box(bmp, left, top, int(2 * r) + 2, early_rows);
 
   // 7. Rotation.
-  const int mode = P[25].value_i32;
+  const int mode = P[bp::rot_mode].value_i32;
   double theta = 0;
   if (mode == 4) {
-    theta = -engine->pen_azimuth() * 2 * pi / 3600 + P[31].value_f64 * pi / 180;
+    theta = -engine->pen_azimuth() * 2 * pi / 3600 + P[bp::rot].value_f64 * pi / 180;
     if (view_get_mirror(get_brush_view())) theta = 2 * pi - theta;
   } else {
     if (mode != 0) {
-      theta = P[31].value_f64 * pi / 180;
+      theta = P[bp::rot].value_f64 * pi / 180;
       if (mode == 1) theta += travel_angle;
       if (mode == 2) theta -= travel_angle;
     }
     // The swings add nothing at zero amplitude; their phases still advance.
-    if (P[57].value_f64 != 0)
-      theta += (std::sin(rot_sin_phase) - std::sin(rot_sin_phase - P[56].value_f64)) * P[57].value_f64 * pi;
-    if (P[59].value_f64 != 0)
-      theta += (std::cos(rot_cos_phase) - std::cos(rot_cos_phase - P[58].value_f64)) * P[59].value_f64 * pi;
-    rot_sin_phase += P[56].value_f64;
-    rot_cos_phase += P[58].value_f64;
-    if (P[32].value_f64 != rot_p_degrees) rot_accum = 0, rot_p_degrees = P[32].value_f64;
+    if (P[bp::rot_sin_amp].value_f64 != 0)
+      theta += (std::sin(rot_sin_phase) - std::sin(rot_sin_phase - P[bp::rot_sin].value_f64)) *
+               P[bp::rot_sin_amp].value_f64 * pi;
+    if (P[bp::rot_cos_amp].value_f64 != 0)
+      theta += (std::cos(rot_cos_phase) - std::cos(rot_cos_phase - P[bp::rot_cos].value_f64)) *
+               P[bp::rot_cos_amp].value_f64 * pi;
+    rot_sin_phase += P[bp::rot_sin].value_f64;
+    rot_cos_phase += P[bp::rot_cos].value_f64;
+    if (P[bp::rot_point].value_f64 != rot_p_degrees) rot_accum = 0, rot_p_degrees = P[bp::rot_point].value_f64;
     theta += rot_accum;
-    rot_accum += P[32].value_f64 * pi / 180;
-    if (mode != 0 && P[27].value_f64 != 0)
-      theta += (0.5 - (random31() % 65536) / 65536.0) * P[27].value_f64 * 2 * pi / 360;
+    rot_accum += P[bp::rot_point].value_f64 * pi / 180;
+    if (mode != 0 && P[bp::rot_random].value_f64 != 0)
+      theta += (0.5 - (random31() % 65536) / 65536.0) * P[bp::rot_random].value_f64 * 2 * pi / 360;
   }
   theta -= view_get_angle(get_brush_view());
 
@@ -296,7 +298,7 @@ void c_brush_type::plan_rows(dab_rows& plan, const c_rgb& color, brush_kernel ro
   prepare_dab_context(plan.proto, color);
   plan.proto.brush = brush;
   plan.mix = brush ? brush->mix_mode : 0;
-  plan.effect = brush ? brush->params[21].value_i32 : 0;
+  plan.effect = brush ? brush->params[bp::texture_effect].value_i32 : 0;
   plan_paint(plan, routine);
 }
 
@@ -415,13 +417,13 @@ void c_brush_type::paint_row(kernel_row& row, const dab_rows& plan) {
   }
   const int e = plan.erase;
   if (e < 2048 && pixel_routine) pixel_routine(row);
-  if (e != 0) kernel_erase_pressure(row, e, brush->params[51].value_i32);
+  if (e != 0) kernel_erase_pressure(row, e, brush->params[bp::erase].value_i32);
   if (stroke_stamps.marking) kernel_stamp_mark(row);
   if (c_alpha_mix* mix = plan.alpha; mix && mix->strength > 0) kernel_alpha_mix(row, *mix);
 }
 
 void c_brush_type::blur_dab(c_paper* paper, int left, int top) {
-  const int a = brush ? brush->params[18].value_i32 : 0;
+  const int a = brush ? brush->params[bp::blur].value_i32 : 0;
   c_brush_data* data = engine->brush_data();
   if (a == 0 || !paper || !paper->paper || !data) return;
   be_bitmap* b = paper->paper;
@@ -456,11 +458,11 @@ void c_brush_type::pick_up_color(c_paper* paper, int x, int y, const c_rgb& colo
   c_rgb color = color_in;
 
   // Texture colour: a step of the colour gradient chosen by the texture byte.
-  if (P[21].value_i32 == 2) {
+  if (P[bp::texture_effect].value_i32 == 2) {
     if (c_bitmap<unsigned char>* tex = brush->get_texture_bitmap(); tex && tex->width > 0 && tex->height > 0) {
       const int tx = x % tex->width, ty = y % tex->height;
       if (tx >= 0 && ty >= 0) {
-        const int v = int(P[6].value_u32) * (255 - tex->at(tx, ty)) / 256;
+        const int v = int(P[bp::texture].value_u32) * (255 - tex->at(tx, ty)) / 256;
         color = get_mix_table().entry[std::clamp(255 - v, 0, 255)];
       }
     }
@@ -468,7 +470,7 @@ void c_brush_type::pick_up_color(c_paper* paper, int x, int y, const c_rgb& colo
 
   // Layer mixing with the sub-current layer or the layer below.
   CPicture* pic = engine->picture();
-  if (P[52].value_u32 >= 1 && pic && pic->contains_point(x, y)) {
+  if (P[bp::mix_layer].value_u32 >= 1 && pic && pic->contains_point(x, y)) {
     Layer* src = pic->get_sub_current_layer();
     if (!src) {
       const int i = pic->index_of_layer(pic->get_current_layer());
@@ -477,7 +479,7 @@ void c_brush_type::pick_up_color(c_paper* paper, int x, int y, const c_rgb& colo
     if (src) {
       unsigned char px[4] = {0, 0, 0, 0};  // r, g, b, a
       get_layer_pixel(px, src, x, y);
-      const uint32_t w = (px[3] * P[52].value_u32 * 257 + 255) >> 16;
+      const uint32_t w = (px[3] * P[bp::mix_layer].value_u32 * 257 + 255) >> 16;
       E[0] = uint16_t((w * 256 * px[2] + (255 - w) * E[0]) / 256);
       E[1] = uint16_t((w * 256 * px[1] + (255 - w) * E[1]) / 256);
       E[2] = uint16_t((w * 256 * px[0] + (255 - w) * E[2]) / 256);
@@ -488,11 +490,11 @@ void c_brush_type::pick_up_color(c_paper* paper, int x, int y, const c_rgb& colo
   be_bitmap* b = paper ? paper->paper : nullptr;
   if ((mix == 1 || mix == 3 || mix == 4) && b && inside(b, x, y)) {
     const be_pixel& p = b->at(x, y);
-    const uint32_t k = first_mix_dab ? P[13].value_u32 : P[4].value_u32;
+    const uint32_t k = first_mix_dab ? P[bp::mix_s].value_u32 : P[bp::mix].value_u32;
     first_mix_dab = false;
     const uint32_t yw = uint32_t(p.a) * k / 65536;
-    uint32_t g = P[5].value_u32;
-    if (P[41].value_i32) g = g * engine->pressure_table(2)[pressure_index(dab_pressure)] / 4096;
+    uint32_t g = P[bp::supplement].value_u32;
+    if (P[bp::prs_supplement].value_i32) g = g * engine->pressure_table(2)[pressure_index(dab_pressure)] / 4096;
     if (mix == 1) {
       const uint16_t c[3] = {color.b, color.g, color.r};
       const uint16_t pc[3] = {p.b, p.g, p.r};
@@ -516,7 +518,7 @@ void c_brush_type::pick_up_color(c_paper* paper, int x, int y, const c_rgb& colo
   }
 
   // Colour jitter in HSV.
-  const uint32_t jh = P[53].value_u32, js = P[54].value_u32, jv = P[55].value_u32;
+  const uint32_t jh = P[bp::jitter_h].value_u32, js = P[bp::jitter_s].value_u32, jv = P[bp::jitter_v].value_u32;
   if (jh >= 1 || js >= 1 || jv >= 1) {
     Hsv hsv = rgb_to_hsv(Rgb(uint8_t(E[2] >> 8), uint8_t(E[1] >> 8), uint8_t(E[0] >> 8)));
     int h = int(hsv.h + jh * (random15() / 32767.0 - 0.5));

@@ -70,8 +70,8 @@ void c_brush_data::render_dab(const BrushBitmap* src, CPicture* picture, int x, 
     floor = std::make_unique<BrushBitmap>(n);
   }
   coverage->size = n;
-  const uint32_t d = brush->params[6].value_u32;
-  const int effect = brush->params[21].value_i32;
+  const uint32_t d = brush->params[bp::texture].value_u32;
+  const int effect = brush->params[bp::texture_effect].value_i32;
   const texture_view tex = texture_of(brush);
   const bool textured = effect != 2 && d != 0 && tex.plane;
   const int W = picture->width, H = picture->height;
@@ -208,7 +208,7 @@ void c_brush_color_data::pick_up(c_brush_host& engine, double x, double y, const
   engine.region_update(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   c_paper* paper = engine.paper();
   if (!paper || !paper->paper) return;
-  const int64_t mS = brush->params[13].value_u32, sS = brush->params[14].value_u32;
+  const int64_t mS = brush->params[bp::mix_s].value_u32, sS = brush->params[bp::supplement_s].value_u32;
   const int64_t col[3] = {b, g, r};
   for (int row = y0; row < y1; ++row)
     for (int column = x0; column < x1; ++column) {
@@ -223,7 +223,7 @@ void c_brush_color_data::pick_up(c_brush_host& engine, double x, double y, const
 }
 
 void c_brush_color_data::mix_row(kernel_row& row, const c_brush* brush) {
-  const int64_t mS = brush->params[13].value_u32, sS = brush->params[14].value_u32;
+  const int64_t mS = brush->params[bp::mix_s].value_u32, sS = brush->params[bp::supplement_s].value_u32;
   const int64_t dab[3] = {row.color[2], row.color[1], row.color[0]};  // B, G, R
   be_pixel* p = row.pixels;
   uint16_t* a = row.color_source;
@@ -242,15 +242,15 @@ void c_brush_color_data::mix_row(kernel_row& row, const c_brush* brush) {
 }
 
 void c_brush_color_data::supply_row(kernel_row& row, const c_brush* brush) {
-  const int64_t mix = brush->params[4].value_u32, sup = brush->params[5].value_u32;
+  const int64_t mix = brush->params[bp::mix].value_u32, sup = brush->params[bp::supplement].value_u32;
   int64_t T[3] = {row.color[2], row.color[1], row.color[0]};  // B, G, R
   // With the texture effect "foreground and background colour" the target walks
   // the colour manager's gradient by the texture.
   const c_bitmap<unsigned char>* plane =
-      brush->params[21].value_i32 == 2 && brush->texture ? brush->get_texture_bitmap() : nullptr;
+      brush->params[bp::texture_effect].value_i32 == 2 && brush->texture ? brush->get_texture_bitmap() : nullptr;
   if (plane && (plane->width <= 0 || plane->height <= 0)) plane = nullptr;
   const c_mix_table* table = plane ? &get_mix_table() : nullptr;
-  const int64_t d = brush->params[6].value_u32;
+  const int64_t d = brush->params[bp::texture].value_u32;
   int tx = 0, ty = 0;
   if (plane) {
     tx = std::max(0, row.x % plane->width);

@@ -126,7 +126,7 @@ brush_kernel choose_kernel(BrushEngine& e, bool second) {
   }
   c_brush* b = e.current_brush();
   if (!b) return kernel_normal;
-  if (b->params[48].value_u32 != 256 && (b->kernel1 == kernel_multiply || b->kernel1 == kernel_screen))
+  if (b->params[bp::ps_opacity].value_u32 != 256 && (b->kernel1 == kernel_multiply || b->kernel1 == kernel_screen))
     return kernel_normal;
   brush_kernel k = second ? b->kernel2 : b->kernel1;
   return k ? k : kernel_normal;
@@ -145,7 +145,7 @@ brush_kernel BrushEngine::select_second_kernel() { return choose_kernel(*this, t
 void BrushEngine::refresh_pressure_tables() {
   if (!stroke_brush) return;
   for (int k = 0; k < 5; ++k) {
-    const std::string t = stroke_brush->get_string_param(int16_t(201 + k));
+    const std::string t = stroke_brush->get_string_param(int16_t(bp::prs_curve_size + k));
     if (t == curve_texts[k]) continue;
     load_pressure_table(pressure_tables[k].data(), t, table_caches[k]);
     curve_texts[k] = t;

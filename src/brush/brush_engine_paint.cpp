@@ -92,13 +92,13 @@ void BrushEngine::prepare_stroke(CPicture* picture, void*, uint16_t id) {
   picture_ = picture;
   checked_brushes_.clear();
   stroke_brush = checked_brush(get_current_brush());
-  current_type = stroke_brush ? find_brush_type(stroke_brush->params[22].value_i32) : nullptr;
-  if (stroke_brush && stroke_brush->params[2].value_u32 != 0) {
-    alpha_mix_.a = stroke_brush->params[49].value_i32;
-    alpha_mix_.strength = stroke_brush->params[50].value_i32;
+  current_type = stroke_brush ? find_brush_type(stroke_brush->params[bp::type].value_i32) : nullptr;
+  if (stroke_brush && stroke_brush->params[bp::opacity].value_u32 != 0) {
+    alpha_mix_.a = stroke_brush->params[bp::mix_a1].value_i32;
+    alpha_mix_.strength = stroke_brush->params[bp::mix_a2].value_i32;
   }
   const Rgb c = get_select_color();
-  const uint32_t k = stroke_brush ? stroke_brush->params[14].value_u32 : 256;
+  const uint32_t k = stroke_brush ? stroke_brush->params[bp::supplement_s].value_u32 : 256;
   const uint32_t comp[3] = {uint32_t(c.b) << 8, uint32_t(c.g) << 8, uint32_t(c.r) << 8};
   for (int i = 0; i < 3; ++i) engine_color_[i] = uint16_t((comp[i] * k + engine_color_[i] * (256 - k)) / 256);
   engine_color_[3] = 65025;

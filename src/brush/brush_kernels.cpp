@@ -189,8 +189,8 @@ void fine_separable_row(kernel_row& row) {
     kernel_normal(row);
     return;
   }
-  const uint32_t mix = row.brush->params[4].value_u32;
-  const uint32_t sup = row.brush->params[5].value_u32;
+  const uint32_t mix = row.brush->params[bp::mix].value_u32;
+  const uint32_t sup = row.brush->params[bp::supplement].value_u32;
   be_pixel* px = row.pixels;
   uint16_t* src = row.color_source;
   const int stride = row.color_stride;
@@ -264,7 +264,7 @@ void kernel_add_alpha(kernel_row& row) {
 // the outer byte o takes the coverage (cover_byte), g = max(0, o − inner) and
 // alpha = (g × b + min(((256 − b) × 65535) >> 8, alpha)) mod 65536.
 void kernel_border(kernel_row& row) {
-  const uint32_t b = row.brush ? static_cast<uint32_t>(row.brush->params[38].value_i32) : 140;
+  const uint32_t b = row.brush ? static_cast<uint32_t>(row.brush->params[bp::border_opacity].value_i32) : 140;
   const uint32_t cap = ((256 - b) * 65535) >> 8;
   each_covered(row, [b, cap](be_pixel* px, const uint16_t* src, uint32_t c) {
     normal_pixel(px, src, c);
@@ -304,8 +304,8 @@ void kernel_fine_normal(kernel_row& row) {
     kernel_normal(row);
     return;
   }
-  const uint32_t mix = row.brush->params[4].value_u32;
-  const uint32_t sup = row.brush->params[5].value_u32;
+  const uint32_t mix = row.brush->params[bp::mix].value_u32;
+  const uint32_t sup = row.brush->params[bp::supplement].value_u32;
   const uint32_t dab[3] = {row.color[2], row.color[1], row.color[0]};  // B, G, R
   be_pixel* px = row.pixels;
   uint16_t* src = row.color_source;

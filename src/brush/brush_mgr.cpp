@@ -153,21 +153,21 @@ void c_brush_mgr::move_brush_set_after(c_brush_set* set, c_brush_set* other) {
 
 void c_brush_mgr::set_param(c_brush* brush, int16_t id, double v) {
   if (!brush) return;
-  if (id == brush_id_size) {
+  if (id == bp::size) {
     v = clamp_brush_size(v);
     brush->size = v;
   }
-  if (id == brush_id_mix_mode) {
+  if (id == bp::mix_mode) {
     brush->mix_mode = trunc_to_i32(v);
     brush->bind_kernels();
-    notify_param(brush, brush_id_mix_mode);
+    notify_param(brush, bp::mix_mode);
   }
-  if (id == brush_id_antialias) brush->antialias = v != 0;
-  if (id == brush_id_prs_size) {
+  if (id == bp::antialias) brush->antialias = v != 0;
+  if (id == bp::prs_size) {
     brush->pressure_mode = v != 0 ? brush->pressure_mode | pressure_size
                                   : brush->pressure_mode & ~uint32_t(pressure_size);
   }
-  if (id == brush_id_prs_opacity) {
+  if (id == bp::prs_opacity) {
     brush->pressure_mode = v != 0 ? brush->pressure_mode | pressure_opacity
                                   : brush->pressure_mode & ~uint32_t(pressure_opacity);
     return;
@@ -184,11 +184,11 @@ void c_brush_mgr::set_param(c_brush* brush, int16_t id, double v) {
 double c_brush_mgr::get_param(c_brush* brush, int16_t id, double def) const {
   if (!brush) return def;
   switch (id) {
-    case brush_id_size: return brush->size;
-    case brush_id_mix_mode: return brush->mix_mode;
-    case brush_id_antialias: return brush->antialias ? 1.0 : 0.0;
-    case brush_id_prs_size: return (brush->pressure_mode & pressure_size) ? 1 : 0;
-    case brush_id_prs_opacity: return (brush->pressure_mode & pressure_opacity) ? 2 : 0;
+    case bp::size: return brush->size;
+    case bp::mix_mode: return brush->mix_mode;
+    case bp::antialias: return brush->antialias ? 1.0 : 0.0;
+    case bp::prs_size: return (brush->pressure_mode & pressure_size) ? 1 : 0;
+    case bp::prs_opacity: return (brush->pressure_mode & pressure_opacity) ? 2 : 0;
     default: break;
   }
   const c_brush_param_info* info = find_param_info(id);

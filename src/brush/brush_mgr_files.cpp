@@ -63,9 +63,9 @@ void c_brush_mgr::load_all() {
     auto b = std::make_unique<c_brush>();
     if (i == 1) {  // the eraser
       b->size = 20.0;
-      b->params[2].value_u32 = 50;
-      b->params[34].value_i32 = 0;
-      b->params[16].value_i32 = 1;
+      b->params[bp::opacity].value_u32 = 50;
+      b->params[bp::k_correct].value_i32 = 0;
+      b->params[bp::correct].value_i32 = 1;
     }
     b->tip = first_tip;
     brushes_.push_back(std::move(b));

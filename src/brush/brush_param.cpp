@@ -2,37 +2,66 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace paint {
+
+namespace {
+
+// The kind of a row of the table; 0xFF for an id it does not hold.
+constexpr uint8_t kind_of(int n) {
+  switch (n) {
+#define KV_BP(id, name, kind, ...) \
+  case id: return brush_kind_##kind;
+#include "brush/brush_params.inc"
+    default: return 0xFF;
+  }
+}
+
+// The numbered entries in the order brush files, settings stores and vector
+// layers hold them. The files already written fix it: never reorder.
+constexpr int16_t stored_order[] = {
+    bp::opacity, bp::ps_opacity, bp::texture, bp::mix, bp::mix_s, bp::mix_layer, bp::jitter_h, bp::jitter_s,
+    bp::jitter_v, bp::supplement, bp::supplement_s, bp::mix_a1, bp::mix_a2, bp::erase, bp::blur, bp::mix_blur,
+    bp::correct, bp::bezier, bp::spacing, bp::texture_effect, bp::type, bp::spray, bp::jitter, bp::rot_mode,
+    bp::rot, bp::min_size, bp::rand_min_size, bp::rot_random, bp::min_opacity, bp::invert_texture, bp::outline,
+    bp::rot_point, bp::k_correct, bp::lattice, bp::lattice_snap, bp::border_width, bp::border_opacity, bp::bt1,
+    bp::bt2, bp::prs_jitter, bp::prs_lattice, bp::prs_supplement, bp::prs_spacing, bp::prs_border_width,
+    bp::correct_quality, bp::correct_strength, bp::layer_alpha_jitter, bp::rot_sin, bp::rot_sin_amp, bp::rot_cos,
+    bp::rot_cos_amp,
+};
+
+// Every numbered entry of the table is stored once, and nothing else is.
+static_assert([] {
+  int numbered = 0;
+#define KV_BP(id, name, kind, ...) numbered += int(brush_kind_##kind) <= int(brush_kind_real) && id < brush_param_count;
+#include "brush/brush_params.inc"
+  if (numbered != int(std::size(stored_order))) return false;
+  for (int i = 0; i < int(std::size(stored_order)); ++i) {
+    if (kind_of(stored_order[i]) > brush_kind_real) return false;
+    for (int j = 0; j < i; ++j)
+      if (stored_order[j] == stored_order[i]) return false;
+  }
+  return true;
+}());
+
+}  // namespace
 
 const std::vector<c_brush_param_info>& brush_param_infos() {
   static const std::vector<c_brush_param_info> infos = [] {
     std::vector<c_brush_param_info> v;
-    auto add = [&v](uint8_t kind, std::initializer_list<int16_t> ids) {
-      for (int16_t id : ids) v.push_back({kind, id});
-    };
-    add(brush_kind_unsigned, {2, 48, 6, 4, 13, 52, 53, 54, 55, 5, 14});
-    add(brush_kind_signed, {49, 50, 51, 18, 17, 16, 12});
-    add(brush_kind_real, {3});
-    add(brush_kind_signed, {21, 22, 23});
-    add(brush_kind_real, {24});
-    add(brush_kind_signed, {25});
-    add(brush_kind_real, {31, 28, 26, 27, 29});
-    add(brush_kind_signed, {30, 33});
-    add(brush_kind_real, {32});
-    add(brush_kind_signed, {34});
-    add(brush_kind_real, {35, 36, 37});
-    add(brush_kind_signed, {38});
-    add(brush_kind_real, {60, 61});
-    add(brush_kind_signed, {39, 40, 41, 42, 43, 44, 45, 46});
-    add(brush_kind_real, {56, 57, 58, 59});
+    for (int16_t id : stored_order) v.push_back({kind_of(id), id});
     return v;
   }();
   return infos;
 }
 
 const std::vector<c_brush_param_info_s>& brush_string_param_infos() {
-  static const std::vector<c_brush_param_info_s> infos = {{201}, {202}, {203}, {204}, {205}};
+  static const std::vector<c_brush_param_info_s> infos = {{bp::prs_curve_size},
+                                                          {bp::prs_curve_opacity},
+                                                          {bp::prs_curve_supplement},
+                                                          {bp::prs_curve_supplement_back},
+                                                          {bp::prs_curve_erase}};
   return infos;
 }
 
@@ -41,14 +70,10 @@ bool brush_param_range(int id, double& lo, double& hi) {
     int16_t id;
     double lo, hi;
   };
+  // The rows that give a range.
   static const range ranges[] = {
-      {2, 0, 256},  {3, 2, 512},  {4, 0, 256},  {5, 0, 256},   {6, 0, 256},  {12, 0, 1},   {13, 0, 256},
-      {14, 0, 256}, {16, 1, 15},  {17, 0, 4},   {18, 0, 256},  {21, 0, 2},   {23, 0, 1},   {24, 0, 50},
-      {25, 0, 4},   {26, 0, 100}, {27, 0, 360}, {28, 0, 100},  {29, 0, 100}, {30, 0, 1},   {31, 0, 360},
-      {32, 0, 360}, {33, 0, 1},   {34, 0, 1},   {35, 0, 200},  {36, 0, 1},   {37, 1, 100}, {38, 0, 256},
-      {39, 0, 1},   {40, 0, 1},   {41, 0, 1},   {42, 0, 1},    {43, 0, 1},   {44, 1, 10},  {45, 0, 8},
-      {46, 0, 1},   {48, 0, 256}, {49, 0, 256}, {50, 0, 1024}, {51, 0, 256}, {52, 0, 256}, {53, 0, 180},
-      {54, 0, 255}, {55, 0, 255}, {60, 0, 256}, {61, 0, 256},
+#define KV_BP(id, name, kind, ...) __VA_OPT__({id, __VA_ARGS__},)
+#include "brush/brush_params.inc"
   };
   for (const range& r : ranges)
     if (r.id == id) {

@@ -2,8 +2,9 @@
 //
 // A brush keeps 62 numeric entries indexed by parameter id; every other part of
 // the program (panels, files, scripts, plug-ins) addresses a setting by that id.
-// Which ids exist and which numeric kind each one has is fixed by the two
-// descriptor tables below; every walk over all parameters uses their order.
+// Every id, its kind and its range are rows of brush_params.inc, and the code
+// names them as bp::<name>. The numeric entries are walked (and stored) in the
+// order of the descriptor lists below.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,16 @@ struct c_brush_param {
 
 // Numeric kinds of the descriptors.
 enum : uint8_t { brush_kind_unsigned = 0, brush_kind_signed = 1, brush_kind_real = 3 };
+// The kinds of the other ids of the table: the pressure curves' texts, and the
+// settings a brush keeps in fields of its own (size, blend mode, pressure
+// flags, antialias, mix mode, name). Neither is a numbered entry.
+enum : uint8_t { brush_kind_text = 4, brush_kind_field = 5 };
+
+// The ids by name: bp::opacity, bp::ps_opacity, bp::prs_curve_size …
+namespace bp {
+#define KV_BP(id, name, kind, ...) inline constexpr int16_t name = id;
+#include "brush/brush_params.inc"
+}  // namespace bp
 
 // Descriptor of a numeric parameter.
 struct c_brush_param_info {
@@ -35,14 +46,16 @@ struct c_brush_param_info_s {
   int16_t id;
 };
 
-// The 51 numeric descriptors in their fixed order (11 unsigned, 23 signed, 17 real).
+// The 51 numeric descriptors in their fixed order (11 unsigned, 23 signed, 17 real):
+// the order stored brushes hold them in, not the table's.
 const std::vector<c_brush_param_info>& brush_param_infos();
 // The 5 text descriptors 201..205.
 const std::vector<c_brush_param_info_s>& brush_string_param_infos();
 
 // The values the brush controls offer for a numeric parameter (on/off as 0 and
 // 1, a choice as its first and last value); false for a parameter without
-// such a range (the type id, the free rotation terms, unknown ids).
+// such a range (the type id, the free rotation terms, the ids that are not
+// numbered entries, unknown ids).
 bool brush_param_range(int id, double& lo, double& hi);
 // Whether every described numeric value lies in its range (and every real
 // value is finite), and the values held to their ranges (a real value that
@@ -50,27 +63,6 @@ bool brush_param_range(int id, double& lo, double& hi);
 // any value set by id; the brush engine paints with values held in range.
 bool brush_params_in_range(const c_brush_param* params);
 void hold_brush_params_in_range(c_brush_param* params);
-
-// The ids the code names; 1, 8, 10, 11, 15 and 98 to 100 are special ids,
-// handled outside the table.
-enum : int16_t {
-  brush_id_size = 1,
-  brush_id_blend_mode = 8,
-  brush_id_pressure_mode = 10,
-  brush_id_antialias = 11,
-  brush_id_bezier = 12,
-  brush_id_mix_mode = 15,
-  brush_id_type = 22,
-  brush_id_invert_texture = 30,
-  // On: the brush's outline follows the pointer over the canvas.
-  brush_id_outline = 33,
-  // "ps opacity": below 256 a stroke is painted at full strength and laid
-  // over the layer at this opacity when it ends.
-  brush_id_ps_opacity = 48,
-  brush_id_prs_opacity = 98,
-  brush_id_prs_size = 99,
-  brush_id_name = 100,
-};
 
 // Notification codes beside the parameter ids.
 enum : int16_t {

@@ -36,7 +36,7 @@ void set_brush_text_lines(std::vector<std::string> lines) {
 
 void choose_brush_text(const std::string& text) {
   set_brush_text_lines(split_lines(text));
-  if (c_brush_mgr* mgr = get_brush_mgr()) mgr->set_param(mgr->current_brush(), brush_id_type, text.empty() ? 1 : 4);
+  if (c_brush_mgr* mgr = get_brush_mgr()) mgr->set_param(mgr->current_brush(), bp::type, text.empty() ? 1 : 4);
 }
 
 const c_brush_text_font& get_brush_text_font() { return brush_text_font; }

@@ -117,8 +117,8 @@ void c_brush_type::stroke_begin(double x, double y, double p, double t) {
   stroke.prev_pressure = p;
   stroke.prev_time = t;
   stroke.point_count = 1;
-  interpolate = brush && brush->params[12].value_i32 != 0;
-  spray = brush && brush->params[23].value_i32 != 0;
+  interpolate = brush && brush->params[bp::bezier].value_i32 != 0;
+  spray = brush && brush->params[bp::spray].value_i32 != 0;
   next_dab_time = t;
   pixel_routine = engine->select_first_kernel();
 }
@@ -225,16 +225,17 @@ void c_brush_type::draw_bezier_at(double x0, double y0, double c1x, double c1y, 
 double c_brush_type::radius_at(double base, double p) {
   if (!(brush->pressure_mode & pressure_size)) return base;
   double prs = engine->pressure_table(0)[pressure_index(p)];
-  return size_by_pressure(base, prs, brush->params[28].value_f64, brush->antialias);
+  return size_by_pressure(base, prs, brush->params[bp::min_size].value_f64, brush->antialias);
 }
 
 void c_brush_type::set_dab_opacity(double p) {
-  uint32_t o = brush->params[2].value_u32;
+  uint32_t o = brush->params[bp::opacity].value_u32;
   if (brush->pressure_mode & pressure_opacity) {
     uint32_t scaled = o * engine->pressure_table(1)[pressure_index(p)] / 4095;
     o = std::min(o, scaled);
   }
-  dab_opacity = std::max(double(o), brush->params[2].value_u32 * brush->params[29].value_f64 * 0.01);
+  dab_opacity =
+      std::max(double(o), brush->params[bp::opacity].value_u32 * brush->params[bp::min_opacity].value_f64 * 0.01);
   dab_pressure = p;
 }
 
@@ -244,8 +245,8 @@ bool c_brush_type::draw_line_segment(double x0, double y0, double p0, double x1,
   // The area uses the raw end pressures, not the size curve.
   double base = brush->size / 2;
   bool by_size = brush->pressure_mode & pressure_size;
-  double r0 = size_by_pressure(base, by_size ? p0 : 4096, brush->params[28].value_f64, brush->antialias);
-  double r1 = size_by_pressure(base, by_size ? p1 : 4096, brush->params[28].value_f64, brush->antialias);
+  double r0 = size_by_pressure(base, by_size ? p0 : 4096, brush->params[bp::min_size].value_f64, brush->antialias);
+  double r1 = size_by_pressure(base, by_size ? p1 : 4096, brush->params[bp::min_size].value_f64, brush->antialias);
   int left = int(std::trunc(std::min(x0 - r0, x1 - r1) - 3));
   int right = int(std::trunc(std::max(x0 + r0, x1 + r1) + 3));
   int top = int(std::trunc(std::min(y0 - r0, y1 - r1) - 3));
@@ -267,7 +268,7 @@ bool c_brush_type::draw_line_segment(double x0, double y0, double p0, double x1,
 void c_brush_type::distance_walk(double x0, double y0, double p0, double x1, double y1, double p1) {
   const c_rgb fg = rgb16(fetch_color());
   const c_rgb bg = rgb16(get_back_color());
-  const double S = std::trunc(brush->params[3].value_f64);
+  const double S = std::trunc(brush->params[bp::spacing].value_f64);
   const double R = brush->size / 2;
   const double len = std::hypot(x1 - x0, y1 - y0);
   if (len == 0) return;
@@ -298,7 +299,7 @@ void c_brush_type::distance_walk(double x0, double y0, double p0, double x1, dou
       inc = std::max(0.01, step / 32);
       ix = (x1 - x0) * inc / len, iy = (y1 - y0) * inc / len, ip = (p1 - p0) * inc / len;
     }
-    if (brush->params[42].value_i32 != 0)
+    if (brush->params[bp::prs_spacing].value_i32 != 0)
       stroke.walked += std::min(len - d, inc * p / 4096);
     else
       stroke.walked += std::min(len - d, inc);
@@ -309,7 +310,7 @@ void c_brush_type::timed_walk(double x0, double y0, double p0, double x1, double
                               double t1) {
   if (!std::isfinite(t0) || !std::isfinite(t1)) return;
   const c_rgb fg = rgb16(fetch_color());
-  const double S = std::trunc(brush->params[3].value_f64);
+  const double S = std::trunc(brush->params[bp::spacing].value_f64);
   const double R = brush->size / 2;
   // A longer gap is walked as the last minute before the later sample; its
   // dabs still spread over the whole segment.
@@ -341,7 +342,7 @@ bool c_brush_type::draw_straight_line(double x0, double y0, double size0, double
   prepare_area(left, top, width, height);
 
   const c_rgb fg = rgb16(fetch_color());
-  const double S = std::trunc(brush->params[3].value_f64);
+  const double S = std::trunc(brush->params[bp::spacing].value_f64);
   const double len = std::hypot(x1 - x0, y1 - y0);
   if (len == 0) return true;
   const double r0 = size0 / 2, r1 = size1 / 2;
@@ -359,7 +360,7 @@ bool c_brush_type::draw_straight_line(double x0, double y0, double size0, double
       engine->clear_first_dab();
     }
     if (stroke.walked > step) {
-      dab_opacity = brush->params[2].value_u32;
+      dab_opacity = brush->params[bp::opacity].value_u32;
       draw_dab(engine->paper(), x, y, r, fg);
       stroke.walked = 0;
       step = S * r / 128;
@@ -377,8 +378,8 @@ bool c_brush_type::draw_straight_line(double x0, double y0, double size0, double
 void c_brush_type::draw_dab(c_paper* paper, double x, double y, double r, const c_rgb& color) {
   const double ux = x, uy = y;  // unsnapped, for the pixel line
   if (brush) {
-    int L = int(std::trunc(brush->params[35].value_f64 * 0.5));
-    if (brush->params[40].value_i32 != 0) L = int(std::trunc(clamp_pressure(dab_pressure) / 4096 * L));
+    int L = int(std::trunc(brush->params[bp::lattice].value_f64 * 0.5));
+    if (brush->params[bp::prs_lattice].value_i32 != 0) L = int(std::trunc(clamp_pressure(dab_pressure) / 4096 * L));
     if (L >= 1) {
       double xs = x + L * 0.5, ys = y + L * 0.5;
       double sx = xs, sy = ys;
@@ -386,7 +387,7 @@ void c_brush_type::draw_dab(c_paper* paper, double x, double y, double r, const 
       sx = std::floor(sx / L) * L;
       sy = std::floor(sy / L) * L;
       rotate(-pi / 4, sx, sy);
-      double k = brush->params[36].value_f64;
+      double k = brush->params[bp::lattice_snap].value_f64;
       x = (1 - k) * xs + k * sx;
       y = (1 - k) * ys + k * sy;
     }
@@ -445,8 +446,8 @@ void c_brush_type::draw_symmetric(c_paper* paper, double x, double y, double r, 
 
 void c_brush_type::stamp_copy(c_paper* paper, double x, double y, double r, const c_rgb& color) {
   if (pixel_routine == kernel_border && brush) {
-    double b = brush->params[37].value_f64;
-    if (brush->params[43].value_i32 != 0) b = b * dab_pressure / 4096;
+    double b = brush->params[bp::border_width].value_f64;
+    if (brush->params[bp::prs_border_width].value_i32 != 0) b = b * dab_pressure / 4096;
     stamp_dab(paper, x, y, std::max(0.4 * r, r - b), color, kernel_border_inner);
   }
   stamp_dab(paper, x, y, r, color, nullptr);

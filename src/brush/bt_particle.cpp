@@ -42,7 +42,7 @@ void c_bt_particle::end_paint() { c_brush_type::end_paint(); }
 
 void c_bt_particle::new_particle_color(const c_rgb& color, uint16_t out[3]) {
   // The second colour of the blend is the engine's running colour.
-  const int64_t s = brush ? brush->params[14].value_u32 : 256;
+  const int64_t s = brush ? brush->params[bp::supplement_s].value_u32 : 256;
   const uint16_t* X = engine->engine_color();
   const uint16_t dab[3] = {color.b, color.g, color.r};
   for (int i = 0; i < 3; ++i)

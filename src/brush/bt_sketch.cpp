@@ -24,8 +24,8 @@ bool on_paint_or_outside(c_paper* paper, const STPoint& q) {
 // near points, each with probability min(1, D / c), c the near points before it.
 void connect(c_brush_type& type, STLayerData& set, double x, double y, double p, bool painted_only) {
   if (!type.brush) return;
-  const double R = type.brush->params[60].value_f64;
-  const double D = type.brush->params[61].value_f64 * 0.1;
+  const double R = type.brush->params[bp::bt1].value_f64;
+  const double D = type.brush->params[bp::bt2].value_f64 * 0.1;
   int c = 0;
   for (const STPoint* q : set.points)
     if (std::hypot(q->x - x, q->y - y) < R) ++c;

@@ -69,7 +69,7 @@ void BrushEngine::bucket_fill(int x, int y) {
   if (!region) return;
   c_brush* brush = current_brush();
   c_bitmap<unsigned char>* texture = get_bucket_texture();
-  if (texture && brush && brush->params[21].value_i32 == 2) {  // Alt has no effect here
+  if (texture && brush && brush->params[bp::texture_effect].value_i32 == 2) {  // Alt has no effect here
     fill_bitmap_textured_current(*region, o.result_left, o.result_top, o.result_right,
                                  o.result_bottom, read_bucket_opacity(), *texture);
     return;

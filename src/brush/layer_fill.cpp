@@ -19,7 +19,7 @@ void BrushEngine::fill_shifted_mask(c_bitmap_shift<unsigned char>& mask, int lef
   c_paper* paper = p ? p->get_paper() : nullptr;
   if (!paper || !kernel || texture.width <= 0 || texture.height <= 0) return;
   c_brush* brush = current_brush();
-  const int strength = brush ? int(brush->params[6].value_u32) : 0;
+  const int strength = brush ? int(brush->params[bp::texture].value_u32) : 0;
   const c_mix_table& table = get_mix_table();
   kernel_row row;
   row.brush = brush;
@@ -68,7 +68,7 @@ void BrushEngine::fill_layer() {
   const brush_kernel kernel = select_first_kernel();
   c_bitmap<unsigned char>* texture = brush ? brush->get_texture_bitmap() : nullptr;
   const bool selected = p->has_selection && paper->mask;
-  if (texture && brush->params[21].value_i32 == 2 && selected) {
+  if (texture && brush->params[bp::texture_effect].value_i32 == 2 && selected) {
     c_bitmap<unsigned char> m(p->width, p->height);
     m.fill_rect(0, 0, p->width, p->height, 0);
     paper->mask->max_into(m);

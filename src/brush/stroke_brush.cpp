@@ -9,7 +9,7 @@ namespace paint {
 
 int c_current_stroke_brush::ps_opacity() {
   const c_brush* brush = get_current_brush();
-  return brush ? int(brush->params[brush_id_ps_opacity].value_u32) : 256;
+  return brush ? int(brush->params[bp::ps_opacity].value_u32) : 256;
 }
 
 int c_current_stroke_brush::kernel() {

@@ -336,7 +336,7 @@ double kas_get_brush_dparam(int id) {
   return b ? m->get_param(b, static_cast<int16_t>(id), 5.0) : 5.0;
 }
 
-double kas_get_brush_size() { return kas_get_brush_dparam(1); }
+double kas_get_brush_size() { return kas_get_brush_dparam(bp::size); }
 
 void kas_set_brush_dparam(int id, double value) {
   c_brush_mgr* m = get_brush_mgr();
@@ -344,7 +344,7 @@ void kas_set_brush_dparam(int id, double value) {
   if (b && std::isfinite(value)) m->set_param(b, static_cast<int16_t>(id), value);
 }
 
-void kas_set_brush_size(double size) { kas_set_brush_dparam(1, size); }
+void kas_set_brush_size(double size) { kas_set_brush_dparam(bp::size, size); }
 
 // ---- output and system ----
 

@@ -737,7 +737,7 @@ void c_fill_path_data::fill(int opacity, bool antialias, c_bitmap<unsigned char>
   rasterize(*mask, antialias);
   BrushEngine* engine = get_brush_engine();
   c_brush* brush = engine ? engine->current_brush() : nullptr;
-  if (texture && brush && brush->params[21].value_i32 == 2) {
+  if (texture && brush && brush->params[bp::texture_effect].value_i32 == 2) {
     run_operation(34, [&](BrushEngine& e) {
       e.fill_shifted_mask(*mask, min_x, min_y, max_x, max_y, opacity, *texture, blend);
     });

@@ -242,7 +242,7 @@ TEST_F(PaintingProgramTest, ADraggedRectangleLeavesOnlyItsLastBand) {
     // move; the outline waits where the drag ends.
     c_brush* brush = get_current_brush();
     ASSERT_NE(brush, nullptr);
-    brush->params[brush_id_outline].value_i32 = 1;
+    brush->params[bp::outline].value_i32 = 1;
     mouse(QEvent::MouseMove, 90, 200, Qt::NoButton, Qt::NoButton);
     cv->present_all();
     pump();

@@ -153,7 +153,7 @@ TEST_F(ProgramHostsTest, TheBrushWindowShowsTheCircleAndTheOutlineOnTheActiveVie
     ASSERT_TRUE(brush_form && brush_form->Visible());
     sgui::TKVSlider* size = nullptr;
     for (sgui::TKVSlider* s : find_all<sgui::TKVSlider>(brush_form))
-      if (s->user_id == brush_id_size) size = s;
+      if (s->user_id == bp::size) size = s;
     ASSERT_NE(size, nullptr);
     c_brush* brush = get_current_brush();
     ASSERT_NE(brush, nullptr);
@@ -173,7 +173,7 @@ TEST_F(ProgramHostsTest, TheBrushWindowShowsTheCircleAndTheOutlineOnTheActiveVie
     EXPECT_FALSE(canvas->circle.shown);
 
     // The outline: none with the box off, one once the box is ticked.
-    ASSERT_EQ(brush->params[brush_id_outline].value_i32, 0);
+    ASSERT_EQ(brush->params[bp::outline].value_i32, 0);
     hover(canvas_window, 100, 80);
     EXPECT_NE(get_active_pic()->brush_outline, nullptr);
     EXPECT_EQ(canvas->edit_path, nullptr);
@@ -183,7 +183,7 @@ TEST_F(ProgramHostsTest, TheBrushWindowShowsTheCircleAndTheOutlineOnTheActiveVie
     ASSERT_NE(circle_box, nullptr);
     ASSERT_TRUE(circle_box->Visible());
     click(circle_box, 4, circle_box->Height() / 2);
-    EXPECT_EQ(brush->params[brush_id_outline].value_i32, 1);
+    EXPECT_EQ(brush->params[bp::outline].value_i32, 1);
     hover(canvas_window, 110, 90);
     ASSERT_NE(canvas->edit_path, nullptr);
     EXPECT_EQ(canvas->edit_path->sub_paths.size(), 1);
@@ -210,13 +210,13 @@ TEST_F(ProgramHostsTest, APsOpacityBelowFullLaysTheStrokeOverTheLayerAtThatOpaci
       get_layer_pixel(px, layer, int(c.x), int(c.y));
       return int(px[3]);
     };
-    ASSERT_EQ(get_brush_param(brush_id_ps_opacity, 0), 256);
+    ASSERT_EQ(get_brush_param(bp::ps_opacity, 0), 256);
     Layer* full = pic->get_current_layer();
     stroke();
     execute_command(0x8501);
     Layer* half = pic->get_current_layer();
     ASSERT_NE(half, full);
-    set_brush_param(brush_id_ps_opacity, 128);
+    set_brush_param(bp::ps_opacity, 128);
     stroke();
     ASSERT_GT(alpha(full), 20);
     EXPECT_NEAR(alpha(half), alpha(full) / 2, 2);

@@ -286,7 +286,7 @@ TEST(BrushManager, TheStrokeBrushIsTheCurrentBrush) {
   c_brush* brush = mgr.current_brush();
   ASSERT_NE(brush, nullptr);
   EXPECT_EQ(stroke.ps_opacity(), 256);
-  brush->params[brush_id_ps_opacity].value_u32 = 96;
+  brush->params[bp::ps_opacity].value_u32 = 96;
   EXPECT_EQ(stroke.ps_opacity(), 96);
   struct {
     const char* blend;
@@ -304,7 +304,7 @@ TEST(BrushManager, TheStrokeBrushIsTheCurrentBrush) {
   }
   // Another brush made current answers for itself.
   mgr.select_tool_brush(3);
-  EXPECT_EQ(stroke.ps_opacity(), int(mgr.brush_for_tool(3)->params[brush_id_ps_opacity].value_u32));
+  EXPECT_EQ(stroke.ps_opacity(), int(mgr.brush_for_tool(3)->params[bp::ps_opacity].value_u32));
 }
 
 TEST(BrushManager, FollowsTheApplicationsCurrentTool) {

@@ -175,7 +175,7 @@ TEST_F(CanvasOverlay, BrushSizeDragSetsTwiceTheDistance) {
 TEST_F(CanvasOverlay, BrushOutlineFollowsThePointer) {
   open_view();
   brush.set_size(20, false);
-  brush.params[brush_id_outline].value_i32 = 1;
+  brush.params[bp::outline].value_i32 = 1;
   move(100, 60, Qt::NoButton);
   SubPath* outline = pic->brush_outline;
   ASSERT_NE(outline, nullptr);
@@ -197,7 +197,7 @@ TEST_F(CanvasOverlay, BrushOutlineFollowsThePointer) {
   // With the brush's switch off the picture still keeps the outline (its
   // area is what the next move repaints), but the view shows none, and the
   // one shown before goes.
-  brush.params[brush_id_outline].value_i32 = 0;
+  brush.params[bp::outline].value_i32 = 0;
   move(60, 50, Qt::NoButton);
   ASSERT_NE(pic->brush_outline, nullptr);
   const c_path_point& a = pic->brush_outline->items[0]->anchor;

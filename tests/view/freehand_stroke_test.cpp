@@ -301,7 +301,7 @@ TEST_F(FreehandStroke, TheAirbrushTimerLivesOnlyInAnAirbrushStroke) {
   open_view();
   for (int type : {1, 2}) {
     SCOPED_TRACE(type);
-    brush.params[brush_id_type].value_i32 = type;
+    brush.params[bp::type].value_i32 = type;
     press(40, 40);
     EXPECT_EQ(cv()->tools->airbrush_timer != nullptr, type == 2);
     move(50, 40);

@@ -242,7 +242,7 @@ TEST_F(ShapeTools, RubberBandsDrawnTwiceLeaveTheWindowAsItWas) {
 // after the moves, taking the one band shown off leaves the window as it was
 // before the press.
 TEST_F(ShapeTools, DraggedRubberBandsLeaveNoPieces) {
-  brush.params[brush_id_outline].value_i32 = 1;
+  brush.params[bp::outline].value_i32 = 1;
   use_tool(tool_brush);
   drag(10, 10, 200, 150);  // something under the bands
   struct row {

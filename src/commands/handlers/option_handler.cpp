@@ -29,9 +29,6 @@ using namespace handlers;
 
 namespace {
 
-constexpr int kOpacityParam = 2;
-constexpr int kCorrectionOnParam = 34;
-constexpr int kCorrectionParam = 44;
 constexpr int kSimdParam = 30600;
 
 double brush_param(int id) { return get_brush_param(id, 0); }
@@ -146,9 +143,11 @@ struct c_brush_switch {
 };
 
 const c_brush_switch brush_switches[] = {
-    {cmd::option_brush_pressure_jitter, 39},  {cmd::option_brush_pressure_grid, 40},
-    {cmd::option_brush_pressure_refill, 41},  {cmd::option_brush_pressure_spacing, 42},
-    {cmd::option_brush_layer_opacity_jitter, 46},
+    {cmd::option_brush_pressure_jitter, bp::prs_jitter},
+    {cmd::option_brush_pressure_grid, bp::prs_lattice},
+    {cmd::option_brush_pressure_refill, bp::prs_supplement},
+    {cmd::option_brush_pressure_spacing, bp::prs_spacing},
+    {cmd::option_brush_layer_opacity_jitter, bp::layer_alpha_jitter},
 };
 
 bool is_density(int id) {
@@ -178,7 +177,7 @@ bool run_table(int id) {
       return true;
     }
   if (is_density(id)) {
-    set_current_brush_param(kOpacityParam, density_step(id) * 255 / 10);
+    set_current_brush_param(bp::opacity, density_step(id) * 255 / 10);
     return true;
   }
   return false;
@@ -302,9 +301,9 @@ void execute_option_command(int id) {
     case cmd::option_export_kisekae:
       if (Pic* p = pic()) ui.export_kisekae(p);
       break;
-    case cmd::option_correction_quality_low: set_current_brush_param(kCorrectionParam, 1.0); break;
-    case cmd::option_correction_quality_mid: set_current_brush_param(kCorrectionParam, 5.0); break;
-    case cmd::option_correction_quality_high: set_current_brush_param(kCorrectionParam, 10.0); break;
+    case cmd::option_correction_quality_low: set_current_brush_param(bp::correct_quality, 1.0); break;
+    case cmd::option_correction_quality_mid: set_current_brush_param(bp::correct_quality, 5.0); break;
+    case cmd::option_correction_quality_high: set_current_brush_param(bp::correct_quality, 10.0); break;
     case cmd::option_temp_dir: choose_temp_dir(); break;
     case cmd::option_brush_as_stamp: set_brush_as_stamp(!brush_as_stamp()); break;
     case cmd::option_clear_koma_guides:
@@ -362,7 +361,7 @@ bool is_option_command_enabled(int id) {
     case cmd::option_crop_to_division: return pic() && division_mode() != 0;
     case cmd::option_correction_quality_low:
     case cmd::option_correction_quality_mid:
-    case cmd::option_correction_quality_high: return brush_param(kCorrectionOnParam) == 1;
+    case cmd::option_correction_quality_high: return brush_param(bp::k_correct) == 1;
     case cmd::option_paste_brush: return IsClipboardFormatAvailable(CF_TEXT);
     case cmd::option_use_sse2: return has_sse2();
     case cmd::option_replay_drawing_log: {

@@ -44,50 +44,50 @@ TBrushCtrl1Object::TBrushCtrl1Object(const std::string& prefix) : config_prefix(
     s->SetBounds(1, 0, panel->ClientWidth() - 1, sh);
     return s;
   };
-  ps_opacity_slider = brush_slider(48);
-  bt1_slider = brush_slider(60);
-  bt2_slider = brush_slider(61);
-  lattice_slider = NewSlider(35);
-  lattice_snap_slider = NewSlider(36);
-  border_size_slider = NewSlider(37);
-  border_slider = NewSlider(38);
-  mix_a1_slider = NewSlider(49);
-  mix_a2_slider = NewSlider(50);
-  erase_slider = NewSlider(51);
-  mix_layer_slider = NewSlider(52);
-  jitter_h_slider = NewSlider(53);
-  jitter_s_slider = NewSlider(54);
-  jitter_v_slider = NewSlider(55);
+  ps_opacity_slider = brush_slider(bp::ps_opacity);
+  bt1_slider = brush_slider(bp::bt1);
+  bt2_slider = brush_slider(bp::bt2);
+  lattice_slider = NewSlider(bp::lattice);
+  lattice_snap_slider = NewSlider(bp::lattice_snap);
+  border_size_slider = NewSlider(bp::border_width);
+  border_slider = NewSlider(bp::border_opacity);
+  mix_a1_slider = NewSlider(bp::mix_a1);
+  mix_a2_slider = NewSlider(bp::mix_a2);
+  erase_slider = NewSlider(bp::erase);
+  mix_layer_slider = NewSlider(bp::mix_layer);
+  jitter_h_slider = NewSlider(bp::jitter_h);
+  jitter_s_slider = NewSlider(bp::jitter_s);
+  jitter_v_slider = NewSlider(bp::jitter_v);
   lattice_separator = new TKVSeparator(nullptr);
   lattice_separator->SetParent(panel);
   lattice_separator->SetBounds(0, 0, panel->ClientWidth(), 12);
 
-  BindSlider(opacity_slider, 2);
-  BindSlider(spacing_slider, 3);
-  BindSlider(mix_slider, 4);
-  BindSlider(supplement_slider, 5);
-  BindSlider(texture_slider, 6);
-  BindSlider(mix_s_slider, 13);
-  BindSlider(supplement_s_slider, 14);
-  BindSlider(correct_slider, 16);
-  BindSlider(mix_blur_slider, 17);
-  BindSlider(blur_slider, 18);
-  BindSlider(jitter_slider, 24);
-  BindSlider(random_min_size_slider, 26);
-  BindSlider(random_rotation_slider, 27);
-  BindSlider(min_size_slider, 28);
-  BindSlider(min_opacity_slider, 29);
-  BindSlider(rotation_slider, 31);
-  BindSlider(rotation_point_slider, 32);
+  BindSlider(opacity_slider, bp::opacity);
+  BindSlider(spacing_slider, bp::spacing);
+  BindSlider(mix_slider, bp::mix);
+  BindSlider(supplement_slider, bp::supplement);
+  BindSlider(texture_slider, bp::texture);
+  BindSlider(mix_s_slider, bp::mix_s);
+  BindSlider(supplement_s_slider, bp::supplement_s);
+  BindSlider(correct_slider, bp::correct);
+  BindSlider(mix_blur_slider, bp::mix_blur);
+  BindSlider(blur_slider, bp::blur);
+  BindSlider(jitter_slider, bp::jitter);
+  BindSlider(random_min_size_slider, bp::rand_min_size);
+  BindSlider(random_rotation_slider, bp::rot_random);
+  BindSlider(min_size_slider, bp::min_size);
+  BindSlider(min_opacity_slider, bp::min_opacity);
+  BindSlider(rotation_slider, bp::rot);
+  BindSlider(rotation_point_slider, bp::rot_point);
   mix_blur_slider->SetCaption("混色 ぼかし");
   mix_blur_slider->SetRange(0, 4);
   mix_blur_slider->steps = 1;
   mix_blur_slider->display_max = 4;
 
   // The size goes through the brush, which keeps it within the maximum size.
-  setup_brush_slider(size_slider, brush_id_size);
+  setup_brush_slider(size_slider, bp::size);
   size_slider->OnChange = [this](TObject*) {
-    apply_brush_slider_value(brush_id_size, size_slider->value, size_slider->dragging);
+    apply_brush_slider_value(bp::size, size_slider->value, size_slider->dragging);
   };
 
   c_brush* brush = get_current_brush();
@@ -238,14 +238,14 @@ void TBrushCtrl1Object::GeneralChanged(TObject* sender) {
   c_brush* b = get_current_brush();
   if (!m || !b) return;
   auto set = [&](int id, double v) { m->set_param(b, static_cast<std::int16_t>(id), v); };
-  if (sender == mix_list) set(15, mix_list->selected_tag);
-  else if (sender == type_list) set(22, type_list->selected_tag);
-  else if (sender == rotation_mode_list) set(25, rotation_mode_list->selected_tag);
-  else if (sender == texture_effect_list) set(21, texture_effect_list->selected_tag);
-  else if (sender == spray_box) set(23, spray_box->checked ? 1 : 0);
-  else if (sender == invert_texture_box) set(30, invert_texture_box->checked ? 1 : 0);
-  else if (sender == brush_circle_box) set(33, brush_circle_box->checked ? 1 : 0);
-  else if (sender == correct_box) set(34, correct_box->checked ? 1 : 0);
+  if (sender == mix_list) set(bp::mix_mode, mix_list->selected_tag);
+  else if (sender == type_list) set(bp::type, type_list->selected_tag);
+  else if (sender == rotation_mode_list) set(bp::rot_mode, rotation_mode_list->selected_tag);
+  else if (sender == texture_effect_list) set(bp::texture_effect, texture_effect_list->selected_tag);
+  else if (sender == spray_box) set(bp::spray, spray_box->checked ? 1 : 0);
+  else if (sender == invert_texture_box) set(bp::invert_texture, invert_texture_box->checked ? 1 : 0);
+  else if (sender == brush_circle_box) set(bp::outline, brush_circle_box->checked ? 1 : 0);
+  else if (sender == correct_box) set(bp::k_correct, correct_box->checked ? 1 : 0);
 }
 
 void TBrushCtrl1Object::BrushNotice(c_brush* brush, c_brush*) {
@@ -270,31 +270,41 @@ void TBrushCtrl1Object::Refresh(c_brush* brush, int id) {
 
   auto is = [&](int n) { return all || id == n; };
   auto value = [&](int n) { return static_cast<int>(m->get_param(brush, static_cast<std::int16_t>(n), 0)); };
-  if (is(22)) type_list->SelectTag(value(22));
-  if (is(25)) rotation_mode_list->SelectTag(value(25));
-  if (is(33)) brush_circle_box->SetChecked(value(33) != 0);
-  if (is(34)) correct_box->SetChecked(value(34) != 0);
-  if (is(23)) spray_box->SetChecked(value(23) != 0);
-  if (is(30)) invert_texture_box->SetChecked(value(30) != 0);
-  if (is(brush_id_size)) size_slider->SetValue(brush->size);
-  if (is(brush_id_antialias)) antialias_box->SetChecked(brush->antialias);
-  if (is(brush_id_bezier)) bezier_box->SetChecked(value(brush_id_bezier) != 0);
-  if (is(brush_id_pressure_mode)) pressure_list->SelectText(brush->get_pressure_mode_text());
+  if (is(bp::type)) type_list->SelectTag(value(bp::type));
+  if (is(bp::rot_mode)) rotation_mode_list->SelectTag(value(bp::rot_mode));
+  if (is(bp::outline)) brush_circle_box->SetChecked(value(bp::outline) != 0);
+  if (is(bp::k_correct)) correct_box->SetChecked(value(bp::k_correct) != 0);
+  if (is(bp::spray)) spray_box->SetChecked(value(bp::spray) != 0);
+  if (is(bp::invert_texture)) invert_texture_box->SetChecked(value(bp::invert_texture) != 0);
+  if (is(bp::size)) size_slider->SetValue(brush->size);
+  if (is(bp::antialias)) antialias_box->SetChecked(brush->antialias);
+  if (is(bp::bezier)) bezier_box->SetChecked(value(bp::bezier) != 0);
+  if (is(bp::pressure_mode)) pressure_list->SelectText(brush->get_pressure_mode_text());
   if (is(brush_code_tip)) tip_list->SelectText(brush->get_tip_bitmap_name());
   if (is(brush_code_texture)) texture_list->SelectText(brush->get_texture_name());
-  if (is(21)) texture_effect_list->SelectTag(value(21));
-  if (is(brush_id_blend_mode)) blend_list->SelectText(brush->blend_mode);
-  if (is(brush_id_mix_mode)) mix_list->SelectTag(brush->mix_mode);
+  if (is(bp::texture_effect)) texture_effect_list->SelectTag(value(bp::texture_effect));
+  if (is(bp::blend_mode)) blend_list->SelectText(brush->blend_mode);
+  if (is(bp::mix_mode)) mix_list->SelectTag(brush->mix_mode);
   UpdateEnabled();
 }
 
 void TBrushCtrl1Object::UpdateEnabled() {
   for (sgui::TKVSlider* s : param_sliders) update_brush_ctrl_enabled(s, s->user_id);
   const std::pair<TControl*, int> bound[] = {
-      {type_list, 22},         {blend_list, 8},          {pressure_list, 10},      {mix_list, 15},
-      {rotation_mode_list, 25}, {texture_effect_list, 21}, {texture_list, 7},      {tip_list, 9},
-      {antialias_box, 11},     {bezier_box, 12},          {spray_box, 23},          {invert_texture_box, 30},
-      {brush_circle_box, 33},  {correct_box, 34},
+      {type_list, bp::type},
+      {blend_list, bp::blend_mode},
+      {pressure_list, bp::pressure_mode},
+      {mix_list, bp::mix_mode},
+      {rotation_mode_list, bp::rot_mode},
+      {texture_effect_list, bp::texture_effect},
+      {texture_list, brush_code_texture},
+      {tip_list, brush_code_tip},
+      {antialias_box, bp::antialias},
+      {bezier_box, bp::bezier},
+      {spray_box, bp::spray},
+      {invert_texture_box, bp::invert_texture},
+      {brush_circle_box, bp::outline},
+      {correct_box, bp::k_correct},
   };
   for (const auto& [control, id] : bound) update_brush_ctrl_enabled(control, id);
 }

@@ -12,8 +12,6 @@ namespace paint {
 
 namespace {
 
-constexpr std::int16_t kRotationMode = 25;
-
 struct tagged_caption {
   int tag;
   const char* english;
@@ -115,7 +113,7 @@ void s_brush_menu_list::ParamNotice(c_brush* brush, int id) {
 }
 
 s_brush_blend_mode_list::s_brush_blend_mode_list(TComponent* owner) : s_brush_menu_list(owner) {
-  param_id = brush_id_blend_mode;
+  param_id = bp::blend_mode;
   add_brush_blend_mode_items(this);
   Hint = "描画";
   ShowHint = true;
@@ -127,11 +125,11 @@ void s_brush_blend_mode_list::Changed() {
 }
 
 void s_brush_blend_mode_list::ParamChanged(c_brush* brush, int id) {
-  if (brush && (id == brush_id_blend_mode || id == brush_code_all)) SelectText(brush->blend_mode);
+  if (brush && (id == bp::blend_mode || id == brush_code_all)) SelectText(brush->blend_mode);
 }
 
 s_brush_type_list::s_brush_type_list(TComponent* owner) : s_brush_menu_list(owner) {
-  param_id = brush_id_type;
+  param_id = bp::type;
   add_brush_type_items(this);
   Hint = "種類";
   ShowHint = true;
@@ -139,7 +137,7 @@ s_brush_type_list::s_brush_type_list(TComponent* owner) : s_brush_menu_list(owne
 }
 
 s_brush_prs_mode_list::s_brush_prs_mode_list(TComponent* owner) : s_brush_menu_list(owner) {
-  param_id = brush_id_pressure_mode;
+  param_id = bp::pressure_mode;
   add_brush_prs_mode_items(this);
   ParamChanged(get_current_brush(), param_id);
 }
@@ -149,17 +147,17 @@ void s_brush_prs_mode_list::Changed() {
 }
 
 void s_brush_prs_mode_list::ParamChanged(c_brush* brush, int id) {
-  if (brush && (id == brush_id_pressure_mode || id == brush_code_all)) SelectText(brush->get_pressure_mode_text());
+  if (brush && (id == bp::pressure_mode || id == brush_code_all)) SelectText(brush->get_pressure_mode_text());
 }
 
 s_brush_mix_mode_list::s_brush_mix_mode_list(TComponent* owner) : s_brush_menu_list(owner) {
-  param_id = brush_id_mix_mode;
+  param_id = bp::mix_mode;
   add_brush_mix_mode_items(this);
   ParamChanged(get_current_brush(), param_id);
 }
 
 s_brush_rot_mode_list::s_brush_rot_mode_list(TComponent* owner) : s_brush_menu_list(owner) {
-  param_id = kRotationMode;
+  param_id = bp::rot_mode;
   font_size = 8;
   add_brush_rot_mode_items(this);
   // Not a mode: the first update selects even mode 0 and shows its caption.
@@ -168,7 +166,7 @@ s_brush_rot_mode_list::s_brush_rot_mode_list(TComponent* owner) : s_brush_menu_l
 }
 
 void s_brush_rot_mode_list::ParamChanged(c_brush* brush, int) {
-  if (brush) SelectTag(brush->params[kRotationMode].value_i32);
+  if (brush) SelectTag(brush->params[bp::rot_mode].value_i32);
 }
 
 TBrushBitmapFile::TBrushBitmapFile(TComponent* owner) : s_brush_menu_list(owner) {}

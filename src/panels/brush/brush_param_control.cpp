@@ -1,6 +1,7 @@
 #include "panels/brush/brush_param_control.h"
 
 #include "base/ui_config.h"
+#include "brush/brush_param.h"
 #include "panels/brush/brush_menu_list.h"
 #include "panels/brush/brush_param_meta.h"
 #include "panels/brush/brush_slider.h"
@@ -21,23 +22,26 @@ bool in(int id, std::initializer_list<int> ids) {
 }
 
 bool is_plain_slider_id(int id) {
-  return in(id, {2, 4, 6, 13, 14, 16, 18, 31, 32, 45}) || (id >= 26 && id <= 29) ||
-         (id >= 35 && id <= 38) || (id >= 48 && id <= 61);
+  return in(id, {bp::opacity, bp::mix, bp::texture, bp::mix_s, bp::supplement_s, bp::correct, bp::blur, bp::rot,
+                 bp::rot_point, bp::correct_strength}) ||
+         (id >= bp::rand_min_size && id <= bp::min_opacity) || (id >= bp::lattice && id <= bp::border_opacity) ||
+         (id >= bp::ps_opacity && id <= bp::bt2);
 }
 
 }  // namespace
 
 TControl* create_brush_param_control(int id) {
-  if (in(id, {1, 3, 5, 24})) return create_brush_slider2(id);
+  if (in(id, {bp::size, bp::spacing, bp::supplement, bp::jitter})) return create_brush_slider2(id);
   if (is_plain_slider_id(id)) return create_brush_slider(id);
-  if (in(id, {11, 12, 23, 30, 33, 34})) return create_brush_check_box(id);
+  if (in(id, {bp::antialias, bp::bezier, bp::spray, bp::invert_texture, bp::outline, bp::k_correct}))
+    return create_brush_check_box(id);
   switch (id) {
-    case 8: return new s_brush_blend_mode_list(nullptr);
-    case 10: return new s_brush_prs_mode_list(nullptr);
-    case 15: return new s_brush_mix_mode_list(nullptr);
-    case 21: return new TBrushTextureEffectList(nullptr);
-    case 22: return new s_brush_type_list(nullptr);
-    case 25: return new s_brush_rot_mode_list(nullptr);
+    case bp::blend_mode: return new s_brush_blend_mode_list(nullptr);
+    case bp::pressure_mode: return new s_brush_prs_mode_list(nullptr);
+    case bp::mix_mode: return new s_brush_mix_mode_list(nullptr);
+    case bp::texture_effect: return new TBrushTextureEffectList(nullptr);
+    case bp::type: return new s_brush_type_list(nullptr);
+    case bp::rot_mode: return new s_brush_rot_mode_list(nullptr);
     default: return create_brush_curve_control(id);
   }
 }

@@ -3,13 +3,16 @@
 // range, how the value is written, the colour of its bar, and whether the
 // parameter means anything for a given brush.
 //
-// One table answers every question. Ids the table does not list have no name,
-// run from 0 to 256 with 256 shown at the top, one decimal, the default bar
-// colour (180,180,255), and always apply. The curve texts 201..205 have names
-// and conditions but no range of their own (they take the default).
+// One table answers every question, the brush panel's own sliders included
+// (their captions, ranges and shown maxima, where the panel's differ). Ids the
+// table does not list have no name, run from 0 to 256 with 256 shown at the
+// top, one decimal, the default bar colour (180,180,255), and always apply.
+// The curve texts 201..205 have names and conditions but no range of their
+// own (they take the default).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/color.h"
@@ -34,6 +37,19 @@ bool brush_param_shows_decimals(int id);
 Rgb get_brush_param_bar_color(int id);
 // The same colour packed as a Windows colour value (red in the low byte).
 std::uint32_t get_brush_param_bar_color_value(int id);
+
+// The brush panel's slider of a parameter, where the panel has one of its
+// own: the caption in the user interface's language, the range (the size's
+// maximum is the maximum brush size), the number shown at the top (none: the
+// slider keeps its own) and whether it moves in whole steps. False for a
+// parameter whose slider shows the values above.
+struct c_brush_slider_form {
+  std::string caption;
+  double min = 0, max = 0;
+  std::optional<double> display_max;
+  bool whole_steps = false;
+};
+bool get_brush_slider_form(int id, c_brush_slider_form& out);
 
 // Whether the parameter has an effect on the brush: the texture rows need a
 // texture, the rotation angles a rotation mode, the minimum size and opacity

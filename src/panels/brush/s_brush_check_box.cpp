@@ -21,7 +21,7 @@ void s_brush_check_box::Draw() {
 
 void s_brush_check_box::Changed() {
   c_brush* brush = get_current_brush();
-  if (param_id == brush_id_antialias) {
+  if (param_id == bp::antialias) {
     if (brush) brush->set_antialias(checked, true);
   } else if (c_brush_mgr* m = get_brush_mgr()) {
     m->set_param(brush, param_id, checked ? 1 : 0);
@@ -32,7 +32,7 @@ void s_brush_check_box::BrushChanged(c_brush* brush) { ParamChanged(brush, brush
 
 void s_brush_check_box::ParamChanged(c_brush* brush, int id) {
   if (!brush || (id != brush_code_all && id != param_id)) return;
-  if (param_id == brush_id_antialias)
+  if (param_id == bp::antialias)
     SetChecked(brush->antialias);
   else if (param_id >= 0 && param_id < brush_param_count)
     SetChecked(brush->params[param_id].value_i32 != 0);

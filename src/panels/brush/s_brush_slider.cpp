@@ -26,7 +26,7 @@ void s_brush_slider::SetValue(double v) {
   c_brush* brush = get_current_brush();
   if (!brush) return;
   v = std::clamp(v, std::min(min, max), std::max(min, max));
-  if (param_id == brush_id_size)
+  if (param_id == bp::size)
     set_brush_size_from_control(brush, v, dragging);
   else if (c_brush_mgr* m = get_brush_mgr())
     m->set_param(brush, param_id, v);

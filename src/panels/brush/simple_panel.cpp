@@ -2,6 +2,7 @@
 
 #include "base/config_file.h"
 #include "brush/brush_mgr.h"
+#include "brush/brush_param.h"
 #include "panels/brush/brush_menu_list.h"
 #include "panels/brush/s_brush_check_box.h"
 #include "panels/brush/s_brush_slider.h"
@@ -43,15 +44,15 @@ TSimplePanel1B::TSimplePanel1B(TComponent* owner) : TWinControl2(owner) {
   TWinControl* p = brush_part1;
   AddList<s_brush_blend_mode_list>(p, 0, 3, 75);
   AddList<s_brush_type_list>(p, 80, 3, 60);
-  AddSlider(p, 1, 0, 25, 142);
-  AddSlider(p, 2, 0, 46, 142);
-  AddSlider(p, 48, 0, 67, 142);
-  AddSlider(p, 3, 0, 88, 142);
-  AddSlider(p, 6, 0, 109, 77);
-  AddBox(p, 30, 82, 111, 60);
-  AddSlider(p, 16, 0, 130, 67);
-  AddBox(p, 34, 72, 132, 70);
-  AddSlider(p, 45, 0, 153, 142);
+  AddSlider(p, bp::size, 0, 25, 142);
+  AddSlider(p, bp::opacity, 0, 46, 142);
+  AddSlider(p, bp::ps_opacity, 0, 67, 142);
+  AddSlider(p, bp::spacing, 0, 88, 142);
+  AddSlider(p, bp::texture, 0, 109, 77);
+  AddBox(p, bp::invert_texture, 82, 111, 60);
+  AddSlider(p, bp::correct, 0, 130, 67);
+  AddBox(p, bp::k_correct, 72, 132, 70);
+  AddSlider(p, bp::correct_strength, 0, 153, 142);
 
   brush_part2 = new s_page_ctrl(this);
   brush_part2->SetParent(this);
@@ -65,37 +66,45 @@ TSimplePanel1B::TSimplePanel1B(TComponent* owner) : TWinControl2(owner) {
   p = pages[0];
   AddFrame(p, 0, 209);
   AddList<s_brush_mix_mode_list>(p, 3, 5, 80);
-  const int mix[][2] = {{4, 27}, {5, 47}, {13, 67}, {14, 87}, {18, 109}, {49, 129}, {50, 149}, {51, 169}, {52, 189}};
+  const int mix[][2] = {{bp::mix, 27},      {bp::supplement, 47}, {bp::mix_s, 67},   {bp::supplement_s, 87},
+                        {bp::blur, 109},    {bp::mix_a1, 129},    {bp::mix_a2, 149}, {bp::erase, 169},
+                        {bp::mix_layer, 189}};
   for (const auto& [param, y] : mix) AddSlider(p, param, 3, y, 135);
 
   // Rotation.
   p = pages[1];
   AddFrame(p, 0, 87);
   AddList<s_brush_rot_mode_list>(p, 3, 5, 77);
-  for (const auto& [param, y] : {std::pair{31, 27}, {32, 47}, {27, 67}}) AddSlider(p, param, 3, y, 135);
+  for (const auto& [param, y] : {std::pair<int, int>{bp::rot, 27}, {bp::rot_point, 47}, {bp::rot_random, 67}})
+    AddSlider(p, param, 3, y, 135);
 
   // Pressure.
   p = pages[2];
   AddList<s_brush_prs_mode_list>(p, 0, 2, 80);
-  AddSlider(p, 28, 0, 24, 87);
-  AddSlider(p, 29, 0, 44, 87);
+  AddSlider(p, bp::min_size, 0, 24, 87);
+  AddSlider(p, bp::min_opacity, 0, 44, 87);
 
   // Random.
   p = pages[3];
-  for (const auto& [param, y] : {std::pair{26, 2}, {24, 22}, {53, 42}, {54, 62}, {55, 82}}) AddSlider(p, param, 0, y, 135);
+  for (const auto& [param, y] : {std::pair<int, int>{bp::rand_min_size, 2},
+                                 {bp::jitter, 22},
+                                 {bp::jitter_h, 42},
+                                 {bp::jitter_s, 62},
+                                 {bp::jitter_v, 82}})
+    AddSlider(p, param, 0, y, 135);
 
   // Other: lattice, border, then the switches.
   p = pages[4];
   AddFrame(p, 0, 45);
-  AddSlider(p, 35, 3, 5, 135);
-  AddSlider(p, 36, 3, 25, 135);
+  AddSlider(p, bp::lattice, 3, 5, 135);
+  AddSlider(p, bp::lattice_snap, 3, 25, 135);
   AddFrame(p, 49, 45);
-  AddSlider(p, 37, 3, 54, 135);
-  AddSlider(p, 38, 3, 74, 135);
-  AddBox(p, 11, 0, 100, 75);
-  AddBox(p, 23, 80, 100, 70);
-  AddBox(p, 12, 0, 120, 75);
-  AddBox(p, 33, 80, 120, 70);
+  AddSlider(p, bp::border_width, 3, 54, 135);
+  AddSlider(p, bp::border_opacity, 3, 74, 135);
+  AddBox(p, bp::antialias, 0, 100, 75);
+  AddBox(p, bp::spray, 80, 100, 70);
+  AddBox(p, bp::bezier, 0, 120, 75);
+  AddBox(p, bp::outline, 80, 120, 70);
 
   const struct {
     const char* caption;

@@ -1,5 +1,6 @@
 #include "panels/brush/texture_effect_list.h"
 
+#include "brush/brush_param.h"
 #include "panels/brush/brush_param_meta.h"
 #include "picture/mode_flags.h"
 
@@ -15,7 +16,7 @@ void add_texture_effect_items(sgui::TMenuList* list) {
 
 TBrushTextureEffectList::TBrushTextureEffectList(TComponent* owner) : s_brush_menu_list(owner) {
   add_texture_effect_items(this);
-  param_id = 21;
+  param_id = bp::texture_effect;
   selected_tag = -1;
   ParamChanged(get_current_brush(), param_id);
   update_brush_ctrl_enabled(this, param_id);

@@ -2,6 +2,7 @@
 
 #include "base/services.h"
 #include "base/ui_config.h"
+#include "brush/brush_param.h"
 #include "picture/mode_flags.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/h2_ctrl.h"
@@ -88,7 +89,7 @@ TControl* create_panel_control(c_ctrl_info& entry) {
   }
   for (const h2_row& r : kRows)
     if (r.id == id) return create_row(r, maker);
-  if (id == 2562) return brush_param_control(maker, 45);
+  if (id == 2562) return brush_param_control(maker, bp::correct_strength);
   if (id >= 2048 && id <= 2302) return brush_param_control(maker, id - 2048);
   return maker ? maker->create_control(id) : nullptr;
 }

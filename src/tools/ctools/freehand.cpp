@@ -31,10 +31,6 @@ using namespace ctool_terms;
 namespace {
 
 constexpr int stroke_command = cmd::tool_shape_freehand;
-// Brush values the stroke reads.
-constexpr int16_t param_correction_entry = 16;
-constexpr int16_t param_alternate_entries = 34;
-constexpr int16_t param_correction_level = 45;
 constexpr int airbrush_type_id = 2;
 
 double brush_value(int16_t id, double def) {
@@ -78,10 +74,10 @@ void c_ctools::brush_press(int x, int y, int) {
   }
 
   set_command(picture, stroke_command);
-  if (int(brush_value(brush_id_type, 0)) == airbrush_type_id) airbrush_timer = std::make_unique<c_airbrush_timer>(this);
-  tablet->entry_index = int32_t(brush_value(param_correction_entry, 4)) - 1;
-  tablet->level = uint32_t(int32_t(brush_value(param_correction_level, 4)));
-  tablet->entries = brush_value(param_alternate_entries, 1) != 0 ? tablet->alternate_entries
+  if (int(brush_value(bp::type, 0)) == airbrush_type_id) airbrush_timer = std::make_unique<c_airbrush_timer>(this);
+  tablet->entry_index = int32_t(brush_value(bp::correct, 4)) - 1;
+  tablet->level = uint32_t(int32_t(brush_value(bp::correct_strength, 4)));
+  tablet->entries = brush_value(bp::k_correct, 1) != 0 ? tablet->alternate_entries
                                                                  : tablet->standard_entries;
   last_pressure = 0;
   engine->begin_paint(picture, view, view->press_tool_id);
@@ -148,8 +144,8 @@ constexpr double mouse_fitted_pressure = 4096;
 void c_ctools::vec_freehand_press(int x, int y) {
   c_tablet* tablet = view->get_tablet();
   const c_dpoint p = view->view_to_canvas(x, y);
-  tablet->level = uint32_t(int32_t(brush_value(param_correction_level, 4)));
-  tablet->entry_index = int32_t(brush_value(param_correction_entry, 4)) - 1;
+  tablet->level = uint32_t(int32_t(brush_value(bp::correct_strength, 4)));
+  tablet->entry_index = int32_t(brush_value(bp::correct, 4)) - 1;
   last_pressure = 0;
   tablet->poll(x, y);
   tablet->begin_stroke();

@@ -40,7 +40,7 @@ void copy_back(CanvasView& v, int x, int y, int w, int h) {
 
 // Whether the brush outline follows the pointer: the brush's own switch (the
 // brush panel's "ブラシ円" box), off unless the brush asks for it.
-bool brush_outline_shown(const c_brush* brush) { return brush && brush->params[brush_id_outline].value_i32 != 0; }
+bool brush_outline_shown(const c_brush* brush) { return brush && brush->params[bp::outline].value_i32 != 0; }
 
 }  // namespace
 

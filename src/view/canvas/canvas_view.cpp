@@ -318,7 +318,7 @@ void CanvasView::update_tool_state(int x, int y, int pressure) {
     if (!data) return;
     const int before = get_current_tool_id();
     c_brush* brush = get_current_brush();
-    if (brush && brush->params[brush_id_type].value_i32 == 201 &&
+    if (brush && brush->params[bp::type].value_i32 == 201 &&
         (data->tool_id == tool_brush || data->tool_id == tool_eraser))
       data->tool_id = tablet->altitude > 650 ? tool_eraser : tool_brush;
     int16_t fallback = 0;
@@ -440,9 +440,6 @@ namespace {
 int32_t pen_pass_counter = 0;
 int32_t pen_drawn_position = 0;
 
-// The brush values and switches the packet passes read.
-constexpr int16_t param_own_correction = 34;   // 0: the light correction only
-constexpr int16_t param_correction_quality = 44;
 constexpr int correction_switch_param = 10504;  // the menu's correction switch
 
 }  // namespace
@@ -455,7 +452,7 @@ void CanvasView::begin_pen_passes() {
 int CanvasView::correction_interval() const {
   if (!tablet) return 0;
   int w = int(tablet->entry_index / (2 * std::min(1.0, scale)));
-  const double quality = get_brush_param(param_correction_quality, 1);
+  const double quality = get_brush_param(bp::correct_quality, 1);
   if (quality == 10) w = 0;
   if (quality == 5) w /= 2;
   if (!get_param_bool(correction_switch_param)) w = 0;
@@ -481,7 +478,7 @@ void CanvasView::process_pen_packets() {
     drew = true;
   };
 
-  if (get_brush_param(param_own_correction, 1) == 0) {
+  if (get_brush_param(bp::k_correct, 1) == 0) {
     while (tablet->next_packet()) draw(*tablet->queue[tablet->read_pos - 1]);
   } else if (++pen_pass_counter > tablet->interval || engine->full_correction_request ||
              engine->stroke_finishing_) {
