@@ -8,6 +8,7 @@
 #endif
 
 #include "raster/blend_fast_modes.h"
+#include "raster/colr_forms.h"
 #include "raster/colr_steps.h"
 
 namespace paint {
@@ -72,22 +73,8 @@ namespace {
 // (x − Lum)) × 255 with x the largest value; where Lum >= 0.5 in doubles
 // (Ld > 127500), 1 − Lum is exact, the quotient is within one unit in the last
 // place of it, and the sum rounds to exactly 1, so they are 255. Below, that
-// one comparison is made again in doubles as colr makes it.
-constexpr int colr_block_pixels = 256;
-constexpr int32_t colr_decided = 0, colr_again = 1, colr_top = 2;
-
-// The pixels left to the doubles, by their index in the run, gathered over
-// many blocks so that the doubles run over full vectors: those to compute
-// again (colr_again) and those to compare at the top (colr_top).
-struct colr_lists {
-  static constexpr int capacity = 1024;  // flushed before a block could overflow it
-  alignas(64) int32_t redo[colr_block_pixels];
-  alignas(64) int32_t again[capacity + 16], top[capacity + 16];  // room for one vector past the end
-  // Their destination and source pixels, in the same order.
-  alignas(64) uint32_t again_d[capacity + 16], again_s[capacity + 16], top_d[capacity + 16], top_s[capacity + 16];
-  alignas(64) uint32_t result[capacity];
-  int again_count = 0, top_count = 0;
-};
+// one comparison is made again in doubles as colr makes it. The pixels left to
+// the doubles are listed in colr_lists (colr_forms.h).
 
 // One channel's byte, 255 c = top + (X − base) r, and whether an integer from
 // 1 to 255 lies within colr_margin of it, too near for the float to decide:
@@ -141,34 +128,6 @@ inline __attribute__((always_inline)) void colr_lanes(const uint8_t* d, const ui
     std::memcpy(out + 4 * i, &w, 4);
   }
 }
-
-#if KV_HAVE_AVX2
-KV_AVX512_BEGIN
-// Appends the block's pixels of both kinds to their lists, 16 at a time with
-// the processor's compress step.
-void colr_gather_wide(colr_lists& l, const uint8_t* d, const uint8_t* s, int first, int len) {
-  const __m512i want_again = _mm512_set1_epi32(colr_again), want_top = _mm512_set1_epi32(colr_top);
-  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  for (int i = 0; i < len; i += 16) {
-    const __mmask16 in = len - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (len - i)) - 1);
-    const __m512i redo = _mm512_maskz_loadu_epi32(in, l.redo + i);
-    const __mmask16 ra = _mm512_mask_cmpeq_epi32_mask(in, redo, want_again),
-                    rt = _mm512_mask_cmpeq_epi32_mask(in, redo, want_top);
-    if (!(ra | rt)) continue;
-    const __m512i index = _mm512_add_epi32(lane, _mm512_set1_epi32(first + i));
-    const __m512i dv = _mm512_maskz_loadu_epi32(in, d + 4 * (first + i)), sv = _mm512_maskz_loadu_epi32(in, s + 4 * (first + i));
-    _mm512_storeu_si512(l.again + l.again_count, _mm512_maskz_compress_epi32(ra, index));
-    _mm512_storeu_si512(l.again_d + l.again_count, _mm512_maskz_compress_epi32(ra, dv));
-    _mm512_storeu_si512(l.again_s + l.again_count, _mm512_maskz_compress_epi32(ra, sv));
-    _mm512_storeu_si512(l.top + l.top_count, _mm512_maskz_compress_epi32(rt, index));
-    _mm512_storeu_si512(l.top_d + l.top_count, _mm512_maskz_compress_epi32(rt, dv));
-    _mm512_storeu_si512(l.top_s + l.top_count, _mm512_maskz_compress_epi32(rt, sv));
-    l.again_count += __builtin_popcount(ra);
-    l.top_count += __builtin_popcount(rt);
-  }
-}
-KV_AVX512_END
-#endif
 
 inline __attribute__((always_inline)) void colr_gather(colr_lists& l, const uint8_t* d, const uint8_t* s, int first,
                                                        int len) {
@@ -252,23 +211,6 @@ __attribute__((target("avx2"))) static void colr_pixels_avx2_form(const uint8_t*
 static void colr_pixels_base_form(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
   colr_pixels_body<false>(d, s, out, n);
 }
-
-
-#if KV_HAVE_AVX2
-KV_COLR_VNNI_BEGIN
-// The colour values alone: every step's go out as they are, and the pixels
-// the doubles settle are written over.
-static void colr_pixels_vnni(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
-  colr_steps<false>(
-      d, s, n,
-      [out](int i, __mmask16 in, __mmask16, __m512i, __m512i, const __m512*, __m512i b, __m512i g, __m512i r) {
-        const __m512i w = _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(r, 16), 0xfe);
-        _mm512_mask_storeu_epi32(out + 4 * i, in, w);
-      },
-      [out](int index, uint32_t w) { std::memcpy(out + 4 * size_t(index), &w, 4); });
-}
-KV_COLR_VNNI_END
-#endif
 
 bool colr_pixels_in_form(int form, const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
   switch (form) {

@@ -7,21 +7,19 @@
 #include <cstring>
 #include <vector>
 
-#ifdef __x86_64__
-#include <immintrin.h>
-#endif
-
 #include "base/cpu_targets.h"
 #include "base/truncate.h"
 #include "raster/pixel_format.h"
+#include "view/blit_kernels_forms.h"
 
 namespace paint {
 
 namespace {
 
-// Channels interpolated per output pixel: B, G, R in colour, the grey alone in
-// the grey edition (whose levels hold it in all three bytes).
-constexpr int channels = pixel_format::colours;
+using blit_forms::channels;
+using blit_forms::inside_pixels;
+using blit_forms::put;
+using blit_forms::rows_of;
 
 // The output rectangle clipped to the buffer, and how many columns and rows
 // the clip skipped at the start.
@@ -46,13 +44,6 @@ clipped clip(const blit_target& out) {
 // 16.16 positions move with 32-bit wrap-around: a + b·k modulo 2^32.
 inline int32_t wrap_add(int32_t a, int32_t b, int64_t k = 1) {
   return int32_t(uint32_t(a) + uint32_t(b) * uint32_t(uint64_t(k)));
-}
-
-// The interpolated values into the three bytes of an output pixel.
-inline void put(uint8_t* o, const int* v) {
-  o[0] = uint8_t(v[0]);
-  o[1] = uint8_t(v[channels == 3 ? 1 : 0]);
-  o[2] = uint8_t(v[channels == 3 ? 2 : 0]);
 }
 
 inline void put_outside(uint8_t* o, const blit_target& out) {
@@ -308,14 +299,6 @@ void walk_rect_runs(const blit_target& out, const blit_walk& walk, int w, int h,
   walk_rect_runs(out, walk, w, h, pixel, each_pixel<Pixel>{pixel});
 }
 
-// Rows of a DIB by index from the top, without the multiplication per pixel.
-struct rows_of {
-  const uint8_t* top;
-  std::ptrdiff_t step;  // from a row to the one below
-  explicit rows_of(const c_dib24_base& d)
-      : top(d.get_ptr(0, 0)), step(d.height > 1 ? d.get_ptr(0, 1) - d.get_ptr(0, 0) : 0) {}
-  const uint8_t* at(int i, int j) const { return top + step * j + 3 * std::ptrdiff_t(i); }
-};
 
 }  // namespace
 
@@ -392,123 +375,33 @@ void blt_rot_bilinear(const blit_target& out, const c_dib24_base& level, const b
   });
 }
 
-namespace {
-
-// The sub-sample sums of output pixels whose sub-samples all lie inside the
-// level, so nothing is tested: count pixels from o, sub-row r of the first
-// starting at (xs[r], ys[r]); the positions do not wrap.
-struct inside_pixels {
-  const rows_of& src;
-  const int32_t* weights;
-  int n, s;
-  int32_t dxx, dxy;
-
-  void scalar(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const {
-    for (int x = 0; x < count; ++x, o += 3) {
-      int sum[3] = {0, 0, 0};
-      for (int r = 0; r < n; ++r) {
-        int32_t sx = int32_t(xs[r] + int64_t(n) * x * dxx), sy = int32_t(ys[r] + int64_t(n) * x * dxy);
-        for (int q = 0; q < n; ++q, sx = wrap_add(sx, dxx), sy = wrap_add(sy, dxy)) {
-          int w[4];
-          weights_of(weights[(sx >> 8) & 255], weights[(sy >> 8) & 255], w);
-          const uint8_t* p00 = src.at(sx >> 16, sy >> 16);
-          const uint8_t* p01 = p00 + src.step;
-          for (int ch = 0; ch < channels; ++ch)
-            sum[ch] += (w[0] * p00[ch] + w[1] * p00[3 + ch] + w[2] * p01[ch] + w[3] * p01[3 + ch]) >> 16;
-        }
+void blit_forms::inside_pixels::scalar(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const {
+  for (int x = 0; x < count; ++x, o += 3) {
+    int sum[3] = {0, 0, 0};
+    for (int r = 0; r < n; ++r) {
+      int32_t sx = int32_t(xs[r] + int64_t(n) * x * dxx), sy = int32_t(ys[r] + int64_t(n) * x * dxy);
+      for (int q = 0; q < n; ++q, sx = wrap_add(sx, dxx), sy = wrap_add(sy, dxy)) {
+        int w[4];
+        weights_of(weights[(sx >> 8) & 255], weights[(sy >> 8) & 255], w);
+        const uint8_t* p00 = src.at(sx >> 16, sy >> 16);
+        const uint8_t* p01 = p00 + src.step;
+        for (int ch = 0; ch < channels; ++ch)
+          sum[ch] += (w[0] * p00[ch] + w[1] * p00[3 + ch] + w[2] * p01[ch] + w[3] * p01[3 + ch]) >> 16;
       }
-      int v[3];
-      for (int ch = 0; ch < channels; ++ch) v[ch] = sum[ch] >> (2 * s);
-      put(o, v);
     }
+    int v[3];
+    for (int ch = 0; ch < channels; ++ch) v[ch] = sum[ch] >> (2 * s);
+    put(o, v);
   }
-  // Pixels done eight sub-samples at a time; returns how many (the rest is
-  // left to scalar).
-  int wide(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const;
-};
-
-}  // namespace
-
-#ifdef KV_HAVE_AVX2
-KV_AVX2_BEGIN
-namespace {
-
-// Eight sub-samples a vector: the positions of eight neighbouring sub-samples
-// of one sub-row, their weights and their two source pixels of each row
-// gathered as 32-bit words (bytes 0 … 2 of the word at the pixel, bytes 1 … 3
-// of the word two bytes on, so no load reaches past the right pixel), the same
-// integer sums per sample as the scalar form, and the pixels' sums added up
-// lane by lane from the sub-rows.
-int wide_avx2(const inside_pixels& k, uint8_t* o, int count, const int32_t* xs, const int32_t* ys) {
-  const int per = 8 / k.n;  // output pixels a vector
-  const int groups = count / per;
-  if (groups == 0) return 0;
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i lane_dx = _mm256_mullo_epi32(lane, _mm256_set1_epi32(k.dxx));
-  const __m256i lane_dy = _mm256_mullo_epi32(lane, _mm256_set1_epi32(k.dxy));
-  const __m256i step = _mm256_set1_epi32(int32_t(k.src.step));
-  const __m256i byte = _mm256_set1_epi32(255);
-  const uint8_t* top = k.src.top;
-  const uint8_t* below = k.src.top + k.src.step;
-  const int32_t* table = k.weights;
-  for (int g = 0; g < groups; ++g, o += 3 * per) {
-    __m256i sum[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
-    for (int r = 0; r < k.n; ++r) {
-      const int32_t bx = int32_t(xs[r] + int64_t(8) * g * k.dxx), by = int32_t(ys[r] + int64_t(8) * g * k.dxy);
-      const __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(bx), lane_dx);
-      const __m256i sy = _mm256_add_epi32(_mm256_set1_epi32(by), lane_dy);
-      const __m256i fx = _mm256_i32gather_epi32(table, _mm256_and_si256(_mm256_srli_epi32(sx, 8), byte), 4);
-      const __m256i fy = _mm256_i32gather_epi32(table, _mm256_and_si256(_mm256_srli_epi32(sy, 8), byte), 4);
-      const __m256i ix = _mm256_srai_epi32(sx, 16), iy = _mm256_srai_epi32(sy, 16);
-      const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, step), _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
-      const __m256i a0 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(top), at, 1);
-      const __m256i a1 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(top + 2), at, 1);
-      const __m256i b0 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(below), at, 1);
-      const __m256i b1 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(below + 2), at, 1);
-      const __m256i gx = _mm256_sub_epi32(byte, fx), gy = _mm256_sub_epi32(byte, fy);
-      // Products of values up to 255 fit the low 16 bits of each lane.
-      const __m256i w0 = _mm256_mullo_epi16(gx, gy), w1 = _mm256_mullo_epi16(fx, gy);
-      const __m256i w2 = _mm256_mullo_epi16(gx, fy), w3 = _mm256_mullo_epi16(fx, fy);
-      for (int ch = 0; ch < channels; ++ch) {
-        const __m256i p00 = _mm256_and_si256(_mm256_srli_epi32(a0, 8 * ch), byte);
-        const __m256i p10 = _mm256_and_si256(_mm256_srli_epi32(a1, 8 * ch + 8), byte);
-        const __m256i p01 = _mm256_and_si256(_mm256_srli_epi32(b0, 8 * ch), byte);
-        const __m256i p11 = _mm256_and_si256(_mm256_srli_epi32(b1, 8 * ch + 8), byte);
-        const __m256i v = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(w0, p00), _mm256_mullo_epi32(w1, p10)),
-                                           _mm256_add_epi32(_mm256_mullo_epi32(w2, p01), _mm256_mullo_epi32(w3, p11)));
-        sum[ch] = _mm256_add_epi32(sum[ch], _mm256_srli_epi32(v, 16));
-      }
-    }
-    alignas(32) int32_t lanes[3][8];
-    for (int ch = 0; ch < channels; ++ch) _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[ch]), sum[ch]);
-    for (int p = 0; p < per; ++p) {
-      int v[3];
-      for (int ch = 0; ch < channels; ++ch) {
-        int t = 0;
-        for (int q = 0; q < k.n; ++q) t += lanes[ch][p * k.n + q];
-        v[ch] = t >> (2 * k.s);
-      }
-      put(o + 3 * p, v);
-    }
-  }
-  return groups * per;
 }
 
-}  // namespace
-KV_AVX2_END
-#endif
-
-namespace {
-
-int inside_pixels::wide(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const {
+int blit_forms::inside_pixels::wide(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const {
 #ifdef KV_HAVE_AVX2
   if (kv_cpu_has_avx2()) return wide_avx2(*this, o, count, xs, ys);
 #endif
   (void)o, (void)count, (void)xs, (void)ys;
   return 0;
 }
-
-}  // namespace
 
 void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
                           const int32_t weights[256], const blit_tint& tint) {

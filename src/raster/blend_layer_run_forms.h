@@ -1,0 +1,18 @@
+// Internal to the layer run (blend_layer_run.h): the forms of
+// blend_layer_run_avx512.cpp that blend_layer_run.cpp chooses among.
+#pragma once
+
+#include <cstdint>
+
+#include "base/cpu_targets.h"
+
+namespace paint::blend_forms {
+
+#if KV_HAVE_AVX2
+// The colour mode's run in colour pixels, painted in the steps that find its
+// values; reached only where blend_mode::colr_has_byte_dot_products().
+void colr_run_fused(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count,
+                    int opacity);
+#endif
+
+}  // namespace paint::blend_forms

@@ -1,0 +1,54 @@
+// Internal to the blit kernels (blit_kernels.h): what blit_kernels.cpp and its
+// AVX2 form in blit_kernels_avx2.cpp share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/cpu_targets.h"
+#include "base/dib.h"
+#include "raster/pixel_format.h"
+
+namespace paint::blit_forms {
+
+// Channels interpolated per output pixel: B, G, R in colour, the grey alone in
+// the grey edition (whose levels hold it in all three bytes).
+inline constexpr int channels = pixel_format::colours;
+
+// The interpolated values into the three bytes of an output pixel.
+inline void put(uint8_t* o, const int* v) {
+  o[0] = uint8_t(v[0]);
+  o[1] = uint8_t(v[channels == 3 ? 1 : 0]);
+  o[2] = uint8_t(v[channels == 3 ? 2 : 0]);
+}
+
+// Rows of a DIB by index from the top, without the multiplication per pixel.
+struct rows_of {
+  const uint8_t* top;
+  std::ptrdiff_t step;  // from a row to the one below
+  explicit rows_of(const c_dib24_base& d)
+      : top(d.get_ptr(0, 0)), step(d.height > 1 ? d.get_ptr(0, 1) - d.get_ptr(0, 0) : 0) {}
+  const uint8_t* at(int i, int j) const { return top + step * j + 3 * std::ptrdiff_t(i); }
+};
+
+// The sub-sample sums of output pixels whose sub-samples all lie inside the
+// level, so nothing is tested: count pixels from o, sub-row r of the first
+// starting at (xs[r], ys[r]); the positions do not wrap.
+struct inside_pixels {
+  const rows_of& src;
+  const int32_t* weights;
+  int n, s;
+  int32_t dxx, dxy;
+
+  void scalar(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const;
+  // Pixels done eight sub-samples at a time; returns how many (the rest is
+  // left to scalar).
+  int wide(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const;
+};
+
+#ifdef KV_HAVE_AVX2
+// inside_pixels::wide with AVX2.
+int wide_avx2(const inside_pixels& k, uint8_t* o, int count, const int32_t* xs, const int32_t* ys);
+#endif
+
+}  // namespace paint::blit_forms
