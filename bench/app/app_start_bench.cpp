@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/entry/program.h"
+#include "entry/program.h"
 #include "app/main_form.h"
 #include "base/services.h"
 #include "platform/core/test_hooks.h"

@@ -38,10 +38,10 @@
 #include "raster/services.h"
 #include "tools/pen/wintab_tablet.h"
 #include "tools/tool_data.h"
-#include "view/canvas/canvas_host.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/canvas_window.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/canvas_host.h"
+#include "canvas/canvas_view.h"
+#include "canvas/canvas_window.h"
+#include "canvas/view_handle.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 
 #include "base/dib.h"
 #include "base/services.h"
-#include "formats/codec/codecs.h"
+#include "codec/codecs.h"
 #include "formats/image_export.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"

@@ -18,10 +18,10 @@
 #include "sgui/main_title.h"
 #include "sgui/win_control2.h"
 #include "tools/brush_shape_text.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/canvas_window.h"
-#include "view/canvas/ui_mode.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/canvas_view.h"
+#include "canvas/canvas_window.h"
+#include "canvas/ui_mode.h"
+#include "canvas/view_handle.h"
 
 namespace paint {
 

@@ -3,8 +3,8 @@
 #include "app/view_commands.h"
 
 #include "base/services.h"
-#include "view/canvas/canvas_host.h"
-#include "view/canvas/canvas_view.h"
+#include "canvas/canvas_host.h"
+#include "canvas/canvas_view.h"
 
 namespace paint {
 

@@ -17,7 +17,7 @@
 #include "platform/gui/gdi.h"
 #include "platform/gui/vcl/clipboard.h"
 #include "platform/gui/vcl/draw_helpers.h"
-#include "raster/image_object.h"
+#include "picture/image_object.h"
 #include "raster/tile_bounds.h"
 #include "raster/tile_transfer.h"
 

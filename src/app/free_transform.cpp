@@ -7,7 +7,7 @@
 #include "sgui/korvel_paint_form.h"
 #include "sgui/ui_mgr.h"
 #include "view/pic_view.h"
-#include "view/transform/modal_form.h"
+#include "canvas/transform/modal_form.h"
 
 namespace paint {
 

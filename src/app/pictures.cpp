@@ -33,8 +33,8 @@
 #include "tools/tool_ids.h"
 #include "view/navi_view.h"
 #include "view/pic_view.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/canvas_view.h"
+#include "canvas/view_handle.h"
 
 namespace paint {
 

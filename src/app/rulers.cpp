@@ -12,7 +12,7 @@
 #include "picture/pic_listener.h"
 #include "platform/core/debug.h"
 #include "platform/core/numtext.h"
-#include "view/canvas/canvas_view.h"
+#include "canvas/canvas_view.h"
 
 namespace paint {
 

@@ -9,8 +9,8 @@
 #include "base/ids/cmd_ids.h"
 #include "picture/pic.h"
 #include "sgui/ui_mgr.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/canvas_view.h"
+#include "canvas/view_handle.h"
 
 namespace paint {
 

@@ -4,7 +4,7 @@
 
 #include "base/dib.h"
 #include "brush/brush_settings.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 

@@ -12,7 +12,7 @@
 #include "picture/pic.h"
 #include "platform/core/kv_alloc.h"
 #include "raster/be_bitmap.h"
-#include "raster/dib_cache.h"
+#include "picture/dib_cache.h"
 #include "raster/paper.h"
 #include "raster/tile_mgr.h"
 

@@ -1,7 +1,7 @@
 #include "brush/texture_bitmap.h"
 
 #include "base/dib.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "raster/bitmap.h"

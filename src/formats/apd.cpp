@@ -10,7 +10,7 @@
 #include "base/debug_log.h"
 #include "base/stream.h"
 #include "base/text_helpers.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"

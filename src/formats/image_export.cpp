@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/codec/cx_image.h"
-#include "formats/codec/image_data.h"
+#include "codec/cx_image.h"
+#include "codec/image_data.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/pic.h"

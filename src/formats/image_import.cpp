@@ -6,7 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"

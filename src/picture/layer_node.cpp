@@ -7,7 +7,7 @@
 #include "picture/pic.h"
 #include "raster/blend_layer_run.h"
 #include "raster/blend_run.h"
-#include "raster/image_object.h"
+#include "picture/image_object.h"
 #include "raster/masked_tile.h"
 #include "raster/tile_mgr.h"
 #include "raster/tile_view.h"

@@ -22,7 +22,7 @@
 #include "platform/core/errors.h"
 #include "raster/alpha_channel.h"
 #include "raster/bitmap_shift.h"
-#include "raster/dib_cache.h"
+#include "picture/dib_cache.h"
 #include "raster/paper.h"
 #include "raster/tile_paste.h"
 #include "raster/tile_view.h"

@@ -17,7 +17,7 @@
 #include "picture/undo_paint_data.h"
 #include "platform/core/errors.h"
 #include "raster/bitmap_shift.h"
-#include "raster/image_object.h"
+#include "picture/image_object.h"
 #include "raster/paper.h"
 #include "raster/tile_mgr.h"
 #include "raster/tile_view.h"

@@ -21,7 +21,7 @@
 #include "platform/core/clock.h"
 #include "raster/bgr_rows.h"
 #include "raster/blend_layer_run.h"
-#include "raster/dib_cache.h"
+#include "picture/dib_cache.h"
 #include "raster/paper.h"
 #include "raster/tile_mgr.h"
 #include "raster/tile_view.h"

@@ -6,7 +6,7 @@
 #include "picture/layer_node.h"
 #include "picture/layer_tiles_info.h"
 #include "picture/pic.h"
-#include "raster/image_object.h"
+#include "picture/image_object.h"
 #include "raster/paper.h"
 
 namespace paint {

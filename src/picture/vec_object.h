@@ -3,7 +3,7 @@
 #pragma once
 
 #include "picture/pic_path.h"
-#include "raster/image_object.h"
+#include "picture/image_object.h"
 
 namespace paint {
 

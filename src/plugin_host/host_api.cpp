@@ -32,7 +32,7 @@
 #include "platform/core/paths.h"
 #include "plugin_host/kvp_root_widget.h"
 #include "raster/blend_key.h"
-#include "raster/dib_cache.h"
+#include "picture/dib_cache.h"
 #include "raster/pixel_format.h"
 #include "raster/services.h"
 #include "sgui/ui_mgr.h"

@@ -17,7 +17,7 @@
 #include "picture/pic_set_cmd.h"
 #include "script/script_api_adapters.h"
 #include "script/script_host.h"
-#include "view/canvas/canvas_view.h"
+#include "canvas/canvas_view.h"
 #include "view/fill_path_data.h"
 
 namespace paint::kas {

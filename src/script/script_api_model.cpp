@@ -19,10 +19,10 @@
 #include "script/script_api_adapters.h"
 #include "script/script_host.h"
 #include "sgui/ui_mgr.h"
-#include "tools/ctools/ctools.h"
-#include "tools/ctools/koma_guide.h"
-#include "view/canvas/canvas_registry.h"
-#include "view/canvas/canvas_view.h"
+#include "canvas/tools/ctools.h"
+#include "canvas/tools/koma_guide.h"
+#include "canvas/canvas_registry.h"
+#include "canvas/canvas_view.h"
 
 namespace paint::kas {
 

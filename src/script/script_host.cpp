@@ -12,8 +12,8 @@
 #include "script/engine.h"
 #include "script/script_api_adapters.h"
 #include "script/script_form.h"
-#include "view/canvas/canvas_registry.h"
-#include "view/canvas/canvas_view.h"
+#include "canvas/canvas_registry.h"
+#include "canvas/canvas_view.h"
 
 namespace paint {
 

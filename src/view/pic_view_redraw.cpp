@@ -21,7 +21,7 @@
 #include "platform/gui/gdi.h"
 #include "platform/gui/vcl/graphics.h"
 #include "raster/bitmap_shift.h"
-#include "raster/dib_cache.h"
+#include "picture/dib_cache.h"
 #include "raster/op_kind.h"
 #include "raster/paper.h"
 #include "tools/tool_data.h"

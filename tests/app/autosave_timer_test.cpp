@@ -23,8 +23,8 @@
 #include "raster/services.h"
 #include "tools/tool_data.h"
 #include "view/pic_view.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/canvas_view.h"
+#include "canvas/view_handle.h"
 
 namespace {
 

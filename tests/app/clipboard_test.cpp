@@ -29,7 +29,7 @@
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "platform/gui/vcl/forms.h"
-#include "raster/image_object.h"
+#include "picture/image_object.h"
 #include "raster/services.h"
 
 namespace {

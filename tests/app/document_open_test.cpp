@@ -18,7 +18,7 @@
 #include "app/pictures.h"
 #include "base/services.h"
 #include "base/string_list.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "formats/image_import.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
@@ -29,7 +29,7 @@
 #include "platform/gui/vcl/forms.h"
 #include "raster/services.h"
 #include "support/edition_scope.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/view_handle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "../sgui/modal_driver.h"
 #include "../support/test_util.h"
-#include "../view/layer_bytes.h"
+#include "../canvas/layer_bytes.h"
 #include "app/paint_app.h"
 #include "base/services.h"
 #include "picture/layer.h"
@@ -17,13 +17,13 @@
 #include "platform/core/key_state.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/stdctrls.h"
-#include "raster/image_object.h"
+#include "picture/image_object.h"
 #include "raster/services.h"
 #include "raster/tile_view.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/canvas_view.h"
+#include "canvas/view_handle.h"
 #include "view/pic_view.h"
-#include "view/transform/modal_form.h"
+#include "canvas/transform/modal_form.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include "sgui/korvel_paint_form.h"
 #include "sgui/pages/kv_pages.h"
 #include "sgui/pages/picture_caption.h"
-#include "view/canvas/canvas_host.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/canvas_host.h"
+#include "canvas/canvas_view.h"
+#include "canvas/view_handle.h"
 
 namespace {
 

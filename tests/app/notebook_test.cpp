@@ -18,7 +18,7 @@
 #include "base/services.h"
 #include "base/tool_params.h"
 #include "commands/handlers/command_ui.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"

@@ -24,9 +24,9 @@
 #include "platform/gui/loop.h"
 #include "platform/gui/vcl/forms.h"
 #include "raster/services.h"
-#include "view/canvas/canvas_host.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/canvas_host.h"
+#include "canvas/canvas_view.h"
+#include "canvas/view_handle.h"
 
 namespace {
 

@@ -23,14 +23,14 @@
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
-#include "view/canvas/canvas_window.h"
+#include "canvas/canvas_window.h"
 #include "raster/paper.h"
 #include "raster/services.h"
 #include "support/edition_scope.h"
 #include "tools/tool_data.h"
 #include "view/pic_view.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/canvas_view.h"
+#include "canvas/view_handle.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "brush/brush_tip.h"
 #include "brush/texture_bitmap.h"
 #include "brush_test_util.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "raster/bitmap.h"
 #include "support/source_tree.h"
 

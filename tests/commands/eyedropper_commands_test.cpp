@@ -1,10 +1,10 @@
 // The eyedropper commands' default answers: they pick at the pointer, from
 // the active canvas view's current layer or from the screen, and a screen
 // that cannot be read changes no colour.
-#include "../view/canvas_test_util.h"
+#include "../canvas/canvas_test_util.h"
 
 #include "commands/handlers/command_ui.h"
-#include "view/canvas/canvas_window.h"
+#include "canvas/canvas_window.h"
 
 namespace paint::test {
 namespace {

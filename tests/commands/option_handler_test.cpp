@@ -14,10 +14,10 @@
 #include "commands/handlers/option_modes.h"
 #include "handler_fixture.h"
 #include "platform/gui/vcl/clipboard.h"
-#include "tools/ctools/ctools.h"
-#include "tools/ctools/koma_guide.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/tools/ctools.h"
+#include "canvas/tools/koma_guide.h"
+#include "canvas/canvas_view.h"
+#include "canvas/view_handle.h"
 
 namespace kvtest {
 namespace {

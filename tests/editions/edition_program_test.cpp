@@ -11,7 +11,7 @@
 
 #include "../support/test_util.h"
 #include "app/paint_app.h"
-#include "app/entry/program.h"
+#include "entry/program.h"
 #include "commands/config.h"
 #include "commands/shortcut.h"
 #include "platform/core/test_hooks.h"

@@ -12,9 +12,9 @@
 
 #include "../support/test_util.h"
 #include "base/services.h"
-#include "codec_fixtures.h"
+#include "../codec/codec_fixtures.h"
 #include "doc_fixture.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "formats/image_export.h"
 #include "formats/image_import.h"
 #include "picture/blend_funcs.h"

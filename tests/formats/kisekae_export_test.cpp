@@ -10,7 +10,7 @@
 #include "../picture/picture_fixture.h"
 #include "../support/test_util.h"
 #include "base/string_list.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "formats/kisekae_export.h"
 #include "picture/undo_settings.h"
 #include "platform/core/errors.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../support/test_util.h"
-#include "codec_fixtures.h"
+#include "../codec/codec_fixtures.h"
 #include "base/services.h"
 #include "doc_fixture.h"
 #include "formats/apd.h"

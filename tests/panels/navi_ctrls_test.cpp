@@ -6,10 +6,10 @@
 #include "app_fixture.h"
 #include "panels/navi/navi_rows.h"
 #include "panels/navi/view_ctrls.h"
-#include "view/canvas/canvas_view.h"
+#include "canvas/canvas_view.h"
 #include "raster/tile_mgr.h"
 #include "raster/tile_view.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/view_handle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "panel_fixture.h"
 #include "panels/controls/page_ctrl.h"
 #include "sgui/widgets/param_binding.h"

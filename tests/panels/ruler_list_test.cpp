@@ -11,7 +11,7 @@
 #include "app_fixture.h"
 #include "panels/ruler/ruler_list.h"
 #include "picture/pic_listener.h"
-#include "view/canvas/canvas_view.h"
+#include "canvas/canvas_view.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "app/paint_app.h"
 #include "base/ui_config.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "panel_fixture.h"
 #include "panels/tool_panel.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "picture/move_records.h"
-#include "raster/image_object.h"
+#include "picture/image_object.h"
 #include "raster/paper.h"
 #include "undo_fixture.h"
 

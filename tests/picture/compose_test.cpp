@@ -20,7 +20,7 @@
 #include "platform/core/sse2_probe.h"
 #include "platform/core/test_hooks.h"
 #include "raster/blend_modes.h"
-#include "raster/dib_cache.h"
+#include "picture/dib_cache.h"
 #include "raster/simd_level.h"
 
 namespace paint {

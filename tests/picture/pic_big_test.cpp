@@ -11,7 +11,7 @@
 #include "base/dib.h"
 #include "picture_fixture.h"
 #include "platform/core/kv_alloc.h"
-#include "raster/dib_cache.h"
+#include "picture/dib_cache.h"
 #include "raster/paper.h"
 
 namespace paint {

@@ -13,7 +13,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
 #include "platform/core/test_hooks.h"
-#include "raster/dib_cache.h"
+#include "picture/dib_cache.h"
 #include "raster/paper.h"
 
 namespace paint {

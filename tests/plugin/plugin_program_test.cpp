@@ -14,7 +14,7 @@
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/color_mgr.h"
-#include "app/entry/program.h"
+#include "entry/program.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"

@@ -16,7 +16,7 @@
 #include "../support/program_run.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
-#include "app/entry/program.h"
+#include "entry/program.h"
 #include "app/paint_app.h"
 #include "commands/execute_command.h"
 #include "panels/navi/view_ctrls.h"

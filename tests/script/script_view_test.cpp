@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "../view/canvas_test_util.h"
+#include "../canvas/canvas_test_util.h"
 #include "script/script_host.h"
 #include "script/script_types.h"
 #include "script_test_console.h"
-#include "tools/ctools/ctools.h"
-#include "tools/ctools/koma_guide.h"
-#include "view/canvas/canvas_registry.h"
+#include "canvas/tools/ctools.h"
+#include "canvas/tools/koma_guide.h"
+#include "canvas/canvas_registry.h"
 
 namespace paint::kas {
 namespace {

@@ -9,7 +9,7 @@
 #include "base/dib.h"
 #include "picture/layer_mask.h"
 #include "raster/tile_view.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "layer_pic.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/entry/program.h"
+#include "entry/program.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/app_message.h"
 #include "sgui/korvel_paint_form.h"

@@ -17,7 +17,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "raster/bitmap.h"
 #include "raster/bitmap_shift.h"
-#include "raster/dib_cache.h"
+#include "picture/dib_cache.h"
 #include "raster/services.h"
 #include "view/navi_view.h"
 

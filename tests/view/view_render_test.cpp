@@ -19,7 +19,7 @@
 #include "platform/core/test_hooks.h"
 #include "raster/bitmap.h"
 #include "raster/bitmap_shift.h"
-#include "raster/dib_cache.h"
+#include "picture/dib_cache.h"
 #include "raster/paper.h"
 #include "raster/pixel_format.h"
 #include "raster/services.h"

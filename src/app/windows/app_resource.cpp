@@ -1,7 +1,7 @@
 #include "app/windows/app_resource.h"
 
 #include "app/paint_app.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 

@@ -11,7 +11,7 @@
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "sgui/placement.h"
-#include "view/canvas/canvas_view.h"
+#include "canvas/canvas_view.h"
 
 namespace paint {
 

@@ -10,7 +10,7 @@
 #include "picture/pen_points.h"
 #include "picture/pic.h"
 #include "picture/vec_path.h"
-#include "view/canvas/canvas_view.h"
+#include "canvas/canvas_view.h"
 #include "view/pic_view.h"
 
 namespace paint {

@@ -19,9 +19,9 @@
 #include "platform/gui/vcl/controls.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/ui_mgr.h"
-#include "tools/ctools/ctools.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/screen_pick.h"
+#include "canvas/tools/ctools.h"
+#include "canvas/canvas_view.h"
+#include "canvas/screen_pick.h"
 
 namespace paint {
 

@@ -4,7 +4,7 @@
 
 #include "base/dib_draw.h"
 #include "commands/execute_command.h"
-#include "formats/codec/cx_image.h"
+#include "codec/cx_image.h"
 #include "platform/core/debug.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"

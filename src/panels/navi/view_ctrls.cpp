@@ -1,8 +1,8 @@
 #include "panels/navi/view_ctrls.h"
 
 #include "app/app_access.h"
-#include "view/canvas/canvas_view.h"
-#include "view/canvas/view_handle.h"
+#include "canvas/canvas_view.h"
+#include "canvas/view_handle.h"
 
 namespace paint {
 

@@ -1,0 +1,273 @@
+// The running program used as a painter uses it: Shift held over the canvas
+// with the shape tool, Save As by the type chosen in the dialog, a PSD whose
+// writer stored its blend keys reversed, the ruler text of a vanishing point
+// kept in the settings, and the rubber band of a dragged rectangle.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../platform/gui/gui_test_util.h"
+#include "../support/program_run.h"
+#include "../support/test_util.h"
+#include "app/app_access.h"
+#include "entry/program.h"
+#include "app/paint_app.h"
+#include "app/rulers.h"
+#include "base/dib.h"
+#include "brush/brush.h"
+#include "brush/brush_param.h"
+#include "commands/execute_command.h"
+#include "picture/layer.h"
+#include "picture/layer_image.h"
+#include "picture/pic.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/gdi.h"
+#include "platform/gui/vcl/dialogs.h"
+#include "raster/bitmap_shift.h"
+#include "raster/services.h"
+#include "raster/tile_mgr.h"
+#include "raster/tile_view.h"
+#include "support/source_tree.h"
+#include "canvas/tools/ctools.h"
+#include "tools/tool_data.h"
+#include "tools/tool_ids.h"
+#include "canvas/canvas_view.h"
+#include "canvas/canvas_window.h"
+#include "canvas/view_handle.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr int new_picture = 0x8205, save_as = 0x8204, open_file_command = 0x8202;
+constexpr int shape_tool = 0x8C23, brush_tool = 0x8C01, load_vanishing_point_1 = 0x8B61;
+
+class PaintingProgramTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test_hooks().program_folder = dir.path();
+    // "Save the changes?" at the end: no.
+    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
+    test_hooks().file_dialog = [](const file_dialog_call&, std::string&, int&) { return false; };
+  }
+  void run(std::function<void()> scenario) {
+    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), std::move(scenario)), 0);
+  }
+
+  scoped_test_hooks hooks;
+  kvtest::temp_dir dir;
+};
+
+void pump() {
+  for (int k = 0; k < 5; ++k) Application->ProcessMessages();
+}
+
+// The active view's canvas window.
+HWND canvas_window() {
+  c_view* view = get_app() ? get_app()->active_view : nullptr;
+  return view && view->get_window() ? view->get_window()->Handle() : nullptr;
+}
+
+CanvasView* canvas_view() {
+  c_view* view = get_app() ? get_app()->active_view : nullptr;
+  return view ? view->canvas_view : nullptr;
+}
+
+void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held,
+           Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  kvtest::mouse(canvas_window(), type, x, y, button, held, mods);
+  pump();
+}
+
+void shift_key(bool down) {
+  kvtest::key(canvas_window(), down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
+              down ? Qt::ShiftModifier : Qt::NoModifier);
+  pump();
+}
+
+// Every byte of the layer's tiles, empty tiles as nothing.
+std::vector<uint8_t> layer_bytes(Pic* pic, Layer* layer) {
+  std::vector<uint8_t> out;
+  for (int i = 0; i < pic->tile_cols * pic->tile_rows; ++i) {
+    t_tile_r<64, pixel_bytes> v(&layer->image->tiles->tiles[i]);
+    if (v.data) out.insert(out.end(), v.data, v.data + v.size);
+  }
+  return out;
+}
+
+// Shift pressed over the canvas and held through a drag with the shape
+// tool: a square selection, and the layer's pixels as they were.
+TEST_F(PaintingProgramTest, ShiftWithTheShapeToolSelectsASquareAndErasesNothing) {
+  run([] {
+    execute_command(new_picture);
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    Layer* layer = pic->get_current_layer();
+    for (int r = 0; r < pic->tile_rows; ++r)
+      for (int c = 0; c < pic->tile_cols; ++c) {
+        get_tile_mgr()->alloc_tile(layer->get_tile(c, r));
+        fill_tile(layer->get_tile(c, r), 200, 0, 0, 255);
+      }
+    const std::vector<uint8_t> before = layer_bytes(pic, layer);
+    execute_command(shape_tool);
+    shift_key(true);
+    EXPECT_EQ(get_current_tool_id(), tool_shape);
+    mouse(QEvent::MouseButtonPress, 60, 60, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    for (int x : {90, 120, 150, 180}) mouse(QEvent::MouseMove, x, 140, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    mouse(QEvent::MouseButtonRelease, 180, 140, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    shift_key(false);
+    EXPECT_EQ(layer_bytes(pic, layer), before) << "the drag erased nothing";
+    // The selection's box is square.
+    const c_bitmap_shift<unsigned char>* mask = pic->get_selection_mask();
+    ASSERT_NE(mask, nullptr);
+    int x0 = pic->width, y0 = pic->height, x1 = -1, y1 = -1;
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x)
+        if (mask->at(x, y)) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    ASSERT_GE(x1, x0) << "a selection was made";
+    // 80 window pixels square; the view's scale may round a side by one.
+    EXPECT_GT(x1 - x0, 10);
+    EXPECT_LE(std::abs((x1 - x0) - (y1 - y0)), 1) << x1 - x0 << " by " << y1 - y0;
+  });
+}
+
+// The brush in freehand mode keeps the line eraser on Shift (its option is
+// on by default): a Shift-drag across a painted line takes it off there and
+// leaves it alone elsewhere; let go, the brush paints again.
+TEST_F(PaintingProgramTest, ShiftWithTheFreehandBrushErasesTheLineItCrosses) {
+  run([] {
+    execute_command(new_picture);
+    execute_command(brush_tool);
+    ASSERT_EQ(int(get_tool_data()->brush_shape_mode), 1) << "freehand";
+    Pic* pic = get_active_pic();
+    CanvasView* cv = canvas_view();
+    ASSERT_TRUE(pic && cv);
+    Layer* layer = pic->get_current_layer();
+    auto alpha_under = [&](int x, int y) {
+      const c_dpoint c = cv->view_to_canvas(x, y);
+      unsigned char p[4] = {0, 0, 0, 0};
+      layer->get_pixel(p, int(c.x), int(c.y));
+      return int(p[3]);
+    };
+    mouse(QEvent::MouseButtonPress, 30, 100, Qt::LeftButton, Qt::LeftButton);
+    for (int x = 50; x <= 210; x += 20) mouse(QEvent::MouseMove, x, 100, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 210, 100, Qt::LeftButton, Qt::NoButton);
+    const int crossed = alpha_under(120, 100), elsewhere = alpha_under(60, 100);
+    ASSERT_GT(crossed, 100) << "the line was painted";
+
+    shift_key(true);
+    EXPECT_EQ(get_current_tool_id(), tool_eraser);
+    mouse(QEvent::MouseButtonPress, 120, 60, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    for (int y = 70; y <= 140; y += 10)
+      mouse(QEvent::MouseMove, 120, y, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    mouse(QEvent::MouseButtonRelease, 120, 140, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    shift_key(false);
+    EXPECT_EQ(get_current_tool_id(), tool_brush);
+    EXPECT_LT(alpha_under(120, 100), crossed / 4) << "erased where the drag crossed it";
+    EXPECT_EQ(alpha_under(60, 100), elsewhere) << "and only there";
+  });
+}
+
+// Save As with "Files of type" set and a bare name: the file is of that type.
+TEST_F(PaintingProgramTest, SaveAsWritesTheChosenType) {
+  const std::string bare = dir.file("drawing");
+  test_hooks().file_dialog = [bare](const file_dialog_call& call, std::string& name, int& index) {
+    if (!call.save) return false;
+    name = bare;
+    index = 2;  // kvi
+    return true;
+  };
+  run([] {
+    execute_command(new_picture);
+    execute_command(save_as);
+  });
+  EXPECT_EQ(kvtest::read_file(bare + ".kvi").substr(0, 4), "KVI0");
+  EXPECT_FALSE(std::filesystem::exists(bare + ".psd"));
+}
+
+// A PSD whose writer stored "mron" for "norm" opens with its pixels on the
+// canvas, not as a blank picture.
+TEST_F(PaintingProgramTest, APsdWithReversedBlendKeysOpensWithItsPixels) {
+  const std::string path = dir.file("peer.psd");
+  std::filesystem::copy_file(kvtest::test_data_dir() + "/psd/imagemagick6_reversed_keys.psd", path);
+  test_hooks().file_dialog = [path](const file_dialog_call& call, std::string& name, int&) {
+    if (call.save) return false;
+    name = path;
+    return true;
+  };
+  run([] {
+    execute_command(open_file_command);
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    ASSERT_EQ(pic->get_layer_count(), 2);
+    // The flattened image shows each opaque layer's own pixels.
+    for (auto [i, x, y] : {std::tuple{0, 10, 10}, {1, 35, 25}}) {
+      unsigned char own[4];
+      pic->get_layer(i)->get_pixel(own, x, y);
+      const unsigned char* p = pic->flat_image->get_ptr(x + 1, y + 1);
+      EXPECT_EQ((std::vector<int>{p[2], p[1], p[0]}), (std::vector<int>{own[0], own[1], own[2]})) << "layer " << i;
+    }
+  });
+}
+
+// A vanishing point read from the settings with coordinates past what a
+// tenth can hold: the ruler text holds them at the 32-bit ends.
+TEST_F(PaintingProgramTest, TheRulerTextOfAHugeStoredVanishingPointSaturates) {
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/kv.cfg"),
+                     "n30501=9\r\nvp1_p1.x=1e300\r\nvp1_p1.y=214748365\r\nvp1_p2.x=0\r\nvp1_p2.y=0\r\n");
+  run([] {
+    execute_command(new_picture);
+    execute_command(load_vanishing_point_1);
+    EXPECT_EQ(ruler_to_text(canvas_view()), "9,2147483647,2147483647");
+  });
+}
+
+// A brush rectangle dragged over several moves: the window holds only the
+// last band; taking it off leaves the window as before the press.
+TEST_F(PaintingProgramTest, ADraggedRectangleLeavesOnlyItsLastBand) {
+  run([] {
+    execute_command(new_picture);
+    execute_command(brush_tool);
+    ASSERT_NE(get_tool_data(), nullptr);
+    get_tool_data()->set_brush_shape_mode(6);
+    CanvasView* cv = canvas_view();
+    ASSERT_NE(cv, nullptr);
+    // With its outline on, the view presents around the pointer on every
+    // move; the outline waits where the drag ends.
+    c_brush* brush = get_current_brush();
+    ASSERT_NE(brush, nullptr);
+    brush->params[bp::outline].value_i32 = 1;
+    mouse(QEvent::MouseMove, 90, 200, Qt::NoButton, Qt::NoButton);
+    cv->present_all();
+    pump();
+    const int w = std::min(cv->client_width, 300), h = std::min(cv->client_height, 240);
+    auto surface = [&] {
+      std::vector<COLORREF> v;
+      HDC dc = GetDC(canvas_window());
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) v.push_back(GetPixel(dc, x, y));
+      ReleaseDC(canvas_window(), dc);
+      return v;
+    };
+    const std::vector<COLORREF> before = surface();
+    mouse(QEvent::MouseButtonPress, 20, 20, Qt::LeftButton, Qt::LeftButton);
+    for (auto [x, y] : {std::pair{80, 60}, {160, 90}, {120, 170}, {200, 140}, {90, 200}})
+      mouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(cv->tools->band_drawn);
+    EXPECT_NE(surface(), before);
+    cv->tools->erase_rect_feedback();
+    const std::vector<COLORREF> after = surface();
+    int left = 0;
+    for (size_t i = 0; i < after.size(); ++i) left += after[i] != before[i];
+    EXPECT_EQ(left, 0);
+    mouse(QEvent::MouseButtonRelease, 90, 200, Qt::LeftButton, Qt::NoButton);
+  });
+}
+
+}  // namespace

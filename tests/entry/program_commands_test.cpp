@@ -1,0 +1,232 @@
+// The running program's menus and commands as a user reaches them: kv7's own
+// start-up with its real objects, in a fresh program folder each run. The
+// script menu runs a menu script, the tool box widens, the current path is
+// stroked onto the layer, a vector-layer file loads into a new vector layer,
+// the undo limit is kept across starts, and a picture a script turned the
+// save question off for closes without it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "../support/program_run.h"
+#include "../support/test_util.h"
+#include "app/app_access.h"
+#include "entry/program.h"
+#include "app/paint_app.h"
+#include "app/windows/tool_box.h"
+#include "commands/execute_command.h"
+#include "picture/layer.h"
+#include "picture/pic.h"
+#include "picture/pic_path.h"
+#include "picture/undo_settings.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/forms.h"
+#include "platform/gui/vcl/menus.h"
+#include "script/script_host.h"
+#include "sgui/korvel_paint_form.h"
+#include "sgui/ui_mgr.h"
+#include "support/source_tree.h"
+
+namespace {
+
+using namespace paint;
+
+class ProgramCommandsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test_hooks().program_folder = dir.path();
+    // "Save the changes?": no, and counted.
+    test_hooks().message_box = [this](const message_box_call& call) {
+      if (call.text.find("保存しますか") != std::string::npos) ++save_questions;
+      return IDNO;
+    };
+  }
+  // One run of the program with the scenario once its windows exist; the run
+  // ends by closing window 0.
+  void run(std::function<void()> scenario) {
+    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), scenario), 0);
+  }
+
+  scoped_test_hooks hooks;
+  kvtest::temp_dir dir;
+  int save_questions = 0;
+};
+
+TMenuItem* find_item(TMenuItem* parent, int tag) {
+  for (int i = 0; i < parent->Count(); ++i) {
+    if (parent->Items(i)->Tag == tag) return parent->Items(i);
+    if (TMenuItem* inner = find_item(parent->Items(i), tag)) return inner;
+  }
+  return nullptr;
+}
+
+TMenuItem* find_caption(TMenuItem* parent, const std::string& caption) {
+  for (int i = 0; i < parent->Count(); ++i)
+    if (parent->Items(i)->Caption() == caption) return parent->Items(i);
+  return nullptr;
+}
+
+// Window 0's menu bar.
+TMenuItem* menu_bar() {
+  sgui::TKorvelPaintForm* w = get_active_main_form();
+  return w && w->Menu() ? w->Menu()->Items() : nullptr;
+}
+
+TEST_F(ProgramCommandsTest, AMenuScriptShowsInTheScriptMenuAndRunsFromIt) {
+  std::filesystem::create_directories(dir.file("script/menu"));
+  kvtest::write_file(dir.file("script/menu/list.txt"), "wide.kas  make_wide #tools/wide picture\n");
+  kvtest::write_file(dir.file("script/menu/wide.kas"), "void make_wide() { new_image(48, 16, 72); }\n");
+  run([] {
+    TMenuItem* bar = menu_bar();
+    ASSERT_NE(bar, nullptr);
+    TMenuItem* script = find_caption(bar, "ｽｸﾘﾌﾟﾄ");
+    ASSERT_NE(script, nullptr);
+    script->Click();  // the first opening fills it
+    TMenuItem* tools = find_caption(script, "tools");
+    ASSERT_NE(tools, nullptr);
+    ASSERT_EQ(tools->Count(), 1);
+    TMenuItem* item = tools->Items(0);
+    EXPECT_EQ(item->Caption(), "wide picture");
+    EXPECT_EQ(item->Tag, 0x9100);
+    EXPECT_EQ(get_active_pic(), nullptr);
+    item->Click();
+    Pic* made = get_active_pic();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->width, 48);
+    EXPECT_EQ(made->height, 16);
+  });
+}
+
+TEST_F(ProgramCommandsTest, TheToolBoxWidthItemsWidenAndNarrowTheToolBox) {
+  run([] {
+    TToolBoxForm* box = get_app()->tool_box_form;
+    ASSERT_NE(box, nullptr);
+    TMenuItem* alpha = find_caption(menu_bar(), "α");
+    ASSERT_NE(alpha, nullptr);
+    TMenuItem* wider = find_item(alpha, 0x9026);
+    TMenuItem* narrower = find_item(alpha, 0x9027);
+    ASSERT_NE(wider, nullptr);
+    ASSERT_NE(narrower, nullptr);
+    const int width = box->Width();
+    alpha->Click();
+    EXPECT_TRUE(wider->Enabled());
+    wider->Click();
+    EXPECT_EQ(box->Width(), width + 1);
+    wider->Click();
+    EXPECT_EQ(box->Width(), width + 2);
+    narrower->Click();
+    EXPECT_EQ(box->Width(), width + 1);
+    execute_command(0x9027);
+    execute_command(0x9027);
+    EXPECT_EQ(box->Width(), width - 1);
+  });
+}
+
+TEST_F(ProgramCommandsTest, StrokeAndFillPathPaintTheCurrentPathOnTheLayer) {
+  run([] {
+    execute_command(0x8205);  // a new picture
+    Pic* p = get_active_pic();
+    ASSERT_NE(p, nullptr);
+    Layer* layer = p->get_current_layer();
+    ASSERT_NE(layer, nullptr);
+    auto alpha_at = [&](int x, int y) {
+      unsigned char px[4] = {0, 0, 0, 0};
+      layer->get_pixel(px, x, y);
+      return int(px[3]);
+    };
+    EXPECT_FALSE(is_command_enabled(0x8703));  // no current path yet
+    execute_command(0x8701);
+    ASSERT_EQ(p->get_path_count(), 1);
+    Path* path = p->get_path(0);
+    p->set_current_path(path);
+    // A closed square from (40, 40) to (120, 120), corners only.
+    auto* square = new SubPath;
+    for (c_path_point c : {c_path_point{40, 40}, c_path_point{120, 40}, c_path_point{120, 120},
+                           c_path_point{40, 120}, c_path_point{40, 40}})
+      square->add_item(c, c, c, 1.0, 2.0);
+    path->add_sub_path(square);
+    ASSERT_TRUE(is_command_enabled(0x8703));
+
+    const std::size_t undo = p->undo_stack.size();
+    execute_command(0x8703);
+    EXPECT_GT(alpha_at(80, 40), 0);   // on the top edge
+    EXPECT_GT(alpha_at(120, 80), 0);  // on the right edge
+    EXPECT_EQ(alpha_at(80, 80), 0);   // inside, not filled by a stroke
+    EXPECT_EQ(p->undo_stack.size(), undo + 1);
+
+    execute_command(0x8704);
+    EXPECT_GT(alpha_at(80, 80), 0);
+    EXPECT_EQ(alpha_at(20, 20), 0);  // outside
+    EXPECT_EQ(p->undo_stack.size(), undo + 2);
+  });
+}
+
+TEST_F(ProgramCommandsTest, LoadingAVectorLayerFilePutsItsStrokesOnANewVectorLayerAboveTheCurrentOne) {
+  test_hooks().file_dialog = [](const file_dialog_call&, std::string& name, int&) {
+    name = kvtest::test_data_dir() + "/kw/two_strokes.kw";
+    return true;
+  };
+  run([] {
+    execute_command(0x8205);
+    Pic* p = get_active_pic();
+    ASSERT_NE(p, nullptr);
+    Layer* below = p->get_current_layer();
+    const int count = p->get_layer_count();
+    execute_command(0x8540);
+    ASSERT_EQ(p->get_layer_count(), count + 1);
+    Layer* added = p->get_current_layer();
+    ASSERT_NE(added, below);
+    EXPECT_EQ(p->index_of_layer(added), p->index_of_layer(below) + 1);
+    EXPECT_EQ(added->vector_layer, 1);
+    EXPECT_EQ(added->vector_stroke_layer, 1);
+    EXPECT_EQ(added->pen_strokes.size(), 2);
+  });
+}
+
+TEST_F(ProgramCommandsTest, TheUndoLimitStartsAtTwentyAndAChangedLimitSurvivesARestart) {
+  run([] {
+    EXPECT_EQ(get_undo_limit(), 20);
+    // As the preferences dialog sets it.
+    get_undo_settings()->undo_limit = 35;
+  });
+  const std::string kv = kvtest::read_file(dir.file("config/kv.cfg"));
+  EXPECT_NE(kv.find("n30003=35\r\n"), std::string::npos);
+  run([] { EXPECT_EQ(get_undo_limit(), 35); });
+  // A limit written into the settings by hand is taken as it stands.
+  kvtest::write_file(dir.file("config/kv.cfg"), "n30003=7\r\n");
+  run([] {
+    EXPECT_EQ(get_undo_limit(), 7);
+    // The picture's history keeps that many records.
+    execute_command(0x8205);
+    Pic* p = get_active_pic();
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 12; ++i) execute_command(0x8501);
+    EXPECT_EQ(int(p->undo_stack.size()), 8);
+  });
+}
+
+TEST_F(ProgramCommandsTest, AScriptTurnsTheSaveQuestionOffForItsPicture) {
+  run([this] {
+    kas::n_angel_script* host = kas::get_angel_script();
+    ASSERT_NE(host, nullptr);
+    for (bool asked : {true, false}) {
+      SCOPED_TRACE(asked);
+      execute_command(0x8205);
+      Pic* p = get_active_pic();
+      ASSERT_NE(p, nullptr);
+      execute_command(0x8501);  // an unsaved change
+      if (!asked) host->run_console("set_confirm_save_changes(get_active_image(), false);");
+      EXPECT_EQ(p->confirm_save_changes, asked);
+      save_questions = 0;
+      const std::size_t views = get_app()->views.size();
+      close_active_view();
+      EXPECT_EQ(save_questions, asked ? 1 : 0);
+      EXPECT_EQ(get_app()->views.size(), views - 1);
+    }
+  });
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The running program under a user's input, as the window system delivers
+// it: keys go to the window that has the keyboard, whichever of the
+// program's windows that is, and reach the application's key routing; a click
+// on a title of the menu bar opens its menu.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <string>
+#include <vector>
+
+#include "../platform/gui/vcl/vcl_test_util.h"
+#include "../support/program_run.h"
+#include "../support/test_util.h"
+#include "app/app_access.h"
+#include "entry/program.h"
+#include "app/paint_app.h"
+#include "app/windows/tool_box.h"
+#include "app/windows/tool_form.h"
+#include "brush/color_mgr.h"
+#include "commands/execute_command.h"
+#include "panels/color/color_sliders.h"
+#include "picture/pic.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "platform/gui/vcl/vcl_internal.h"
+#include "sgui/korvel_paint_form.h"
+#include "tools/tool_data.h"
+#include "tools/tool_ids.h"
+
+namespace {
+
+using namespace paint;
+
+class WindowInputTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test_hooks().program_folder = dir.path();
+    // "Save the changes?" at the end: no.
+    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
+  }
+  void run(std::function<void()> scenario) {
+    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), scenario), 0);
+  }
+
+  scoped_test_hooks hooks;
+  kvtest::temp_dir dir;
+};
+
+void pump() {
+  for (int k = 0; k < 5; ++k) Application->ProcessMessages();
+}
+
+template <class T>
+T* find_control(TWinControl* parent) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (T* t = find_control<T>(w)) return t;
+  }
+  return nullptr;
+}
+
+// A key pressed and let go: to the window that has the keyboard, as the
+// window system sends it.
+void type_key(int qt_key, Qt::KeyboardModifiers mods, const QString& text) {
+  HWND focus = GetFocus();
+  ASSERT_NE(focus, nullptr);
+  for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent e(t, qt_key, mods, text);
+    QCoreApplication::sendEvent(kvtest::widget_of(focus), &e);
+    pump();
+  }
+}
+
+void ctrl_z() {
+  QKeyEvent ctrl_down(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  QCoreApplication::sendEvent(kvtest::widget_of(GetFocus()), &ctrl_down);
+  pump();
+  type_key(Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+  QKeyEvent ctrl_up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+  QCoreApplication::sendEvent(kvtest::widget_of(GetFocus()), &ctrl_up);
+  pump();
+}
+
+bool has_keyboard(TForm* form) { return GetFocus() && GetAncestor(GetFocus(), GA_ROOT) == form->Handle(); }
+
+// After a click on a colour slider the colour window keeps the keyboard; a
+// tool key still switches the tool, and Ctrl+Z undoes from there and from
+// the tool box. The slider gives the typed keys back on the release.
+TEST_F(WindowInputTest, KeysReachTheRoutingFromThePanelWindowsAndTheToolBox) {
+  run([] {
+    c_paint_app* app = get_app();
+    execute_command(0x8205);  // a new picture
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    execute_command(0x8D03);  // the colour window
+    pump();
+    ASSERT_NE(app->color_form, nullptr);
+    ASSERT_TRUE(app->color_form->Visible());
+    auto* rgb = find_control<TRGBControl>(app->color_form);
+    ASSERT_NE(rgb, nullptr);
+
+    // Press and release on the red slider's track.
+    const TRGBSlider* red = rgb->red;
+    const int x = red->Left() + red->Width() / 2, y = red->Top() + red->Height() - 4;
+    kvtest::click(rgb->Handle(), x, y);
+    pump();
+    EXPECT_GT(get_select_color().r, 0) << "the click set the red";
+    EXPECT_EQ(app->key_input_slider, nullptr);
+    ASSERT_TRUE(has_keyboard(app->color_form));
+
+    ASSERT_NE(get_current_tool_id(), tool_bucket);
+    type_key(Qt::Key_K, Qt::NoModifier, "k");
+    EXPECT_EQ(get_current_tool_id(), tool_bucket);
+
+    struct from {
+      const char* window;
+      std::function<void()> take_keyboard;
+      TForm* form;
+    };
+    const from places[] = {
+        // Away from the first click: no double click.
+        {"colour window", [&] { kvtest::click(rgb->Handle(), x + 20, y); }, app->color_form},
+        {"tool box",
+         [&] {
+           TToolBoxForm* box = app->tool_box_form;
+           kvtest::click(box->Panel1->Handle(), box->brush_btn->Left() + 4, box->brush_btn->Top() + 4);
+           box->Panel1->SetFocus();
+           pump();
+         },
+         app->tool_box_form},
+    };
+    for (const from& f : places) {
+      SCOPED_TRACE(f.window);
+      ASSERT_NE(f.form, nullptr);
+      execute_command(0x8501);  // a new layer: one undo record
+      const int layers = pic->get_layer_count();
+      f.take_keyboard();
+      ASSERT_TRUE(has_keyboard(f.form));
+      ctrl_z();
+      EXPECT_EQ(pic->get_layer_count(), layers - 1);
+    }
+
+    // What is typed into a text field of a panel window is its text, not a
+    // shortcut.
+    const int tool = get_current_tool_id();
+    ASSERT_NE(tool, tool_bucket);
+    auto* memo = new TMemo(app->color_form);
+    memo->SetParent(app->color_form);
+    QWidget* editor = vcl::hosted_widget(memo);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();  // as a click in it does
+    pump();
+    ASSERT_EQ(app->color_form->ActiveControl(), memo);
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(t, Qt::Key_K, Qt::NoModifier, "k");
+      QCoreApplication::sendEvent(editor, &e);
+      pump();
+    }
+    ASSERT_EQ(memo->Lines()->Count(), 1);
+    EXPECT_EQ(memo->Lines()->Strings(0), "k");
+    EXPECT_EQ(get_current_tool_id(), tool);
+    delete memo;
+  });
+}
+
+// On a French keyboard the digit row types "&é\"'(-è_çà" unshifted; its keys
+// still type digits into a slider, as the layout's own system has it. The
+// keys come as the window system sends them: with the X key code of their
+// place (evdev code + 8) and what they typed.
+TEST_F(WindowInputTest, TheDigitRowTypesDigitsIntoASliderOnAFrenchKeyboard) {
+  run([] {
+    c_paint_app* app = get_app();
+    execute_command(0x8205);  // a new picture
+    execute_command(0x8D03);  // the colour window
+    pump();
+    ASSERT_NE(app->color_form, nullptr);
+    auto* rgb = find_control<TRGBControl>(app->color_form);
+    ASSERT_NE(rgb, nullptr);
+    set_select_color(Rgb{0, 0, 0});
+    pump();
+
+    // A right click on the red slider starts typing a number into it.
+    const TRGBSlider* red = rgb->red;
+    const int x = red->Left() + red->Width() / 2, y = red->Top() + red->Height() / 2;
+    kvtest::mouse(rgb->Handle(), QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton);
+    pump();
+    kvtest::mouse(rgb->Handle(), QEvent::MouseButtonRelease, x, y, Qt::RightButton, Qt::NoButton);
+    pump();
+    ASSERT_EQ(app->key_input_slider, red);
+
+    const struct {
+      quint32 x11_code;
+      int qt_key;
+      const char* text;
+    } keys[] = {
+        {10, Qt::Key_Ampersand, "&"},  // the key of 1
+        {11, Qt::Key_Eacute, "é"},     // 2
+        {17, Qt::Key_Underscore, "_"},  // 8
+        {36, Qt::Key_Return, "\r"},
+    };
+    for (const auto& k : keys) {
+      HWND focus = GetFocus();
+      ASSERT_NE(focus, nullptr);
+      for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, k.qt_key, Qt::NoModifier, k.x11_code, 0, 0, QString::fromUtf8(k.text));
+        QCoreApplication::sendEvent(kvtest::widget_of(focus), &e);
+        pump();
+      }
+    }
+    EXPECT_EQ(app->key_input_slider, nullptr) << "Enter ended the typing";
+    EXPECT_EQ(get_select_color().r, 128);
+  });
+}
+
+// Each title of window 0's menu bar, clicked again and again: every click
+// opens its menu, also the first, when the program brings the menu's items up
+// to date.
+TEST_F(WindowInputTest, EveryClickOnAMenuTitleOpensItsMenu) {
+  run([] {
+    execute_command(0x8205);  // a picture: most items have a state to show
+    sgui::TKorvelPaintForm* window = get_active_main_form();
+    ASSERT_NE(window, nullptr);
+    QWidget* w = vcl::window_widget(window->Handle());
+    ASSERT_NE(w, nullptr);
+    const QList<QMenuBar*> rows = w->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(rows.isEmpty());
+    int titles = 0;
+    for (QMenuBar* row : rows)
+      for (int i = 0; i < int(row->actions().size()); ++i) {
+        ++titles;
+        for (int click = 0; click < 3; ++click) {
+          QAction* title = row->actions().at(i);
+          SCOPED_TRACE(title->text().toStdString() + " click " + std::to_string(click));
+          const QPointer<QMenu> menu = title->menu();
+          kvtest::click_menu_title(row, title);
+          ASSERT_TRUE(menu) << "the menu was taken away";
+          EXPECT_EQ(QApplication::activePopupWidget(), menu.data());
+          if (QWidget* open = QApplication::activePopupWidget()) open->close();
+          pump();
+        }
+      }
+    EXPECT_GE(titles, 10);
+  });
+}
+
+}  // namespace
