@@ -76,7 +76,7 @@ ROOMS = {
     "src/raster": ["", "blend", "tiles", "bitmap", "surface"],
     "src/picture": ["ports", "vector", "undo", ""],
     "src/brush": ["", "ports", "tips", "record", "kernels", "types", "engine", "fill"],
-    "src/base": ["", "text", "math", "files", "settings", "dib"],
+    "src/base": ["", "ids", "text", "math", "files", "settings", "dib"],
     # The application object at the top builds every part: it may include any
     # room, and every room may include it ("*": the top is not ordered).
     "src/app": ["*", "ports", "services", "views", "keys", "documents", "windows"],

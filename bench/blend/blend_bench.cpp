@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "raster/blend_key.h"
-#include "raster/blend_layer_run.h"
-#include "raster/blend_run.h"
+#include "raster/blend/blend_key.h"
+#include "raster/blend/blend_layer_run.h"
+#include "raster/blend/blend_run.h"
 #include "support/interleaved_rounds.h"
 
 namespace {

@@ -32,14 +32,14 @@
 #include <vector>
 
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
-#include "brush/paint_readiness.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/engine/paint_readiness.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 #include "support/interleaved_rounds.h"
 
 #ifdef KV_HAVE_MYPAINT

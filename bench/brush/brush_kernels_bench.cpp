@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "brush/brush.h"
-#include "brush/brush_kernels.h"
+#include "brush/record/brush.h"
+#include "brush/kernels/brush_kernels.h"
 
 using namespace paint;
 

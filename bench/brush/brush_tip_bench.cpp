@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "brush/brush_tip.h"
-#include "brush/brush_tip_factory.h"
+#include "brush/tips/brush_tip.h"
+#include "brush/tips/brush_tip_factory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "brush/seed_fill.h"
+#include "brush/fill/seed_fill.h"
 #include "support/interleaved_rounds.h"
 
 #if defined(KV_HAVE_OPENCV)

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "base/services.h"
-#include "base/stream.h"
-#include "base/write_stream_temp.h"
+#include "base/files/stream.h"
+#include "base/files/write_stream_temp.h"
 #include "formats/kvi.h"
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
@@ -24,11 +24,11 @@
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/streams.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 
 using namespace paint;
 

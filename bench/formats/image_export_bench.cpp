@@ -33,17 +33,17 @@
 #include <string>
 #include <vector>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "base/services.h"
 #include "codec/codecs.h"
 #include "formats/image_export.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "picture/pic_compose.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 #include "support/interleaved_rounds.h"
 
 #ifdef KV_HAVE_VIPS

@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
 #include "formats/kv_loader.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "psd_emitter.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 
 using namespace paint;
 

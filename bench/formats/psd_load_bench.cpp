@@ -28,11 +28,11 @@
 
 #include "base/services.h"
 #include "formats/psd_loader.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/streams.h"
 #include "psd_emitter.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 #include "support/interleaved_rounds.h"
 
 using namespace paint;

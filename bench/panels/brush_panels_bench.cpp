@@ -10,15 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
-#include "base/tool_params.h"
-#include "brush/brush.h"
-#include "brush/brush_mgr.h"
+#include "base/settings/tool_params.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_mgr.h"
 #include "panels/brush/brush_ctrl1_object.h"
 #include "panels/brush/brush_ctrl2_object.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/color_mgr.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "app/services/color_mgr.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
-#include "base/tool_params.h"
+#include "base/settings/tool_params.h"
 #include "panels/color/hsv_ring.h"
 #include "panels/color/hsv_square.h"
 #include "platform/gui/vcl/forms.h"

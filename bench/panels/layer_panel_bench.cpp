@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/paint_app.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
 #include "panels/layer/layer_ctrl1_object.h"
 #include "picture/layer.h"
@@ -22,7 +22,7 @@
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/forms.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 #include "sgui/layers/layer_ctrls.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/core/kv_alloc.h"
-#include "raster/tile.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile.h"
+#include "raster/tiles/tile_view.h"
 
 using namespace paint;
 using ctile = t_tile<64, 4>;

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "looping_stroke.h"
-#include "picture/pen_points.h"
-#include "picture/vec_path.h"
+#include "picture/vector/pen_points.h"
+#include "picture/vector/vec_path.h"
 #include "tools/vec/vec_stroke.h"
 
 using namespace paint;

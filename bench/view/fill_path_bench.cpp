@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/services.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
-#include "raster/services.h"
+#include "picture/vector/pic_path.h"
+#include "raster/tiles/services.h"
 #include "support/interleaved_rounds.h"
 #include "view/fill_path_data.h"
 #include "view/pic_view.h"

@@ -19,7 +19,7 @@
 #include <random>
 #include <vector>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "view/blit_kernels.h"
 #include "support/interleaved_rounds.h"
 #include "view/pic_view.h"

@@ -2,9 +2,9 @@
 
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
-#include "base/config_file.h"
-#include "base/tool_params.h"
-#include "brush/color_mgr.h"
+#include "base/settings/config_file.h"
+#include "base/settings/tool_params.h"
+#include "brush/ports/color_mgr.h"
 #include "picture/pic.h"
 #include "platform/core/paths.h"
 #include "platform/gui/vcl/dialogs.h"

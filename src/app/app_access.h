@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/color.h"
+#include "base/math/color.h"
 
 namespace paint {
 

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "app/app_access.h"
-#include "app/color_mgr.h"
+#include "app/services/color_mgr.h"
 #include "app/dialog_ops.h"
-#include "app/image_block.h"
-#include "app/key_routing.h"
+#include "app/services/image_block.h"
+#include "app/keys/key_routing.h"
 #include "app/paint_app.h"
 #include "app/pictures.h"
-#include "app/recorder_link.h"
+#include "app/services/recorder_link.h"
 #include "app/windows/app_resource.h"
 #include "app/windows/tool_form.h"
 #include "picture/pic.h"

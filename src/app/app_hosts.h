@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "picture/paint_env.h"
+#include "picture/ports/paint_env.h"
 #include "sgui/sgui_host.h"
 #include "tools/tool_host.h"
 #include "view/view_host.h"

@@ -1,7 +1,7 @@
 #include "app/app_impl.h"
 
 #include "app/paint_app.h"
-#include "brush/brush_engine.h"
+#include "brush/engine/brush_engine.h"
 #include "tools/tool_cursor.h"
 #include "tools/tool_data.h"
 

@@ -4,8 +4,8 @@
 // makes or opens registers the picture part with its listeners.
 #pragma once
 
-#include "app/color_mgr.h"
-#include "picture/pic_listener.h"
+#include "app/services/color_mgr.h"
+#include "picture/ports/pic_listener.h"
 
 namespace paint {
 

@@ -1,11 +1,11 @@
 #include "app/dialog_ops.h"
 
-#include "app/message_box.h"
+#include "app/services/message_box.h"
 #include "app/paint_app.h"
 #include "base/edition.h"
 #include "base/ids/cmd_ids.h"
 #include "base/task_mgr.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "picture/layer.h"
 #include "picture/pic.h"

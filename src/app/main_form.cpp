@@ -1,10 +1,10 @@
 #include "app/main_form.h"
 
-#include "app/cursors.h"
-#include "app/key_routing.h"
+#include "app/services/cursors.h"
+#include "app/keys/key_routing.h"
 #include "base/debug_log.h"
 #include "base/services.h"
-#include "base/string_list.h"
+#include "base/text/string_list.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/core/command_line.h"

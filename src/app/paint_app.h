@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/notebook.h"
+#include "app/documents/notebook.h"
 #include "app/windows/app_resource.h"
 #include "base/edition.h"
 #include "sgui/dialogs/canvas_forms.h"

@@ -10,10 +10,10 @@
 // Each subsystem adds its own services without this layer knowing their types:
 // a service is any class, found by its type. The pattern, for a later subsystem:
 //
-//   // brush/brush_engine.h
+//   // brush/engine/brush_engine.h
 //   BrushEngine* get_brush_engine();  // null before start-up and after exit
 //
-//   // brush/brush_engine.cpp
+//   // brush/engine/brush_engine.cpp
 //   BrushEngine* get_brush_engine() {
 //     c_services* s = get_services();
 //     return s ? s->find<BrushEngine>() : nullptr;
@@ -21,7 +21,7 @@
 //
 //   // application start-up (and a test fixture)
 //   c_services services;
-//   add_raster_services(services);                  // raster/services.h
+//   add_raster_services(services);                  // raster/tiles/services.h
 //   services.add(std::make_unique<BrushEngine>());  // later subsystems alike
 //
 // Services are destroyed in the reverse order of adding, so one added later may

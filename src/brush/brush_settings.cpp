@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 
 namespace paint {
 

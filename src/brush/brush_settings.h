@@ -1,6 +1,6 @@
 // The tool parameters that brush code reads at the moment it acts.
 //
-// The values live in the tool-parameter registry (base/param_registry.h), which
+// The values live in the tool-parameter registry (base/settings/param_registry.h), which
 // is read from and written to the main settings file; brush code sees them
 // through this interface, which answers the registry's values (or the table's
 // defaults while there is none). A test may install settings of its own.

@@ -6,6 +6,8 @@
 // application implements c_canvas_host and adds it to the services; without
 // it (tests, start-up) every call answers "nothing" and a view's window stays
 // without a parent.
+// Filled in the program by c_ui_mgr_canvas_host (entry/ui_links.cpp), added by the
+// entry's start-up.
 #pragma once
 
 #include <vector>

@@ -4,13 +4,13 @@
 // render buffer, so neither ever starts a tiled redraw.
 #include <cmath>
 
-#include "base/truncate.h"
-#include "brush/brush.h"
+#include "base/math/truncate.h"
+#include "brush/record/brush.h"
 #include "picture/layer.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
-#include "picture/vec_path.h"
+#include "picture/vector/pic_path.h"
+#include "picture/vector/vec_path.h"
 #include "platform/core/clock.h"
 #include "platform/gui/vcl/controls.h"
 #include "platform/gui/vcl/graphics.h"

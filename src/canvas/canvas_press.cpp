@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "base/ids/cmd_ids.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/seed_fill.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/fill/seed_fill.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/pic_set_cmd.h"

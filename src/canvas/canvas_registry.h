@@ -3,7 +3,7 @@
 // script holds never names another view.
 #pragma once
 
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 
 namespace paint {
 

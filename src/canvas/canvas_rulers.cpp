@@ -11,11 +11,11 @@
 #include <memory>
 #include <numbers>
 
-#include "base/geometry.h"
-#include "base/param_registry.h"
-#include "brush/brush_engine.h"
+#include "base/math/geometry.h"
+#include "base/settings/param_registry.h"
+#include "brush/engine/brush_engine.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "canvas/tools/ctool_terms.h"
 #include "canvas/tools/ctools.h"
 #include "tools/grid.h"

@@ -4,7 +4,7 @@
 // input) are CanvasView members.
 #pragma once
 
-#include "picture/path_point.h"
+#include "picture/vector/path_point.h"
 
 namespace paint {
 

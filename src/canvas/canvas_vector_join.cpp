@@ -5,9 +5,9 @@
 #include <numbers>
 
 #include "base/ids/cmd_ids.h"
-#include "brush/brush_engine.h"
+#include "brush/engine/brush_engine.h"
 #include "picture/layer.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
 #include "picture/pic_set_cmd.h"
 #include "platform/core/debug.h"

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "brush/brush_engine.h"
-#include "picture/cbrush_engine.h"
+#include "brush/engine/brush_engine.h"
+#include "picture/ports/cbrush_engine.h"
 #include "picture/layer.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
-#include "picture/vec_path.h"
+#include "picture/vector/vec_path.h"
 #include "platform/core/clock.h"
 #include "platform/gui/loop.h"
 #include "canvas/tools/ctools.h"

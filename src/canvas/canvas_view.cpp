@@ -8,16 +8,16 @@
 #include <cmath>
 #include <string>
 
-#include "base/config_file.h"
+#include "base/settings/config_file.h"
 #include "base/ids/cmd_ids.h"
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "base/services.h"
-#include "base/tool_params.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
+#include "base/settings/tool_params.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
 #include "picture/layer_list.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/core/clock.h"

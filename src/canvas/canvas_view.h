@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "base/point.h"
-#include "picture/pic_path.h"
+#include "base/math/point.h"
+#include "picture/vector/pic_path.h"
 #include "canvas/key_down_ctrls.h"
 #include "canvas/ui_mode.h"
 #include "view/pic_view.h"

@@ -2,15 +2,15 @@
 // mirroring, scrolling, the view modes, the symmetry guides, the vanishing
 // points), the zoom steps about the centre, and nudging the floating
 // selection. The commands that open windows or views, and the rulers' switch,
-// need the application and run there (app/view_commands.cpp).
+// need the application and run there (app/views/view_commands.cpp).
 #include <cmath>
 #include <string>
 #include <numbers>
 
-#include "base/config_file.h"
+#include "base/settings/config_file.h"
 #include "base/ids/cmd_ids.h"
-#include "base/tool_params.h"
-#include "brush/brush_engine.h"
+#include "base/settings/tool_params.h"
+#include "brush/engine/brush_engine.h"
 #include "picture/pic.h"
 #include "picture/image_object.h"
 #include "platform/core/clock.h"

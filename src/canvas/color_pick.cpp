@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/kvconfig.h"
-#include "brush/color_mgr.h"
+#include "base/settings/kvconfig.h"
+#include "brush/ports/color_mgr.h"
 #include "picture/layer.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/debug.h"
 #include "platform/gui/screen.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "platform/core/library.h"
 #include "platform/core/paths.h"
 

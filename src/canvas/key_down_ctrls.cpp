@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "brush/brush.h"
+#include "brush/record/brush.h"
 #include "brush/brush_settings.h"
 #include "platform/gui/vcl/controls.h"
 #include "sgui/widgets/slider2.h"

@@ -1,7 +1,7 @@
 // Picking a colour from anywhere on the screen.
 #pragma once
 
-#include "base/color.h"
+#include "base/math/color.h"
 
 namespace paint {
 

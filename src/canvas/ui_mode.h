@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/point.h"
+#include "base/math/point.h"
 
 namespace paint {
 

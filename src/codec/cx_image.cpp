@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/file_names.h"
+#include "base/files/file_names.h"
 #include "codec/codecs.h"
 #include "codec/image_data.h"
 #include "codec/resample.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 
 namespace paint {
 

@@ -1,6 +1,6 @@
-// The application reaches the commands through this host (app/command_host.h):
+// The application reaches the commands through this host (app/ports/command_host.h):
 // the settings owner adds it beside itself.
-#include "app/command_host.h"
+#include "app/ports/command_host.h"
 
 #include "base/ids/cmd_ids.h"
 #include "base/services.h"

@@ -1,11 +1,11 @@
 // The 36 command objects. "Mouse up" is the left button not held on the
 // active canvas view; the picture is the active one.
 #include "app/app_access.h"
-#include "app/canvas_link.h"
+#include "app/views/canvas_link.h"
 #include "app/paint_app.h"
 #include "base/ids/cmd_ids.h"
-#include "base/param_registry.h"
-#include "brush/brush_engine.h"
+#include "base/settings/param_registry.h"
+#include "brush/engine/brush_engine.h"
 #include "commands/app_operations.h"
 #include "commands/command.h"
 #include "commands/handlers/handler_terms.h"

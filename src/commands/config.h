@@ -28,7 +28,7 @@
 
 #include <memory>
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "commands/cmd_info_list.h"
 #include "commands/config2.h"
 
@@ -80,7 +80,7 @@ c_config* get_config();
 // Start-up: a new settings owner, loaded, added to the services with the
 // application's way to the commands (add_command_host); returns it.
 c_config* add_config_services(c_services& services);
-// The commands' host (app/command_host.h) among the services, once.
+// The commands' host (app/ports/command_host.h) among the services, once.
 void add_command_host(c_services& services);
 
 }  // namespace paint

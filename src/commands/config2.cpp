@@ -1,6 +1,6 @@
 #include "commands/config2.h"
 
-#include "base/config_file.h"
+#include "base/settings/config_file.h"
 #include "platform/core/paths.h"
 
 namespace paint {

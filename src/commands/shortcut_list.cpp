@@ -1,7 +1,7 @@
 #include "commands/shortcut_list.h"
 
-#include "base/html_text.h"
-#include "base/string_list.h"
+#include "base/text/html_text.h"
+#include "base/text/string_list.h"
 #include "commands/cmd_info_list.h"
 #include "commands/config.h"
 #include "commands/shortcut.h"

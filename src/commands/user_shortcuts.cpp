@@ -1,10 +1,10 @@
 // The user shortcut file "config/key.txt".
 #include <climits>
 
-#include "base/atomic_file.h"
+#include "base/files/atomic_file.h"
 #include "base/ids/cmd_ids.h"
-#include "base/stream.h"
-#include "base/string_list.h"
+#include "base/files/stream.h"
+#include "base/text/string_list.h"
 #include "commands/cmd_info_list.h"
 #include "platform/core/files.h"
 

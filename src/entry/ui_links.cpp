@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "app/app_access.h"
-#include "app/command_host.h"
+#include "app/ports/command_host.h"
 #include "app/main_form.h"
 #include "app/paint_app.h"
-#include "app/ui_link.h"
+#include "app/ports/ui_link.h"
 #include "app/windows/vec_prs_form.h"
-#include "app/zoom_steps.h"
+#include "app/services/zoom_steps.h"
 #include "base/ids/cmd_ids.h"
 #include "script/script_host.h"
 #include "base/services.h"

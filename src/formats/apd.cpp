@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/debug_log.h"
-#include "base/stream.h"
-#include "base/text_helpers.h"
+#include "base/files/stream.h"
+#include "base/text/text_helpers.h"
 #include "codec/cx_image.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
@@ -19,8 +19,8 @@
 #include "platform/core/errors.h"
 #include "platform/core/legacy_text.h"
 #include "platform/core/text.h"
-#include "raster/tile_bounds.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_bounds.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

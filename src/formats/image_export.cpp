@@ -10,8 +10,8 @@
 #include "picture/pic.h"
 #include "picture/pic_compose.h"
 #include "platform/core/errors.h"
-#include "raster/clip_axis.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/clip_axis.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

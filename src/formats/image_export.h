@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "raster/tile_mgr.h"
-#include "raster/tiles.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tiles.h"
 
 namespace paint {
 

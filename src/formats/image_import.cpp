@@ -11,9 +11,9 @@
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
-#include "raster/clip_axis.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/clip_axis.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

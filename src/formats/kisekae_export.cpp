@@ -1,6 +1,6 @@
 #include "formats/kisekae_export.h"
 
-#include "base/html_text.h"
+#include "base/text/html_text.h"
 #include "formats/image_export.h"
 #include "picture/kisekae_names.h"
 #include "picture/layer.h"

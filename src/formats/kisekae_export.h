@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "base/string_list.h"
+#include "base/text/string_list.h"
 
 namespace paint {
 

@@ -3,17 +3,17 @@
 #include <memory>
 
 #include "base/debug_log.h"
-#include "base/stream.h"
-#include "base/text_helpers.h"
-#include "brush/brush_engine.h"
+#include "base/files/stream.h"
+#include "base/text/text_helpers.h"
+#include "brush/engine/brush_engine.h"
 #include "formats/vector_replay.h"
 #include "picture/layer_image.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
 #include "platform/core/errors.h"
 #include "raster/pixel_format.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "base/debug_log.h"
-#include "base/stream.h"
-#include "base/text_helpers.h"
+#include "base/files/stream.h"
+#include "base/text/text_helpers.h"
 #include "picture/pic.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"

@@ -5,6 +5,9 @@
 // through a c_progress_view when the process has a c_progress_ui service (the
 // GUI adds one that makes a 330 × 100 tool form with a label and a bar; tests
 // add a recording one). Without that service nothing is shown.
+//
+// Filled in the program by c_app_progress_ui and c_progress_window
+// (app/windows/progress_window.cpp); publish_app (app/paint_app.cpp) adds the first.
 #pragma once
 
 #include <memory>

@@ -6,24 +6,24 @@
 #include <cstring>
 
 #include "base/debug_log.h"
-#include "base/stream.h"
-#include "base/text_helpers.h"
+#include "base/files/stream.h"
+#include "base/text/text_helpers.h"
 #include "picture/blend_funcs.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
 #include "platform/core/legacy_text.h"
-#include "raster/alpha_channel.h"
-#include "raster/blend_key.h"
-#include "raster/blend_modes.h"
-#include "raster/tile_bounds.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/blend/blend_key.h"
+#include "raster/blend/blend_modes.h"
+#include "raster/tiles/tile_bounds.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/debug_log.h"
-#include "base/dib.h"
-#include "base/stream.h"
-#include "base/text_helpers.h"
+#include "base/dib/dib.h"
+#include "base/files/stream.h"
+#include "base/text/text_helpers.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_mask.h"
@@ -18,10 +18,10 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/text.h"
-#include "raster/alpha_channel.h"
-#include "raster/blend_func_data.h"
-#include "raster/bitmap.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/blend/blend_func_data.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

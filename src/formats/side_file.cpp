@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "base/atomic_file.h"
+#include "base/files/atomic_file.h"
 #include "base/debug_log.h"
-#include "base/stream.h"
-#include "base/text_helpers.h"
+#include "base/files/stream.h"
+#include "base/text/text_helpers.h"
 #include "formats/psd_form.h"
 #include "formats/psd_saver.h"
 #include "picture/pic.h"

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "base/debug_log.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
-#include "brush/color_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/ports/color_mgr.h"
 #include "picture/layer.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
-#include "picture/vec_records.h"
+#include "picture/undo/vec_records.h"
 #include "platform/core/errors.h"
 
 namespace paint {

@@ -8,7 +8,7 @@
 #include "picture/blend_mode_names.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "picture/pic_set_cmd.h"
 #include "platform/gui/vcl/draw_helpers.h"

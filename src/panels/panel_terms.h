@@ -1,9 +1,9 @@
 // Small words the panels are drawn and captioned in, said once for all of them.
 #pragma once
 
-#include "base/color.h"
-#include "base/dib.h"
-#include "picture/mode_flags.h"
+#include "base/math/color.h"
+#include "base/dib/dib.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/graphics.h"
 
 namespace paint::panel_terms {

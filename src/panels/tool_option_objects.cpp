@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "base/param_registry.h"
-#include "base/tool_params.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/tool_params.h"
 #include "platform/core/paths.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "platform/gui/vcl/graphics.h"

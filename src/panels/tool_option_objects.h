@@ -17,7 +17,7 @@
 
 #include "panels/builders/tool_object_bases.h"
 #include "tools/tool_data.h"
-#include "tools/tool_options.h"
+#include "tools/ports/tool_options.h"
 
 class TSpeedButton;
 

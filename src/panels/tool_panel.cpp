@@ -1,7 +1,7 @@
 #include "panels/tool_panel.h"
 
 #include "base/ids/cmd_ids.h"
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "tools/tool_data.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "base/ptrvector.h"
-#include "picture/anime_replay_engine.h"
+#include "picture/ports/anime_replay_engine.h"
 
 namespace paint {
 

@@ -4,7 +4,7 @@
 #include "platform/core/files.h"
 #include "platform/core/legacy_text.h"
 #include "platform/core/library.h"
-#include "raster/blend_key.h"
+#include "raster/blend/blend_key.h"
 
 namespace paint {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/win_types.h"
-#include "raster/blend_func_data.h"
+#include "raster/blend/blend_func_data.h"
 
 namespace paint {
 

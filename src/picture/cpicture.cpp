@@ -3,7 +3,7 @@
 #include "picture/anime_logger.h"
 #include "picture/layer_list.h"
 #include "platform/core/errors.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 
 namespace paint {
 

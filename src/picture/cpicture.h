@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/ptrvector.h"
-#include "base/color.h"
+#include "base/math/color.h"
 
 namespace paint {
 

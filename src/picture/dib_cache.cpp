@@ -4,8 +4,8 @@
 
 #include "picture/cpicture.h"
 #include "platform/core/errors.h"
-#include "raster/bgr_rows.h"
-#include "raster/tile_transfer.h"
+#include "raster/bitmap/bgr_rows.h"
+#include "raster/tiles/tile_transfer.h"
 
 namespace paint {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/dib.h"
-#include "raster/tile_prop.h"
+#include "base/dib/dib.h"
+#include "raster/tiles/tile_prop.h"
 
 namespace paint {
 

@@ -4,14 +4,14 @@
 
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/tile_exchange.h"
-#include "picture/undo_paint_data.h"
+#include "picture/undo/tile_exchange.h"
+#include "picture/undo/undo_paint_data.h"
 #include "platform/core/clock.h"
-#include "raster/bitmap_shift.h"
-#include "raster/paper.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
-#include "raster/tiles.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
+#include "raster/tiles/tiles.h"
 
 namespace paint {
 

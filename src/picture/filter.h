@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "raster/tile.h"
-#include "raster/tile_filter.h"
-#include "raster/tile_info.h"
+#include "raster/tiles/tile.h"
+#include "raster/tiles/tile_filter.h"
+#include "raster/tiles/tile_info.h"
 
 namespace paint {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "picture/cpicture.h"
-#include "raster/tile_paste.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_paste.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "raster/tile.h"
-#include "raster/tiles.h"
+#include "raster/tiles/tile.h"
+#include "raster/tiles/tiles.h"
 
 namespace paint {
 

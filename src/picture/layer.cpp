@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "picture/blend_funcs.h"
 #include "picture/cpicture.h"
 #include "picture/layer_image.h"
@@ -10,14 +10,14 @@
 #include "picture/layer_mask.h"
 #include "picture/layer_node.h"
 #include "picture/layer_tiles_info.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
-#include "picture/plugin_notify.h"
+#include "picture/ports/plugin_notify.h"
 #include "picture/vec_object.h"
 #include "platform/core/errors.h"
-#include "raster/blend_run.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "raster/blend/blend_run.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "base/ptrvector.h"
-#include "raster/blend_key.h"
-#include "raster/tile.h"
-#include "raster/tiles.h"
+#include "raster/blend/blend_key.h"
+#include "raster/tiles/tile.h"
+#include "raster/tiles/tiles.h"
 
 namespace paint {
 

@@ -1,14 +1,14 @@
 #include "picture/layer_edit.h"
 
-#include "base/config_file.h"
-#include "base/tool_params.h"
+#include "base/settings/config_file.h"
+#include "base/settings/tool_params.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/pic_listener.h"
-#include "picture/plugin_notify.h"
+#include "picture/ports/pic_listener.h"
+#include "picture/ports/plugin_notify.h"
 #include "platform/core/errors.h"
-#include "raster/blend_key.h"
-#include "raster/paper.h"
+#include "raster/blend/blend_key.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 

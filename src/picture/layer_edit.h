@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "base/ptrvector.h"
-#include "picture/pic_listener.h"
-#include "picture/undo_data.h"
+#include "picture/ports/pic_listener.h"
+#include "picture/undo/undo_data.h"
 
 namespace paint {
 

@@ -5,7 +5,7 @@
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/vec_object.h"
-#include "raster/tile_bounds.h"
+#include "raster/tiles/tile_bounds.h"
 
 namespace paint {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/ptrvector.h"
-#include "raster/tiles.h"
+#include "raster/tiles/tiles.h"
 
 namespace paint {
 

@@ -4,7 +4,7 @@
 
 #include "picture/cpicture.h"
 #include "picture/layer.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 
 namespace paint {

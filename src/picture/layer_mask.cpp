@@ -1,6 +1,6 @@
 #include "picture/layer_mask.h"
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/core/errors.h"

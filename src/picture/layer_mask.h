@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "raster/tiles.h"
+#include "raster/tiles/tiles.h"
 
 namespace paint {
 

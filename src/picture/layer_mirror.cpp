@@ -9,11 +9,11 @@
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
 #include "picture/layer_image.h"
-#include "picture/layer_struct_records.h"
+#include "picture/undo/layer_struct_records.h"
 #include "picture/pic.h"
 #include "platform/core/errors.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

@@ -5,12 +5,12 @@
 #include "picture/layer_mask.h"
 #include "picture/layer_tiles_info.h"
 #include "picture/pic.h"
-#include "raster/blend_layer_run.h"
-#include "raster/blend_run.h"
+#include "raster/blend/blend_layer_run.h"
+#include "raster/blend/blend_run.h"
 #include "picture/image_object.h"
-#include "raster/masked_tile.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/masked_tile.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

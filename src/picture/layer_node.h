@@ -21,7 +21,7 @@
 
 #include "base/ptrvector.h"
 #include "base/task_mgr.h"
-#include "raster/tile.h"
+#include "raster/tiles/tile.h"
 
 namespace paint {
 

@@ -1,6 +1,6 @@
 // Idle packing of a layer's tiles between user actions.
-#include "base/param_registry.h"
-#include "picture/deadline.h"
+#include "base/settings/param_registry.h"
+#include "picture/undo/deadline.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/pic.h"

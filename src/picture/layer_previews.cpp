@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
 #include "picture/layer_tiles_info.h"
 #include "picture/pic.h"
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

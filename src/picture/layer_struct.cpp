@@ -7,16 +7,16 @@
 #include "picture/layer_edit.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
-#include "picture/layer_struct_records.h"
+#include "picture/undo/layer_struct_records.h"
 #include "picture/layer_tree.h"
-#include "picture/mode_flags.h"
-#include "picture/new_layer_records.h"
+#include "picture/ports/mode_flags.h"
+#include "picture/undo/new_layer_records.h"
 #include "picture/pic.h"
-#include "picture/pic_listener.h"
-#include "picture/plugin_notify.h"
+#include "picture/ports/pic_listener.h"
+#include "picture/ports/plugin_notify.h"
 #include "platform/core/errors.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

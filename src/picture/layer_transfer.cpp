@@ -6,9 +6,9 @@
 #include "picture/cpicture.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
-#include "raster/bitmap.h"
-#include "raster/tile_transfer.h"
-#include "raster/tile_view.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/tiles/tile_transfer.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

@@ -1,11 +1,11 @@
 // Pixels into and out of layers, for the clipboard, image import and export.
-// Each takes the arguments of the grid transfer it calls (raster/tile_transfer.h)
+// Each takes the arguments of the grid transfer it calls (raster/tiles/tile_transfer.h)
 // and does nothing for a CLayer that is not a Layer.
 #pragma once
 
-#include "base/dib.h"
-#include "raster/tile_mgr.h"
-#include "raster/tiles.h"
+#include "base/dib/dib.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tiles.h"
 
 namespace paint {
 

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "base/kvconfig.h"
+#include "base/settings/kvconfig.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/layer_node.h"
-#include "picture/new_layer_records.h"
+#include "picture/undo/new_layer_records.h"
 #include "picture/pic.h"
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 
 namespace paint {
 

@@ -5,10 +5,10 @@
 
 #include "picture/layer.h"
 #include "picture/layer_image.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
 #include "picture/vec_object.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

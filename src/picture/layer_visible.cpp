@@ -1,14 +1,14 @@
 // Visibility edits with the dress-up assist.
 #include <memory>
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "picture/kisekae_names.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
-#include "picture/pic_listener.h"
-#include "picture/plugin_notify.h"
+#include "picture/ports/pic_listener.h"
+#include "picture/ports/plugin_notify.h"
 #include "platform/core/errors.h"
 
 namespace paint {

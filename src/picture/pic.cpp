@@ -4,22 +4,22 @@
 #include <memory>
 
 #include "base/debug_log.h"
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "picture/anime_logger.h"
 #include "picture/layer.h"
 #include "picture/layer_node.h"
 #include "picture/layer_list.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "picture/trans_object.h"
-#include "picture/undo_data.h"
+#include "picture/undo/undo_data.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
-#include "raster/alpha_channel.h"
+#include "raster/tiles/alpha_channel.h"
 #include "picture/dib_cache.h"
 #include "picture/image_object.h"
-#include "raster/paper.h"
-#include "raster/services.h"
-#include "raster/tile_mgr.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_mgr.h"
 
 namespace paint {
 

@@ -12,7 +12,7 @@
 #include "picture/layer_edit.h"
 #include "picture/pic_tiles_info.h"
 #include "picture/ruler_set.h"
-#include "raster/tile.h"
+#include "raster/tiles/tile.h"
 
 namespace paint {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "base/dib.h"
-#include "picture/canvas_size_records.h"
+#include "base/dib/dib.h"
+#include "picture/undo/canvas_size_records.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
@@ -17,15 +17,15 @@
 #include "picture/layer_node.h"
 #include "picture/layer_tiles_info.h"
 #include "picture/pic.h"
-#include "picture/pic_listener.h"
-#include "picture/tile_exchange.h"
+#include "picture/ports/pic_listener.h"
+#include "picture/undo/tile_exchange.h"
 #include "platform/core/errors.h"
-#include "raster/alpha_channel.h"
-#include "raster/bitmap_shift.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/bitmap/bitmap_shift.h"
 #include "picture/dib_cache.h"
-#include "raster/paper.h"
-#include "raster/tile_paste.h"
-#include "raster/tile_view.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/tile_paste.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "picture/channel_records.h"
+#include "picture/undo/channel_records.h"
 #include "picture/pic.h"
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 #include "platform/core/errors.h"
-#include "raster/alpha_channel.h"
+#include "raster/tiles/alpha_channel.h"
 
 namespace paint {
 

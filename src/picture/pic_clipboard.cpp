@@ -11,16 +11,16 @@
 
 #include "picture/layer.h"
 #include "picture/layer_list.h"
-#include "picture/move_records.h"
+#include "picture/undo/move_records.h"
 #include "picture/pic.h"
-#include "picture/tile_exchange.h"
-#include "picture/undo_paint_data.h"
+#include "picture/undo/tile_exchange.h"
+#include "picture/undo/undo_paint_data.h"
 #include "platform/core/errors.h"
-#include "raster/bitmap_shift.h"
+#include "raster/bitmap/bitmap_shift.h"
 #include "picture/image_object.h"
-#include "raster/paper.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

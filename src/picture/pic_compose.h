@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster/tile.h"
+#include "raster/tiles/tile.h"
 
 namespace paint {
 

@@ -7,7 +7,7 @@
 #include "picture/layer_tiles_info.h"
 #include "picture/pic.h"
 #include "picture/image_object.h"
-#include "raster/paper.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "picture/pic.h"
-#include "picture/pic_listener.h"
-#include "picture/pic_path.h"
+#include "picture/ports/pic_listener.h"
+#include "picture/vector/pic_path.h"
 #include "platform/core/errors.h"
 
 namespace paint {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <memory>
 
-#include "picture/channel_records.h"
+#include "picture/undo/channel_records.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/undo_paint_data.h"
-#include "raster/bitmap_shift.h"
-#include "raster/paper.h"
-#include "raster/tile_view.h"
+#include "picture/undo/undo_paint_data.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

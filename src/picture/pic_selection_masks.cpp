@@ -4,23 +4,23 @@
 #include <cstring>
 #include <memory>
 
-#include "picture/alpha_save_record.h"
+#include "picture/undo/alpha_save_record.h"
 #include "picture/layer.h"
 #include "picture/layer_mask.h"
 #include "picture/layer_transfer.h"
 #include "picture/operation_guard.h"
-#include "picture/paint_env.h"
+#include "picture/ports/paint_env.h"
 #include "picture/pic.h"
 #include "picture/selection_masks.h"
-#include "picture/tile_exchange.h"
-#include "picture/undo_paint_data.h"
+#include "picture/undo/tile_exchange.h"
+#include "picture/undo/undo_paint_data.h"
 #include "platform/core/errors.h"
-#include "raster/alpha_channel.h"
-#include "raster/bitmap.h"
-#include "raster/bitmap_shift.h"
-#include "raster/paper.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "raster/tile_info.h"
+#include "raster/tiles/tile_info.h"
 
 namespace paint {
 

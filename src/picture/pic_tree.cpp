@@ -6,12 +6,12 @@
 #include "picture/layer_list.h"
 #include "picture/layer_node.h"
 #include "picture/layer_tree.h"
-#include "picture/new_layer_records.h"
+#include "picture/undo/new_layer_records.h"
 #include "picture/pic.h"
 #include "picture/pic_compose.h"
-#include "picture/pic_listener.h"
-#include "picture/plugin_notify.h"
-#include "raster/paper.h"
+#include "picture/ports/pic_listener.h"
+#include "picture/ports/plugin_notify.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 

@@ -5,16 +5,16 @@
 #include <utility>
 
 #include "base/services.h"
-#include "picture/cbrush_engine.h"
+#include "picture/ports/cbrush_engine.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
-#include "picture/undo_paint_data.h"
+#include "picture/undo/undo_paint_data.h"
 #include "picture/vec_object.h"
-#include "picture/vec_path.h"
-#include "picture/vec_records.h"
+#include "picture/vector/vec_path.h"
+#include "picture/undo/vec_records.h"
 #include "platform/core/errors.h"
 
 namespace paint {

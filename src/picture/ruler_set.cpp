@@ -1,6 +1,6 @@
 #include "picture/ruler_set.h"
 
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 
 namespace paint {
 

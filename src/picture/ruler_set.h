@@ -20,6 +20,7 @@ public:
   std::string definition;
 };
 
+// Filled in the program by the ruler list's Listener (panels/ruler/ruler_list.h).
 class RulerSetListener {
 public:
   virtual ~RulerSetListener() = default;

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "picture/stroke_brush.h"
+#include "picture/ports/stroke_brush.h"
 
 namespace paint {
 

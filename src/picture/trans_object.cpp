@@ -10,7 +10,7 @@
 #include "picture/layer_image.h"
 #include "picture/pic.h"
 #include "platform/core/errors.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

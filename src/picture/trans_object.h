@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "picture/vec_object.h"
-#include "raster/bitmap2.h"
-#include "raster/rotate_render.h"
+#include "raster/bitmap/bitmap2.h"
+#include "raster/bitmap/rotate_render.h"
 
 namespace paint {
 

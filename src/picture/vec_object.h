@@ -2,7 +2,7 @@
 // offset beneath the layer's paint (see LayerImage).
 #pragma once
 
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "picture/image_object.h"
 
 namespace paint {

@@ -4,7 +4,7 @@
 
 #include "plugin_host/plugin_interface.h"
 #include "raster/pixel_format.h"
-#include "raster/tile.h"
+#include "raster/tiles/tile.h"
 
 namespace paint {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 #include "platform/core/win_types.h"
 #include "plugin_host/plugin_interface.h"
 

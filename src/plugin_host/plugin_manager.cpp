@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/windows/plugin_panel_maker.h"
+#include "app/ports/plugin_panel_maker.h"
 #include "base/services.h"
 #include "picture/cpicture.h"
 #include "platform/core/command_line.h"
@@ -10,7 +10,7 @@
 #include "platform/core/paths.h"
 #include "plugin_host/kvp_root_widget.h"
 #include "plugin_host/plugin.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 
 namespace paint {
 

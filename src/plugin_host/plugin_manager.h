@@ -4,7 +4,7 @@
 // load order (panel library first).
 //
 // Senders below the host reach it through the notices of
-// picture/plugin_notify.h: the manager answers them through a c_plugin_events
+// picture/ports/plugin_notify.h: the manager answers them through a c_plugin_events
 // link in the services (add_plugin_events), which does nothing while no
 // manager exists. A fan-out may be re-entered by a host function that a
 // plug-in calls from inside an entry; the plug-in list never shrinks, so every
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/edition.h"
-#include "picture/plugin_notify.h"
+#include "picture/ports/plugin_notify.h"
 #include "plugin_host/plugin_interface.h"
 
 namespace paint {
@@ -100,7 +100,7 @@ private:
 NPluginManager* get_plugin_manager();
 // A manager exists and at least one of its plug-ins is loaded.
 bool is_plugin_loaded();
-// Puts the link that passes picture/plugin_notify.h's notices to the manager
+// Puts the link that passes picture/ports/plugin_notify.h's notices to the manager
 // into the services, unless one is there. The manager adds it itself when
 // services exist at its construction; an application that makes its services
 // later calls this.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/ids/cmd_ids.h"
-#include "base/text_helpers.h"
+#include "base/text/text_helpers.h"
 #include "platform/core/clock.h"
 #include "platform/core/debug.h"
 #include "platform/core/key_state.h"

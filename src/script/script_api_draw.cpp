@@ -9,11 +9,11 @@
 #include <cmath>
 
 #include "base/ids/cmd_ids.h"
-#include "base/param_registry.h"
-#include "brush/brush_engine.h"
-#include "brush/fill_textures.h"
+#include "base/settings/param_registry.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/fill/fill_textures.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "picture/pic_set_cmd.h"
 #include "script/script_api_adapters.h"
 #include "script/script_host.h"

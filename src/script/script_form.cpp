@@ -1,6 +1,6 @@
 #include "script/script_form.h"
 
-#include "app/message_box.h"
+#include "app/services/message_box.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/stdctrls.h"
 

@@ -5,7 +5,7 @@
 #include "base/ids/cmd_ids.h"
 #include "base/services.h"
 #include "commands/execute_command.h"
-#include "commands/script_link.h"
+#include "commands/ports/script_link.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "platform/core/string_list.h"

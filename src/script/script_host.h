@@ -24,7 +24,7 @@ void resume_script();
 void abort_script();
 
 // Adds the link the commands reach the host through
-// (commands/script_link.h); it answers from the host while one exists.
+// (commands/ports/script_link.h); it answers from the host while one exists.
 void add_script_link(c_services& services);
 
 namespace kas {

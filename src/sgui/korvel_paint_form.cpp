@@ -3,14 +3,14 @@
 #include <string>
 
 #include "base/edition.h"
-#include "base/layout_config.h"
-#include "base/param_registry.h"
+#include "base/settings/layout_config.h"
+#include "base/settings/param_registry.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/plugin_notify.h"
+#include "picture/ports/plugin_notify.h"
 #include "platform/gui/drop.h"
 #include "platform/gui/window.h"
-#include "sgui/main_menu_maker.h"
+#include "sgui/ports/main_menu_maker.h"
 #include "sgui/main_title.h"
 #include "sgui/main_window_messages.h"
 #include "sgui/pages/kv_pages.h"

@@ -28,7 +28,7 @@
 #pragma once
 
 #include "platform/gui/vcl/forms.h"
-#include "sgui/idle_handler.h"
+#include "sgui/ports/idle_handler.h"
 
 namespace paint {
 class CPicture;

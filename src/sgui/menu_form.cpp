@@ -1,10 +1,10 @@
 #include "sgui/menu_form.h"
 
 #include "base/edition.h"
-#include "base/layout_config.h"
+#include "base/settings/layout_config.h"
 #include "platform/gui/drop.h"
 #include "platform/gui/window.h"
-#include "sgui/main_menu_maker.h"
+#include "sgui/ports/main_menu_maker.h"
 #include "sgui/main_window_messages.h"
 #include "sgui/placement.h"
 #include "sgui/sgui_host.h"

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/gui/vcl/forms.h"
-#include "sgui/idle_handler.h"
+#include "sgui/ports/idle_handler.h"
 
 namespace paint {
 class c_config_file;

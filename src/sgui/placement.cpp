@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "base/config_file.h"
+#include "base/settings/config_file.h"
 #include "platform/gui/screen.h"
 #include "platform/gui/vcl/controls.h"
 

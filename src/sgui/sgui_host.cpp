@@ -3,7 +3,7 @@
 #include "base/services.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/app_message.h"
-#include "sgui/main_menu_maker.h"
+#include "sgui/ports/main_menu_maker.h"
 
 namespace paint {
 

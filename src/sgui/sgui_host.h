@@ -6,6 +6,9 @@
 // reaches them only through this interface, which the application implements
 // and adds to the services at start-up. Without it (tests, start-up, shut-down)
 // the calls do nothing, and a posted message is deleted unrun.
+//
+// Filled in the program by c_app_sgui_host (app/app_hosts.cpp), added by
+// publish_app (app/paint_app.cpp).
 #pragma once
 
 #include <cstddef>

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/edition.h"
-#include "base/file_names.h"
-#include "base/layout_config.h"
-#include "base/param_registry.h"
-#include "picture/mode_flags.h"
+#include "base/files/file_names.h"
+#include "base/settings/layout_config.h"
+#include "base/settings/param_registry.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/command_line.h"
 #include "platform/gui/vcl/dialogs.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/geometry.h"
-#include "base/param_registry.h"
-#include "base/text_helpers.h"
-#include "picture/cbrush_engine.h"
+#include "base/math/geometry.h"
+#include "base/settings/param_registry.h"
+#include "base/text/text_helpers.h"
+#include "picture/ports/cbrush_engine.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
-#include "tools/canvas_ui.h"
+#include "picture/vector/pic_path.h"
+#include "tools/ports/canvas_ui.h"
 
 namespace paint {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/path_point.h"
+#include "picture/vector/path_point.h"
 
 namespace paint {
 

@@ -6,7 +6,7 @@
 // outside a gesture forgets it. GUI thread only.
 #pragma once
 
-#include "base/point.h"
+#include "base/math/point.h"
 
 namespace paint {
 

@@ -1,6 +1,6 @@
 #include "tools/tool_cursor.h"
 
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "tools/tool_data.h"
 
 namespace paint {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tools/tool_ids.h"
-#include "tools/tool_options.h"
+#include "tools/ports/tool_options.h"
 
 class TPanel;
 

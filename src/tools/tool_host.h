@@ -2,6 +2,8 @@
 // the active picture (a binding may need its pending command or its current
 // layer) and the cursor of every view. The application adds one c_tool_host
 // to the services; without it there is no active picture and no view.
+// Filled in the program by c_app_tool_host (app/app_hosts.cpp), added by
+// publish_app (app/paint_app.cpp).
 #pragma once
 
 namespace paint {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/cpu_targets.h"
-#include "base/truncate.h"
+#include "base/math/truncate.h"
 #include "raster/pixel_format.h"
 #include "view/blit_kernels_forms.h"
 

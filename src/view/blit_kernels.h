@@ -23,8 +23,8 @@
 
 #include <cstdint>
 
-#include "base/dib.h"
-#include "raster/be_bitmap.h"
+#include "base/dib/dib.h"
+#include "raster/surface/be_bitmap.h"
 
 namespace paint {
 

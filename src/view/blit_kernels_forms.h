@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/cpu_targets.h"
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "raster/pixel_format.h"
 
 namespace paint::blit_forms {

@@ -8,16 +8,16 @@
 #include <new>
 #include <type_traits>
 
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_kernel.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_kernel.h"
 #include "picture/cpicture.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
-#include "raster/selection_ops.h"
-#include "raster/tile_view.h"
+#include "raster/surface/selection_ops.h"
+#include "raster/tiles/tile_view.h"
 #include "view/pic_view.h"
 
 namespace paint {

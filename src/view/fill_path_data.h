@@ -31,10 +31,10 @@
 #include <memory>
 #include <vector>
 
-#include "raster/bitmap.h"
-#include "raster/bitmap_shift.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/bitmap/bitmap_shift.h"
 #include "raster/pixel_format.h"
-#include "raster/tiles.h"
+#include "raster/tiles/tiles.h"
 
 namespace paint {
 

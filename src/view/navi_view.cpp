@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/geometry.h"
-#include "base/param_registry.h"
-#include "base/truncate.h"
+#include "base/math/geometry.h"
+#include "base/settings/param_registry.h"
+#include "base/math/truncate.h"
 #include "picture/cpicture.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/vcl/controls.h"

@@ -3,7 +3,7 @@
 // frame), and mouse drags that move, re-centre, zoom and rotate the main view.
 #pragma once
 
-#include "base/point.h"
+#include "base/math/point.h"
 #include "view/pic_view.h"
 
 namespace paint {

@@ -6,7 +6,7 @@
 
 #include "base/services.h"
 #include "picture/cpicture.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "platform/gui/vcl/controls.h"
 #include "view/view_host.h"
 

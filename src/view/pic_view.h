@@ -15,11 +15,11 @@
 #include <memory>
 #include <vector>
 
-#include "base/dib.h"
-#include "base/point.h"
+#include "base/dib/dib.h"
+#include "base/math/point.h"
 #include "platform/core/gdi.h"
-#include "picture/pic_listener.h"
-#include "tools/canvas_ui.h"
+#include "picture/ports/pic_listener.h"
+#include "tools/ports/canvas_ui.h"
 
 class TCanvas;
 class TControl;

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "base/debug_log.h"
-#include "base/param_registry.h"
-#include "base/truncate.h"
+#include "base/settings/param_registry.h"
+#include "base/math/truncate.h"
 #include "picture/cpicture.h"
-#include "raster/bitmap.h"
-#include "raster/bitmap_shift.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/bitmap/bitmap_shift.h"
 #include "raster/op_kind.h"
 #include "view/blit_kernels.h"
 #include "view/pic_view.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "view/pic_view.h"
 
 namespace paint {

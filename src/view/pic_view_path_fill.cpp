@@ -1,8 +1,8 @@
 #include <exception>
 
-#include "brush/brush_engine.h"
+#include "brush/engine/brush_engine.h"
 #include "picture/cpicture.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "view/fill_path_data.h"
 #include "view/pic_view.h"
 

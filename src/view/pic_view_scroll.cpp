@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/truncate.h"
+#include "base/math/truncate.h"
 #include "picture/cpicture.h"
 #include "platform/gui/region.h"
 #include "platform/gui/vcl/controls.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include "base/truncate.h"
-#include "raster/bitmap.h"
-#include "raster/bitmap_shift.h"
+#include "base/math/truncate.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/bitmap/bitmap_shift.h"
 #include "view/blit_kernels.h"
 
 namespace paint {

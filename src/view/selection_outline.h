@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 
 namespace paint {
 

@@ -3,6 +3,8 @@
 // view, and knows which views are still open. It implements c_view_host and
 // adds it to the services at start-up; without it (tests, start-up, shut-down)
 // a view's transform changes reach nobody.
+// Filled in the program by c_app_view_host (app/app_hosts.cpp), added by
+// publish_app (app/paint_app.cpp).
 #pragma once
 
 namespace paint {

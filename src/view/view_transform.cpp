@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/truncate.h"
-#include "base/geometry.h"
+#include "base/math/truncate.h"
+#include "base/math/geometry.h"
 #include "picture/cpicture.h"
 #include "platform/core/clock.h"
 #include "platform/gui/input.h"

@@ -3,7 +3,7 @@
 // start-up; the symmetry and mirror-axis guides still answer "no view".
 #pragma once
 
-#include "picture/view_values.h"
+#include "picture/ports/view_values.h"
 
 namespace paint {
 

@@ -17,7 +17,7 @@
 #include "../support/test_util.h"
 #include "app/main_form.h"
 #include "app/paint_app.h"
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "base/services.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
@@ -30,7 +30,7 @@
 #include "platform/gui/vcl/draw_helpers.h"
 #include "platform/gui/vcl/forms.h"
 #include "picture/image_object.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 
 namespace {
 

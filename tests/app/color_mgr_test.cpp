@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/color_mgr.h"
+#include "app/services/color_mgr.h"
 #include "base/services.h"
-#include "base/tool_params.h"
-#include "picture/plugin_notify.h"
+#include "base/settings/tool_params.h"
+#include "picture/ports/plugin_notify.h"
 #include "platform/gui/vcl/graphics.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "../support/test_util.h"
-#include "app/document_save.h"
-#include "app/file_dialog_filters.h"
+#include "app/documents/document_save.h"
+#include "app/documents/file_dialog_filters.h"
 #include "app/paint_app.h"
-#include "base/kvconfig.h"
+#include "base/settings/kvconfig.h"
 #include "base/services.h"
-#include "base/stream.h"
-#include "base/string_list.h"
-#include "base/tool_params.h"
+#include "base/files/stream.h"
+#include "base/text/string_list.h"
+#include "base/settings/tool_params.h"
 #include "formats/apd.h"
 #include "formats/image_import.h"
 #include "formats/kvi.h"
@@ -27,8 +27,8 @@
 #include "platform/core/streams.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
-#include "raster/services.h"
-#include "raster/tile_mgr.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_mgr.h"
 #include "sgui/dialogs/file_dialogs.h"
 
 namespace {

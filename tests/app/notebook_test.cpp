@@ -11,12 +11,12 @@
 #include "../support/test_util.h"
 #include "app/app_impl.h"
 #include "app/app_access.h"
-#include "app/notebook.h"
+#include "app/documents/notebook.h"
 #include "app/paint_app.h"
 #include "app/pictures.h"
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "base/services.h"
-#include "base/tool_params.h"
+#include "base/settings/tool_params.h"
 #include "commands/handlers/command_ui.h"
 #include "codec/cx_image.h"
 #include "picture/layer.h"
@@ -24,7 +24,7 @@
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 
 namespace {
 

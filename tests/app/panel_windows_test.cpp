@@ -10,17 +10,17 @@
 
 #include "../support/test_util.h"
 #include "app/paint_app.h"
-#include "app/windows/plugin_panel_maker.h"
+#include "app/ports/plugin_panel_maker.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
-#include "base/layout_config.h"
+#include "base/settings/layout_config.h"
 #include "base/services.h"
-#include "base/tool_params.h"
+#include "base/settings/tool_params.h"
 #include "../formats/doc_fixture.h"
 #include "formats/psd_form.h"
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/input.h"
 #include "platform/gui/vcl/forms.h"
@@ -29,7 +29,7 @@
 #include "support/source_tree.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
-#include "tools/tool_options.h"
+#include "tools/ports/tool_options.h"
 
 // The platform's own entry for the window system's activation change (the
 // GUI layer keeps it internal; the test plays the window system).

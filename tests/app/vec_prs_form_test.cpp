@@ -5,8 +5,8 @@
 
 #include "../panels/app_fixture.h"
 #include "app/windows/vec_prs_form.h"
-#include "picture/pen_points.h"
-#include "picture/vec_path.h"
+#include "picture/vector/pen_points.h"
+#include "picture/vector/vec_path.h"
 
 namespace {
 

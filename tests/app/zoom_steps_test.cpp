@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "../support/test_util.h"
-#include "app/zoom_steps.h"
-#include "base/string_list.h"
+#include "app/services/zoom_steps.h"
+#include "base/text/string_list.h"
 #include "platform/core/errors.h"
 #include "platform/core/test_hooks.h"
 

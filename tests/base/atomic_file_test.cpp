@@ -6,8 +6,8 @@
 #include <string>
 
 #include "../support/test_util.h"
-#include "base/atomic_file.h"
-#include "base/stream.h"
+#include "base/files/atomic_file.h"
+#include "base/files/stream.h"
 #include "platform/core/errors.h"
 
 using namespace paint;

@@ -1,4 +1,4 @@
-#include "base/config_file.h"
+#include "base/settings/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "../support/test_util.h"
 #include "base/services.h"
-#include "base/stream.h"
-#include "base/tool_params.h"
+#include "base/files/stream.h"
+#include "base/settings/tool_params.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
 

@@ -1,10 +1,10 @@
-#include "base/dib.h"
+#include "base/dib/dib.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "base/dib_draw.h"
+#include "base/dib/dib_draw.h"
 #include "platform/core/errors.h"
 
 using namespace paint;

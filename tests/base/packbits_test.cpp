@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "base/stream.h"
+#include "base/files/stream.h"
 #include "platform/core/errors.h"
 #include "../support/test_util.h"
 

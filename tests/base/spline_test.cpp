@@ -1,4 +1,4 @@
-#include "base/spline.h"
+#include "base/math/spline.h"
 
 #include <gtest/gtest.h>
 

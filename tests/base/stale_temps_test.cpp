@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../support/test_util.h"
-#include "base/stale_temps.h"
-#include "base/stream.h"
-#include "base/write_stream_temp.h"
+#include "base/files/stale_temps.h"
+#include "base/files/stream.h"
+#include "base/files/write_stream_temp.h"
 
 using namespace paint;
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "base/string_list.h"
+#include "base/text/string_list.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "base/debug_log.h"
-#include "base/file_names.h"
-#include "base/text_helpers.h"
+#include "base/files/file_names.h"
+#include "base/text/text_helpers.h"
 #include "platform/core/errors.h"
 #include "platform/core/legacy_text.h"
 

@@ -4,11 +4,11 @@
 #include <limits>
 #include <stdexcept>
 
-#include "base/color.h"
-#include "base/minmax.h"
-#include "base/point.h"
+#include "base/math/color.h"
+#include "base/math/minmax.h"
+#include "base/math/point.h"
 #include "base/ptrvector.h"
-#include "base/truncate.h"
+#include "base/math/truncate.h"
 
 using namespace paint;
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "../support/test_util.h"
-#include "base/stream.h"
-#include "base/write_stream_temp.h"
+#include "base/files/stream.h"
+#include "base/files/write_stream_temp.h"
 #include "platform/core/errors.h"
 #include "platform/core/test_hooks.h"
 

@@ -10,18 +10,18 @@
 
 #include "base/services.h"
 #include "base/task_mgr.h"
-#include "brush/brush.h"
-#include "brush/brush_data.h"
-#include "brush/brush_host.h"
-#include "brush/brush_kernels.h"
-#include "brush/brush_tip.h"
-#include "brush/bt_normal.h"
-#include "brush/kernel_row.h"
-#include "brush/pressure_tables.h"
+#include "brush/record/brush.h"
+#include "brush/types/brush_data.h"
+#include "brush/types/brush_host.h"
+#include "brush/kernels/brush_kernels.h"
+#include "brush/tips/brush_tip.h"
+#include "brush/types/bt_normal.h"
+#include "brush/kernels/kernel_row.h"
+#include "brush/engine/pressure_tables.h"
 #include "platform/core/errors.h"
 #include "platform/core/test_hooks.h"
-#include "raster/paper.h"
-#include "raster/services.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/services.h"
 
 namespace paint {
 namespace {

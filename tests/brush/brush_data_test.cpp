@@ -5,17 +5,17 @@
 #include <memory>
 
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_data.h"
-#include "brush/brush_host.h"
-#include "brush/brush_tip.h"
-#include "brush/kernel_row.h"
-#include "brush/texture_bitmap.h"
+#include "brush/record/brush.h"
+#include "brush/types/brush_data.h"
+#include "brush/types/brush_host.h"
+#include "brush/tips/brush_tip.h"
+#include "brush/kernels/kernel_row.h"
+#include "brush/tips/texture_bitmap.h"
 #include "picture/pic.h"
-#include "raster/bitmap.h"
-#include "raster/bitmap_shift.h"
-#include "raster/paper.h"
-#include "raster/services.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/services.h"
 
 using namespace paint;
 

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/dib.h"
-#include "brush/brush.h"
-#include "brush/brush_mgr.h"
-#include "brush/brush_tip.h"
-#include "brush/texture_bitmap.h"
+#include "base/dib/dib.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/tips/brush_tip.h"
+#include "brush/tips/texture_bitmap.h"
 #include "brush_test_util.h"
 #include "codec/cx_image.h"
-#include "raster/bitmap.h"
+#include "raster/bitmap/bitmap.h"
 #include "support/source_tree.h"
 
 namespace paint {

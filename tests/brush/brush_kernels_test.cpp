@@ -14,12 +14,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "base/color.h"
+#include "base/math/color.h"
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_kernels.h"
-#include "brush/color_mgr.h"
-#include "brush/stroke_stamps.h"
+#include "brush/record/brush.h"
+#include "brush/kernels/brush_kernels.h"
+#include "brush/ports/color_mgr.h"
+#include "brush/kernels/stroke_stamps.h"
 
 using namespace paint;
 

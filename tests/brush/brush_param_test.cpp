@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "brush/brush.h"
-#include "brush/brush_kernel.h"
-#include "brush/brush_mgr.h"
-#include "brush/brush_param.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_kernel.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/record/brush_param.h"
 #include "brush_test_util.h"
 #include "base/services.h"
-#include "picture/plugin_notify.h"
+#include "picture/ports/plugin_notify.h"
 #include "platform/core/debug.h"
 
 namespace paint {

@@ -10,18 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "base/color.h"
+#include "base/math/color.h"
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
 #include "brush/brush_settings.h"
-#include "brush/color_mgr.h"
+#include "brush/ports/color_mgr.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 #include "platform/core/test_hooks.h"
 
 namespace paint::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "brush/brush_mgr.h"
-#include "brush/brush_text.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/record/brush_text.h"
 #include "brush_test_util.h"
 
 namespace paint {

@@ -8,9 +8,9 @@
 #include <tuple>
 #include <vector>
 
-#include "base/dib.h"
-#include "brush/brush_tip.h"
-#include "brush/brush_tip_factory.h"
+#include "base/dib/dib.h"
+#include "brush/tips/brush_tip.h"
+#include "brush/tips/brush_tip_factory.h"
 #include "brush_test_util.h"
 #include "platform/core/debug.h"
 

@@ -10,15 +10,15 @@
 #include <random>
 #include <vector>
 
-#include "brush/brush.h"
-#include "brush/brush_host.h"
-#include "brush/brush_kernels.h"
-#include "brush/brush_type.h"
-#include "brush/kernel_row.h"
-#include "brush/stroke_math.h"
+#include "brush/record/brush.h"
+#include "brush/types/brush_host.h"
+#include "brush/kernels/brush_kernels.h"
+#include "brush/types/brush_type.h"
+#include "brush/kernels/kernel_row.h"
+#include "brush/types/stroke_math.h"
 #include "base/services.h"
-#include "picture/view_values.h"
-#include "raster/paper.h"
+#include "picture/ports/view_values.h"
+#include "raster/surface/paper.h"
 #include "bt_spy_host.h"
 
 using namespace paint;

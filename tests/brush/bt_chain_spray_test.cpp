@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/services.h"
-#include "brush/brush_engine.h"
-#include "brush/bt_a1.h"
-#include "brush/bt_p4.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/types/bt_a1.h"
+#include "brush/types/bt_p4.h"
 #include "brush_test_util.h"
-#include "picture/view_values.h"
+#include "picture/ports/view_values.h"
 
 namespace paint {
 namespace {

@@ -8,24 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
-#include "brush/brush_text.h"
-#include "brush/brush_tip.h"
-#include "brush/bt_letter.h"
-#include "brush/bt_s1.h"
-#include "brush/color_mgr.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/record/brush_text.h"
+#include "brush/tips/brush_tip.h"
+#include "brush/types/bt_letter.h"
+#include "brush/types/bt_s1.h"
+#include "brush/ports/color_mgr.h"
 #include "brush_test_util.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/font_raster.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 namespace {

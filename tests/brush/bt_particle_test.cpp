@@ -10,22 +10,22 @@
 #include <vector>
 
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
-#include "brush/bt_particle.h"
-#include "brush/bt_sketch.h"
-#include "brush/color_mgr.h"
-#include "brush/kernel_row.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/types/bt_particle.h"
+#include "brush/types/bt_sketch.h"
+#include "brush/ports/color_mgr.h"
+#include "brush/kernels/kernel_row.h"
 #include "brush_test_util.h"
 #include "bt_spy_host.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/undo_paint_data.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "picture/undo/undo_paint_data.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 namespace {

@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
-#include "brush/bt_sketch.h"
-#include "brush/color_mgr.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/types/bt_sketch.h"
+#include "brush/ports/color_mgr.h"
 #include "brush_test_util.h"
 #include "bt_spy_host.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 namespace {

@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "brush/brush.h"
-#include "brush/brush_host.h"
-#include "brush/brush_kernels.h"
-#include "brush/brush_type.h"
-#include "brush/kernel_row.h"
-#include "raster/paper.h"
+#include "brush/record/brush.h"
+#include "brush/types/brush_host.h"
+#include "brush/kernels/brush_kernels.h"
+#include "brush/types/brush_type.h"
+#include "brush/kernels/kernel_row.h"
+#include "raster/surface/paper.h"
 
 namespace paint::test {
 

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "base/services.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
-#include "base/tool_params.h"
-#include "brush/fill_options.h"
-#include "brush/fill_region.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
+#include "base/settings/tool_params.h"
+#include "brush/fill/fill_options.h"
+#include "brush/fill/fill_region.h"
 
 using namespace paint;
 

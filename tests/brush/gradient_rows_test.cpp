@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "brush/gradient_rows.h"
+#include "brush/fill/gradient_rows.h"
 
 using namespace paint;
 

@@ -10,15 +10,15 @@
 #include <set>
 #include <vector>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "base/task_mgr.h"
-#include "brush/paint_readiness.h"
+#include "brush/engine/paint_readiness.h"
 #include "brush_test_util.h"
 #include "platform/core/kv_alloc.h"
-#include "raster/be_bitmap.h"
-#include "raster/paper.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/surface/be_bitmap.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 namespace {

@@ -9,16 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include "brush/brush_kernel.h"
-#include "brush/seed_fill.h"
-#include "brush/seed_fill_walls.h"
+#include "brush/record/brush_kernel.h"
+#include "brush/fill/seed_fill.h"
+#include "brush/fill/seed_fill_walls.h"
 #include "brush_test_util.h"
 #include "picture/layer_image.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/vec_object.h"
-#include "picture/vec_path.h"
+#include "picture/vector/vec_path.h"
 #include "raster/pixel_format.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 namespace {

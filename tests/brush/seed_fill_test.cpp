@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "brush/seed_fill.h"
+#include "brush/fill/seed_fill.h"
 #include "platform/core/errors.h"
 
 using namespace paint;

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "base/services.h"
-#include "brush/seed_fill_walls.h"
+#include "brush/fill/seed_fill_walls.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
-#include "raster/alpha_channel.h"
-#include "raster/services.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 namespace {

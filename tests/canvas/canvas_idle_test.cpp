@@ -6,9 +6,9 @@
 #include <cstring>
 #include <numbers>
 
-#include "base/kvconfig.h"
+#include "base/settings/kvconfig.h"
 #include "picture/layer_mask.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/core/library.h"
 #include "canvas/game_pad.h"
 #include "canvas/screen_pick.h"

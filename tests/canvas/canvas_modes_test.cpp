@@ -4,7 +4,7 @@
 #include "canvas_test_util.h"
 
 #include "brush/brush_settings.h"
-#include "picture/view_values.h"
+#include "picture/ports/view_values.h"
 #include "sgui/widgets/slider2.h"
 #include "canvas/canvas_view_values.h"
 #include "view/sub_view.h"

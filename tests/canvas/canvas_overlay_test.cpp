@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "canvas/tools/command.h"
 #include "canvas/tools/koma_guide.h"
 #include "canvas/tools/m_bezier.h"

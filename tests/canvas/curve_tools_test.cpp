@@ -9,15 +9,15 @@
 #include <limits>
 #include <vector>
 
-#include "brush/brush_engine_source.h"
-#include "brush/bt_normal.h"
+#include "brush/engine/brush_engine_source.h"
+#include "brush/types/bt_normal.h"
 #include "picture/layer_image.h"
-#include "picture/pen_points.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pen_points.h"
+#include "picture/vector/pic_path.h"
 #include "picture/vec_object.h"
-#include "picture/vec_path.h"
-#include "base/dib.h"
-#include "raster/paper.h"
+#include "picture/vector/vec_path.h"
+#include "base/dib/dib.h"
+#include "raster/surface/paper.h"
 #include "canvas/tools/m_bezier.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/controls.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "picture/undo_data.h"
-#include "picture/undo_paint_data.h"
+#include "picture/undo/undo_data.h"
+#include "picture/undo/undo_paint_data.h"
 #include "platform/core/wintab.h"
 #include "canvas/tools/timer.h"
 #include "tools/trace/conv_vec.h"

@@ -8,9 +8,9 @@
 #include "../picture/picture_fixture.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "raster/services.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace kvtest {
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "brush/brush_param.h"
+#include "brush/record/brush_param.h"
 #include "picture/layer_image.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "picture/vec_object.h"
 #include "picture/image_object.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_view.h"
 #include "sgui/sgui_host.h"
 #include "canvas/tools/koma_guide.h"
 #include "platform/core/key_state.h"

@@ -9,17 +9,17 @@
 #include <memory>
 #include <random>
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "base/services.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
-#include "raster/services.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 #include "canvas/transform/modal_form.h"
 
 namespace {

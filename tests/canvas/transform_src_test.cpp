@@ -8,7 +8,7 @@
 #include "../picture/undo_fixture.h"
 #include "layer_bytes.h"
 #include "picture/image_object.h"
-#include "raster/paper.h"
+#include "raster/surface/paper.h"
 #include "canvas/transform/transform_src.h"
 
 namespace paint {

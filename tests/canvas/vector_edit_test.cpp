@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "brush/brush_engine_source.h"
-#include "picture/pen_points.h"
-#include "picture/undo_data.h"
-#include "picture/vec_path.h"
+#include "brush/engine/brush_engine_source.h"
+#include "picture/vector/pen_points.h"
+#include "picture/undo/undo_data.h"
+#include "picture/vector/vec_path.h"
 #include "platform/core/test_hooks.h"
 #include "tools/vec/vec_path_geometry.h"
 #include "canvas/canvas_vector.h"

@@ -11,7 +11,7 @@
 #include "commands/execute_command.h"
 #include "handler_fixture.h"
 #include "picture/layer_tree.h"
-#include "raster/alpha_channel.h"
+#include "raster/tiles/alpha_channel.h"
 
 namespace paint {
 // The picture tests' snapshot of every layer's pixels, masks and the selection.

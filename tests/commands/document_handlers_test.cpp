@@ -6,9 +6,9 @@
 #include "commands/group_handlers.h"
 #include "commands/handlers/channel_target.h"
 #include "handler_fixture.h"
-#include "picture/pic_path.h"
-#include "raster/bitmap_shift.h"
-#include "raster/alpha_channel.h"
+#include "picture/vector/pic_path.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/tiles/alpha_channel.h"
 #include "view/pic_view.h"
 
 namespace kvtest {

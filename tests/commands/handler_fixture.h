@@ -13,7 +13,7 @@
 
 #include "../support/test_util.h"
 #include "app/app_access.h"
-#include "app/canvas_link.h"
+#include "app/views/canvas_link.h"
 #include "app/paint_app.h"
 #include "base/services.h"
 #include "commands/config.h"
@@ -24,8 +24,8 @@
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
-#include "raster/bitmap_shift.h"
-#include "raster/services.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/tiles/services.h"
 
 namespace kvtest {
 

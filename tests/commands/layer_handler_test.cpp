@@ -1,21 +1,21 @@
 // The layer handler and the layer routines it shares with the command
 // objects: neighbour searches over folders, moving, clipping, constant-colour
 // layers, vector layers, the mask commands, drying and mask painting.
-#include "app/color_mgr.h"
-#include "app/vector_layer.h"
-#include "brush/brush_engine.h"
-#include "brush/bt_sketch.h"
+#include "app/services/color_mgr.h"
+#include "app/documents/vector_layer.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/types/bt_sketch.h"
 #include "commands/execute_command.h"
 #include "commands/handlers/layer_routines.h"
 #include "../picture/picture_fixture.h"
 #include "handler_fixture.h"
 #include "picture/layer_image.h"
 #include "picture/layer_mask.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/layer_tree.h"
-#include "picture/plugin_notify.h"
-#include "raster/blend_key.h"
-#include "raster/tile_view.h"
+#include "picture/ports/plugin_notify.h"
+#include "raster/blend/blend_key.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 // The picture tests' pixel writer.

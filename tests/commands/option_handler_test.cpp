@@ -1,14 +1,14 @@
 // The option handler and the sample brushes: what each option id needs, the
 // settings and brush parameters it sets, the division and stamp modes, the
 // crop to one division, brush files and brush text on the clipboard.
-#include "app/brush_size_steps.h"
-#include "app/color_mgr.h"
-#include "base/string_list.h"
-#include "base/param_registry.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
-#include "brush/brush_settings_text.h"
+#include "app/services/brush_size_steps.h"
+#include "app/services/color_mgr.h"
+#include "base/text/string_list.h"
+#include "base/settings/param_registry.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/record/brush_settings_text.h"
 #include "commands/execute_command.h"
 #include "commands/group_handlers.h"
 #include "commands/handlers/option_modes.h"

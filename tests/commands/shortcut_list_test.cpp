@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../support/test_util.h"
-#include "base/string_list.h"
+#include "base/text/string_list.h"
 #include "commands/cmd_info_list.h"
 #include "commands/shortcut.h"
 #include "commands/shortcut_list.h"

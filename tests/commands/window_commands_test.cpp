@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/test_util.h"
-#include "app/key_form.h"
+#include "app/keys/key_form.h"
 #include "app/paint_app.h"
 #include "base/services.h"
 #include "commands/config.h"

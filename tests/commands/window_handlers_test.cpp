@@ -5,7 +5,7 @@
 
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "commands/execute_command.h"
 #include "tools/brush_shape_text.h"
 #include "handler_fixture.h"

@@ -20,7 +20,7 @@
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
-#include "brush/color_mgr.h"
+#include "brush/ports/color_mgr.h"
 #include "commands/execute_command.h"
 #include "panels/color/color_sliders.h"
 #include "picture/pic.h"

@@ -13,7 +13,7 @@
 #include "formats/apd.h"
 #include "picture/blend_funcs.h"
 #include "picture/layer_edit.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic_compose.h"
 #include "platform/core/errors.h"
 

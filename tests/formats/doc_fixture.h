@@ -9,21 +9,21 @@
 #include <memory>
 #include <string>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "base/services.h"
-#include "base/stream.h"
+#include "base/files/stream.h"
 #include "picture/blend_funcs.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/streams.h"
-#include "raster/alpha_channel.h"
-#include "raster/blend_func_data.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/blend/blend_func_data.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 
 namespace doctest {
 

@@ -18,7 +18,7 @@
 #include "formats/image_export.h"
 #include "formats/image_import.h"
 #include "picture/blend_funcs.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 
 using namespace paint;
 using namespace doctest;

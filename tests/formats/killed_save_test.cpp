@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "../support/test_util.h"
-#include "base/stream.h"
-#include "base/write_stream_temp.h"
+#include "base/files/stream.h"
+#include "base/files/write_stream_temp.h"
 #include "doc_fixture.h"
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"

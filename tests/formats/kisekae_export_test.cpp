@@ -9,10 +9,10 @@
 
 #include "../picture/picture_fixture.h"
 #include "../support/test_util.h"
-#include "base/string_list.h"
+#include "base/text/string_list.h"
 #include "codec/cx_image.h"
 #include "formats/kisekae_export.h"
-#include "picture/undo_settings.h"
+#include "picture/undo/undo_settings.h"
 #include "platform/core/errors.h"
 #include "platform/core/random.h"
 #include "platform/core/test_hooks.h"

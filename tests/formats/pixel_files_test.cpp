@@ -19,7 +19,7 @@
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
 #include "picture/blend_funcs.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "psd_emitter.h"
 
 using namespace paint;

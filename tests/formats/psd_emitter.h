@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/stream.h"
+#include "base/files/stream.h"
 #include "platform/core/streams.h"
 
 namespace psdtest {

@@ -20,13 +20,13 @@
 #include "formats/psd_saver.h"
 #include "picture/layer_mask.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "picture/pic_compose.h"
 #include "platform/core/errors.h"
 #include "psd_emitter.h"
-#include "raster/services.h"
-#include "raster/tile.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile.h"
 #include "support/source_tree.h"
 
 using namespace paint;

@@ -13,21 +13,21 @@
 #include <memory>
 #include <string>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "base/services.h"
 #include "formats/psd_loader.h"
 #include "picture/layer_image.h"
 #include "picture/layer_mask.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "picture/pic_compose.h"
 #include "platform/core/errors.h"
 #include "platform/core/debug.h"
 #include "../support/test_util.h"
 #include "psd_emitter.h"
-#include "raster/alpha_channel.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 #include "support/source_tree.h"
 
 using namespace paint;

@@ -17,7 +17,7 @@
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
 #include "picture/blend_funcs.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic_compose.h"
 #include "platform/core/errors.h"
 #include "../support/test_util.h"

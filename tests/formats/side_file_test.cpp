@@ -14,7 +14,7 @@
 #include "message_log_ui.h"
 #include "formats/psd_form.h"
 #include "formats/side_file.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/ruler_set.h"
 
 using namespace paint;

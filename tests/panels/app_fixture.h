@@ -10,15 +10,15 @@
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/forms.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 
 namespace kvtest {
 

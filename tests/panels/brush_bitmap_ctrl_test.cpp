@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "brush/brush.h"
-#include "brush/brush_mgr.h"
-#include "brush/brush_tip.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/tips/brush_tip.h"
 #include "panels/brush/brush_bitmap_ctrl.h"
 #include "sgui/widgets/menu_list.h"
 

@@ -12,15 +12,15 @@
 
 #include "../platform/gui/vcl/vcl_test_util.h"
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_mgr.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_mgr.h"
 #include "brush/brush_settings.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/core/key_state.h"
 #include "platform/core/test_hooks.h"
 #include "sgui/panel2.h"
 #include "sgui/sgui_host.h"
-#include "tools/canvas_ui.h"
+#include "tools/ports/canvas_ui.h"
 
 namespace kvtest {
 

@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_mgr.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_mgr.h"
 #include "panels/brush/brush_param_control.h"
 #include "panels/brush/brush_spline_ctrl.h"
 #include "panels/brush/s_brush_check_box.h"
 #include "panels/brush/s_brush_slider.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/h2_ctrl.h"

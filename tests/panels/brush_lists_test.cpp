@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "brush_ctrl_fixture.h"
 #include "panels/brush/brush_menu_list.h"
 #include "panels/widgets/brush_list_rows.h"

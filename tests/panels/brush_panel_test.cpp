@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/windows/tool_form.h"
-#include "base/tool_params.h"
-#include "brush/texture_bitmap.h"
+#include "base/settings/tool_params.h"
+#include "brush/tips/texture_bitmap.h"
 #include "brush_ctrl_fixture.h"
 #include "panels/brush/brush_ctrl1_object.h"
 #include "panels/brush/brush_slider.h"

@@ -9,11 +9,11 @@
 #include <numbers>
 
 #include "base/services.h"
-#include "brush/brush.h"
+#include "brush/record/brush.h"
 #include "brush/brush_settings.h"
 #include "panels/brush/brush_param_meta.h"
 #include "panels/brush/s_slider.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "app/color_mgr.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "app/services/color_mgr.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
-#include "base/tool_params.h"
-#include "base/ui_config.h"
-#include "brush/brush.h"
-#include "brush/brush_mgr.h"
+#include "base/settings/tool_params.h"
+#include "base/settings/ui_config.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_mgr.h"
 #include "brush/brush_settings.h"
 #include "demo_run.h"
 #include "panels/brush/bitmap_selects.h"

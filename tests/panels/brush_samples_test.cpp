@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/color_mgr.h"
-#include "brush/brush_settings_text.h"
-#include "brush/brush_text.h"
-#include "brush/brush_tip.h"
-#include "brush/texture_bitmap.h"
+#include "app/services/color_mgr.h"
+#include "brush/record/brush_settings_text.h"
+#include "brush/record/brush_text.h"
+#include "brush/tips/brush_tip.h"
+#include "brush/tips/texture_bitmap.h"
 #include "brush_ctrl_fixture.h"
 #include "panels/widgets/brush_list_rows.h"
 #include "panels/widgets/brush_presets.h"

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "app/color_mgr.h"
-#include "base/config_file.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "app/services/color_mgr.h"
+#include "base/settings/config_file.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
-#include "base/tool_params.h"
-#include "base/ui_config.h"
+#include "base/settings/tool_params.h"
+#include "base/settings/ui_config.h"
 #include "demo_run.h"
 #include "panels/builders/brush_panel_objects.h"
 #include "panels/builders/color_ctrl_object_base.h"

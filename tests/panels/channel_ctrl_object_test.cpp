@@ -8,7 +8,7 @@
 #include "panels/channel/channel_ctrl1_object.h"
 #include "panels/channel/channel_ctrls.h"
 #include "platform/gui/vcl/stdctrls.h"
-#include "raster/alpha_channel.h"
+#include "raster/tiles/alpha_channel.h"
 
 namespace {
 

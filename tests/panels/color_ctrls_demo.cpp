@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/color_mgr.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "app/services/color_mgr.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
-#include "base/tool_params.h"
-#include "base/ui_config.h"
+#include "base/settings/tool_params.h"
+#include "base/settings/ui_config.h"
 #include "demo_run.h"
 #include "panels/color/color_ctrl_object.h"
 #include "panels/tool_option_objects.h"

@@ -10,13 +10,13 @@
 #include <fstream>
 #include <memory>
 
-#include "app/color_mgr.h"
-#include "base/config_file.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "app/services/color_mgr.h"
+#include "base/settings/config_file.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
-#include "base/tool_params.h"
-#include "base/ui_config.h"
+#include "base/settings/tool_params.h"
+#include "base/settings/ui_config.h"
 #include "demo_run.h"
 #include "panels/color/color_sliders.h"
 #include "panels/color/swatch.h"

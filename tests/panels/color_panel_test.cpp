@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "app/color_mgr.h"
+#include "app/services/color_mgr.h"
 #include "app/windows/tool_form.h"
-#include "base/param_table.h"
+#include "base/settings/param_table.h"
 #include "panel_fixture.h"
 #include "panels/color/color_ctrl_object.h"
 #include "panels/color/color_sliders.h"

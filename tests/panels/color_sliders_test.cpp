@@ -3,7 +3,7 @@
 // destroyed row no longer hears the manager.
 #include <gtest/gtest.h>
 
-#include "app/color_mgr.h"
+#include "app/services/color_mgr.h"
 #include "panel_fixture.h"
 #include "panels/color/color_sliders.h"
 

@@ -13,7 +13,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/app_message.h"
 #include "sgui/graphic_control2.h"
-#include "sgui/idle_handler.h"
+#include "sgui/ports/idle_handler.h"
 #include "sgui/sgui_host.h"
 #include "sgui/win_control2.h"
 

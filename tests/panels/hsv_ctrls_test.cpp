@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "app/color_mgr.h"
-#include "base/param_table.h"
-#include "base/ui_config.h"
+#include "app/services/color_mgr.h"
+#include "base/settings/param_table.h"
+#include "base/settings/ui_config.h"
 #include "commands/execute_command.h"
 #include "tools/key_state.h"
 #include "panel_fixture.h"

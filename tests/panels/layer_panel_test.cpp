@@ -8,7 +8,7 @@
 #include "panels/layer_panel.h"
 #include "picture/blend_funcs.h"
 #include "picture/layer_edit.h"
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 
 namespace {
 

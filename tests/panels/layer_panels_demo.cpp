@@ -9,8 +9,8 @@
 
 #include "../sgui/layer_pic.h"
 #include "app/paint_app.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
 #include "demo_run.h"
 #include "panels/channel/channel_ctrl1_object.h"
@@ -18,7 +18,7 @@
 #include "picture/blend_mode_names.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/resources.h"
-#include "raster/alpha_channel.h"
+#include "raster/tiles/alpha_channel.h"
 #include "sgui/layers/layer_ctrls.h"
 #include "support/source_tree.h"
 

@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "../sgui/modal_driver.h"
-#include "app/color_mgr.h"
-#include "base/param_table.h"
-#include "base/ui_config.h"
+#include "app/services/color_mgr.h"
+#include "base/settings/param_table.h"
+#include "base/settings/ui_config.h"
 #include "layout_dump.h"
 #include "panel_fixture.h"
 #include "panels/builders/brush_panel_objects.h"
@@ -25,7 +25,7 @@
 #include "panels/builders/tool_object_bases.h"
 #include "panels/color/swatch.h"
 #include "panels/ruler/ruler_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "sgui/dialogs/form_objects.h"
 #include "sgui/widgets/menu_list.h"
 #include "sgui/widgets/slider.h"

@@ -7,8 +7,8 @@
 #include "panels/navi/navi_rows.h"
 #include "panels/navi/view_ctrls.h"
 #include "canvas/canvas_view.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 #include "canvas/view_handle.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // following the picture, and the grid divisions.
 #include <gtest/gtest.h>
 
-#include "app/rulers.h"
+#include "app/views/rulers.h"
 #include "app_fixture.h"
 #include "panels/navi/navi_panel_object.h"
 #include "panels/ruler/ruler_ctrl_object.h"

@@ -10,8 +10,8 @@
 
 #include "app/windows/tool_form.h"
 #include "app_fixture.h"
-#include "base/layout_config.h"
-#include "base/tool_params.h"
+#include "base/settings/layout_config.h"
+#include "base/settings/tool_params.h"
 #include "panels/brush/brush_bitmap_ctrl.h"
 #include "panels/brush/brush_set_ctrl.h"
 #include "panels/brush/simple_panel.h"

@@ -14,9 +14,9 @@
 
 #include "../platform/gui/vcl/vcl_test_util.h"
 #include "../sgui/layer_pic.h"
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "base/services.h"
-#include "base/tool_params.h"
+#include "base/settings/tool_params.h"
 #include "platform/core/key_state.h"
 #include "platform/core/test_hooks.h"
 #include "sgui/graphic_control2.h"

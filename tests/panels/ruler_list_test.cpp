@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/rulers.h"
+#include "app/views/rulers.h"
 #include "app_fixture.h"
 #include "panels/ruler/ruler_list.h"
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 #include "canvas/canvas_view.h"
 
 namespace {

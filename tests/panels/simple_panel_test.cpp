@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "app_fixture.h"
-#include "base/config_file.h"
-#include "brush/brush.h"
-#include "brush/brush_mgr.h"
+#include "base/settings/config_file.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_mgr.h"
 #include "commands/execute_command.h"
 #include "commands/handlers/command_ui.h"
 #include "panels/brush/s_brush_slider.h"

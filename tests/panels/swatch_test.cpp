@@ -7,8 +7,8 @@
 #include <functional>
 #include <iterator>
 
-#include "app/color_mgr.h"
-#include "base/param_table.h"
+#include "app/services/color_mgr.h"
+#include "base/settings/param_table.h"
 #include "panel_fixture.h"
 #include "panels/color/color_sliders.h"
 #include "panels/color/hsv_ctrl.h"

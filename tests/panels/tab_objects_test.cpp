@@ -3,8 +3,8 @@
 // letter brush's font, lines and style.
 #include <gtest/gtest.h>
 
-#include "base/param_table.h"
-#include "brush/brush_text.h"
+#include "base/settings/param_table.h"
+#include "brush/record/brush_text.h"
 #include "commands/handlers/command_ui.h"
 #include "panel_fixture.h"
 #include "panels/tabs/key_ctrl_object.h"

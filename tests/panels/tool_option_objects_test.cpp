@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "base/param_table.h"
-#include "base/tool_params.h"
+#include "base/settings/param_table.h"
+#include "base/settings/tool_params.h"
 #include "panel_fixture.h"
 #include "panels/tool_option_objects.h"
 #include "platform/gui/vcl/menus.h"

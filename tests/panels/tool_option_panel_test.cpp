@@ -3,7 +3,7 @@
 // rows and the pattern and target lists.
 #include <gtest/gtest.h>
 
-#include "base/param_table.h"
+#include "base/settings/param_table.h"
 #include "panel_fixture.h"
 #include "panels/tool_options/tool_option_panel.h"
 

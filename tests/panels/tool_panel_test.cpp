@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/paint_app.h"
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 #include "codec/cx_image.h"
 #include "panel_fixture.h"
 #include "panels/tool_panel.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "picture/anime_logger.h"
-#include "picture/undo_data.h"
+#include "picture/undo/undo_data.h"
 #include "picture_fixture.h"
 #include "platform/core/errors.h"
 

@@ -12,10 +12,10 @@
 #include "picture/blend_funcs.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "raster/blend_key.h"
-#include "raster/services.h"
+#include "raster/blend/blend_key.h"
+#include "raster/tiles/services.h"
 
 using namespace paint;
 

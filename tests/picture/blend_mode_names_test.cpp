@@ -8,8 +8,8 @@
 #include "base/services.h"
 #include "picture/blend_funcs.h"
 #include "picture/blend_mode_names.h"
-#include "picture/mode_flags.h"
-#include "raster/blend_key.h"
+#include "picture/ports/mode_flags.h"
+#include "raster/blend/blend_key.h"
 
 namespace paint {
 namespace {

@@ -1,8 +1,8 @@
 // Canvas size: the margin limits, and layers, masks, the selection and the
 // channels following a change and coming back exactly on undo.
-#include "picture/canvas_size_records.h"
-#include "raster/alpha_channel.h"
-#include "raster/paper.h"
+#include "picture/undo/canvas_size_records.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/surface/paper.h"
 #include "undo_fixture.h"
 
 namespace paint {

@@ -3,9 +3,9 @@
 // other records are pushed under a small undo limit.
 #include <array>
 
-#include "picture/move_records.h"
+#include "picture/undo/move_records.h"
 #include "picture/image_object.h"
-#include "raster/paper.h"
+#include "raster/surface/paper.h"
 #include "undo_fixture.h"
 
 namespace paint {

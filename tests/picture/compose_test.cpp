@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "base/task_mgr.h"
 #include "picture/layer_node.h"
 #include "picture/layer_tiles_info.h"
 #include "picture/pic_compose.h"
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 #include "picture/pic_update.h"
 #include "picture_fixture.h"
 #include "platform/core/sse2_probe.h"
 #include "platform/core/test_hooks.h"
-#include "raster/blend_modes.h"
+#include "raster/blend/blend_modes.h"
 #include "picture/dib_cache.h"
 #include "raster/simd_level.h"
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "picture/filter.h"
-#include "picture/undo_paint_data.h"
+#include "picture/undo/undo_paint_data.h"
 #include "picture_fixture.h"
 #include "platform/core/test_hooks.h"
-#include "raster/bitmap_shift.h"
-#include "raster/paper.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 namespace {

@@ -11,9 +11,9 @@
 #include "platform/core/errors.h"
 #include "picture/dib_cache.h"
 #include "picture/image_object.h"
-#include "raster/services.h"
-#include "raster/tile_paste.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_paste.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 namespace {

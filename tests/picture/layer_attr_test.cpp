@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "base/config_file.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/settings/config_file.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "picture/kisekae_names.h"
 #include "picture/layer_edit.h"
-#include "raster/blend_key.h"
+#include "raster/blend/blend_key.h"
 #include "undo_fixture.h"
 
 namespace paint {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "base/dib.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/dib/dib.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "picture/layer_tiles_info.h"
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 #include "picture/vec_object.h"
 #include "picture_fixture.h"
 #include "platform/core/test_hooks.h"

@@ -4,7 +4,7 @@
 
 #include "picture/vec_object.h"
 #include "picture_fixture.h"
-#include "raster/blend_run.h"
+#include "raster/blend/blend_run.h"
 
 namespace paint {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "picture/layer_edit.h"
-#include "picture/layer_struct_records.h"
-#include "picture/mode_flags.h"
-#include "raster/blend_key.h"
+#include "picture/undo/layer_struct_records.h"
+#include "picture/ports/mode_flags.h"
+#include "raster/blend/blend_key.h"
 #include "undo_fixture.h"
 
 namespace paint {

@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "picture_fixture.h"
-#include "raster/bitmap.h"
+#include "raster/bitmap/bitmap.h"
 
 namespace paint {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/kvconfig.h"
-#include "picture/command_watcher.h"
+#include "base/settings/kvconfig.h"
+#include "picture/ports/command_watcher.h"
 #include "picture/layer_node.h"
 #include "picture/layer_tree.h"
-#include "picture/new_layer_records.h"
-#include "picture/pic_listener.h"
+#include "picture/undo/new_layer_records.h"
+#include "picture/ports/pic_listener.h"
 #include "picture_fixture.h"
 
 namespace paint {

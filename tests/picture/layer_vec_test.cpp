@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "picture/layer_tiles_info.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/vec_object.h"
-#include "picture/vec_path.h"
+#include "picture/vector/vec_path.h"
 #include "picture_fixture.h"
 
 namespace paint {

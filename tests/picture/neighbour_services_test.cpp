@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/plugin_notify.h"
-#include "picture/view_values.h"
+#include "picture/ports/plugin_notify.h"
+#include "picture/ports/view_values.h"
 #include "picture_fixture.h"
 
 namespace paint {

@@ -6,7 +6,7 @@
 #include "picture/line_art.h"
 #include "picture/operation_guard.h"
 #include "picture/stroke_opacity.h"
-#include "raster/paper.h"
+#include "raster/surface/paper.h"
 #include "undo_fixture.h"
 
 namespace paint {

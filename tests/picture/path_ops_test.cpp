@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/pic_listener.h"
-#include "picture/pic_path.h"
+#include "picture/ports/pic_listener.h"
+#include "picture/vector/pic_path.h"
 #include "picture_fixture.h"
 
 namespace paint {

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "picture_fixture.h"
 #include "platform/core/kv_alloc.h"
 #include "picture/dib_cache.h"
-#include "raster/paper.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 namespace {

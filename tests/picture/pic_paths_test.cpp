@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "picture/pic_listener.h"
-#include "picture/pic_path.h"
-#include "picture/vec_path.h"
+#include "picture/ports/pic_listener.h"
+#include "picture/vector/pic_path.h"
+#include "picture/vector/vec_path.h"
 #include "picture_fixture.h"
 #include "platform/core/errors.h"
 

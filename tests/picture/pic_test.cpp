@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "picture/layer_list.h"
 #include "picture/pic_tiles_info.h"
-#include "picture/undo_data.h"
+#include "picture/undo/undo_data.h"
 #include "picture_fixture.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
 #include "platform/core/test_hooks.h"
 #include "picture/dib_cache.h"
-#include "raster/paper.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 namespace {

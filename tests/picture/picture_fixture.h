@@ -12,10 +12,10 @@
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

@@ -8,8 +8,8 @@
 #include "picture/layer_edit.h"
 #include "picture/line_art.h"
 #include "picture_fixture.h"
-#include "raster/paper.h"
-#include "raster/tile_filter.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/tile_filter.h"
 
 namespace paint {
 namespace {

@@ -10,10 +10,10 @@
 #include "picture/layer_edit.h"
 #include "picture/pic_compose.h"
 #include "picture/stroke_opacity.h"
-#include "picture/undo_paint_data.h"
+#include "picture/undo/undo_paint_data.h"
 #include "picture_fixture.h"
-#include "raster/blend_key.h"
-#include "raster/paper.h"
+#include "raster/blend/blend_key.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 namespace {

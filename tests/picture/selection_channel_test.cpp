@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "picture/channel_records.h"
-#include "picture/move_records.h"
-#include "picture/pic_listener.h"
-#include "picture/undo_paint_data.h"
+#include "picture/undo/channel_records.h"
+#include "picture/undo/move_records.h"
+#include "picture/ports/pic_listener.h"
+#include "picture/undo/undo_paint_data.h"
 #include "picture_fixture.h"
-#include "raster/alpha_channel.h"
-#include "raster/bitmap_shift.h"
-#include "raster/paper.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 namespace {

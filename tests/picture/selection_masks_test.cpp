@@ -2,11 +2,11 @@
 // channels and layer masks, each with undo and redo.
 #include <random>
 
-#include "picture/alpha_save_record.h"
+#include "picture/undo/alpha_save_record.h"
 #include "picture/selection_masks.h"
-#include "raster/alpha_channel.h"
-#include "raster/bitmap.h"
-#include "raster/paper.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/surface/paper.h"
 #include "undo_fixture.h"
 
 namespace paint {

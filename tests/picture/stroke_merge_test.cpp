@@ -6,9 +6,9 @@
 #include "picture/layer_tiles_info.h"
 #include "picture/pic_compose.h"
 #include "picture/stroke_opacity.h"
-#include "picture/undo_paint_data.h"
+#include "picture/undo/undo_paint_data.h"
 #include "picture_fixture.h"
-#include "raster/paper.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 namespace {

@@ -3,8 +3,8 @@
 #include "picture/layer_tiles_info.h"
 #include "picture/trans_object.h"
 #include "picture_fixture.h"
-#include "raster/bitmap_shift.h"
-#include "raster/paper.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 namespace {

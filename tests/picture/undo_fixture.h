@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "picture/pic_listener.h"
-#include "raster/bitmap_shift.h"
-#include "picture/tile_exchange.h"
-#include "picture/undo_paint_data.h"
-#include "picture/undo_settings.h"
+#include "picture/ports/pic_listener.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "picture/undo/tile_exchange.h"
+#include "picture/undo/undo_paint_data.h"
+#include "picture/undo/undo_settings.h"
 #include "picture_fixture.h"
 
 namespace paint {

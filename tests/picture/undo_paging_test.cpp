@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/tool_params.h"
-#include "picture/temp_files.h"
+#include "base/settings/tool_params.h"
+#include "picture/undo/temp_files.h"
 #include "platform/core/test_hooks.h"
 #include "../support/test_util.h"
 #include "undo_fixture.h"

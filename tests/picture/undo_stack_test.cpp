@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "picture/blend_funcs.h"
 #include "picture/blend_mode_names.h"
 #include "platform/core/errors.h"
 #include "platform/core/test_hooks.h"
-#include "raster/blend_key.h"
+#include "raster/blend/blend_key.h"
 #include "undo_fixture.h"
 
 namespace paint {

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "app/color_mgr.h"
-#include "base/dib.h"
-#include "base/tool_params.h"
+#include "app/services/color_mgr.h"
+#include "base/dib/dib.h"
+#include "base/settings/tool_params.h"
 #include "picture/blend_funcs.h"
-#include "raster/bitmap_shift.h"
-#include "picture/plugin_notify.h"
-#include "picture/undo_settings.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "picture/ports/plugin_notify.h"
+#include "picture/undo/undo_settings.h"
 #include "platform/core/debug.h"
 #include "platform/core/paths.h"
 #include "platform/core/test_hooks.h"
 #include "plugin_host/host_api.h"
-#include "raster/blend_key.h"
+#include "raster/blend/blend_key.h"
 #include "support/edition_scope.h"
 #include "../picture/picture_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/windows/tool_form.h"
 #include "base/services.h"
-#include "picture/plugin_notify.h"
+#include "picture/ports/plugin_notify.h"
 #include "platform/core/debug.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "plugin_host/host_api.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/services.h"
-#include "brush/brush_mgr.h"
+#include "brush/record/brush_mgr.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/plugin_notify.h"
+#include "picture/ports/plugin_notify.h"
 #include "platform/core/command_line.h"
 #include "platform/core/debug.h"
 #include "platform/core/library.h"
@@ -23,7 +23,7 @@
 #include "plugin_host/host_api.h"
 #include "plugin_host/plugin.h"
 #include "plugin_host/plugin_manager.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 #include "support/edition_scope.h"
 #include "../support/test_util.h"
 

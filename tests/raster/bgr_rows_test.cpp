@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "raster/bgr_rows.h"
+#include "raster/bitmap/bgr_rows.h"
 
 namespace paint {
 namespace {

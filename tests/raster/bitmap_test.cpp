@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/core/errors.h"
-#include "raster/bitmap.h"
-#include "raster/bitmap_shift.h"
-#include "raster/tile_prop.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/tiles/tile_prop.h"
 
 namespace paint {
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "raster/blend_func_data.h"
-#include "raster/blend_key.h"
-#include "raster/blend_layer_run.h"
-#include "raster/blend_modes.h"
-#include "raster/blend_reference.h"
-#include "raster/blend_run.h"
+#include "raster/blend/blend_func_data.h"
+#include "raster/blend/blend_key.h"
+#include "raster/blend/blend_layer_run.h"
+#include "raster/blend/blend_modes.h"
+#include "raster/blend/blend_reference.h"
+#include "raster/blend/blend_run.h"
 #include "raster/op_kind.h"
 #include "raster/simd_level.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/sse2_probe.h"
-#include "raster/blend_layer_run.h"
-#include "raster/blend_modes.h"
+#include "raster/blend/blend_layer_run.h"
+#include "raster/blend/blend_modes.h"
 #include "raster/simd_level.h"
 
 namespace paint {

@@ -8,9 +8,9 @@
 #include "picture/layer_list.h"
 #include "picture/pic.h"
 #include "platform/core/errors.h"
-#include "raster/paper.h"
-#include "raster/services.h"
-#include "raster/tile_view.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 namespace {

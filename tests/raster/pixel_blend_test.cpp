@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/core/sse2_probe.h"
-#include "raster/blend_func_data.h"
-#include "raster/blend_key.h"
-#include "raster/blend_layer_run.h"
-#include "raster/blend_run.h"
+#include "raster/blend/blend_func_data.h"
+#include "raster/blend/blend_key.h"
+#include "raster/blend/blend_layer_run.h"
+#include "raster/blend/blend_run.h"
 #include "raster/pixel_format.h"
 #include "raster/simd_level.h"
 

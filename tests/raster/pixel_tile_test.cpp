@@ -8,16 +8,16 @@
 #include <cstring>
 #include <vector>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
 #include "raster/pixel_format.h"
-#include "raster/rle.h"
-#include "raster/tile_bounds.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_transfer.h"
-#include "raster/tile_view.h"
-#include "raster/tiles.h"
+#include "raster/tiles/rle.h"
+#include "raster/tiles/tile_bounds.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_transfer.h"
+#include "raster/tiles/tile_view.h"
+#include "raster/tiles/tiles.h"
 
 namespace paint {
 namespace {

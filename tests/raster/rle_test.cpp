@@ -1,4 +1,4 @@
-#include "raster/rle.h"
+#include "raster/tiles/rle.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "raster/bitmap2.h"
-#include "raster/rotate_render.h"
+#include "raster/bitmap/bitmap2.h"
+#include "raster/bitmap/rotate_render.h"
 
 namespace paint {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 #include <utility>
 
-#include "raster/paper.h"
-#include "raster/selection_ops.h"
+#include "raster/surface/paper.h"
+#include "raster/surface/selection_ops.h"
 
 namespace paint {
 namespace {

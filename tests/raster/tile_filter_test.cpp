@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "raster/tile_filter.h"
+#include "raster/tiles/tile_filter.h"
 
 namespace paint {
 namespace {

@@ -1,4 +1,4 @@
-#include "raster/tile.h"
+#include "raster/tiles/tile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
 #include "platform/core/test_hooks.h"
-#include "raster/rle.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/rle.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 using namespace paint;
 using ctile = t_tile<64, 4>;

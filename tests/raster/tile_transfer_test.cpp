@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "platform/core/errors.h"
-#include "raster/blend_modes.h"
-#include "raster/masked_tile.h"
-#include "raster/tile_bounds.h"
-#include "raster/tile_paste.h"
-#include "raster/tile_transfer.h"
-#include "raster/tile_view.h"
+#include "raster/blend/blend_modes.h"
+#include "raster/tiles/masked_tile.h"
+#include "raster/tiles/tile_bounds.h"
+#include "raster/tiles/tile_paste.h"
+#include "raster/tiles/tile_transfer.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 namespace {

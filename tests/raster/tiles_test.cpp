@@ -1,5 +1,5 @@
 // Tile managers, views and grids, per-tile tables and the raster services.
-#include "raster/tiles.h"
+#include "raster/tiles/tiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
 #include "platform/core/test_hooks.h"
-#include "raster/alpha_channel.h"
-#include "raster/services.h"
-#include "raster/tile_info.h"
-#include "raster/tile_prop.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/alpha_channel.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_info.h"
+#include "raster/tiles/tile_prop.h"
+#include "raster/tiles/tile_view.h"
 
 using namespace paint;
 using ctile = t_tile<64, 4>;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "base/layout_config.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/settings/layout_config.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
 #include "layer_pic.h"
 #include "modal_driver.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/services.h"
-#include "brush/app_listener.h"
+#include "brush/ports/app_listener.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 
 namespace kvtest {
 

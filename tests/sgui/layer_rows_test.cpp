@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "picture/layer_mask.h"
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 #include "platform/core/test_hooks.h"
-#include "raster/bitmap.h"
-#include "raster/paper.h"
-#include "raster/tile_view.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/tile_view.h"
 #include "sgui/layers/layer_ctrl.h"
 #include "sgui/layers/layer_ctrls.h"
 #include "sgui/layers/layer_row_parts.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/layout_page/layout_ctrl.h"
 #include "sgui/layout_page/layout_rows.h"

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
-#include "base/layout_config.h"
+#include "base/settings/layout_config.h"
 #include "base/services.h"
-#include "picture/plugin_notify.h"
+#include "picture/ports/plugin_notify.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/window.h"
-#include "sgui/idle_handler.h"
+#include "sgui/ports/idle_handler.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/main_title.h"
 #include "sgui/placement.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "../support/test_util.h"
-#include "base/param_table.h"
-#include "base/tool_params.h"
+#include "base/settings/param_table.h"
+#include "base/settings/tool_params.h"
 #include "modal_driver.h"
-#include "picture/undo_settings.h"
+#include "picture/undo/undo_settings.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/form_objects.h"
 #include "sgui/dialogs/option_form.h"

@@ -2,7 +2,7 @@
 // captions and the saved state.
 #include <gtest/gtest.h>
 
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "sgui/pages/picture_caption.h"
 #include "sgui/pages/start_ctrl.h"
 #include "sgui/panels/kv_panel.h"

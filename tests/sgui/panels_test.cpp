@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/config_file.h"
-#include "picture/mode_flags.h"
+#include "base/settings/config_file.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/app_message.h"
 #include "sgui/h2_ctrl.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
-#include "base/layout_config.h"
-#include "base/param_registry.h"
+#include "base/settings/layout_config.h"
+#include "base/settings/param_registry.h"
 #include "base/services.h"
 #include "layer_pic.h"
 #include "picture/layer_edit.h"

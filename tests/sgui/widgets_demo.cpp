@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 #include "picture/layer_mask.h"
-#include "raster/tile_view.h"
+#include "raster/tiles/tile_view.h"
 #include "codec/cx_image.h"
 #include "layer_pic.h"
 #include "platform/gui/vcl/forms.h"

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
-#include "base/tool_params.h"
-#include "brush/brush_engine.h"
+#include "base/settings/tool_params.h"
+#include "brush/engine/brush_engine.h"
 #include "picture/layer_list.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
-#include "picture/pic_listener.h"
+#include "picture/vector/pic_path.h"
+#include "picture/ports/pic_listener.h"
 #include "platform/core/errors.h"
-#include "raster/services.h"
-#include "tools/canvas_ui.h"
+#include "raster/tiles/services.h"
+#include "tools/ports/canvas_ui.h"
 #include "tools/grid.h"
 
 using namespace paint;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
 
 namespace kvtest {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/point.h"
+#include "base/math/point.h"
 #include "base/services.h"
 #include "tools/pen/correction_window.h"
 #include "tools/pen/smoothing.h"

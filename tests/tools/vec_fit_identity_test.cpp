@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "looping_stroke.h"
-#include "picture/vec_path.h"
+#include "picture/vector/vec_path.h"
 #include "tools/vec/vec_stroke.h"
 
 using namespace paint;

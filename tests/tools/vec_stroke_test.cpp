@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/pen_points.h"
-#include "picture/vec_path.h"
+#include "picture/vector/pen_points.h"
+#include "picture/vector/vec_path.h"
 #include "platform/core/test_hooks.h"
 #include "tools/vec/vec_path_geometry.h"
 #include "tools/vec/vec_stroke.h"

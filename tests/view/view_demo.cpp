@@ -8,17 +8,17 @@
 #include <memory>
 #include <random>
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "base/services.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
-#include "raster/bitmap.h"
-#include "raster/bitmap_shift.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/bitmap/bitmap_shift.h"
 #include "picture/dib_cache.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 #include "view/navi_view.h"
 
 namespace {

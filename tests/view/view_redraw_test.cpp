@@ -16,17 +16,17 @@
 #include <tuple>
 #include <vector>
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "base/services.h"
 #include "base/task_mgr.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "platform/core/test_hooks.h"
-#include "raster/bitmap.h"
-#include "raster/bitmap_shift.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/bitmap/bitmap_shift.h"
 #include "picture/dib_cache.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 #include "view/pic_view.h"
 
 namespace paint {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "base/services.h"
-#include "brush/brush_engine.h"
-#include "brush/bt_a1.h"
-#include "picture/mode_flags.h"
-#include "picture/paint_env.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/types/bt_a1.h"
+#include "picture/ports/mode_flags.h"
+#include "picture/ports/paint_env.h"
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 #include "view/pic_view.h"
 #include "view/view_host.h"
 #include "view/view_values.h"

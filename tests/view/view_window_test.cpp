@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
-#include "base/param_registry.h"
-#include "base/param_table.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/param_table.h"
 #include "base/services.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/gui/gdi.h"
-#include "raster/bitmap.h"
-#include "raster/bitmap_shift.h"
-#include "raster/services.h"
+#include "raster/bitmap/bitmap.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/tiles/services.h"
 #include "view/navi_view.h"
 #include "view/pic_view.h"
 

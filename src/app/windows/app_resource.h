@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/dib.h"
+#include "base/dib/dib.h"
 
 namespace paint {
 

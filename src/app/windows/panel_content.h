@@ -7,6 +7,9 @@
 // not build, or every kind while there is no maker, gets a placeholder panel
 // of the content's usual size, so that the windows, their tabs and their
 // placement work before every panel exists.
+//
+// Filled in the program by c_panel_contents (panels/contents/panel_contents.h),
+// added by the entry's start-up.
 #pragma once
 
 #include <memory>

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "app/key_routing.h"
+#include "app/keys/key_routing.h"
 #include "app/paint_app.h"
 #include "app/windows/panel_content.h"
-#include "base/config_file.h"
+#include "base/settings/config_file.h"
 #include "base/ids/cmd_ids.h"
-#include "base/layout_config.h"
+#include "base/settings/layout_config.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "sgui/placement.h"

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/key_routing.h"
+#include "app/keys/key_routing.h"
 #include "app/paint_app.h"
-#include "app/windows/plugin_panel_maker.h"
+#include "app/ports/plugin_panel_maker.h"
 #include "base/edition.h"
-#include "base/layout_config.h"
+#include "base/settings/layout_config.h"
 #include "base/services.h"
-#include "base/tool_params.h"
-#include "picture/mode_flags.h"
-#include "picture/plugin_notify.h"
+#include "base/settings/tool_params.h"
+#include "picture/ports/mode_flags.h"
+#include "picture/ports/plugin_notify.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/panels/kv_panel.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "app/app_access.h"
-#include "app/key_routing.h"
-#include "picture/cbrush_engine.h"
+#include "app/keys/key_routing.h"
+#include "picture/ports/cbrush_engine.h"
 #include "picture/layer.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
-#include "picture/vec_path.h"
+#include "picture/vector/vec_path.h"
 #include "canvas/canvas_view.h"
 #include "view/pic_view.h"
 

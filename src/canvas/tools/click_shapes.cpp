@@ -4,9 +4,9 @@
 // (closed and finished at the fourth corner) and the shape tool's polygon
 // (corners inserted with Shift, moved with Alt). Ctrl+click finishes any.
 #include "base/ids/cmd_ids.h"
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "canvas/tools/ctool_terms.h"
 #include "canvas/tools/ctools.h"
 #include "tools/key_state.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "picture/command_watcher.h"
+#include "picture/ports/command_watcher.h"
 
 namespace paint {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "base/ids/cmd_ids.h"
-#include "base/param_registry.h"
-#include "base/point.h"
+#include "base/settings/param_registry.h"
+#include "base/math/point.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "platform/core/key_state.h"
 
 namespace paint::ctool_terms {

@@ -1,8 +1,8 @@
 #include "canvas/tools/ctools.h"
 
 #include "picture/cpicture.h"
-#include "picture/pen_points.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pen_points.h"
+#include "picture/vector/pic_path.h"
 #include "canvas/tools/koma_guide.h"
 #include "canvas/tools/timer.h"
 #include "tools/trace/conv_vec.h"

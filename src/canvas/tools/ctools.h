@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/point.h"
+#include "base/math/point.h"
 #include "canvas/tools/command.h"
 #include "canvas/tools/ctool.h"
 

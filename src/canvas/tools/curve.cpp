@@ -5,13 +5,13 @@
 // path under the curve command until it is committed.
 #include <memory>
 
-#include "base/geometry.h"
+#include "base/math/geometry.h"
 #include "base/ids/cmd_ids.h"
-#include "base/param_registry.h"
-#include "brush/stroke_math.h"
-#include "picture/pen_points.h"
+#include "base/settings/param_registry.h"
+#include "brush/types/stroke_math.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "canvas/tools/ctool_terms.h"
 #include "canvas/tools/ctools.h"
 #include "tools/key_state.h"

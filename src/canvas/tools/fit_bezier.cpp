@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/ids/cmd_ids.h"
-#include "base/param_registry.h"
-#include "brush/brush.h"
+#include "base/settings/param_registry.h"
+#include "brush/record/brush.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
-#include "raster/paper.h"
+#include "picture/vector/pic_path.h"
+#include "raster/surface/paper.h"
 #include "raster/pixel_format.h"
 #include "canvas/tools/ctool_terms.h"
 #include "canvas/tools/ctools.h"

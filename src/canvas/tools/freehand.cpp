@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "base/ids/cmd_ids.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
 #include "picture/pic.h"
 #include "platform/gui/loop.h"
 #include "platform/gui/vcl/controls.h"
@@ -21,7 +21,7 @@
 #include "tools/pen/tablet.h"
 #include "tools/tool_data.h"
 #include "tools/trace/conv_vec.h"
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "canvas/canvas_view.h"
 
 namespace paint {

@@ -3,11 +3,11 @@
 // gradation fills the layer along it, the guide tool adds it as a guide line.
 #include <cmath>
 
-#include "base/geometry.h"
+#include "base/math/geometry.h"
 #include "base/ids/cmd_ids.h"
-#include "brush/brush_engine.h"
+#include "brush/engine/brush_engine.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "picture/pic_set_cmd.h"
 #include "canvas/tools/ctool_terms.h"
 #include "canvas/tools/ctools.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/point.h"
+#include "base/math/point.h"
 
 namespace paint {
 

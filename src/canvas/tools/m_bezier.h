@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "picture/path_point.h"
+#include "picture/vector/path_point.h"
 
 namespace paint {
 

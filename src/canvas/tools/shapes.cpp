@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "base/ids/cmd_ids.h"
-#include "base/param_registry.h"
-#include "brush/brush_engine.h"
-#include "brush/color_mgr.h"
-#include "brush/fill_textures.h"
+#include "base/settings/param_registry.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/ports/color_mgr.h"
+#include "brush/fill/fill_textures.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "picture/vec_object.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/vcl/graphics.h"

@@ -1,6 +1,6 @@
 #include "canvas/tools/timer.h"
 
-#include "brush/brush_engine.h"
+#include "brush/engine/brush_engine.h"
 #include "platform/gui/vcl/stdctrls.h"
 
 namespace paint {

@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "base/ids/cmd_ids.h"
-#include "brush/color_mgr.h"
-#include "picture/cbrush_engine.h"
+#include "brush/ports/color_mgr.h"
+#include "picture/ports/cbrush_engine.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 #include "picture/pic.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "picture/vec_object.h"
 #include "platform/core/clock.h"
 #include "platform/gui/vcl/controls.h"

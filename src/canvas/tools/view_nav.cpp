@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "platform/core/clock.h"
 #include "platform/core/key_state.h"
 #include "platform/gui/gui_types.h"

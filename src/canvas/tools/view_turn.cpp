@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/geometry.h"
+#include "base/math/geometry.h"
 #include "picture/cpicture.h"
-#include "picture/pic_path.h"
+#include "picture/vector/pic_path.h"
 #include "platform/core/clock.h"
 #include "platform/core/key_state.h"
 #include "platform/gui/gui_types.h"

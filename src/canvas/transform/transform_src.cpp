@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/geometry.h"
+#include "base/math/geometry.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/undo_data.h"
-#include "picture/undo_paint_data.h"
+#include "picture/undo/undo_data.h"
+#include "picture/undo/undo_paint_data.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
-#include "raster/bitmap_shift.h"
+#include "raster/bitmap/bitmap_shift.h"
 #include "picture/image_object.h"
-#include "raster/paper.h"
-#include "raster/tile_mgr.h"
-#include "raster/tile_view.h"
+#include "raster/surface/paper.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 
 namespace paint {
 

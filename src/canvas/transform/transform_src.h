@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/point.h"
+#include "base/math/point.h"
 #include "canvas/transform/tf_bitmap.h"
 
 namespace paint {

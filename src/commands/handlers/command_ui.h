@@ -4,6 +4,7 @@
 // "hidden" or "none"), so its command is inert rather than wrong. A
 // c_command_ui among the services takes the default's place: the owners and
 // the tests install theirs that way.
+// In the program no other c_command_ui is added: the defaults answer.
 #pragma once
 
 #include <string>

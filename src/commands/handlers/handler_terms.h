@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/app_access.h"
-#include "app/canvas_link.h"
+#include "app/views/canvas_link.h"
 #include "picture/pic.h"
 
 namespace paint::handlers {

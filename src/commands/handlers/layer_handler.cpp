@@ -1,9 +1,9 @@
 // The layer group: the ids without a command object. The order commands
 // (select and move to the neighbours) have their own switch, run first.
 #include "app/paint_app.h"
-#include "app/vector_layer.h"
+#include "app/documents/vector_layer.h"
 #include "base/ids/cmd_ids.h"
-#include "brush/color_mgr.h"
+#include "brush/ports/color_mgr.h"
 #include "commands/group_handlers.h"
 #include "commands/handlers/command_ui.h"
 #include "commands/handlers/handler_terms.h"

@@ -4,15 +4,15 @@
 
 #include "app/app_access.h"
 #include "app/paint_app.h"
-#include "brush/brush_engine.h"
+#include "brush/engine/brush_engine.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
 #include "picture/layer_image.h"
 #include "picture/layer_tree.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/plugin_notify.h"
-#include "raster/blend_key.h"
+#include "picture/ports/plugin_notify.h"
+#include "raster/blend/blend_key.h"
 
 namespace paint {
 

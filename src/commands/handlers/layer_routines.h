@@ -2,7 +2,7 @@
 // neighbour searches over the picture's list, drying a layer, moving in the
 // list, and the switch that sends painting into the current layer's mask (the
 // new vector layer, which loading a vector-layer file makes too, is the
-// application's: app/vector_layer.h).
+// application's: app/documents/vector_layer.h).
 //
 // Layers are indexed from 0 at the bottom upwards. A layer is *listed* when no
 // enclosing folder is closed, and *selectable* when it is listed and no

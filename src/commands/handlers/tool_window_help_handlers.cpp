@@ -3,7 +3,7 @@
 
 #include "app/paint_app.h"
 #include "base/ids/cmd_ids.h"
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "commands/group_handlers.h"
 #include "commands/handlers/command_ui.h"
 #include "commands/handlers/handler_terms.h"

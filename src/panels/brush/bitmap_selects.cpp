@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/paint_app.h"
-#include "brush/brush.h"
-#include "brush/brush_tip.h"
-#include "brush/texture_bitmap.h"
+#include "brush/record/brush.h"
+#include "brush/tips/brush_tip.h"
+#include "brush/tips/texture_bitmap.h"
 #include "panels/panel_terms.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 
 namespace paint {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/paint_app.h"
-#include "base/dib.h"
-#include "base/dib_draw.h"
-#include "brush/brush.h"
-#include "brush/brush_tip.h"
+#include "base/dib/dib.h"
+#include "base/dib/dib_draw.h"
+#include "brush/record/brush.h"
+#include "brush/tips/brush_tip.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/widgets/menu_list.h"
 

@@ -3,7 +3,7 @@
 #include "panels/brush/brush_param_meta.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/sgui_host.h"
-#include "tools/canvas_ui.h"
+#include "tools/ports/canvas_ui.h"
 
 namespace paint {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "brush/brush_mgr.h"
+#include "brush/record/brush_mgr.h"
 
 class TControl;
 

@@ -1,11 +1,11 @@
 #include "panels/brush/brush_menu_list.h"
 
 #include "base/edition.h"
-#include "base/param_registry.h"
-#include "brush/brush_env.h"
-#include "brush/brush_param.h"
-#include "brush/texture_bitmap.h"
-#include "picture/mode_flags.h"
+#include "base/settings/param_registry.h"
+#include "brush/ports/brush_env.h"
+#include "brush/record/brush_param.h"
+#include "brush/tips/texture_bitmap.h"
+#include "picture/ports/mode_flags.h"
 #include "sgui/sgui_host.h"
 
 namespace paint {

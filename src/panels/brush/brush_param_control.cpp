@@ -1,7 +1,7 @@
 #include "panels/brush/brush_param_control.h"
 
-#include "base/ui_config.h"
-#include "brush/brush_param.h"
+#include "base/settings/ui_config.h"
+#include "brush/record/brush_param.h"
 #include "panels/brush/brush_menu_list.h"
 #include "panels/brush/brush_param_meta.h"
 #include "panels/brush/brush_slider.h"

@@ -3,10 +3,10 @@
 #include <numbers>
 #include <optional>
 
-#include "brush/brush.h"
-#include "brush/brush_param.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_param.h"
 #include "brush/brush_settings.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 
 namespace paint {
 

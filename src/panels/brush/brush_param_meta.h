@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "base/color.h"
+#include "base/math/color.h"
 
 namespace paint {
 

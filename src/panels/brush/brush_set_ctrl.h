@@ -20,7 +20,7 @@
 #include <string>
 
 #include "base/ptrvector.h"
-#include "brush/brush_mgr.h"
+#include "brush/record/brush_mgr.h"
 #include "sgui/graphic_control2.h"
 #include "sgui/win_control2.h"
 

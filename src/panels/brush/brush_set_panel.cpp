@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/param_registry.h"
-#include "base/ui_config.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/ui_config.h"
 #include "panels/brush/brush_set_ctrl.h"
 
 namespace paint {

@@ -1,6 +1,6 @@
 #include "panels/brush/brush_slider.h"
 
-#include "brush/brush_param.h"
+#include "brush/record/brush_param.h"
 #include "panels/brush/brush_param_meta.h"
 
 namespace paint {

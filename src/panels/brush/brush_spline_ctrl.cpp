@@ -1,6 +1,6 @@
 #include "panels/brush/brush_spline_ctrl.h"
 
-#include "brush/brush_param.h"
+#include "brush/record/brush_param.h"
 
 namespace paint {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "brush/brush_param.h"
+#include "brush/record/brush_param.h"
 #include "panels/brush/brush_param_meta.h"
 
 namespace paint {

@@ -16,9 +16,9 @@
 
 #include <string>
 
-#include "base/color.h"
+#include "base/math/color.h"
 #include "sgui/graphic_control2.h"
-#include "sgui/key_input_receiver.h"
+#include "sgui/ports/key_input_receiver.h"
 
 namespace paint {
 

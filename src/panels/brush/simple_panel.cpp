@@ -1,8 +1,8 @@
 #include "panels/brush/simple_panel.h"
 
-#include "base/config_file.h"
-#include "brush/brush_mgr.h"
-#include "brush/brush_param.h"
+#include "base/settings/config_file.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/record/brush_param.h"
 #include "panels/brush/brush_menu_list.h"
 #include "panels/brush/s_brush_check_box.h"
 #include "panels/brush/s_brush_slider.h"

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "app/windows/simple_panel_parts.h"
+#include "app/ports/simple_panel_parts.h"
 #include "base/ids/cmd_ids.h"
 #include "panels/controls/page_ctrl.h"
 #include "sgui/win_control2.h"

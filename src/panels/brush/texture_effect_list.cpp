@@ -1,8 +1,8 @@
 #include "panels/brush/texture_effect_list.h"
 
-#include "brush/brush_param.h"
+#include "brush/record/brush_param.h"
 #include "panels/brush/brush_param_meta.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 
 namespace paint {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 #include "panels/brush/brush_set_ctrl.h"
 #include "panels/controls/separator.h"
 #include "platform/gui/vcl/menus.h"

@@ -4,7 +4,7 @@
 #include "panels/color/fb_color_ctrl.h"
 #include "panels/color/hsv_ctrl.h"
 #include "panels/color/swatch.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/menus.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/widgets/popup_button.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 #include "panels/ruler/ruler_list.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/sgui_host.h"

@@ -5,7 +5,7 @@
 
 #include "panels/builders/panel_object_base.h"
 #include "platform/gui/vcl/stdctrls.h"
-#include "sgui/idle_handler.h"
+#include "sgui/ports/idle_handler.h"
 
 namespace sgui {
 class TKVCheckBox;

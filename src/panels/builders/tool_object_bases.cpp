@@ -1,6 +1,6 @@
 #include "panels/builders/tool_object_bases.h"
 
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/widgets/check_box.h"

@@ -6,9 +6,9 @@
 // unregistered when the controller goes.
 #pragma once
 
-#include "brush/app_listener.h"
+#include "brush/ports/app_listener.h"
 #include "panels/builders/layer_object_bases.h"
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 
 namespace paint {
 

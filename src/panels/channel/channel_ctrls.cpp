@@ -8,7 +8,7 @@
 #include "picture/pic.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "platform/gui/vcl/stdctrls.h"
-#include "raster/alpha_channel.h"
+#include "raster/tiles/alpha_channel.h"
 
 namespace paint {
 

@@ -2,16 +2,16 @@
 
 #include <filesystem>
 
-#include "app/color_mgr.h"
+#include "app/services/color_mgr.h"
 #include "app/windows/tool_form.h"
-#include "base/config_file.h"
-#include "base/param_registry.h"
-#include "base/tool_params.h"
+#include "base/settings/config_file.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/tool_params.h"
 #include "panels/color/color_sliders.h"
 #include "panels/color/fb_color_ctrl.h"
 #include "panels/color/hsv_ctrl.h"
 #include "panels/color/swatch.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/gui/vcl/menus.h"
 #include "platform/gui/vcl/stdctrls.h"

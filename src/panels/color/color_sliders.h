@@ -9,7 +9,7 @@
 // the sliders show black and change nothing.
 #pragma once
 
-#include "app/color_mgr.h"
+#include "app/services/color_mgr.h"
 #include "sgui/widgets/slider.h"
 #include "sgui/win_control2.h"
 

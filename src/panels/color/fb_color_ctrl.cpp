@@ -1,7 +1,7 @@
 #include "panels/color/fb_color_ctrl.h"
 
 #include "base/ids/cmd_ids.h"
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 #include "commands/execute_command.h"
 #include "panels/panel_terms.h"
 #include "platform/gui/vcl/graphics.h"

@@ -8,7 +8,7 @@
 // Look key "fb_color_control_size" (default 40): the control's side.
 #pragma once
 
-#include "app/color_mgr.h"
+#include "app/services/color_mgr.h"
 #include "sgui/graphic_control2.h"
 #include "sgui/win_control2.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "panels/color/hsv_ring.h"
 
 namespace paint {

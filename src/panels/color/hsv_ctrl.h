@@ -4,7 +4,7 @@
 // can switch at run time for every holder alive (toggle_hsv_control_style).
 #pragma once
 
-#include "app/color_mgr.h"
+#include "app/services/color_mgr.h"
 #include "panels/color/hsv_square.h"
 
 namespace paint {

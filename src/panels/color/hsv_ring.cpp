@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/dib_draw.h"
-#include "base/geometry.h"
+#include "base/dib/dib_draw.h"
+#include "base/math/geometry.h"
 #include "panels/panel_terms.h"
 #include "platform/gui/vcl/graphics.h"
 

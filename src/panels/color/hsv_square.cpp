@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/dib_draw.h"
-#include "base/param_registry.h"
+#include "base/dib/dib_draw.h"
+#include "base/settings/param_registry.h"
 #include "panels/panel_terms.h"
 #include "sgui/draw_bits.h"
 #include "tools/key_state.h"

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "app/color_mgr.h"
-#include "base/dib.h"
+#include "app/services/color_mgr.h"
+#include "base/dib/dib.h"
 #include "sgui/graphic_control2.h"
 #include "sgui/win_control2.h"
 

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <vector>
 
-#include "app/color_mgr.h"
+#include "app/services/color_mgr.h"
 #include "app/paint_app.h"
-#include "base/atomic_file.h"
-#include "base/dib_draw.h"
-#include "base/param_registry.h"
-#include "base/stream.h"
+#include "base/files/atomic_file.h"
+#include "base/dib/dib_draw.h"
+#include "base/settings/param_registry.h"
+#include "base/files/stream.h"
 #include "panels/panel_terms.h"
 #include "platform/core/debug.h"
 #include "platform/core/paths.h"

@@ -23,8 +23,8 @@
 #include <memory>
 #include <string>
 
-#include "base/color.h"
-#include "base/dib.h"
+#include "base/math/color.h"
+#include "base/dib/dib.h"
 #include "base/ptrvector.h"
 #include "sgui/graphic_control2.h"
 #include "sgui/win_control2.h"

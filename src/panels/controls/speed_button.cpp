@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "base/dib_draw.h"
+#include "base/dib/dib_draw.h"
 #include "commands/execute_command.h"
 #include "codec/cx_image.h"
 #include "platform/core/debug.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "base/dib.h"
-#include "base/color.h"
+#include "base/dib/dib.h"
+#include "base/math/color.h"
 #include "sgui/graphic_control2.h"
 
 namespace paint {

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "base/config_file.h"
+#include "base/settings/config_file.h"
 #include "base/ids/cmd_ids.h"
-#include "base/layout_config.h"
-#include "base/ui_config.h"
+#include "base/settings/layout_config.h"
+#include "base/settings/ui_config.h"
 #include "commands/execute_command.h"
 #include "panels/layer_panel.h"
 #include "panels/panel_terms.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/paths.h"
 #include "platform/gui/vcl/draw_helpers.h"

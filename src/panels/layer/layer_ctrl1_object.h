@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "brush/app_listener.h"
+#include "brush/ports/app_listener.h"
 #include "panels/builders/layer_object_bases.h"
-#include "picture/pic_listener.h"
+#include "picture/ports/pic_listener.h"
 
 class TMenuItem;
 class TPopupMenu;

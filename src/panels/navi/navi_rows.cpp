@@ -5,7 +5,7 @@
 #include "app/app_access.h"
 #include "base/ids/cmd_ids.h"
 #include "panels/panel_terms.h"
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/sgui_host.h"
 #include "view/pic_view.h"

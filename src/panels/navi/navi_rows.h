@@ -9,7 +9,7 @@
 // lives). Each idle step enables them exactly while there is an active view.
 #pragma once
 
-#include "app/navi_ui.h"
+#include "app/ports/navi_ui.h"
 #include "panels/controls/command_button.h"
 #include "sgui/widgets/slider.h"
 #include "sgui/widgets/slider2.h"

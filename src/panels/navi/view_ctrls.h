@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "app/navi_ui.h"
+#include "app/ports/navi_ui.h"
 #include "sgui/win_control2.h"
 #include "view/navi_view.h"
 #include "view/sub_view.h"

@@ -2,7 +2,7 @@
 
 #include "app/app_access.h"
 #include "app/paint_app.h"
-#include "app/rulers.h"
+#include "app/views/rulers.h"
 #include "picture/pic.h"
 #include "sgui/dialogs/custom_grid_form.h"
 #include "sgui/modal_guard.h"

@@ -6,7 +6,7 @@
 // the panel goes.
 #pragma once
 
-#include "brush/app_listener.h"
+#include "brush/ports/app_listener.h"
 #include "panels/builders/layer_object_bases.h"
 
 namespace paint {

@@ -1,9 +1,9 @@
 #include "panels/ruler/ruler_list.h"
 
 #include "app/app_access.h"
-#include "app/rulers.h"
-#include "base/param_registry.h"
-#include "picture/mode_flags.h"
+#include "app/views/rulers.h"
+#include "base/settings/param_registry.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/layout.h"

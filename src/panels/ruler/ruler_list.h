@@ -16,7 +16,7 @@
 #pragma once
 
 #include "base/ptrvector.h"
-#include "brush/app_listener.h"
+#include "brush/ports/app_listener.h"
 #include "picture/ruler_set.h"
 #include "sgui/graphic_control2.h"
 #include "sgui/scroll/scroll_box.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "base/config_file.h"
-#include "base/tool_params.h"
+#include "base/settings/config_file.h"
+#include "base/settings/tool_params.h"
 #include "platform/core/debug.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/widgets/menu_list.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/paint_app.h"
-#include "base/string_list.h"
+#include "base/text/string_list.h"
 #include "commands/handlers/command_ui.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/widgets/menu_list.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "brush/brush_text.h"
+#include "brush/record/brush_text.h"
 #include "platform/gui/font.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/widgets/check_box.h"

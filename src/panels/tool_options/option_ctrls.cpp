@@ -1,6 +1,6 @@
 #include "panels/tool_options/option_ctrls.h"
 
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 #include "sgui/widgets/param_binding.h"
 #include "platform/gui/vcl/draw_helpers.h"
 

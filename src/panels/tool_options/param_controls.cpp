@@ -1,8 +1,8 @@
 #include "panels/tool_options/param_controls.h"
 
-#include "base/param_registry.h"
-#include "base/tool_params.h"
-#include "picture/mode_flags.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/tool_params.h"
+#include "picture/ports/mode_flags.h"
 #include "sgui/sgui_host.h"
 #include "tools/tool_data.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "base/config_file.h"
+#include "base/settings/config_file.h"
 #include "sgui/widgets/check_box.h"
 #include "sgui/widgets/menu_list.h"
 #include "sgui/widgets/slider.h"

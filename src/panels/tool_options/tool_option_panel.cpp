@@ -1,6 +1,6 @@
 #include "panels/tool_options/tool_option_panel.h"
 
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 #include "sgui/sgui_host.h"
 #include "tools/tool_data.h"
 

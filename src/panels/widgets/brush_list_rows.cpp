@@ -1,9 +1,9 @@
 #include "panels/widgets/brush_list_rows.h"
 
-#include "app/color_mgr.h"
-#include "brush/brush_mgr.h"
-#include "brush/brush_settings_text.h"
-#include "brush/brush_text.h"
+#include "app/services/color_mgr.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/record/brush_settings_text.h"
+#include "brush/record/brush_text.h"
 #include "panels/panel_terms.h"
 #include "platform/core/debug.h"
 #include "platform/core/paths.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "base/color.h"
+#include "base/math/color.h"
 #include "sgui/win_control2.h"
 
 namespace paint {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/color.h"
+#include "base/math/color.h"
 #include "sgui/scroll/scroll_box.h"
 
 namespace paint {

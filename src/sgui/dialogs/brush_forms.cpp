@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "brush/brush.h"
-#include "brush/brush_set.h"
-#include "brush/color_mgr.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_set.h"
+#include "brush/ports/color_mgr.h"
 #include "picture/cpicture.h"
 #include "picture/layer.h"
 #include "picture/pic.h"

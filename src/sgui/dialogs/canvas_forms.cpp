@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
-#include "base/param_registry.h"
-#include "picture/mode_flags.h"
+#include "base/settings/param_registry.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/core/errors.h"
 #include "platform/core/files.h"
 #include "platform/core/numtext.h"

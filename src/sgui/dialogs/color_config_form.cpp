@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "base/param_registry.h"
-#include "picture/mode_flags.h"
+#include "base/settings/param_registry.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/form_objects.h"

@@ -1,6 +1,6 @@
 #include "sgui/dialogs/create_custom_form.h"
 
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/form_objects.h"

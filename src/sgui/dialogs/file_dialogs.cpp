@@ -1,7 +1,7 @@
 #include "sgui/dialogs/file_dialogs.h"
 
-#include "base/config_file.h"
-#include "base/tool_params.h"
+#include "base/settings/config_file.h"
+#include "base/settings/tool_params.h"
 #include "platform/core/paths.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "sgui/modal_guard.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/layout_config.h"
+#include "base/settings/layout_config.h"
 #include "platform/gui/screen.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/placement.h"

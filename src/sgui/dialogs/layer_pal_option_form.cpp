@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/layout_config.h"
+#include "base/settings/layout_config.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/form_objects.h"

@@ -5,7 +5,7 @@
 #include "picture/pic.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
-#include "raster/alpha_channel.h"
+#include "raster/tiles/alpha_channel.h"
 #include "sgui/dialogs/form_objects.h"
 
 namespace sgui {

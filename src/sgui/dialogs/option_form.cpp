@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "base/param_registry.h"
-#include "base/recent_limit.h"
-#include "base/tool_params.h"
-#include "picture/undo_settings.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/recent_limit.h"
+#include "base/settings/tool_params.h"
+#include "picture/undo/undo_settings.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/form_objects.h"

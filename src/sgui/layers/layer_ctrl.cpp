@@ -1,6 +1,6 @@
 #include "sgui/layers/layer_ctrl.h"
 
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 #include "picture/layer.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/layers/layer_row_parts.h"

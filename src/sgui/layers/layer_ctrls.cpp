@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/layout_config.h"
+#include "base/settings/layout_config.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "sgui/layers/layer_ctrl.h"

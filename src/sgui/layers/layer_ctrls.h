@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "brush/app_listener.h"
-#include "picture/pic_listener.h"
+#include "brush/ports/app_listener.h"
+#include "picture/ports/pic_listener.h"
 #include "sgui/scroll/scroll_box.h"
 
 namespace paint {

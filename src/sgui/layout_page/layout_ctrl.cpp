@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/delete_later.h"
 #include "sgui/korvel_paint_form.h"

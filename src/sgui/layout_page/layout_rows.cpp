@@ -1,6 +1,6 @@
 #include "sgui/layout_page/layout_rows.h"
 
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/draw_bits.h"
 #include "sgui/korvel_paint_form.h"

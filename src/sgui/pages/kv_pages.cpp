@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/config_file.h"
-#include "base/ui_config.h"
-#include "picture/mode_flags.h"
+#include "base/settings/config_file.h"
+#include "base/settings/ui_config.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/core/debug.h"
 #include "platform/gui/window.h"
 #include "sgui/delete_later.h"

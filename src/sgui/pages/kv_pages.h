@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "base/ids/cmd_ids.h"
-#include "sgui/idle_handler.h"
+#include "sgui/ports/idle_handler.h"
 #include "sgui/widgets/kv_button.h"
 #include "sgui/win_control2.h"
 

@@ -1,7 +1,7 @@
 #include "sgui/pages/picture_caption.h"
 
-#include "base/geometry.h"
-#include "picture/mode_flags.h"
+#include "base/math/geometry.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 
 namespace paint {

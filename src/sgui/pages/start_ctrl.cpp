@@ -4,9 +4,9 @@
 
 #include "base/edition.h"
 #include "base/ids/cmd_ids.h"
-#include "base/param_registry.h"
-#include "base/string_list.h"
-#include "base/text_helpers.h"
+#include "base/settings/param_registry.h"
+#include "base/text/string_list.h"
+#include "base/text/text_helpers.h"
 #include "picture/cpicture.h"
 #include "platform/core/debug.h"
 #include "platform/core/files.h"

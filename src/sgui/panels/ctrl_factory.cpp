@@ -1,9 +1,9 @@
 #include "sgui/panels/ctrl_factory.h"
 
 #include "base/services.h"
-#include "base/ui_config.h"
-#include "brush/brush_param.h"
-#include "picture/mode_flags.h"
+#include "base/settings/ui_config.h"
+#include "brush/record/brush_param.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/h2_ctrl.h"
 #include "sgui/layers/layer_ctrls.h"

@@ -7,6 +7,9 @@
 // which sit above this library: they reach the factory through a
 // c_panel_ctrl_maker among the services. Without one, or for an id the maker
 // does not make, the factory makes nothing and the panel skips the entry.
+//
+// Filled in the program by c_panel_ctrls (panels/panel_ctrls.h), added by the
+// entry's start-up.
 #pragma once
 
 #include <string>

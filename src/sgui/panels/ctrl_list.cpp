@@ -1,6 +1,6 @@
 #include "sgui/panels/ctrl_list.h"
 
-#include "picture/mode_flags.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/controls.h"
 #include "sgui/delete_later.h"
 #include "sgui/panels/ctrl_factory.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "base/config_file.h"
-#include "base/dib.h"
-#include "base/dib_draw.h"
-#include "picture/mode_flags.h"
+#include "base/settings/config_file.h"
+#include "base/dib/dib.h"
+#include "base/dib/dib_draw.h"
+#include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/layout.h"
 #include "sgui/sgui_host.h"

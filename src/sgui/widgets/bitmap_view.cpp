@@ -1,8 +1,8 @@
 #include "sgui/widgets/bitmap_view.h"
 
-#include "base/color.h"
-#include "base/dib.h"
-#include "base/dib_draw.h"
+#include "base/math/color.h"
+#include "base/dib/dib.h"
+#include "base/dib/dib_draw.h"
 #include "platform/gui/vcl/draw_helpers.h"
 
 namespace paint {

@@ -2,8 +2,8 @@
 
 #include "platform/gui/vcl/graphics.h"
 
-#include "base/param_registry.h"
-#include "base/ui_config.h"
+#include "base/settings/param_registry.h"
+#include "base/settings/ui_config.h"
 #include "sgui/draw_bits.h"
 
 namespace sgui {

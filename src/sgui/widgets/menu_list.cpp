@@ -1,6 +1,6 @@
 #include "sgui/widgets/menu_list.h"
 
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 
 namespace sgui {
 

@@ -1,6 +1,6 @@
 #include "sgui/widgets/param_binding.h"
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 #include "sgui/widgets/check_box.h"
 #include "sgui/widgets/menu_list.h"
 #include "sgui/widgets/slider.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/param_registry.h"
-#include "base/text_helpers.h"
-#include "base/ui_config.h"
+#include "base/settings/param_registry.h"
+#include "base/text/text_helpers.h"
+#include "base/settings/ui_config.h"
 #include "platform/core/numtext.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/sgui_host.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/ui_config.h"
+#include "base/settings/ui_config.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "platform/gui/vcl/graphics.h"
 

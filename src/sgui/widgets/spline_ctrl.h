@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/ptrvector.h"
-#include "base/spline.h"
+#include "base/math/spline.h"
 #include "sgui/graphic_control2.h"
 
 namespace paint {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/geometry.h"
+#include "base/math/geometry.h"
 #include "tools/pen/smoothing.h"
 
 namespace paint {

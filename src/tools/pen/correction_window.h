@@ -19,7 +19,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/geometry.h"
+#include "base/math/geometry.h"
 
 #include "tools/pen/packet.h"
 

@@ -1,6 +1,6 @@
 #include "tools/pen/pen_params.h"
 
-#include "base/param_registry.h"
+#include "base/settings/param_registry.h"
 
 namespace paint {
 

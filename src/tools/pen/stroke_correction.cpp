@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "base/geometry.h"
+#include "base/math/geometry.h"
 #include "tools/pen/pen_params.h"
 #include "tools/pen/smoothing.h"
 

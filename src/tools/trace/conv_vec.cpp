@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/geometry.h"
-#include "base/truncate.h"
+#include "base/math/geometry.h"
+#include "base/math/truncate.h"
 
 namespace paint {
 

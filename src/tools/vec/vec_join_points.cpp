@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "picture/pen_points.h"
+#include "picture/vector/pen_points.h"
 
 namespace paint {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "picture/pen_points.h"
-#include "picture/vec_path.h"
+#include "picture/vector/pen_points.h"
+#include "picture/vector/vec_path.h"
 
 namespace paint::vec {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/ptrvector.h"
-#include "picture/path_point.h"
+#include "picture/vector/path_point.h"
 
 namespace paint {
 

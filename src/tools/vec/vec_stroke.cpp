@@ -6,9 +6,9 @@
 #include <vector>
 #include <numbers>
 
-#include "brush/stroke_math.h"
-#include "picture/pen_points.h"
-#include "picture/vec_path.h"
+#include "brush/types/stroke_math.h"
+#include "picture/vector/pen_points.h"
+#include "picture/vector/vec_path.h"
 #include "platform/core/debug.h"
 #include "tools/vec/vec_path_geometry.h"
 

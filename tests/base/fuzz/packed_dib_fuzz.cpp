@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/dib.h"
-#include "base/packed_dib.h"
+#include "base/dib/dib.h"
+#include "base/dib/packed_dib.h"
 
 using namespace paint;
 

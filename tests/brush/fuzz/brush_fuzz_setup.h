@@ -9,9 +9,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"

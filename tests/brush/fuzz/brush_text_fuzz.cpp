@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "brush/brush_config.h"
+#include "brush/record/brush_config.h"
 #include "brush_fuzz_setup.h"
 
 using namespace paint;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/config_file.h"
-#include "brush/brush_set.h"
+#include "base/settings/config_file.h"
+#include "brush/record/brush_set.h"
 #include "brush_fuzz_setup.h"
 
 using namespace paint;

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/key_presets.h"
-#include "base/stream.h"
+#include "app/keys/key_presets.h"
+#include "base/files/stream.h"
 #include "platform/core/errors.h"
 #include "platform/core/streams.h"
 

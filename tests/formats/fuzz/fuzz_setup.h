@@ -8,14 +8,14 @@
 #include <string>
 
 #include "base/services.h"
-#include "brush/brush.h"
-#include "brush/brush_engine.h"
-#include "brush/brush_mgr.h"
-#include "brush/color_mgr.h"
-#include "picture/mode_flags.h"
+#include "brush/record/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/ports/color_mgr.h"
+#include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/errors.h"
-#include "raster/services.h"
+#include "raster/tiles/services.h"
 #include "../psd_emitter.h"
 
 namespace paint::fuzz {

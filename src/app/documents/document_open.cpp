@@ -1,0 +1,126 @@
+// Opening documents by the file name's extension, the open dialog, and
+// duplicating a picture.
+#include <exception>
+#include <memory>
+
+#include "app/services/message_box.h"
+#include "app/paint_app.h"
+#include "app/services/size_text.h"
+#include "base/files/file_names.h"
+#include "base/files/stream.h"
+#include "formats/apd.h"
+#include "formats/image_export.h"
+#include "formats/image_import.h"
+#include "formats/kv_loader.h"
+#include "formats/kvi.h"
+#include "formats/psd_loader.h"
+#include "formats/side_file.h"
+#include "picture/cpicture.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/pic.h"
+#include "picture/pic_compose.h"
+#include "platform/core/debug.h"
+#include "platform/core/files.h"
+#include "platform/core/paths.h"
+#include "platform/core/streams.h"
+#include "platform/gui/vcl/dialogs.h"
+#include "raster/tiles/services.h"
+
+namespace paint {
+
+namespace {
+
+std::string lower_extension(const std::string& path) {
+  std::string ext = ExtractFileExt(path);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return ext;
+}
+
+// The reader the extension names, run on the file; null for an extension no
+// reader takes or a file the reader returns nothing for. Readers throw on
+// damaged files, after deleting what they had read.
+std::unique_ptr<Pic> read_document(const std::string& path, const std::string& ext) {
+  if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png")
+    return std::unique_ptr<Pic>(open_image_file(path));
+  using reader = Pic* (*)(TileMgr*, c_read_stream*);
+  reader read = ext == ".psd"   ? load_psd_picture
+                : ext == ".kvi" ? load_kvi_picture
+                : ext == ".apd" ? load_apd_picture
+                : ext == ".kv"  ? load_kv_picture
+                                : nullptr;
+  if (!read) return nullptr;
+  c_read_stream stream(new TFileStream(path, fmOpenRead));
+  std::unique_ptr<Pic> picture(read(get_tile_mgr(), &stream));
+  if (!picture) return nullptr;
+  if (ext == ".psd") load_side_file(picture.get(), path);
+  // The layered formats store no flattened image of their own that the views
+  // could show; the others compose as they are first drawn.
+  if (ext == ".psd" || ext == ".kvi") compose_loaded_picture(picture.get());
+  return picture;
+}
+
+}  // namespace
+
+Pic* c_app0::find_picture_by_path(const std::string& path) const {
+  const std::string full = get_full_path(path);
+  for (Pic* p : pictures)
+    if (p->folder + p->name == full) return p;
+  return nullptr;
+}
+
+Pic* c_app0::open_file(const std::string& path) {
+  if (Pic* open = find_picture_by_path(path)) return open;
+  if (path.empty() || !FileExists(path)) return nullptr;
+  std::unique_ptr<Pic> picture;
+  try {
+    picture = read_document(path, lower_extension(path));
+  } catch (const std::exception& e) {
+    dputs("open " + path + ": " + e.what());
+    message_box("読み込みエラー", MB_OK | MB_ICONERROR);
+    return nullptr;
+  }
+  if (!picture) return nullptr;
+
+  if (!picture->get_current_layer() && picture->get_layer_count() > 0) picture->set_current_layer(picture->get_layer(0));
+  const std::string full = get_full_path(path);
+  picture->folder = ExtractFilePath(full);
+  picture->name = ExtractFileName(full);
+  Pic* p = picture.release();
+  add_picture(p);
+  p->end_stroke();
+  open_view(p);
+  add_recent_file(full);
+  return p;
+}
+
+Pic* open_file(const std::string& path) {
+  c_paint_app* app = get_app();
+  return app ? app->open_file(path) : nullptr;
+}
+
+Pic* c_app1::open_with_dialog() {
+  if (!open_dialog.execute()) return nullptr;
+  return open_file(open_dialog.get_file_name());
+}
+
+void c_app1::duplicate_picture(Pic* source, int width, int height) {
+  if (!source) return;
+  if (width < min_canvas_side || width > max_canvas_side || height < min_canvas_side || height > max_canvas_side) return;
+  auto copy = std::make_unique<Pic>(get_tile_mgr(), width, height);
+  for (int i = 0; i < source->get_layer_count(); ++i) {
+    Layer* layer = copy->layers->new_layer(i);
+    copy_layer_resized(copy.get(), layer, source, source->get_layer(i));
+    copy->refresh_layer_tiles(layer);
+  }
+  if (!copy->get_current_layer() && copy->get_layer_count() > 0) copy->set_current_layer(copy->get_layer(0));
+  copy->folder = source->folder;
+  copy->name = remove_file_ext(source->name) + "のコピー" + ExtractFileExt(source->name);
+  Pic* p = copy.release();
+  add_picture(p);
+  p->end_stroke();
+  open_view(p);
+}
+
+}  // namespace paint

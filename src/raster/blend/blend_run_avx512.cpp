@@ -1,0 +1,312 @@
+// The compositing run's AVX-512 forms (blend_run_forms.h): comp_pixels 16
+// pixels a step, and the colour mode composited in the steps that find its
+// values.
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "raster/blend/blend_run_forms.h"
+#include "raster/blend/colr_steps.h"
+
+namespace paint::blend_forms {
+
+#if KV_HAVE_AVX2
+// GCC 12 takes the intrinsics' undefined upper operands for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KV_AVX512_BEGIN
+namespace {
+
+// pshufb indices taking, for each pixel of a 16-byte lane, its bytes i0 … i3
+// (0x80: a zero byte).
+inline __m512i lane_bytes(int i0, int i1, int i2, int i3) {
+  alignas(16) int8_t b[16];
+  for (int j = 0; j < 4; ++j) {
+    const int at[4] = {i0, i1, i2, i3};
+    for (int k = 0; k < 4; ++k) b[4 * j + k] = int8_t(at[k] & 0x80 ? 0x80 : 4 * j + at[k]);
+  }
+  return _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(b)));
+}
+
+// vpermt2b: byte j of the result is byte index[j] & 63 of a, or of b where
+// index[j] & 64. Written as the instruction itself, run only where the
+// processor has VBMI, so that nothing else here is compiled for VBMI.
+inline __m512i permute_bytes(__m512i a, __m512i index, __m512i b) {
+  asm("vpermt2b %2, %1, %0" : "+v"(a) : "v"(index), "v"(b));
+  return a;
+}
+
+// vpermt2b indices gathering byte At of each 32-bit lane of two vectors into
+// bytes j and j + 1 of the lane (its other two bytes: byte 0 of a).
+inline __m512i pair_bytes(int at, int j) {
+  alignas(64) uint8_t b[64];
+  for (int p = 0; p < 16; ++p)
+    for (int k = 0; k < 4; ++k) b[4 * p + k] = k == j ? uint8_t(4 * p + at) : k == j + 1 ? uint8_t(64 + 4 * p + at) : 0;
+  return _mm512_load_si512(b);
+}
+
+}  // namespace
+
+// The processor has vpermt2b (asked once).
+bool has_byte_permutes() {
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi"));
+  return yes;
+}
+
+// comp_pixels 16 pixels a step (colour pixels only), the same bytes, each
+// pixel in a 32-bit lane. The alphas, l and the products of the float lanes
+// are integers under 2^24, held exactly (a fused multiply-add of exact terms
+// rounds once, to the exact value).
+// Normal: with u = 255b (so r = l − u), X = 2^24 u / l and the integer weights
+// w_s = ⌈X⌉ and w_d = 2^24 + 1 − w_s,
+//   w_s s + w_d d = 2^24 num / l + E,  E = e s + (1 − e) d in [0, 255]
+// (e = w_s − X in [0, 1)); 255 l < 2^24 keeps E / 2^24 below 1 / l, the least
+// distance from num / l up to the next integer, so (w_s s + w_d d) >> 24 is
+// ⌊num / l⌋. The sum stays below 255 (2^24 + 1) < 2^32. ⌈X⌉ is one division
+// rounded up, then rounded up to an integer: 2^24 u is exact, and every
+// integer up to 2^24 is a float, so the float at or just above X has X's
+// ceiling. Both alphas 0 (l = 0) divide by 1 instead: w_s = 0 keeps the
+// destination colour.
+// Other modes (three weights): each colour's exact num divided by l rounded
+// toward zero, then truncated, is ⌊num / l⌋ (see the loop); on this width one
+// division a colour costs less than a reciprocal and its correction. Both
+// alphas 0 take the destination colour and alpha 0 by a select.
+// ⌊l / 255⌋ is l times the float just above 1/255, truncated: at least the
+// quotient, and below the next integer for every l up to 65025. A faded
+// alpha ⌊α o / 255⌋ is α times that float times o rounded to a float,
+// truncated; that is exact for every α and o (the tests go through all).
+//
+// Whole blocks of 16 whose alphas make the formula shorter take it, the same
+// bytes: every b = 0 keeps colour d with alpha a; every a = 0 is the source
+// colour with alpha b (d's colour and alpha 0 where b = 0 too); normal with
+// every b = 255 is the source pixel; every a = 255 (then l = 65025) is
+// ⌊(b B + (255 − b) d) / 255⌋ with alpha 255, the run formula, in 16-bit lanes.
+// Such a block has a 0 or 255 among its first pixel's alphas, which are read
+// as numbers first: random alphas seldom do, and then no vector compare is
+// made.
+// Bytes go back into pixels with vpermt2b where the processor has it
+// (BytePermutes), else with packs and a shuffle.
+template <bool Normal, bool Looked, bool BytePermutes>
+void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
+                      const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
+  const __m512 f255 = _mm512_set1_ps(255.0f), above_255th = _mm512_set1_ps(0x1.010102p-8f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
+  const __m512 dst_scale = _mm512_set1_ps(float(dst_opacity) * 0x1.010102p-8f),
+               src_scale = _mm512_set1_ps(float(src_opacity) * 0x1.010102p-8f);
+  const __m512 source_scale = _mm512_set1_ps(255.0f * 16777216.0f);
+  const __m512i weight_sum = _mm512_set1_epi32((1 << 24) + 1);
+  const bool faded = dst_opacity != 255 || src_opacity != 255;
+  const __m512i colour_mask = _mm512_set1_epi32(0x00ffffff), alpha_bits = _mm512_set1_epi32(int(0xff000000u));
+  // Byte c of each pixel to its lane's low byte; the output bytes back to pixel order.
+  const __m512i channel[3] = {lane_bytes(0, 0x80, 0x80, 0x80), lane_bytes(1, 0x80, 0x80, 0x80),
+                              lane_bytes(2, 0x80, 0x80, 0x80)};
+  const __m512i interleave = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+  // Normal's values are the sums' top bytes, the other modes' the low ones.
+  constexpr int value_byte = Normal ? 3 : 0;
+  const __m512i first_pair = pair_bytes(value_byte, 0), second_pair = pair_bytes(value_byte, 2);
+  // The 16-bit form: b onto the pixel's colour bytes, 0 onto its alpha byte.
+  const __m512i spread_alpha = lane_bytes(3, 3, 3, 0x80);
+  const __m512i w255 = _mm512_set1_epi16(255), div_magic = _mm512_set1_epi16(short(0x8081));
+  // One step of 16 pixels; Whole: all 16 are in the run (plain loads and
+  // stores, and the block forms may apply).
+  auto step = [&]<bool Whole>(int i, __mmask16 in) __attribute__((always_inline)) {
+    __m512i dw, sw;
+    if constexpr (Whole) {
+      dw = _mm512_loadu_si512(dst + 4 * i), sw = _mm512_loadu_si512(src + 4 * i);
+    } else {
+      dw = _mm512_maskz_loadu_epi32(in, dst + 4 * i), sw = _mm512_maskz_loadu_epi32(in, src + 4 * i);
+    }
+    __m512i ai, bi;
+    if constexpr (Looked) {
+      ai = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(in, a_looked + i));
+      bi = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(in, b_looked + i));
+    } else {
+      ai = _mm512_srli_epi32(dw, 24), bi = _mm512_srli_epi32(sw, 24);
+    }
+    __m512 af = _mm512_cvtepi32_ps(ai), bf = _mm512_cvtepi32_ps(bi);
+    if (!Looked && faded) {
+      af = _mm512_roundscale_ps(_mm512_mul_ps(af, dst_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+      bf = _mm512_roundscale_ps(_mm512_mul_ps(bf, src_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    }
+    __m512i o;
+    bool block_form = false;
+    if constexpr (Whole) {
+      uint32_t a0, b0;
+      if constexpr (Looked) {
+        a0 = a_looked[i], b0 = b_looked[i];
+      } else {
+        a0 = dst[4 * i + 3], b0 = src[4 * i + 3];
+        if (faded) a0 = a0 * uint32_t(dst_opacity) / 255u, b0 = b0 * uint32_t(src_opacity) / 255u;
+      }
+      if (uint8_t(a0 - 1) >= 254 || uint8_t(b0 - 1) >= 254) {
+        const __mmask16 b_none = _mm512_cmp_ps_mask(bf, zero, _CMP_EQ_OQ);
+        auto all = [](__mmask16 k) { return _kortestc_mask16_u8(k, k) != 0; };
+        block_form = true;
+        if (all(b_none)) {
+          o = _mm512_or_si512(_mm512_and_si512(dw, colour_mask), _mm512_slli_epi32(_mm512_cvttps_epi32(af), 24));
+        } else if (all(_mm512_cmp_ps_mask(af, zero, _CMP_EQ_OQ))) {
+          o = _mm512_or_si512(_mm512_and_si512(sw, colour_mask), _mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24));
+          o = _mm512_mask_and_epi32(o, b_none, dw, colour_mask);
+        } else if (Normal && all(_mm512_cmp_ps_mask(bf, f255, _CMP_EQ_OQ))) {
+          o = _mm512_or_si512(sw, alpha_bits);
+        } else if (all(_mm512_cmp_ps_mask(af, f255, _CMP_EQ_OQ))) {
+          const __m512i bw = _mm512_shuffle_epi8(_mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24), spread_alpha);
+          const __m512i mw = Normal ? sw : _mm512_loadu_si512(m + 4 * i);
+          const __m512i zero_i = _mm512_setzero_si512();
+          auto half = [&](__m512i d16, __m512i m16, __m512i b16) {
+            const __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(b16, m16), _mm512_mullo_epi16(_mm512_sub_epi16(w255, b16), d16));
+            return _mm512_srli_epi16(_mm512_mulhi_epu16(x, div_magic), 7);
+          };
+          const __m512i lo = half(_mm512_unpacklo_epi8(dw, zero_i), _mm512_unpacklo_epi8(mw, zero_i), _mm512_unpacklo_epi8(bw, zero_i));
+          const __m512i hi = half(_mm512_unpackhi_epi8(dw, zero_i), _mm512_unpackhi_epi8(mw, zero_i), _mm512_unpackhi_epi8(bw, zero_i));
+          o = _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha_bits);
+        } else {
+          block_form = false;
+        }
+      }
+    }
+    if (!block_form) {
+      const __m512 l = _mm512_fmadd_ps(af, _mm512_sub_ps(f255, bf), _mm512_mul_ps(f255, bf));
+      __m512i v[3];
+      if constexpr (Normal) {
+        // Integer weights summing to 2^24 + 1 (see above): the source's
+        // ⌈2^24 · 255b / l⌉ from one division rounded up, in 32-bit lanes;
+        // each colour is the top byte of its sum.
+        const __m512 x = _mm512_div_round_ps(_mm512_mul_ps(bf, source_scale), _mm512_max_ps(l, one),
+                                             _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        const __m512i ws = _mm512_cvt_roundps_epi32(x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        const __m512i wd = _mm512_sub_epi32(weight_sum, ws);
+        for (int ch = 0; ch < 3; ++ch)
+          v[ch] = _mm512_add_epi32(_mm512_mullo_epi32(ws, _mm512_shuffle_epi8(sw, channel[ch])),
+                                   _mm512_mullo_epi32(wd, _mm512_shuffle_epi8(dw, channel[ch])));
+      } else {
+        // num / l rounded toward zero is the float at or below it, so
+        // truncated it is ⌊num / l⌋ (an integer quotient is exact): no float
+        // at or below a quotient lies past the integer below it.
+        const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
+                     r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
+        const __m512i mw = Whole ? _mm512_loadu_si512(m + 4 * i) : _mm512_maskz_loadu_epi32(in, m + 4 * i);
+        for (int ch = 0; ch < 3; ++ch) {
+          const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, channel[ch]));
+          const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
+          const __m512 mode = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch]));
+          const __m512 num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
+          v[ch] = _mm512_cvttps_epi32(_mm512_div_round_ps(num, l, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        }
+      }
+      const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
+      if constexpr (BytePermutes) {
+        o = _mm512_mask_blend_epi8(0xccccccccccccccccull, permute_bytes(v[0], first_pair, v[1]),
+                                   permute_bytes(v[2], second_pair, _mm512_slli_epi32(alpha, 8 * value_byte)));
+      } else {
+        if constexpr (Normal)
+          for (auto& value : v) value = _mm512_srli_epi32(value, 24);
+        o = _mm512_shuffle_epi8(_mm512_packus_epi16(_mm512_packus_epi32(v[0], v[1]), _mm512_packus_epi32(v[2], alpha)),
+                                interleave);
+      }
+      if constexpr (!Normal) {
+        const __mmask16 none = _mm512_cmp_ps_mask(l, zero, _CMP_EQ_OQ);
+        o = _mm512_mask_and_epi32(o, none, dw, colour_mask);
+      }
+    }
+    if constexpr (Whole)
+      _mm512_storeu_si512(out + 4 * i, o);
+    else
+      _mm512_mask_storeu_epi32(out + 4 * i, in, o);
+  };
+  int i = 0;
+  for (; i + 16 <= n; i += 16) step.template operator()<true>(i, __mmask16(0xffff));
+  if (i < n) step.template operator()<false>(i, __mmask16((1u << (n - i)) - 1));
+}
+
+// The forms blend_run.cpp asks for: normal or not, alphas looked up or not,
+// bytes packed by permutes or not.
+template void comp_pixels_wide<false, false, false>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
+                                                    const uint8_t*, const uint8_t*, int, int, int);
+template void comp_pixels_wide<false, false, true>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
+                                                   const uint8_t*, const uint8_t*, int, int, int);
+template void comp_pixels_wide<false, true, false>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
+                                                   const uint8_t*, const uint8_t*, int, int, int);
+template void comp_pixels_wide<false, true, true>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
+                                                  const uint8_t*, const uint8_t*, int, int, int);
+template void comp_pixels_wide<true, false, false>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
+                                                   const uint8_t*, const uint8_t*, int, int, int);
+template void comp_pixels_wide<true, false, true>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
+                                                  const uint8_t*, const uint8_t*, int, int, int);
+template void comp_pixels_wide<true, true, false>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
+                                                  const uint8_t*, const uint8_t*, int, int, int);
+template void comp_pixels_wide<true, true, true>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
+                                                 const uint8_t*, const uint8_t*, int, int, int);
+KV_AVX512_END
+
+KV_COLR_VNNI_BEGIN
+// The colour mode composited in the steps that find its values (colour pixels,
+// opacities only): comp_pixels_wide's general formula, the same float steps,
+// with B taken from the registers instead of a block written and read again,
+// and with no second pass over the pixels. The block forms it leaves out give
+// the same bytes. The pixels whose values the doubles settle later are left
+// as they are by the steps (their destination is still there to read, in
+// place too) and composited one by one in the plain form once settled.
+void colr_comp_fused(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, int dst_opacity,
+                     int src_opacity) {
+  const __m512 f255 = _mm512_set1_ps(255.0f), above_255th = _mm512_set1_ps(0x1.010102p-8f),
+               zero = _mm512_setzero_ps();
+  const __m512 dst_scale = _mm512_set1_ps(float(dst_opacity) * 0x1.010102p-8f),
+               src_scale = _mm512_set1_ps(float(src_opacity) * 0x1.010102p-8f);
+  const bool faded = dst_opacity != 255 || src_opacity != 255;
+  const __m512i colour_mask = _mm512_set1_epi32(0x00ffffff), byte = _mm512_set1_epi32(255);
+  // Byte shuffles (within 16-byte lanes) that put the destination's green and
+  // red each alone in its word; the bytes of B, G, R and alpha back into pixels.
+  const __m512i green = lane_bytes(1, 0x80, 0x80, 0x80), red = lane_bytes(2, 0x80, 0x80, 0x80);
+  const bool byte_permutes = has_byte_permutes();
+  const __m512i first_pair = pair_bytes(0, 0), second_pair = pair_bytes(0, 2);
+  blend_mode::colr_steps<true>(
+      dst, src, count,
+      [&](int i, __mmask16, __mmask16 settled, __m512i dw, __m512i sw, const __m512* s, __m512 mb, __m512 mg,
+          __m512 mr) {
+        __m512 af = _mm512_cvtepi32_ps(_mm512_srli_epi32(dw, 24)), bf = _mm512_cvtepi32_ps(_mm512_srli_epi32(sw, 24));
+        if (faded) {
+          af = _mm512_roundscale_ps(_mm512_mul_ps(af, dst_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+          bf = _mm512_roundscale_ps(_mm512_mul_ps(bf, src_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        }
+        const __m512 l = _mm512_fmadd_ps(af, _mm512_sub_ps(f255, bf), _mm512_mul_ps(f255, bf));
+        const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
+                     r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
+        auto channel = [&](__m512 mode, __m512 s, __m512i d_bits) {
+          const __m512 d = _mm512_cvtepi32_ps(d_bits);
+          const __m512 num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
+          return _mm512_cvttps_epi32(_mm512_div_round_ps(num, l, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        };
+        const __m512i vb = channel(mb, s[0], _mm512_and_si512(dw, byte)),
+                      vg = channel(mg, s[1], _mm512_shuffle_epi8(dw, green)),
+                      vr = channel(mr, s[2], _mm512_shuffle_epi8(dw, red));
+        const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
+        // Each value is within 0 … 255 where l > 0; both alphas 0 take the
+        // destination's colour and alpha 0.
+        __m512i o;
+        if (byte_permutes) {
+          o = _mm512_mask_blend_epi8(0xccccccccccccccccull, permute_bytes(vb, first_pair, vg),
+                                     permute_bytes(vr, second_pair, alpha));
+        } else {
+          o = _mm512_ternarylogic_epi32(vb, _mm512_slli_epi32(vg, 8), _mm512_slli_epi32(vr, 16), 0xfe);
+          o = _mm512_or_si512(o, _mm512_slli_epi32(alpha, 24));
+        }
+        o = _mm512_mask_and_epi32(o, _mm512_cmp_ps_mask(l, zero, _CMP_EQ_OQ), dw, colour_mask);
+        _mm512_mask_storeu_epi32(out + 4 * i, settled, o);
+      },
+      [&](int index, uint32_t value) {
+        uint8_t mode[4];
+        std::memcpy(mode, &value, 4);
+        const size_t at = 4 * size_t(index);
+        comp_pixels<given_values, false>(out + at, dst + at, src + at, mode, nullptr, nullptr, 1, dst_opacity,
+                                         src_opacity);
+      });
+}
+KV_COLR_VNNI_END
+#pragma GCC diagnostic pop
+#endif
+
+}  // namespace paint::blend_forms

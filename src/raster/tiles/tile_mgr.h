@@ -1,0 +1,53 @@
+// Tile managers: free lists of the three fixed block sizes of one pixel format.
+//
+// Each block is one pixel longer than its data (the spare pixel is never part of
+// the image): colour 16388 / 516 / 4100 bytes for raw / kind-1 / kind-2 blocks,
+// one-channel 4097 / 513 / 4097. Packed blocks have their exact length and never
+// go on a free list. The application keeps one TileMgr and one ScTileMgr for the
+// whole run (raster/tiles/services.h); every grid is given the manager it draws from.
+// Managers are used on the GUI thread only; the lists are not locked.
+#pragma once
+
+#include "base/ptrvector.h"
+#include "raster/tiles/tile.h"
+
+namespace paint {
+
+template <int N, int BPP>
+class t_tile_mgr {
+public:
+  using tile_type = t_tile<N, BPP>;
+  static constexpr int raw_alloc = tile_type::raw_size + BPP;
+  static constexpr int bits_alloc = tile_type::bits_size + BPP;
+  static constexpr int alpha_alloc = tile_type::plane_size + BPP;
+
+  ptrvector<unsigned char> free_raw;    // raw blocks
+  ptrvector<unsigned char> free_bits;   // kind-1 blocks
+  ptrvector<unsigned char> free_alpha;  // kind-2 blocks
+
+  t_tile_mgr() = default;
+  virtual ~t_tile_mgr();  // frees every listed block to the heap
+  t_tile_mgr(const t_tile_mgr&) = delete;
+  t_tile_mgr& operator=(const t_tile_mgr&) = delete;
+
+  // Gives a tile without a block a block for its kind: the last block of the
+  // kind's free list, else a new one (kv_bad_alloc when the heap refuses). Sets
+  // the data size of the kind; leaves the state and the (uncleared) contents.
+  // A null tile or a tile with a block is left alone.
+  void alloc_tile(tile_type* tile);
+
+  // Takes a tile's block back: kind 1 and kind 2 to their lists, a raw-sized
+  // block to the raw list, anything else (a packed block) to the heap. The tile
+  // is then without a block, size 0, state 0; kind, colour and counter stay.
+  void release_tile(tile_type* tile);
+};
+
+// The colour and one-channel managers; they add nothing but their names.
+class TileMgr : public t_tile_mgr<64, pixel_bytes> {};
+class ScTileMgr : public t_tile_mgr<64, 1> {};
+
+extern template class t_tile_mgr<64, 4>;
+extern template class t_tile_mgr<64, 2>;
+extern template class t_tile_mgr<64, 1>;
+
+}  // namespace paint
