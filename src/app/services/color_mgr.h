@@ -39,6 +39,9 @@ public:
   // default reported as a change of that slot's colour.
   virtual void color_index_changed(RgbHsv color, int slot) { color_changed(color, slot); }
   virtual void transparent_changed() {}
+  // The layer mask's grey changed. No window of the program shows that grey
+  // (the brush reads it at each dab, the plug-in hears of it through its own
+  // colour-state notice), so every listener keeps this empty default.
   virtual void layer_mask_color_changed() {}
 
 protected:
