@@ -22,7 +22,7 @@ public:
   explicit replay_state(Pic* pic)
       : pic_(pic),
         layer_(pic->current_layer),
-        color_(manager_colour()),
+        color_(manager_select_color()),
         brushes_(get_brush_mgr()),
         brush_(brushes_ ? brushes_->current_brush() : nullptr) {}
   replay_state(const replay_state&) = delete;
@@ -41,13 +41,6 @@ public:
   }
 
 private:
-  // The manager's own colour, which the grey edition's get_select_color
-  // answers as a grey: it is what goes back.
-  static Rgb manager_colour() {
-    c_color_mgr* m = get_color_mgr();
-    return m ? m->get_select_color() : Rgb();
-  }
-
   Pic* pic_;
   Layer* layer_;
   Rgb color_;

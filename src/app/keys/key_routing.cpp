@@ -86,8 +86,8 @@ bool apply_key_binding_state(int key) {
 
   c_saved_state& s = routing.saved;
   s.transparent = is_transparent_color();
-  s.color = get_select_color();
-  s.back_color = get_back_color();
+  s.color = manager_select_color();
+  s.back_color = manager_back_color();
   s.brush_text = brush_to_text();
   Pic* p = get_active_pic();
   s.layer = p ? p->get_current_layer() : nullptr;

@@ -338,14 +338,11 @@ c_vec_object* BrushEngine::replay_vec_stroke2(CPicture* picture, void* object, c
   if (!p || !stroke) return nullptr;
   // The brush types and the mix modes read the colour manager's colour, not
   // only the engine's: the stroke's colour is made current for the repaint.
-  // What goes back is the manager's own colour, not the grey edition's grey
-  // reading of it, so the user's colour returns exactly.
-  c_color_mgr* colors = get_color_mgr();
-  const Rgb old_color = colors ? colors->get_select_color() : Rgb();
+  const Rgb old_color = manager_select_color();
   c_brush_mgr* brushes = get_brush_mgr();
   c_brush* old_brush = brushes ? brushes->current_brush() : nullptr;
   auto restore = [&] {
-    if (colors) colors->set_select_color(old_color);
+    set_select_color(old_color);
     if (brushes && old_brush) brushes->set_current_brush(old_brush, false);
   };
   set_select_color(stroke_record_colour(*stroke));

@@ -57,6 +57,16 @@ Rgb get_back_color() {
   return layer_colour(m ? m->get_back_color() : Rgb());
 }
 
+Rgb manager_select_color() {
+  c_color_mgr* m = get_color_mgr();
+  return m ? m->get_select_color() : Rgb();
+}
+
+Rgb manager_back_color() {
+  c_color_mgr* m = get_color_mgr();
+  return m ? m->get_back_color() : Rgb();
+}
+
 bool is_transparent_color() {
   c_color_mgr* m = get_color_mgr();
   return m && m->is_transparent_color();

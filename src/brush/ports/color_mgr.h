@@ -55,6 +55,11 @@ c_color_mgr* get_color_mgr();
 // component in all three (the manager itself keeps full colours).
 Rgb get_select_color();
 Rgb get_back_color();
+// The two colours the user chose, as the manager keeps them (black without a
+// manager): what code that sets a colour for a while saves and puts back. The
+// grey edition's readings above would give the user back a grey.
+Rgb manager_select_color();
+Rgb manager_back_color();
 // Nothing without a manager.
 void set_select_color(Rgb color);
 void set_back_color(Rgb color);
