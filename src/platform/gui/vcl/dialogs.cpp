@@ -35,6 +35,19 @@ void track(QWidget* w) {
   paint::run_message_loop([&] { return p && p->isVisible(); }, false);
 }
 
+// The '|'-separated fields of a filter text: name, patterns, name, patterns…
+std::vector<std::string> split_bars(const std::string& filter) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t bar = filter.find('|', start);
+    parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return parts;
+}
+
 }  // namespace
 
 int message_box(const std::string& text, const std::string& caption, UINT flags) {
@@ -81,14 +94,7 @@ int message_box(const std::string& text, const std::string& caption, UINT flags)
 }
 
 std::vector<std::string> qt_name_filters(const std::string& f) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t bar = f.find('|', start);
-    parts.push_back(f.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
+  const std::vector<std::string> parts = split_bars(f);
   std::vector<std::string> out;
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
     std::string patterns = parts[i + 1];
@@ -101,15 +107,11 @@ std::vector<std::string> qt_name_filters(const std::string& f) {
 
 std::string filter_extension(const std::string& filter, int index) {
   if (index < 1) return {};
-  // Entry i's patterns are the (2i)-th field of the text, 1-based.
-  std::size_t start = 0;
-  for (int field = 1; field < 2 * index; ++field) {
-    start = filter.find('|', start);
-    if (start == std::string::npos) return {};
-    ++start;
-  }
-  std::size_t end = filter.find_first_of("|;", start);
-  std::string pattern = filter.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  // Entry i's patterns are field 2i − 1, counted from 0.
+  const std::vector<std::string> parts = split_bars(filter);
+  const std::size_t field = 2 * std::size_t(index) - 1;
+  if (field >= parts.size()) return {};
+  std::string pattern = parts[field].substr(0, parts[field].find(';'));
   const std::size_t first = pattern.find_first_not_of(' ');
   const std::size_t last = pattern.find_last_not_of(' ');
   pattern = first == std::string::npos ? std::string() : pattern.substr(first, last - first + 1);
