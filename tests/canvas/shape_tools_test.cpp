@@ -274,7 +274,7 @@ TEST_F(ShapeTools, DraggedRubberBandsLeaveNoPieces) {
     }
     ASSERT_TRUE(t->band_drawn);
     EXPECT_GT(differing(surface(), before), 50) << "the band is on the window";
-    t->erase_line_feedback();
+    t->erase_band();
     EXPECT_EQ(differing(surface(), before), 0) << "pixels of earlier bands, or gaps in the last one";
     release(70, 130);
     EXPECT_FALSE(t->band_drawn);

@@ -261,7 +261,7 @@ TEST_F(PaintingProgramTest, ADraggedRectangleLeavesOnlyItsLastBand) {
       mouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::LeftButton);
     ASSERT_TRUE(cv->tools->band_drawn);
     EXPECT_NE(surface(), before);
-    cv->tools->erase_rect_feedback();
+    cv->tools->erase_band();
     const std::vector<COLORREF> after = surface();
     int left = 0;
     for (size_t i = 0; i < after.size(); ++i) left += after[i] != before[i];

@@ -250,16 +250,15 @@ public:
   void drag_zoom_drag(int x, int y, int extra);
   void drag_zoom_release(int x, int y, int extra);
   void zoom_out_press(int x, int y, int extra);
-  // Remove the shown rubber band, when there is one: the frame of the drag
-  // zoom and the rectangle, the line, the ellipse. Each draws the band once
-  // more exactly as it was drawn (its recorded figure), whatever the view or
-  // the band's points did since.
-  void erase_rect_feedback();
-  void erase_line_feedback();
-  void erase_ellipse_feedback();
+  // Removes the shown rubber band, when there is one (the frame of the drag
+  // zoom, the rectangle, the line, the ellipse): draws it once more exactly
+  // as it was drawn (its recorded figure), whatever the view or the band's
+  // points did since.
+  void erase_band();
   enum { shape_line, shape_rect, shape_ellipse };
   // The rubber band of a shape kind between the window positions of the
-  // band's start and end points, inverted; records the figure drawn.
+  // band's start and end points, inverted; records the figure drawn and that
+  // a band is shown.
   void draw_shape_band(int kind);
   // The view has just put its image on the window rectangle (x, y, w, h),
   // which took the shown band away there: the band goes back within it, so

@@ -98,15 +98,14 @@ void c_ctools::gradation_press(int x, int y, int) {
 
 void c_ctools::gradation_drag(int x, int y, int) {
   octant_constraint(trunc_int(band_press.x), trunc_int(band_press.y), x, y);
-  erase_line_feedback();
+  erase_band();
   band_end = view->view_to_canvas(x, y);
   draw_shape_band(shape_line);
-  band_drawn = true;
 }
 
 void c_ctools::gradation_release(int x, int y, int) {
   octant_constraint(trunc_int(band_press.x), trunc_int(band_press.y), x, y);
-  erase_line_feedback();
+  erase_band();
   if (band_start.x != band_end.x || band_start.y != band_end.y) {
     Pic* p = dynamic_cast<Pic*>(picture);
     c_pic_set_cmd command(p, gradation_command);
@@ -132,7 +131,7 @@ void c_ctools::koma_guide_drag(int x, int y, int extra) { gradation_drag(x, y, e
 
 void c_ctools::koma_guide_release(int x, int y, int) {
   octant_constraint(trunc_int(band_press.x), trunc_int(band_press.y), x, y);
-  erase_line_feedback();
+  erase_band();
   if (band_start.x != band_end.x || band_start.y != band_end.y)
     view->add_koma_guide_line(band_start.x, band_start.y, band_end.x, band_end.y);
   view->busy = false;

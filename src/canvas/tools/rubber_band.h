@@ -24,5 +24,10 @@ private:
 // The inverted frame (left, top) → (left, bottom) → (right, bottom) →
 // (right, top) → (left, top); nothing for a null canvas.
 void draw_xor_rect(TCanvas* canvas, int left, int top, int right, int bottom);
+// The inverted outline of the ellipse in the box, left unfilled (the brush
+// style comes back after); nothing for a null canvas.
+void draw_xor_ellipse(TCanvas* canvas, int left, int top, int right, int bottom);
+// The inverted line (x0, y0) → (x1, y1); nothing for a null canvas.
+void draw_xor_line(TCanvas* canvas, int x0, int y0, int x1, int y1);
 
 }  // namespace paint

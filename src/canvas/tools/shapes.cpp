@@ -48,27 +48,6 @@ void stroke_line(BrushEngine* engine, c_dpoint a, c_dpoint b, double pressure) {
   draw_brush_bezier(engine, a.x, a.y, a.x, a.y, b.x, b.y, b.x, b.y, pressure, pressure);
 }
 
-// The inverted ellipse in the box; the pen mode and brush style come back.
-void draw_xor_ellipse(TCanvas* canvas, int left, int top, int right, int bottom) {
-  if (!canvas) return;
-  const TPenMode mode = canvas->Pen()->Mode();
-  canvas->Pen()->SetMode(pmMergePenNot);
-  canvas->Brush()->SetStyle(bsClear);
-  canvas->Ellipse(left, top, right, bottom);
-  canvas->Brush()->SetStyle(bsSolid);
-  canvas->Pen()->SetMode(mode);
-}
-
-void draw_xor_line(TCanvas* canvas, int x0, int y0, int x1, int y1) {
-  if (!canvas) return;
-  const TPenMode mode = canvas->Pen()->Mode();
-  canvas->Pen()->SetMode(pmMergePenNot);
-  canvas->MoveTo(x0, y0);
-  canvas->LineTo(x1, y1);
-  canvas->Brush()->SetStyle(bsSolid);
-  canvas->Pen()->SetMode(mode);
-}
-
 // The inverted figure of a rubber band; drawing it twice leaves the window
 // as it was.
 void draw_band_figure(TCanvas* canvas, const c_ctools::c_band_figure& f) {
@@ -124,17 +103,16 @@ void c_ctools::draw_shape_band(int kind) {
   const c_dpoint b = view->canvas_to_view(band_end.x, band_end.y);
   band_figure = {kind, trunc_int(a.x), trunc_int(a.y), trunc_int(b.x), trunc_int(b.y)};
   draw_band_figure(canvas, band_figure);
+  band_drawn = true;
 }
 
 // The band comes off by drawing what was drawn: recomputing it from its
 // points would miss it wherever the view has moved or snapped since.
-void c_ctools::erase_line_feedback() {
+void c_ctools::erase_band() {
   if (!band_drawn) return;
   draw_band_figure(canvas, band_figure);
   band_drawn = false;
 }
-
-void c_ctools::erase_ellipse_feedback() { erase_line_feedback(); }
 
 void c_ctools::restore_band_in(int x, int y, int w, int h) {
   if (!band_drawn || !canvas || w <= 0 || h <= 0) return;
@@ -166,10 +144,9 @@ void c_ctools::shape_drag(int kind, int x, int y) {
   else
     square_constraint(trunc_int(shape_start_window.x), trunc_int(shape_start_window.y), x, y);
   snap_to_koma_guides(x, y);
-  erase_line_feedback();
+  erase_band();
   band_end = view->view_to_canvas(x, y);
   draw_shape_band(kind);
-  band_drawn = true;
 }
 
 void c_ctools::shape_done() {
@@ -181,7 +158,7 @@ void c_ctools::line_press(int x, int y, int) { shape_press(x, y, line_command); 
 void c_ctools::line_drag(int x, int y, int) { shape_drag(shape_line, x, y); }
 
 void c_ctools::line_release(int, int, int) {
-  erase_line_feedback();
+  erase_band();
   BrushEngine* engine = get_brush_engine();
   // The line ends where the last drag left it, whatever the release point.
   if (engine && (band_end.x != band_start.x || band_end.y != band_start.y)) {
@@ -259,14 +236,14 @@ void c_ctools::rect_release(int x, int y, int) {
   const int mode = get_tool_mode(tool);
   if (!rect_moved && tool == tool_shape && mode == 3) {
     // A click with the rectangle selection deselects.
-    erase_rect_feedback();
+    erase_band();
     shape_done();
     if (c_sgui_host* host = get_sgui_host()) host->execute_command(deselect_command);
     return;
   }
   square_constraint(trunc_int(shape_start_window.x), trunc_int(shape_start_window.y), x, y);
   snap_to_koma_guides(x, y);
-  erase_rect_feedback();
+  erase_band();
   const c_dpoint w0 = view->canvas_to_view(band_start.x, band_start.y);
   const double x0 = w0.x, y0 = w0.y, x1 = x, y1 = y;
   if (band_start.x != band_end.x && band_start.y != band_end.y && makes_shape(tool, mode, 4)) {
@@ -297,14 +274,14 @@ void c_ctools::ellipse_release(int x, int y, int) {
   const int tool = view->press_tool_id;
   const int mode = get_tool_mode(tool);
   if (!ellipse_moved && tool == tool_shape && mode == 1) {
-    erase_ellipse_feedback();
+    erase_band();
     shape_done();
     if (c_sgui_host* host = get_sgui_host()) host->execute_command(deselect_command);
     return;
   }
   square_constraint(trunc_int(shape_start_window.x), trunc_int(shape_start_window.y), x, y);
   snap_to_koma_guides(x, y);
-  erase_ellipse_feedback();
+  erase_band();
   const c_dpoint w0 = view->canvas_to_view(band_start.x, band_start.y);
   if (band_start.x != band_end.x && band_start.y != band_end.y && makes_shape(tool, mode, 2)) {
     const double left = std::min(w0.x, double(x)), right = std::max(w0.x, double(x));

@@ -168,8 +168,6 @@ void c_ctools::zoom_drag(int x, int y, int) {
   view->zoom_at(zoom_press_scale * d / zoom_press_distance, cursor.x, cursor.y);
 }
 
-void c_ctools::erase_rect_feedback() { erase_line_feedback(); }
-
 void c_ctools::drag_zoom_press(int x, int y, int) {
   view->busy = true;
   band_press = c_dpoint(x, y);
@@ -180,15 +178,14 @@ void c_ctools::drag_zoom_press(int x, int y, int) {
 }
 
 void c_ctools::drag_zoom_drag(int x, int y, int) {
-  erase_rect_feedback();
+  erase_band();
   band_end = view->view_to_canvas(x, y);
   draw_shape_band(shape_rect);
-  band_drawn = true;
   track_view_drag(x, y);
 }
 
 void c_ctools::drag_zoom_release(int x, int y, int) {
-  erase_rect_feedback();
+  erase_band();
   if (is_click()) {
     view->zoom_in_at(x, y);
   } else if (band_start.x != band_end.x && band_start.y != band_end.y) {
