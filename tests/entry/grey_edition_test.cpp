@@ -24,6 +24,7 @@
 #include "app/documents/file_dialog_filters.h"
 #include "app/paint_app.h"
 #include "app/pictures.h"
+#include "base/ids/cmd_ids.h"
 #include "brush/ports/color_mgr.h"
 #include "base/settings/param_registry.h"
 #include "commands/execute_command.h"
@@ -114,7 +115,7 @@ TEST_F(GreyEditionTest, NewPicturesTakeTheEditionsResolution) {
       ASSERT_NE(file, nullptr);
       file->Click();
       for (int i = 0; i < file->Count(); ++i)
-        if (file->Items(i)->Tag == 0x8205) {
+        if (file->Items(i)->Tag == cmd::file_new_with_last_size) {
           file->Items(i)->Click();
           break;
         }
@@ -131,7 +132,7 @@ TEST_F(GreyEditionTest, NewPicturesTakeTheEditionsResolution) {
       auto app_idle = Application->OnIdle;
       {
         kvtest::modal_driver ok([](TForm* f) { f->ModalResult = mrOk; });
-        execute_command(0x8201);
+        execute_command(cmd::file_new);
       }
       Application->OnIdle = app_idle;
       dpi.push_back(take_new_picture_dpi());
@@ -159,15 +160,15 @@ TEST_F(GreyEditionTest, CachePreferenceToneCurvesAndFiltersFollowTheEdition) {
       // never in grey.
       new_canvas(64, 48, 72, "");
       ASSERT_NE(get_active_pic(), nullptr);
-      EXPECT_TRUE(is_command_enabled(0x8402));
-      EXPECT_EQ(is_command_enabled(0x8403), !e.grey);
+      EXPECT_TRUE(is_command_enabled(cmd::image_tone_curve));
+      EXPECT_EQ(is_command_enabled(cmd::image_tone_curve_hsv), !e.grey);
       // Run directly (a key binding, a plug-in, a script), the HSV dialog
       // still never shows in grey.
       auto app_idle = Application->OnIdle;
       int shows = 0;
       {
         kvtest::modal_driver cancel([](TForm* f) { f->ModalResult = mrCancel; });
-        execute_command(0x8403);
+        execute_command(cmd::image_tone_curve_hsv);
         shows = cancel.shows;
       }
       Application->OnIdle = app_idle;
@@ -210,7 +211,7 @@ TEST_F(GreyEditionTest, AnApdFileDroppedOnWindowZeroOpens) {
     QCoreApplication::sendEvent(kvtest::widget_of(w->Handle()), &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(kvtest::widget_of(w->Handle()), &drop);
-    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+    kvtest::pump();
 
     Pic* opened = get_active_pic();
     ASSERT_NE(opened, nullptr);
@@ -234,19 +235,18 @@ TEST_F(GreyEditionTest, ARestyledPathStrokeGivesTheUsersColourBack) {
   // "Save the changes?" at the end: no.
   test_hooks().message_box = [](const message_box_call&) { return IDNO; };
   run_in_program([] {
-    execute_command(0x8205);  // a new picture
-    execute_command(0x8507);  // a new vector layer
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::layer_new_vector);
     Pic* pic = get_active_pic();
     ASSERT_NE(pic, nullptr);
     Layer* layer = pic->get_current_layer();
     ASSERT_TRUE(layer && layer->vector_stroke_layer);
-    execute_command(0x8C01);  // the brush
-    c_view* view = get_app()->active_view;
-    ASSERT_TRUE(view && view->canvas_view && view->get_window());
-    HWND canvas = view->get_window()->Handle();
+    execute_command(cmd::tool_brush);
+    ASSERT_TRUE(kvtest::active_canvas_view() && kvtest::active_canvas_window());
+    HWND canvas = kvtest::active_canvas_handle();
     auto mouse = [canvas](QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
       kvtest::mouse(canvas, type, x, y, button, held);
-      for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+      kvtest::pump();
     };
     mouse(QEvent::MouseButtonPress, 40, 80, Qt::LeftButton, Qt::LeftButton);
     for (int x = 60; x <= 200; x += 20) mouse(QEvent::MouseMove, x, 80, Qt::NoButton, Qt::LeftButton);
@@ -260,7 +260,7 @@ TEST_F(GreyEditionTest, ARestyledPathStrokeGivesTheUsersColourBack) {
     mouse(QEvent::MouseMove, 120, 82, Qt::NoButton, Qt::NoButton);
     kvtest::key(canvas, QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, "t");
     kvtest::key(canvas, QEvent::KeyRelease, Qt::Key_T, Qt::NoModifier, "t");
-    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+    kvtest::pump();
     ASSERT_NE(stroke->path, nullptr) << "the stroke was restyled from its path";
     ASSERT_NE(stroke->object, nullptr) << "and repainted";
     const Rgb back = get_color_mgr()->get_select_color();

@@ -19,6 +19,7 @@
 #include "app/paint_app.h"
 #include "app/views/rulers.h"
 #include "base/dib/dib.h"
+#include "base/ids/cmd_ids.h"
 #include "brush/record/brush.h"
 #include "brush/record/brush_param.h"
 #include "commands/execute_command.h"
@@ -44,8 +45,9 @@ namespace {
 
 using namespace paint;
 
-constexpr int new_picture = 0x8205, save_as = 0x8204, open_file_command = 0x8202;
-constexpr int shape_tool = 0x8C23, brush_tool = 0x8C01, load_vanishing_point_1 = 0x8B61;
+using kvtest::active_canvas_handle;
+using kvtest::active_canvas_view;
+using kvtest::pump;
 
 class PaintingProgramTest : public ::testing::Test {
 protected:
@@ -63,29 +65,14 @@ protected:
   kvtest::temp_dir dir;
 };
 
-void pump() {
-  for (int k = 0; k < 5; ++k) Application->ProcessMessages();
-}
-
-// The active view's canvas window.
-HWND canvas_window() {
-  c_view* view = get_app() ? get_app()->active_view : nullptr;
-  return view && view->get_window() ? view->get_window()->Handle() : nullptr;
-}
-
-CanvasView* canvas_view() {
-  c_view* view = get_app() ? get_app()->active_view : nullptr;
-  return view ? view->canvas_view : nullptr;
-}
-
 void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held,
            Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  kvtest::mouse(canvas_window(), type, x, y, button, held, mods);
+  kvtest::mouse(active_canvas_handle(), type, x, y, button, held, mods);
   pump();
 }
 
 void shift_key(bool down) {
-  kvtest::key(canvas_window(), down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
+  kvtest::key(active_canvas_handle(), down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
               down ? Qt::ShiftModifier : Qt::NoModifier);
   pump();
 }
@@ -104,7 +91,7 @@ std::vector<uint8_t> layer_bytes(Pic* pic, Layer* layer) {
 // tool: a square selection, and the layer's pixels as they were.
 TEST_F(PaintingProgramTest, ShiftWithTheShapeToolSelectsASquareAndErasesNothing) {
   run([] {
-    execute_command(new_picture);
+    execute_command(cmd::file_new_with_last_size);
     Pic* pic = get_active_pic();
     ASSERT_NE(pic, nullptr);
     Layer* layer = pic->get_current_layer();
@@ -114,7 +101,7 @@ TEST_F(PaintingProgramTest, ShiftWithTheShapeToolSelectsASquareAndErasesNothing)
         fill_tile(layer->get_tile(c, r), 200, 0, 0, 255);
       }
     const std::vector<uint8_t> before = layer_bytes(pic, layer);
-    execute_command(shape_tool);
+    execute_command(cmd::tool_rect_select);  // the shape tool
     shift_key(true);
     EXPECT_EQ(get_current_tool_id(), tool_shape);
     mouse(QEvent::MouseButtonPress, 60, 60, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
@@ -141,11 +128,11 @@ TEST_F(PaintingProgramTest, ShiftWithTheShapeToolSelectsASquareAndErasesNothing)
 // leaves it alone elsewhere; let go, the brush paints again.
 TEST_F(PaintingProgramTest, ShiftWithTheFreehandBrushErasesTheLineItCrosses) {
   run([] {
-    execute_command(new_picture);
-    execute_command(brush_tool);
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::tool_brush);
     ASSERT_EQ(int(get_tool_data()->brush_shape_mode), 1) << "freehand";
     Pic* pic = get_active_pic();
-    CanvasView* cv = canvas_view();
+    CanvasView* cv = active_canvas_view();
     ASSERT_TRUE(pic && cv);
     Layer* layer = pic->get_current_layer();
     auto alpha_under = [&](int x, int y) {
@@ -183,8 +170,8 @@ TEST_F(PaintingProgramTest, SaveAsWritesTheChosenType) {
     return true;
   };
   run([] {
-    execute_command(new_picture);
-    execute_command(save_as);
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::file_save_as);
   });
   EXPECT_EQ(kvtest::read_file(bare + ".kvi").substr(0, 4), "KVI0");
   EXPECT_FALSE(std::filesystem::exists(bare + ".psd"));
@@ -201,7 +188,7 @@ TEST_F(PaintingProgramTest, APsdWithReversedBlendKeysOpensWithItsPixels) {
     return true;
   };
   run([] {
-    execute_command(open_file_command);
+    execute_command(cmd::file_open);
     Pic* pic = get_active_pic();
     ASSERT_NE(pic, nullptr);
     ASSERT_EQ(pic->get_layer_count(), 2);
@@ -222,9 +209,9 @@ TEST_F(PaintingProgramTest, TheRulerTextOfAHugeStoredVanishingPointSaturates) {
   kvtest::write_file(dir.file("config/kv.cfg"),
                      "n30501=9\r\nvp1_p1.x=1e300\r\nvp1_p1.y=214748365\r\nvp1_p2.x=0\r\nvp1_p2.y=0\r\n");
   run([] {
-    execute_command(new_picture);
-    execute_command(load_vanishing_point_1);
-    EXPECT_EQ(ruler_to_text(canvas_view()), "9,2147483647,2147483647");
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::view_load_vanishing_point_1);
+    EXPECT_EQ(ruler_to_text(active_canvas_view()), "9,2147483647,2147483647");
   });
 }
 
@@ -232,11 +219,11 @@ TEST_F(PaintingProgramTest, TheRulerTextOfAHugeStoredVanishingPointSaturates) {
 // last band; taking it off leaves the window as before the press.
 TEST_F(PaintingProgramTest, ADraggedRectangleLeavesOnlyItsLastBand) {
   run([] {
-    execute_command(new_picture);
-    execute_command(brush_tool);
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::tool_brush);
     ASSERT_NE(get_tool_data(), nullptr);
     get_tool_data()->set_brush_shape_mode(6);
-    CanvasView* cv = canvas_view();
+    CanvasView* cv = active_canvas_view();
     ASSERT_NE(cv, nullptr);
     // With its outline on, the view presents around the pointer on every
     // move; the outline waits where the drag ends.
@@ -249,10 +236,10 @@ TEST_F(PaintingProgramTest, ADraggedRectangleLeavesOnlyItsLastBand) {
     const int w = std::min(cv->client_width, 300), h = std::min(cv->client_height, 240);
     auto surface = [&] {
       std::vector<COLORREF> v;
-      HDC dc = GetDC(canvas_window());
+      HDC dc = GetDC(active_canvas_handle());
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) v.push_back(GetPixel(dc, x, y));
-      ReleaseDC(canvas_window(), dc);
+      ReleaseDC(active_canvas_handle(), dc);
       return v;
     };
     const std::vector<COLORREF> before = surface();

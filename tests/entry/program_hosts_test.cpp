@@ -21,6 +21,7 @@
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
+#include "base/ids/cmd_ids.h"
 #include "brush/record/brush.h"
 #include "brush/record/brush_mgr.h"
 #include "commands/execute_command.h"
@@ -48,6 +49,9 @@
 namespace {
 
 using namespace paint;
+using kvtest::active_canvas_view;
+using kvtest::active_canvas_window;
+using kvtest::pump;
 
 // Every control of the type under root, root included, depth first.
 template <class T>
@@ -60,10 +64,6 @@ std::vector<T*> find_all(TControl* root) {
   };
   if (root) walk(root);
   return out;
-}
-
-void pump() {
-  for (int k = 0; k < 5; ++k) Application->ProcessMessages();
 }
 
 // Mouse input at a point of a control, delivered to the window under it (a
@@ -108,17 +108,6 @@ COLORREF shown(TControl* c, int x, int y) {
   return kvtest::pixel(h, x, y);
 }
 
-CanvasView* active_canvas() {
-  c_paint_app* app = get_app();
-  return app && app->active_view ? get_canvas_view(app->active_view) : nullptr;
-}
-
-// The canvas window of the active view.
-TCUI* active_window() {
-  c_paint_app* app = get_app();
-  return app && app->active_view ? app->active_view->get_window() : nullptr;
-}
-
 class ProgramHostsTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -144,10 +133,10 @@ protected:
 // a new brush.
 TEST_F(ProgramHostsTest, TheBrushWindowShowsTheCircleAndTheOutlineOnTheActiveView) {
   run([] {
-    execute_command(0x8205);  // a new picture in a view
-    CanvasView* canvas = active_canvas();
+    execute_command(cmd::file_new_with_last_size);  // a new picture in a view
+    CanvasView* canvas = active_canvas_view();
     ASSERT_NE(canvas, nullptr);
-    execute_command(0x8D01);  // the brush window
+    execute_command(cmd::window_brush);
     pump();
     TToolForm* brush_form = get_app()->brush_form;
     ASSERT_TRUE(brush_form && brush_form->Visible());
@@ -166,7 +155,7 @@ TEST_F(ProgramHostsTest, TheBrushWindowShowsTheCircleAndTheOutlineOnTheActiveVie
     const double diameter = canvas->canvas_to_view_length(brush->size);
     EXPECT_GT(diameter, 10);
     EXPECT_NEAR(canvas->circle.right - canvas->circle.left, diameter, 1e-9);
-    TCUI* canvas_window = active_window();
+    TCUI* canvas_window = active_canvas_window();
     ASSERT_NE(canvas_window, nullptr);
     EXPECT_NEAR((canvas->circle.left + canvas->circle.right) / 2, canvas_window->ClientWidth() / 2, 1e-9);
     release(size, size->Width() / 2, y);
@@ -194,10 +183,10 @@ TEST_F(ProgramHostsTest, TheBrushWindowShowsTheCircleAndTheOutlineOnTheActiveVie
 // and lays it over the layer at that opacity when it ends.
 TEST_F(ProgramHostsTest, APsOpacityBelowFullLaysTheStrokeOverTheLayerAtThatOpacity) {
   run([] {
-    execute_command(0x8205);
+    execute_command(cmd::file_new_with_last_size);
     Pic* pic = get_active_pic();
-    CanvasView* canvas = active_canvas();
-    TCUI* window = active_window();
+    CanvasView* canvas = active_canvas_view();
+    TCUI* window = active_canvas_window();
     ASSERT_TRUE(pic && canvas && window);
     auto stroke = [&] {
       press(window, 40, 60);
@@ -213,7 +202,7 @@ TEST_F(ProgramHostsTest, APsOpacityBelowFullLaysTheStrokeOverTheLayerAtThatOpaci
     ASSERT_EQ(get_brush_param(bp::ps_opacity, 0), 256);
     Layer* full = pic->get_current_layer();
     stroke();
-    execute_command(0x8501);
+    execute_command(cmd::layer_new);
     Layer* half = pic->get_current_layer();
     ASSERT_NE(half, full);
     set_brush_param(bp::ps_opacity, 128);
@@ -230,7 +219,7 @@ TEST_F(ProgramHostsTest, APsOpacityBelowFullLaysTheStrokeOverTheLayerAtThatOpaci
 // current layer as one undo record.
 TEST_F(ProgramHostsTest, ALoggedStrokePlaysBackOntoTheActivePicture) {
   run([] {
-    execute_command(0x8205);
+    execute_command(cmd::file_new_with_last_size);
     Pic* pic = get_active_pic();
     ASSERT_TRUE(pic && get_anime_replay_engine());
     c_anime_logger log;
@@ -251,12 +240,12 @@ TEST_F(ProgramHostsTest, ALoggedStrokePlaysBackOntoTheActivePicture) {
 
 TEST_F(ProgramHostsTest, CtrlRightPressOnTheCanvasPopsTheLayerMenu) {
   run([] {
-    execute_command(0x8205);
-    execute_command(0x8501);  // a second layer, current: the stroke goes there
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::layer_new);  // a second layer, current: the stroke goes there
     Pic* pic = get_active_pic();
     ASSERT_NE(pic, nullptr);
     Layer* painted = pic->get_current_layer();
-    TCUI* window = active_window();
+    TCUI* window = active_canvas_window();
     ASSERT_NE(window, nullptr);
     press(window, 60, 60);
     drag_to(window, 100, 60);
@@ -285,7 +274,7 @@ TEST_F(ProgramHostsTest, CtrlRightPressOnTheCanvasPopsTheLayerMenu) {
 // its place on the screen, and its colour group starts with the HSV picker.
 TEST_F(ProgramHostsTest, PanelWindow2IsOnTheLayoutMapWithTheHSVPickerInItsColourGroup) {
   run([] {
-    execute_command(0x8D1C);  // panel window 2
+    execute_command(cmd::window_panel_2);
     pump();
     TToolForm* form = get_app()->panel2_form;
     ASSERT_TRUE(form && form->Visible());
@@ -300,7 +289,7 @@ TEST_F(ProgramHostsTest, PanelWindow2IsOnTheLayoutMapWithTheHSVPickerInItsColour
     EXPECT_GT(pickers[0]->Height(), 50);
     EXPECT_EQ(find_all<THSVSliders>(panel).size(), 1u);
 
-    execute_command(0x8D81);  // the layout page
+    execute_command(cmd::window_layout_page);
     pump();
     std::vector<sgui::TLayoutCtrl*> pages = find_all<sgui::TLayoutCtrl>(get_active_main_form());
     ASSERT_EQ(pages.size(), 1u);
@@ -313,7 +302,7 @@ TEST_F(ProgramHostsTest, PanelWindow2IsOnTheLayoutMapWithTheHSVPickerInItsColour
               (std::vector<int>{form->Left() / 6, form->Top() / 6, form->Width() / 6, form->Height() / 6}));
 
     // Hidden, the window is left off a new map.
-    execute_command(0x8D1C);
+    execute_command(cmd::window_panel_2);
     ASSERT_FALSE(form->Visible());
     EXPECT_EQ(get_sgui_host()->floating_panels(), std::vector<sgui::TKVPanel*>{});
   });
@@ -339,7 +328,7 @@ TEST_F(ProgramHostsTest, TheToolBoxColourBoxFollowsTheColoursAndTakesClicks) {
     EXPECT_EQ((std::vector<int>{back->Left(), back->Top()}), (std::vector<int>{18, 18}));
 
     // The colour window's red slider pulled to its end.
-    execute_command(0x8D03);
+    execute_command(cmd::window_color);
     pump();
     std::vector<TRGBControl*> rgb = find_all<TRGBControl>(get_app()->color_form);
     ASSERT_EQ(rgb.size(), 1u);
@@ -385,7 +374,7 @@ TEST_F(ProgramHostsTest, TheToolOptionWindowHoldsTheCurrentToolsOptions) {
     // The brush shapes' mode buttons.
     EXPECT_GE(find_all<TSpeedButton>(brush_options).size(), 6u);
 
-    execute_command(0x8C22);  // the lasso
+    execute_command(cmd::tool_lasso);
     EXPECT_EQ(app->tool_option_panel, lasso_options);
     EXPECT_EQ(lasso_options->Parent(), app->get_tool_option_host());
     EXPECT_EQ(brush_options->Parent(), nullptr);

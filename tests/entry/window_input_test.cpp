@@ -20,6 +20,7 @@
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
+#include "base/ids/cmd_ids.h"
 #include "brush/ports/color_mgr.h"
 #include "commands/execute_command.h"
 #include "panels/color/color_sliders.h"
@@ -34,6 +35,7 @@
 namespace {
 
 using namespace paint;
+using kvtest::pump;
 
 class WindowInputTest : public ::testing::Test {
 protected:
@@ -49,10 +51,6 @@ protected:
   scoped_test_hooks hooks;
   kvtest::temp_dir dir;
 };
-
-void pump() {
-  for (int k = 0; k < 5; ++k) Application->ProcessMessages();
-}
 
 template <class T>
 T* find_control(TWinControl* parent) {
@@ -95,10 +93,10 @@ bool has_keyboard(TForm* form) { return GetFocus() && GetAncestor(GetFocus(), GA
 TEST_F(WindowInputTest, KeysReachTheRoutingFromThePanelWindowsAndTheToolBox) {
   run([] {
     c_paint_app* app = get_app();
-    execute_command(0x8205);  // a new picture
+    execute_command(cmd::file_new_with_last_size);
     Pic* pic = get_active_pic();
     ASSERT_NE(pic, nullptr);
-    execute_command(0x8D03);  // the colour window
+    execute_command(cmd::window_color);
     pump();
     ASSERT_NE(app->color_form, nullptr);
     ASSERT_TRUE(app->color_form->Visible());
@@ -138,7 +136,7 @@ TEST_F(WindowInputTest, KeysReachTheRoutingFromThePanelWindowsAndTheToolBox) {
     for (const from& f : places) {
       SCOPED_TRACE(f.window);
       ASSERT_NE(f.form, nullptr);
-      execute_command(0x8501);  // a new layer: one undo record
+      execute_command(cmd::layer_new);  // a new layer: one undo record
       const int layers = pic->get_layer_count();
       f.take_keyboard();
       ASSERT_TRUE(has_keyboard(f.form));
@@ -176,8 +174,8 @@ TEST_F(WindowInputTest, KeysReachTheRoutingFromThePanelWindowsAndTheToolBox) {
 TEST_F(WindowInputTest, TheDigitRowTypesDigitsIntoASliderOnAFrenchKeyboard) {
   run([] {
     c_paint_app* app = get_app();
-    execute_command(0x8205);  // a new picture
-    execute_command(0x8D03);  // the colour window
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::window_color);
     pump();
     ASSERT_NE(app->color_form, nullptr);
     auto* rgb = find_control<TRGBControl>(app->color_form);
@@ -223,7 +221,7 @@ TEST_F(WindowInputTest, TheDigitRowTypesDigitsIntoASliderOnAFrenchKeyboard) {
 // to date.
 TEST_F(WindowInputTest, EveryClickOnAMenuTitleOpensItsMenu) {
   run([] {
-    execute_command(0x8205);  // a picture: most items have a state to show
+    execute_command(cmd::file_new_with_last_size);  // a picture: most items have a state to show
     sgui::TKorvelPaintForm* window = get_active_main_form();
     ASSERT_NE(window, nullptr);
     QWidget* w = vcl::window_widget(window->Handle());

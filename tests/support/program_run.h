@@ -5,6 +5,9 @@
 #include <functional>
 #include <utility>
 
+#include "app/paint_app.h"
+#include "canvas/canvas_window.h"
+#include "canvas/view_handle.h"
 #include "entry/program.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/app_message.h"
@@ -47,6 +50,26 @@ inline int run_program_with(paint::c_app_start hooks, std::function<void()> scen
     }));
   };
   return paint::run_program(hooks);
+}
+
+// Lets the program handle what the last input or command posted: a few
+// rounds, as posted messages may post more.
+inline void pump() {
+  for (int k = 0; k < 5; ++k) ::Application->ProcessMessages();
+}
+
+// The active view's canvas view and its window, or null without one.
+inline paint::CanvasView* active_canvas_view() {
+  paint::c_paint_app* app = paint::get_app();
+  return app ? paint::get_canvas_view(app->active_view) : nullptr;
+}
+inline paint::TCUI* active_canvas_window() {
+  paint::c_paint_app* app = paint::get_app();
+  return app && app->active_view ? app->active_view->get_window() : nullptr;
+}
+inline HWND active_canvas_handle() {
+  paint::TCUI* w = active_canvas_window();
+  return w ? w->Handle() : nullptr;
 }
 
 }  // namespace kvtest
