@@ -25,6 +25,10 @@ namespace {
 
 using namespace blend_forms;
 
+// The build's pixel: colour bytes (three, or the grey alone) then alpha.
+constexpr int bpp = pixel_bytes, colours = pixel_format::colours;
+static_assert(colours == bpp - 1 && pixel_format::alpha == colours, "comp_pixels takes the alpha byte last");
+
 constexpr int block_pixels = 256;
 
 // An alpha table that is an opacity's (the identity is 255's) is applied as
@@ -84,7 +88,7 @@ KV_ALWAYS_INLINE void comp_pixels_in(comp_form form, uint8_t* out, const uint8_t
     }
   }
 #endif
-  comp_pixels<Mode, Looked>(out, dst, src, m, a_looked, b_looked, n, dst_opacity, src_opacity);
+  comp_pixels<bpp, Mode, Looked>(out, dst, src, m, a_looked, b_looked, n, dst_opacity, src_opacity);
 }
 
 // Any alpha table that is not an opacity's: both alphas looked up first.
@@ -103,7 +107,7 @@ KV_ALWAYS_INLINE void comp_over_clear(uint8_t* out, const uint8_t* dst, const ui
                                       int src_opacity) {
   constexpr uint32_t colour_bits = (1u << 8 * colours) - 1;
   for (int i = 0; i < n; ++i) {
-    const uint32_t dw = load_pixel(dst + bpp * i), sw = load_pixel(src + bpp * i);
+    const uint32_t dw = load_pixel<bpp>(dst + bpp * i), sw = load_pixel<bpp>(src + bpp * i);
     const uint32_t b = uint32_t(div255(int32_t(sw >> 8 * colours & 255) * src_opacity));
     const uint32_t o = b ? (sw & colour_bits) | b << 8 * colours : dw & colour_bits;
     std::memcpy(out + bpp * i, &o, bpp);
@@ -146,7 +150,8 @@ KV_ALWAYS_INLINE void comp_blocks(comp_form form, uint8_t* out, const uint8_t* d
     } else {
       // The alphas' bits found in any pixel, whole words at a time.
       uint32_t any_d = 0, any_s = 0;
-      for (int i = 0; i < n; ++i) any_d |= load_pixel(dst + bpp * i), any_s |= load_pixel(src + bpp * i);
+      for (int i = 0; i < n; ++i)
+        any_d |= load_pixel<bpp>(dst + bpp * i), any_s |= load_pixel<bpp>(src + bpp * i);
       const int any_under = int(any_d >> 8 * colours & 255), any_over = int(any_s >> 8 * colours & 255);
       const bool clear = !(any_under && dst_opacity);
       if (!(any_over && src_opacity) && out == dst && dst_opacity == 255) {

@@ -81,9 +81,9 @@ void comp_normal_avx2(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), o);
   }
   if (i < n)
-    comp_pixels<blend_fast::normal, Looked>(out + 4 * i, dst + 4 * i, src + 4 * i, nullptr,
-                                            Looked ? a_looked + i : nullptr, Looked ? b_looked + i : nullptr, n - i,
-                                            dst_opacity, src_opacity);
+    comp_pixels<4, blend_fast::normal, Looked>(out + 4 * i, dst + 4 * i, src + 4 * i, nullptr,
+                                               Looked ? a_looked + i : nullptr, Looked ? b_looked + i : nullptr,
+                                               n - i, dst_opacity, src_opacity);
 }
 
 template void comp_normal_avx2<false>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int,

@@ -301,8 +301,8 @@ void colr_comp_fused(uint8_t* out, const uint8_t* dst, const uint8_t* src, int c
         uint8_t mode[4];
         std::memcpy(mode, &value, 4);
         const size_t at = 4 * size_t(index);
-        comp_pixels<given_values, false>(out + at, dst + at, src + at, mode, nullptr, nullptr, 1, dst_opacity,
-                                         src_opacity);
+        comp_pixels<4, given_values, false>(out + at, dst + at, src + at, mode, nullptr, nullptr, 1, dst_opacity,
+                                            src_opacity);
       });
 }
 KV_COLR_VNNI_END

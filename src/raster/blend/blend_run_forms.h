@@ -1,7 +1,9 @@
 // Internal to the compositing run (blend_run.h): the per-pixel form that
 // blend_run.cpp runs and its AVX2 and AVX-512 forms (blend_run_avx2.cpp,
 // blend_run_avx512.cpp) end their runs with, and those forms, which
-// blend_run.cpp chooses among.
+// blend_run.cpp chooses among. The pixel size is a parameter here, not the
+// build's: the fast forms serve 4-byte pixels only, so their files do not
+// depend on the pixel format and are compiled once for every edition.
 #pragma once
 
 #include <cstdint>
@@ -11,17 +13,15 @@
 #include "base/cpu_targets.h"
 #include "raster/blend/blend_fast_modes.h"
 #include "raster/blend/blend_modes.h"
-#include "raster/pixel_format.h"
 
 namespace paint::blend_forms {
 
-// The build's pixel: colour bytes (three, or the grey alone) then alpha.
-inline constexpr int bpp = pixel_bytes, colours = pixel_format::colours;
-
-// A pixel's bytes as one word, the first byte lowest.
+// A pixel of Bpp bytes (colour bytes, three or the grey alone, then alpha) as
+// one word, the first byte lowest.
+template <int Bpp>
 KV_ALWAYS_INLINE uint32_t load_pixel(const uint8_t* p) {
   uint32_t w = 0;
-  std::memcpy(&w, p, bpp);
+  std::memcpy(&w, p, Bpp);
   return w;
 }
 
@@ -39,14 +39,15 @@ struct given_values {};  // a mode whose B is filled in by its own step
 // The alphas come from the pixels, each multiplied by its opacity
 // (⌊α o / 255⌋, the opacity table's entry), or, for other tables, from the
 // arrays a and b already looked up. m holds B (unused by normal, where
-// P B + Q s = 255 b s).
-template <class Mode, bool Looked>
+// P B + Q s = 255 b s). Pixels of Bpp bytes, the last one alpha.
+template <int Bpp, class Mode, bool Looked>
 KV_ALWAYS_INLINE void comp_pixels(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                                   const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity,
                                   int src_opacity) {
   constexpr bool normal = std::is_same_v<Mode, blend_fast::normal>;
+  constexpr int colours = Bpp - 1;
   for (int i = 0; i < n; ++i) {
-    const uint32_t dw = load_pixel(dst + bpp * i), sw = load_pixel(src + bpp * i);
+    const uint32_t dw = load_pixel<Bpp>(dst + Bpp * i), sw = load_pixel<Bpp>(src + Bpp * i);
     int32_t a, b;
     if constexpr (Looked) {
       a = a_looked[i], b = b_looked[i];
@@ -65,14 +66,14 @@ KV_ALWAYS_INLINE void comp_pixels(uint8_t* out, const uint8_t* dst, const uint8_
       if constexpr (normal) {
         num = 255 * b * s + r * d;
       } else {
-        const int32_t mode = m[bpp * i + c];
+        const int32_t mode = m[Bpp * i + c];
         num = p * mode + q * s + r * d;
       }
       int32_t v = int32_t(float(num) * reciprocal);
       v -= v * divisor > num;
       o |= uint32_t(v) << 8 * c;
     }
-    std::memcpy(out + bpp * i, &o, bpp);
+    std::memcpy(out + Bpp * i, &o, Bpp);
   }
 }
 
