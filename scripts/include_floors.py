@@ -70,8 +70,9 @@ ALLOWED = {
 }
 
 # Room order per library folder: a room may include its own and earlier rooms.
-# "" is the library's top. Folders of a library that are not listed (sgui's
-# widgets/, panels' builders/ ...) are not ordered.
+# "" is the library's top. Folders of a library that are not listed are not
+# ordered (panels' builders/ ...), except where the list starts with "ports":
+# there they rank with the top, after ports/ (sgui's widgets/ ...).
 ROOMS = {
     "src/raster": ["", "blend", "tiles", "bitmap", "surface"],
     "src/picture": ["ports", "vector", "undo", ""],
@@ -82,7 +83,8 @@ ROOMS = {
     "src/app": ["*", "ports", "services", "views", "keys", "documents", "windows"],
     # The canvas view routes input to the tools and the tools drive the view.
     "src/canvas": ["*", "tools"],
-    # Libraries whose only room is ports/: their other subfolders are not ordered.
+    # Libraries whose only ordered room is ports/: their other subfolders rank
+    # with the top, which includes them and which they include.
     "src/tools": ["ports", ""],
     "src/sgui": ["ports", ""],
     "src/commands": ["ports", ""],
@@ -126,6 +128,12 @@ def room_of(path):
                 return folder, "", None
             if room in rooms:
                 return folder, room, rooms.index(room)
+            # Where ports/ comes first, it includes nothing of the rest: the
+            # library's other folders rank with its top (after every listed
+            # room where the top is not listed), so they may include each
+            # other and the top, and ports/ may include none of them.
+            if rooms[0] == "ports":
+                return folder, room, rooms.index("") if "" in rooms else len(rooms)
             return folder, room, None
     return None
 
