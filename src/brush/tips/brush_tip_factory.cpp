@@ -61,10 +61,6 @@ void add_tip_rows_scalar(const uint16_t* in, int n, unsigned k1, unsigned k0, ui
   else add_tip_rows_scalar<2>(in, n, k1, k0, acc0, acc1);
 }
 
-}  // namespace
-
-namespace {
-
 // The streaming resampler's row loop over the input tip in, step h and start
 // u: each input row is added into the two output rows it touches (acc0 and
 // acc1, k1 and h − k1 as their weights); output row c is complete when the

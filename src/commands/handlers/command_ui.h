@@ -2,9 +2,9 @@
 // them. The default answers call what the program has; a window or dialog
 // whose owner has not joined yet is a no-op here (and answers "closed",
 // "hidden" or "none"), so its command is inert rather than wrong. A
-// c_command_ui among the services takes the default's place: the owners and
-// the tests install theirs that way.
-// In the program no other c_command_ui is added: the defaults answer.
+// c_command_ui among the services takes the default's place; only the tests
+// install one, to record what the handlers ask. In the program no other
+// c_command_ui is added: the defaults answer.
 #pragma once
 
 #include <string>

@@ -3,10 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "raster/blend/blend_fast_modes.h"
 #include "raster/blend/colr_forms.h"
 #include "raster/blend/colr_steps.h"
