@@ -22,16 +22,14 @@ using blend_fast::u16;
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 KV_COLR_VNNI_BEGIN
 // The run painted in the steps that find the colour values (colour pixels):
-// run_lanes' formula with B from the registers, in 16-bit lanes, where
-// ⌊x / 255⌋ for x <= 65025 is (x × 0x8081) >> 23; the alpha byte gets α = 0
-// and stays. The pixels whose values the doubles settle later are left as
+// run_lanes' formula with B from the registers, in 16-bit lanes
+// (blend_mode::mix_bytes_wide); the alpha byte gets α = 0 and stays. The pixels whose values the doubles settle later are left as
 // they are by the steps and painted one by one once settled.
 void blend_forms::colr_run_fused(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
                                  int count, int opacity) {
   opacity = std::clamp(opacity, 0, 255);
-  const __m512i zero = _mm512_setzero_si512(), w255 = _mm512_set1_epi16(255),
-                div_magic = _mm512_set1_epi16(short(0x8081)), byte = _mm512_set1_epi32(255),
-                faded_by = _mm512_set1_epi32(opacity), div_magic32 = _mm512_set1_epi32(0x8081);
+  const __m512i byte = _mm512_set1_epi32(255), faded_by = _mm512_set1_epi32(opacity),
+                div_magic32 = _mm512_set1_epi32(0x8081);
   // α from each lane's low byte onto its three colour bytes.
   const __m512i spread = _mm512_set4_epi32(int32_t(0x800c0c0cu), int32_t(0x80080808u), int32_t(0x80040404u),
                                            int32_t(0x80000000u));
@@ -54,16 +52,7 @@ void blend_forms::colr_run_fused(uint8_t* dst, const uint8_t* src, const uint8_t
         if (faded) a = _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(a, faded_by), div_magic32), 23);
         const __m512i w = _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(r, 16), 0xfe);
         const __m512i aw = _mm512_shuffle_epi8(a, spread);
-        auto half = [&](__m512i d16, __m512i m16, __m512i a16) {
-          const __m512i x =
-              _mm512_add_epi16(_mm512_mullo_epi16(a16, m16), _mm512_mullo_epi16(_mm512_sub_epi16(w255, a16), d16));
-          return _mm512_srli_epi16(_mm512_mulhi_epu16(x, div_magic), 7);
-        };
-        const __m512i lo =
-            half(_mm512_unpacklo_epi8(dw, zero), _mm512_unpacklo_epi8(w, zero), _mm512_unpacklo_epi8(aw, zero));
-        const __m512i hi =
-            half(_mm512_unpackhi_epi8(dw, zero), _mm512_unpackhi_epi8(w, zero), _mm512_unpackhi_epi8(aw, zero));
-        _mm512_mask_storeu_epi32(dst + 4 * i, settled, _mm512_packus_epi16(lo, hi));
+        _mm512_mask_storeu_epi32(dst + 4 * i, settled, blend_mode::mix_bytes_wide(dw, w, aw));
       },
       [&](int index, uint32_t value) {
         const int32_t a = faded_alpha(alpha[size_t(index) * alpha_stride]);

@@ -49,6 +49,42 @@ inline __m512i pair_bytes(int at, int j) {
   return _mm512_load_si512(b);
 }
 
+// The alphas faded by their opacities, ⌊α o / 255⌋ each: α times the float
+// just above o / 255, truncated (see comp_pixels_wide).
+struct alpha_fade {
+  __m512 dst_scale, src_scale;
+  bool faded;
+  alpha_fade(int dst_opacity, int src_opacity)
+      : dst_scale(_mm512_set1_ps(float(dst_opacity) * 0x1.010102p-8f)),
+        src_scale(_mm512_set1_ps(float(src_opacity) * 0x1.010102p-8f)),
+        faded(dst_opacity != 255 || src_opacity != 255) {}
+  KV_ALWAYS_INLINE void apply(__m512& af, __m512& bf) const {
+    if (!faded) return;
+    af = _mm512_roundscale_ps(_mm512_mul_ps(af, dst_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    bf = _mm512_roundscale_ps(_mm512_mul_ps(bf, src_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  }
+};
+
+// The general formula's weights for alphas a and b, exact integers in floats:
+// l = a (255 − b) + 255 b, P = a b, Q = b (255 − a), R = a (255 − b).
+struct comp_weights {
+  __m512 l, p, q, r;
+  KV_ALWAYS_INLINE comp_weights(__m512 af, __m512 bf) {
+    const __m512 f255 = _mm512_set1_ps(255.0f);
+    l = _mm512_fmadd_ps(af, _mm512_sub_ps(f255, bf), _mm512_mul_ps(f255, bf));
+    p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
+    r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
+  }
+  // One colour, ⌊(P B + Q s + R d) / l⌋: the exact numerator divided
+  // rounded toward zero is the float at or below the quotient, so truncated
+  // it is the floor (an integer quotient is exact): no float at or below a
+  // quotient lies past the integer below it.
+  KV_ALWAYS_INLINE __m512i colour(__m512 mode, __m512 s, __m512 d) const {
+    const __m512 num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
+    return _mm512_cvttps_epi32(_mm512_div_round_ps(num, l, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+  }
+};
+
 }  // namespace
 
 // The processor has vpermt2b (asked once).
@@ -72,7 +108,7 @@ bool has_byte_permutes() {
 // ceiling. Both alphas 0 (l = 0) divide by 1 instead: w_s = 0 keeps the
 // destination colour.
 // Other modes (three weights): each colour's exact num divided by l rounded
-// toward zero, then truncated, is ⌊num / l⌋ (see the loop); on this width one
+// toward zero, then truncated, is ⌊num / l⌋ (see comp_weights); on this width one
 // division a colour costs less than a reciprocal and its correction. Both
 // alphas 0 take the destination colour and alpha 0 by a select.
 // ⌊l / 255⌋ is l times the float just above 1/255, truncated: at least the
@@ -94,11 +130,9 @@ template <bool Normal, bool Looked, bool BytePermutes>
 void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                       const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
   const __m512 f255 = _mm512_set1_ps(255.0f), above_255th = _mm512_set1_ps(0x1.010102p-8f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
-  const __m512 dst_scale = _mm512_set1_ps(float(dst_opacity) * 0x1.010102p-8f),
-               src_scale = _mm512_set1_ps(float(src_opacity) * 0x1.010102p-8f);
+  const alpha_fade fade(dst_opacity, src_opacity);
   const __m512 source_scale = _mm512_set1_ps(255.0f * 16777216.0f);
   const __m512i weight_sum = _mm512_set1_epi32((1 << 24) + 1);
-  const bool faded = dst_opacity != 255 || src_opacity != 255;
   const __m512i colour_mask = _mm512_set1_epi32(0x00ffffff), alpha_bits = _mm512_set1_epi32(int(0xff000000u));
   // Byte c of each pixel to its lane's low byte; the output bytes back to pixel order.
   const __m512i channel[3] = {lane_bytes(0, 0x80, 0x80, 0x80), lane_bytes(1, 0x80, 0x80, 0x80),
@@ -109,7 +143,6 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
   const __m512i first_pair = pair_bytes(value_byte, 0), second_pair = pair_bytes(value_byte, 2);
   // The 16-bit form: b onto the pixel's colour bytes, 0 onto its alpha byte.
   const __m512i spread_alpha = lane_bytes(3, 3, 3, 0x80);
-  const __m512i w255 = _mm512_set1_epi16(255), div_magic = _mm512_set1_epi16(short(0x8081));
   // One step of 16 pixels; Whole: all 16 are in the run (plain loads and
   // stores, and the block forms may apply).
   auto step = [&]<bool Whole>(int i, __mmask16 in) __attribute__((always_inline)) {
@@ -127,10 +160,7 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
       ai = _mm512_srli_epi32(dw, 24), bi = _mm512_srli_epi32(sw, 24);
     }
     __m512 af = _mm512_cvtepi32_ps(ai), bf = _mm512_cvtepi32_ps(bi);
-    if (!Looked && faded) {
-      af = _mm512_roundscale_ps(_mm512_mul_ps(af, dst_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-      bf = _mm512_roundscale_ps(_mm512_mul_ps(bf, src_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    }
+    if constexpr (!Looked) fade.apply(af, bf);
     __m512i o;
     bool block_form = false;
     if constexpr (Whole) {
@@ -139,7 +169,7 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
         a0 = a_looked[i], b0 = b_looked[i];
       } else {
         a0 = dst[4 * i + 3], b0 = src[4 * i + 3];
-        if (faded) a0 = a0 * uint32_t(dst_opacity) / 255u, b0 = b0 * uint32_t(src_opacity) / 255u;
+        if (fade.faded) a0 = a0 * uint32_t(dst_opacity) / 255u, b0 = b0 * uint32_t(src_opacity) / 255u;
       }
       if (uint8_t(a0 - 1) >= 254 || uint8_t(b0 - 1) >= 254) {
         const __mmask16 b_none = _mm512_cmp_ps_mask(bf, zero, _CMP_EQ_OQ);
@@ -155,21 +185,15 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
         } else if (all(_mm512_cmp_ps_mask(af, f255, _CMP_EQ_OQ))) {
           const __m512i bw = _mm512_shuffle_epi8(_mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24), spread_alpha);
           const __m512i mw = Normal ? sw : _mm512_loadu_si512(m + 4 * i);
-          const __m512i zero_i = _mm512_setzero_si512();
-          auto half = [&](__m512i d16, __m512i m16, __m512i b16) {
-            const __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(b16, m16), _mm512_mullo_epi16(_mm512_sub_epi16(w255, b16), d16));
-            return _mm512_srli_epi16(_mm512_mulhi_epu16(x, div_magic), 7);
-          };
-          const __m512i lo = half(_mm512_unpacklo_epi8(dw, zero_i), _mm512_unpacklo_epi8(mw, zero_i), _mm512_unpacklo_epi8(bw, zero_i));
-          const __m512i hi = half(_mm512_unpackhi_epi8(dw, zero_i), _mm512_unpackhi_epi8(mw, zero_i), _mm512_unpackhi_epi8(bw, zero_i));
-          o = _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha_bits);
+          o = _mm512_or_si512(blend_mode::mix_bytes_wide(dw, mw, bw), alpha_bits);
         } else {
           block_form = false;
         }
       }
     }
     if (!block_form) {
-      const __m512 l = _mm512_fmadd_ps(af, _mm512_sub_ps(f255, bf), _mm512_mul_ps(f255, bf));
+      const comp_weights weights(af, bf);
+      const __m512 l = weights.l;
       __m512i v[3];
       if constexpr (Normal) {
         // Integer weights summing to 2^24 + 1 (see above): the source's
@@ -183,18 +207,12 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
           v[ch] = _mm512_add_epi32(_mm512_mullo_epi32(ws, _mm512_shuffle_epi8(sw, channel[ch])),
                                    _mm512_mullo_epi32(wd, _mm512_shuffle_epi8(dw, channel[ch])));
       } else {
-        // num / l rounded toward zero is the float at or below it, so
-        // truncated it is ⌊num / l⌋ (an integer quotient is exact): no float
-        // at or below a quotient lies past the integer below it.
-        const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
-                     r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
         const __m512i mw = Whole ? _mm512_loadu_si512(m + 4 * i) : _mm512_maskz_loadu_epi32(in, m + 4 * i);
         for (int ch = 0; ch < 3; ++ch) {
           const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, channel[ch]));
           const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
           const __m512 mode = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch]));
-          const __m512 num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
-          v[ch] = _mm512_cvttps_epi32(_mm512_div_round_ps(num, l, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+          v[ch] = weights.colour(mode, s, d);
         }
       }
       const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
@@ -252,11 +270,8 @@ KV_COLR_VNNI_BEGIN
 // place too) and composited one by one in the plain form once settled.
 void colr_comp_fused(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, int dst_opacity,
                      int src_opacity) {
-  const __m512 f255 = _mm512_set1_ps(255.0f), above_255th = _mm512_set1_ps(0x1.010102p-8f),
-               zero = _mm512_setzero_ps();
-  const __m512 dst_scale = _mm512_set1_ps(float(dst_opacity) * 0x1.010102p-8f),
-               src_scale = _mm512_set1_ps(float(src_opacity) * 0x1.010102p-8f);
-  const bool faded = dst_opacity != 255 || src_opacity != 255;
+  const __m512 above_255th = _mm512_set1_ps(0x1.010102p-8f), zero = _mm512_setzero_ps();
+  const alpha_fade fade(dst_opacity, src_opacity);
   const __m512i colour_mask = _mm512_set1_epi32(0x00ffffff), byte = _mm512_set1_epi32(255);
   // Byte shuffles (within 16-byte lanes) that put the destination's green and
   // red each alone in its word; the bytes of B, G, R and alpha back into pixels.
@@ -268,21 +283,12 @@ void colr_comp_fused(uint8_t* out, const uint8_t* dst, const uint8_t* src, int c
       [&](int i, __mmask16, __mmask16 settled, __m512i dw, __m512i sw, const __m512* s, __m512 mb, __m512 mg,
           __m512 mr) {
         __m512 af = _mm512_cvtepi32_ps(_mm512_srli_epi32(dw, 24)), bf = _mm512_cvtepi32_ps(_mm512_srli_epi32(sw, 24));
-        if (faded) {
-          af = _mm512_roundscale_ps(_mm512_mul_ps(af, dst_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-          bf = _mm512_roundscale_ps(_mm512_mul_ps(bf, src_scale), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        }
-        const __m512 l = _mm512_fmadd_ps(af, _mm512_sub_ps(f255, bf), _mm512_mul_ps(f255, bf));
-        const __m512 p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
-                     r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
-        auto channel = [&](__m512 mode, __m512 s, __m512i d_bits) {
-          const __m512 d = _mm512_cvtepi32_ps(d_bits);
-          const __m512 num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
-          return _mm512_cvttps_epi32(_mm512_div_round_ps(num, l, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-        };
-        const __m512i vb = channel(mb, s[0], _mm512_and_si512(dw, byte)),
-                      vg = channel(mg, s[1], _mm512_shuffle_epi8(dw, green)),
-                      vr = channel(mr, s[2], _mm512_shuffle_epi8(dw, red));
+        fade.apply(af, bf);
+        const comp_weights weights(af, bf);
+        const __m512i vb = weights.colour(mb, s[0], _mm512_cvtepi32_ps(_mm512_and_si512(dw, byte))),
+                      vg = weights.colour(mg, s[1], _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, green))),
+                      vr = weights.colour(mr, s[2], _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, red)));
+        const __m512 l = weights.l;
         const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
         // Each value is within 0 … 255 where l > 0; both alphas 0 take the
         // destination's colour and alpha 0.

@@ -13,6 +13,7 @@
 #endif
 
 #include "base/cpu_targets.h"
+#include "raster/blend/colr_forms.h"
 
 namespace paint::blend_mode {
 
@@ -109,6 +110,22 @@ inline void colr_top_doubles_wide(const uint32_t* dw, const uint32_t* sw, uint32
     _mm256_mask_storeu_epi32(below + i, in, _mm256_maskz_set1_epi32(low, 1));
   }
 }
+
+// ⌊(a m + (255 − a) d) / 255⌋ byte by byte over 64 bytes, in 16-bit lanes,
+// where ⌊x / 255⌋ for x <= 65025 is (x × 0x8081) >> 23: the value m mixed
+// into d by the weight a (a byte of a that is 0 keeps d's byte).
+inline __attribute__((always_inline)) __m512i mix_bytes_wide(__m512i d, __m512i m, __m512i a) {
+  const __m512i zero = _mm512_setzero_si512(), w255 = _mm512_set1_epi16(255),
+                div_magic = _mm512_set1_epi16(short(0x8081));
+  auto half = [&](__m512i d16, __m512i m16, __m512i a16) {
+    const __m512i x =
+        _mm512_add_epi16(_mm512_mullo_epi16(a16, m16), _mm512_mullo_epi16(_mm512_sub_epi16(w255, a16), d16));
+    return _mm512_srli_epi16(_mm512_mulhi_epu16(x, div_magic), 7);
+  };
+  const __m512i lo = half(_mm512_unpacklo_epi8(d, zero), _mm512_unpacklo_epi8(m, zero), _mm512_unpacklo_epi8(a, zero));
+  const __m512i hi = half(_mm512_unpackhi_epi8(d, zero), _mm512_unpackhi_epi8(m, zero), _mm512_unpackhi_epi8(a, zero));
+  return _mm512_packus_epi16(lo, hi);
+}
 KV_AVX512_END
 
 #if defined(__clang__)
@@ -140,18 +157,6 @@ inline bool colr_has_byte_dot_products() {
 // pixels left to the doubles are appended as they are found instead of
 // through a per-pixel array.
 KV_COLR_VNNI_BEGIN
-// The pixels the steps leave to the doubles, by their index in the run: those
-// to compute again, and those corrected at the top to compare there, with the
-// values the steps gave them. Flushed before a step could overflow them.
-struct colr_listed {
-  static constexpr int capacity = 1024;
-  alignas(64) int32_t again[capacity + 16], top[capacity + 16];  // room for one vector past the end
-  alignas(64) uint32_t top_w[capacity + 16];
-  // Their destination and source pixels, and the doubles' results, in the same order.
-  alignas(64) uint32_t again_d[capacity], again_s[capacity], top_d[capacity], top_s[capacity];
-  alignas(64) uint32_t result[capacity];
-};
-
 // Runs the doubles over the listed pixels and hands each its exact value,
 // packed B | G << 8 | R << 16: the again pixels' whole; for the top pixels
 // that colr puts below 255, every channel of the steps' value that is 255 (the
@@ -159,7 +164,7 @@ struct colr_listed {
 // pixels are read from d and s here, so the steps must have left them as
 // they were.
 template <class Settle>
-inline __attribute__((always_inline)) void colr_settle(colr_listed& l, int again_count, int top_count,
+inline __attribute__((always_inline)) void colr_settle(colr_lists& l, int again_count, int top_count,
                                                        const uint8_t* d, const uint8_t* s, Settle& settle) {
   for (int j = 0; j < again_count; ++j) {
     const size_t at = 4 * size_t(l.again[j]);
@@ -191,7 +196,7 @@ inline __attribute__((always_inline)) void colr_settle(colr_listed& l, int again
 template <bool Floats, class Step, class Settle>
 inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const uint8_t* s, int n, Step step,
                                                       Settle settle) {
-  colr_listed l;
+  colr_lists l;
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i weight_a = _mm512_set1_epi32(37 << 16 | 73 << 8 | 14),
                 weight_b = _mm512_set1_epi32(3 << 16 | 3 << 8 | 2);
@@ -282,7 +287,7 @@ inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const ui
     _mm512_storeu_si512(l.top_w + top_count, _mm512_maskz_compress_epi32(top_only, w));
     again_count += __builtin_popcount(again);
     top_count += __builtin_popcount(top_only);
-    if (std::max(again_count, top_count) > colr_listed::capacity - 16) {
+    if (std::max(again_count, top_count) > colr_lists::capacity - 16) {
       colr_settle(l, again_count, top_count, d, s, settle);
       again_count = top_count = 0;
     }
