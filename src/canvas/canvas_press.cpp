@@ -23,9 +23,7 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int wand_command = cmd::tool_magic_wand;
-constexpr int bucket_command = cmd::tool_bucket;
-// Tool ids of the right-button ruler gestures (they only ever drag the rulers).
+// The alpha a layer reaches at the clicked pixel to be picked.
 constexpr uint16_t pick_threshold = 10;
 
 bool on_vector_layer(CPicture* picture) {
@@ -145,7 +143,7 @@ void CanvasView::tool_press(int x, int y, int pressure) {
       }
       if (!engine) break;
       const c_dpoint c = view_to_canvas(x, y);
-      c_pic_set_cmd command(p, id == tool_bucket ? bucket_command : wand_command);
+      c_pic_set_cmd command(p, id == tool_bucket ? cmd::tool_bucket : cmd::tool_magic_wand);
       lend_fill_wait wait(engine);
       engine->begin_paint(pic, this, uint16_t(id));
       if (id == tool_bucket)

@@ -40,8 +40,6 @@ namespace {
 // The view switches kept in the main settings, in the order antialias,
 // high quality A, high quality B.
 constexpr int first_switch_param = 30006;
-// The command the size slider pop-up answers to.
-constexpr int brush_tool_command = cmd::tool_brush;
 constexpr int key_escape = 27;
 constexpr int key_shift = 16;
 // Gesture records kept before the oldest is reused.
@@ -386,7 +384,7 @@ void CanvasView::tool_key_down(int key) {
   else if (tool == paint::tool_path)
     tools->path_key(key);
   c_canvas_host* host = get_canvas_host();
-  if (host && host->command_for_key(key, key_state.ctrl, key_state.shift, key_state.alt) == brush_tool_command) {
+  if (host && host->command_for_key(key, key_state.ctrl, key_state.shift, key_state.alt) == cmd::tool_brush) {
     size_slider.show();
     pending_key_up = &size_slider;
   }

@@ -24,7 +24,6 @@ namespace paint::kas {
 
 namespace {
 
-constexpr int kScriptStrokeCommand = cmd::option_script_stroke;
 constexpr uint16_t kScriptPaintMode = 2;
 constexpr double kFullPressure = 4096;
 // The shape tools' settings, shared with the dragged shapes.
@@ -49,7 +48,7 @@ void end() {
 void segment(Pic* p, kv_point a, double pa, kv_point b, double pb) {
   BrushEngine* e = get_brush_engine();
   if (!e) return;
-  c_pic_set_cmd scope(p, kScriptStrokeCommand);
+  c_pic_set_cmd scope(p, cmd::option_script_stroke);
   e->draw_bezier_split(a.x, a.y, a.x, a.y, b.x, b.y, b.x, b.y, kFullPressure * pa, kFullPressure * (pa + pb) / 2,
                        kFullPressure * pb);
 }
@@ -58,7 +57,7 @@ void stroke(kv_canvas canvas, kv_point a, double pa, kv_point b, double pb) {
   CanvasView* v = kas_view_from_id(canvas.id);
   Pic* p = view_pic(v);
   if (!p || open_paint_canvas >= 0 || !finite({a.x, a.y, pa, b.x, b.y, pb})) return;
-  c_pic_set_cmd scope(p, kScriptStrokeCommand);
+  c_pic_set_cmd scope(p, cmd::option_script_stroke);
   begin(v, p);
   try {
     segment(p, a, pa, b, pb);

@@ -4,18 +4,14 @@
 
 namespace paint {
 
-namespace {
-
-constexpr int kPolyline = cmd::tool_shape_polyline, kCurve = cmd::tool_shape_curve;
-
-}  // namespace
-
 std::string brush_shape_name(int id) {
-  if (id == kPolyline) return "連続直線";
-  if (id == kCurve) return "曲線";
+  if (id == cmd::tool_shape_polyline) return "連続直線";
+  if (id == cmd::tool_shape_curve) return "曲線";
   return {};
 }
 
-std::string brush_shape_hint(int id) { return id == kPolyline || id == kCurve ? "Ctrl+クリック 描画" : ""; }
+std::string brush_shape_hint(int id) {
+  return id == cmd::tool_shape_polyline || id == cmd::tool_shape_curve ? "Ctrl+クリック 描画" : "";
+}
 
 }  // namespace paint

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app_fixture.h"
+#include "base/ids/cmd_ids.h"
 #include "base/settings/config_file.h"
 #include "brush/record/brush.h"
 #include "brush/record/brush_mgr.h"
@@ -67,9 +68,9 @@ TEST_F(SimplePanel, PartsStackFromTheTopAsTheyAreShown) {
     delete panel;
     panel = c.with_color ? static_cast<TSimplePanel1B*>(make<TSimplePanel1>()) : make<TSimplePanel1B>();
     EXPECT_EQ(panel->Width(), 142);
-    panel->set_part_visible(kSimplePanelColorCommand, c.color);
-    panel->set_part_visible(kSimplePanelBrush1Command, c.brush1);
-    panel->set_part_visible(kSimplePanelBrush2Command, c.brush2);
+    panel->set_part_visible(cmd::window_simple_panel_color, c.color);
+    panel->set_part_visible(cmd::window_simple_panel_brush_1, c.brush1);
+    panel->set_part_visible(cmd::window_simple_panel_brush_2, c.brush2);
     panel->SetLayoutWidth(150);
     EXPECT_EQ(panel->Height(), c.height);
     EXPECT_EQ(panel->Width(), 150);
@@ -124,10 +125,10 @@ TEST_F(SimplePanel, VisibilityIsSavedUnderThreeKeysAndMissingKeysShowTheParts) {
   c_config_file store(0);
   store.set_int("panel1_brush1_visible", 0);
   p->LoadConfig(&store);
-  EXPECT_TRUE(p->is_part_visible(kSimplePanelColorCommand));
-  EXPECT_FALSE(p->is_part_visible(kSimplePanelBrush1Command));
+  EXPECT_TRUE(p->is_part_visible(cmd::window_simple_panel_color));
+  EXPECT_FALSE(p->is_part_visible(cmd::window_simple_panel_brush_1));
   EXPECT_EQ(p->brush_part2->Top(), 173);
-  p->set_part_visible(kSimplePanelColorCommand, false);
+  p->set_part_visible(cmd::window_simple_panel_color, false);
   c_config_file saved(0);
   p->SaveConfig(&saved);
   EXPECT_EQ(saved.get_int("panel1_color_visible", -1), 0);
@@ -139,24 +140,24 @@ TEST_F(SimplePanel, VisibilityIsSavedUnderThreeKeysAndMissingKeysShowTheParts) {
   c_config_file without_color(0);
   b->SaveConfig(&without_color);
   EXPECT_EQ(without_color.get_int("panel1_color_visible", -1), -1);
-  EXPECT_FALSE(b->is_part_visible(kSimplePanelColorCommand));
+  EXPECT_FALSE(b->is_part_visible(cmd::window_simple_panel_color));
 }
 
 TEST_F(SimplePanel, TheWindowCommandsSwitchTheProgramsPanel) {
   c_command_ui& ui = command_ui();
   EXPECT_FALSE(ui.simple_panel_exists());
-  EXPECT_FALSE(is_simple_panel_part_visible(kSimplePanelColorCommand));
+  EXPECT_FALSE(is_simple_panel_part_visible(cmd::window_simple_panel_color));
   auto* p = make<TSimplePanel1>();
   set_simple_panel(p);
   EXPECT_TRUE(ui.simple_panel_exists());
   EXPECT_TRUE(ui.is_simple_panel_part_visible(0));
-  execute_command(kSimplePanelColorCommand);
-  EXPECT_FALSE(p->is_part_visible(kSimplePanelColorCommand));
+  execute_command(cmd::window_simple_panel_color);
+  EXPECT_FALSE(p->is_part_visible(cmd::window_simple_panel_color));
   EXPECT_FALSE(ui.is_simple_panel_part_visible(0));
   EXPECT_EQ(p->brush_part1->Top(), 3);
-  execute_command(kSimplePanelBrush2Command);
-  EXPECT_FALSE(is_simple_panel_part_visible(kSimplePanelBrush2Command));
-  EXPECT_TRUE(is_simple_panel_part_visible(kSimplePanelBrush1Command));
+  execute_command(cmd::window_simple_panel_brush_2);
+  EXPECT_FALSE(is_simple_panel_part_visible(cmd::window_simple_panel_brush_2));
+  EXPECT_TRUE(is_simple_panel_part_visible(cmd::window_simple_panel_brush_1));
   EXPECT_FALSE(is_simple_panel_part_visible(36211));
   delete panel;  // the program's panel goes with it
   panel = nullptr;

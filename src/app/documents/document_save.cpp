@@ -23,8 +23,6 @@ namespace paint {
 
 namespace {
 
-constexpr int save_command_id = cmd::file_save;
-
 std::string in_folder(std::string folder, const std::string& name) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   return folder + name;
@@ -88,7 +86,7 @@ bool has_layer_folder(Pic* picture) {
 
 bool save_picture_by_extension(c_app0* app, Pic* picture, const std::string& path) {
   if (!picture) return false;
-  c_pic_set_cmd command(picture, picture->command_id == 0 ? save_command_id : 0);
+  c_pic_set_cmd command(picture, picture->command_id == 0 ? cmd::file_save : 0);
   picture->finish_pending();
   const std::string ext = to_lower(ExtractFileExt(path));
   layered_writer write = ext == ".psd"   ? save_psd

@@ -18,9 +18,7 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int polyline_command = cmd::tool_shape_polyline;
 constexpr int polygon_command = cmd::tool_shape_curve;
-constexpr int bezier_command = cmd::tool_shape_bezier;
 
 }  // namespace
 
@@ -42,7 +40,7 @@ static SubPath* begin_click(c_ctools* tools, int command) {
 // --- polyline -------------------------------------------------------------------
 
 void c_ctools::polyline_press(int x, int y, int) {
-  SubPath* s = begin_click(this, polyline_command);
+  SubPath* s = begin_click(this, cmd::tool_shape_polyline);
   if (!s) return;
   snap_to_koma_guides(x, y);
   const c_path_point q = at(view->view_to_canvas(x, y));
@@ -62,7 +60,7 @@ void c_ctools::polyline_key(int key) {
 // --- Bézier ---------------------------------------------------------------------
 
 void c_ctools::shape_mode7_press(int x, int y, int) {
-  SubPath* s = begin_click(this, bezier_command);
+  SubPath* s = begin_click(this, cmd::tool_shape_bezier);
   if (!s) return;
   const c_path_point q = at(view->view_to_canvas(x, y));
   s->add_item(q, q, q, 1.0, 2.0);
@@ -92,7 +90,8 @@ void c_ctools::shape_mode7_key(int key) {
 // --- quadrilateral --------------------------------------------------------------
 
 void c_ctools::quad_press(int x, int y, int) {
-  SubPath* s = begin_click(this, polyline_command);
+  // A closed polyline of four corners: it runs under the polyline's id.
+  SubPath* s = begin_click(this, cmd::tool_shape_polyline);
   if (!s) return;
   const c_path_point q = at(view->view_to_canvas(x, y));
   s->add_item(q, q, q, clicked_weight(), 2.0);

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "base/ids/cmd_ids.h"
 #include "base/settings/param_registry.h"
 #include "base/math/point.h"
 #include "picture/pic.h"
@@ -18,7 +17,6 @@ namespace paint::ctool_terms {
 inline constexpr int shape_pressure_param = 10501;
 inline constexpr int shape_opacity_param = 10601;
 inline constexpr int shape_antialias_param = 10602;
-inline constexpr int deselect_command = cmd::select_deselect;
 // A press (or a lasso outline) that never leaves this many window pixels from
 // where it started is a click, not a drag.
 inline constexpr double click_radius = 5;

@@ -23,8 +23,6 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int curve_command_id = cmd::tool_shape_curve;
-
 c_dpoint anchor_of(const SubPath* s, int i) { return c_dpoint(s->items[i]->anchor.x, s->items[i]->anchor.y); }
 
 // An anchor at p with both handles on it.
@@ -143,7 +141,7 @@ void c_ctools::curve_press(int x, int y, int) {
     curve_command.commit();
     return;
   }
-  p->set_command(curve_command_id, &curve_command);
+  p->set_command(cmd::tool_shape_curve, &curve_command);
   if (!p->work_sub_path) p->new_sub_path_b();
   SubPath* s = p->work_sub_path;
   const int n = s->items.size();
@@ -215,7 +213,7 @@ void c_ctools::curve_point_press(int x, int y, int) {
   if (!p) return;
   picked_anchor = -1;
   curve_ruler_editing = true;
-  p->set_command(curve_command_id, &curve_command);
+  p->set_command(cmd::tool_shape_curve, &curve_command);
   curve_command.as_path = true;
   if (!p->work_sub_path) p->new_sub_path_b();
   SubPath* s = p->work_sub_path;

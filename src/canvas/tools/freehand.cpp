@@ -30,7 +30,6 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int stroke_command = cmd::tool_shape_freehand;
 constexpr int airbrush_type_id = 2;
 
 double brush_value(int16_t id, double def) {
@@ -64,7 +63,7 @@ void c_ctools::brush_press(int x, int y, int) {
   if (key_state.shift && !get_param_bool(line_eraser_param)) {
     // A straight line from where the previous stroke ended; no stroke opens.
     c_last_stroke* last = get_tool_state();
-    set_command(picture, stroke_command);
+    set_command(picture, cmd::tool_shape_freehand);
     engine->begin_paint(picture, view, view->press_tool_id);
     if (last) engine->draw_straight_line(last->x, last->y, last->size, p.x, p.y, current_brush_size());
     engine->end_paint();
@@ -73,7 +72,7 @@ void c_ctools::brush_press(int x, int y, int) {
     return;
   }
 
-  set_command(picture, stroke_command);
+  set_command(picture, cmd::tool_shape_freehand);
   if (int(brush_value(bp::type, 0)) == airbrush_type_id) airbrush_timer = std::make_unique<c_airbrush_timer>(this);
   tablet->entry_index = int32_t(brush_value(bp::correct, 4)) - 1;
   tablet->level = uint32_t(int32_t(brush_value(bp::correct_strength, 4)));
@@ -196,7 +195,7 @@ void c_ctools::vec_freehand_release(int x, int y) {
     return;
   }
   engine->begin_paint(picture, view, 2);
-  set_command(picture, stroke_command);
+  set_command(picture, cmd::tool_shape_freehand);
   tracer->convert();
   for (const auto& cubic : tracer->cubics()) {
     const c_cv_bezier& b = *cubic;

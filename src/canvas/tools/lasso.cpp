@@ -33,8 +33,6 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int lasso_command = cmd::tool_lasso;
-constexpr int move_command = cmd::tool_move;
 constexpr int add_param = 10305;
 constexpr int shift_key_param = 10306;
 constexpr int select_antialias_param = 10303;
@@ -68,7 +66,7 @@ void c_ctools::lasso_press(int x, int y, int) {
   lasso_tool_id = int16_t(view->press_tool_id);
   if (!lasso_in_progress) {
     lasso_in_progress = true;
-    set_command(picture, lasso_command);
+    set_command(picture, cmd::tool_lasso);
     if (!picture->work_sub_path) static_cast<Pic*>(picture)->new_sub_path_b();
     lasso_press_x = x, lasso_press_y = y;
     lasso_moved = false;
@@ -121,7 +119,7 @@ void c_ctools::lasso_release(int x, int y, int extra) {
       view->present_all();
       set_command(picture, 0);
       lasso_button_held = false;
-      if (c_sgui_host* host = get_sgui_host()) host->execute_command(deselect_command);
+      if (c_sgui_host* host = get_sgui_host()) host->execute_command(cmd::select_deselect);
       return;
     }
     lasso_finish();
@@ -214,7 +212,7 @@ void c_ctools::move_press(int x, int y, int) {
     view->press_tool_id = 0;
     return;
   }
-  set_command(picture, move_command);
+  set_command(picture, cmd::tool_move);
   if (!p->floating) p->commit_layer_op();
   if (p->floating) {
     move_float_x = p->floating->x, move_float_y = p->floating->y;

@@ -34,10 +34,6 @@ using namespace ctool_terms;
 
 namespace {
 
-constexpr int line_command = cmd::tool_shape_line;
-constexpr int ellipse_command = cmd::tool_shape_ellipse;
-constexpr int rect_command = cmd::tool_shape_rect;
-
 constexpr int shape_erase_opacity_param = 10605;
 
 // Pressure of stroked shapes: the engine's levels times the percentage.
@@ -154,7 +150,7 @@ void c_ctools::shape_done() {
   set_command(picture, 0);
 }
 
-void c_ctools::line_press(int x, int y, int) { shape_press(x, y, line_command); }
+void c_ctools::line_press(int x, int y, int) { shape_press(x, y, cmd::tool_shape_line); }
 void c_ctools::line_drag(int x, int y, int) { shape_drag(shape_line, x, y); }
 
 void c_ctools::line_release(int, int, int) {
@@ -173,7 +169,7 @@ void c_ctools::line_release(int, int, int) {
 void c_ctools::rect_press(int x, int y, int) {
   rect_moved = false;
   rect_press_point = c_dpoint(x, y);
-  shape_press(x, y, rect_command);
+  shape_press(x, y, cmd::tool_shape_rect);
 }
 
 void c_ctools::rect_drag(int x, int y, int) {
@@ -184,7 +180,7 @@ void c_ctools::rect_drag(int x, int y, int) {
 void c_ctools::ellipse_press(int x, int y, int) {
   ellipse_moved = false;
   ellipse_press_point = c_dpoint(x, y);
-  shape_press(x, y, ellipse_command);
+  shape_press(x, y, cmd::tool_shape_ellipse);
 }
 
 void c_ctools::ellipse_drag(int x, int y, int) {
@@ -238,7 +234,7 @@ void c_ctools::rect_release(int x, int y, int) {
     // A click with the rectangle selection deselects.
     erase_band();
     shape_done();
-    if (c_sgui_host* host = get_sgui_host()) host->execute_command(deselect_command);
+    if (c_sgui_host* host = get_sgui_host()) host->execute_command(cmd::select_deselect);
     return;
   }
   square_constraint(trunc_int(shape_start_window.x), trunc_int(shape_start_window.y), x, y);
@@ -276,7 +272,7 @@ void c_ctools::ellipse_release(int x, int y, int) {
   if (!ellipse_moved && tool == tool_shape && mode == 1) {
     erase_band();
     shape_done();
-    if (c_sgui_host* host = get_sgui_host()) host->execute_command(deselect_command);
+    if (c_sgui_host* host = get_sgui_host()) host->execute_command(cmd::select_deselect);
     return;
   }
   square_constraint(trunc_int(shape_start_window.x), trunc_int(shape_start_window.y), x, y);

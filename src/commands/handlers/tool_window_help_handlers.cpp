@@ -30,11 +30,8 @@ const c_tool_command tool_commands[] = {
     {cmd::tool_vector, 16},      {cmd::tool_koma_guide, 29},
 };
 
-constexpr int kBrushShapeFirst = cmd::tool_shape_freehand, kBrushShapeLast = cmd::tool_shape_rect;
 constexpr int kLayerViewMirrorParam = 30581;
 constexpr int kSoundFolderParam = 30440;
-// The application keeps three plug-in panel windows.
-constexpr int kPlusFormFirst = cmd::window_plus_form_0, kPlusFormLast = cmd::window_plus_form_2;
 
 bool is_layout_save(int id) { return id >= cmd::window_save_layout_1 && id <= cmd::window_save_layout_6; }
 bool is_layout_load(int id) { return id >= cmd::window_load_layout_1 && id <= cmd::window_load_layout_6; }
@@ -50,7 +47,7 @@ bool is_created_once(int id) {
     case cmd::window_panel_1:
     case cmd::window_panel_2:
     case cmd::window_layer_view: return true;
-    default: return id >= kPlusFormFirst && id <= kPlusFormLast;
+    default: return id >= cmd::window_plus_form_0 && id <= cmd::window_plus_form_2;
   }
 }
 
@@ -71,7 +68,8 @@ void execute_tool_command(int id) {
       if (c_paint_app* app = get_app()) app->set_tool(t.tool);
       return;
     }
-  if (id >= kBrushShapeFirst && id <= kBrushShapeLast) set_brush_shape_mode(get_tool_data(), id - kBrushShapeFirst + 1);
+  if (id >= cmd::tool_shape_freehand && id <= cmd::tool_shape_rect)
+    set_brush_shape_mode(get_tool_data(), id - cmd::tool_shape_freehand + 1);
 }
 
 void execute_window_command(int id) {

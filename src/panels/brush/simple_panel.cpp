@@ -1,5 +1,6 @@
 #include "panels/brush/simple_panel.h"
 
+#include "base/ids/cmd_ids.h"
 #include "base/settings/config_file.h"
 #include "brush/record/brush_mgr.h"
 #include "brush/record/brush_param.h"
@@ -196,9 +197,9 @@ void TSimplePanel1B::SetLayoutWidth(int width) {
 
 TWinControl* TSimplePanel1B::Part(int command_id) const {
   switch (command_id) {
-    case kSimplePanelColorCommand: return ColorPart();
-    case kSimplePanelBrush1Command: return brush_part1;
-    case kSimplePanelBrush2Command: return brush_part2;
+    case cmd::window_simple_panel_color: return ColorPart();
+    case cmd::window_simple_panel_brush_1: return brush_part1;
+    case cmd::window_simple_panel_brush_2: return brush_part2;
     default: return nullptr;
   }
 }

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/ports/simple_panel_parts.h"
-#include "base/ids/cmd_ids.h"
 #include "panels/controls/page_ctrl.h"
 #include "sgui/win_control2.h"
 
@@ -30,11 +29,6 @@ class s_brush_slider;
 class THSVControl;
 class THSVSliders;
 class TRGBControl;
-
-// The commands that show or hide the parts.
-constexpr int kSimplePanelColorCommand = cmd::window_simple_panel_color;
-constexpr int kSimplePanelBrush1Command = cmd::window_simple_panel_brush_1;
-constexpr int kSimplePanelBrush2Command = cmd::window_simple_panel_brush_2;
 
 class TSimplePanel1B : public sgui::TWinControl2, public c_simple_panel_parts {
 public:

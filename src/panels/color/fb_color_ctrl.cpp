@@ -10,12 +10,6 @@ namespace paint {
 
 using namespace panel_terms;
 
-namespace {
-
-constexpr int kToggleTransparent = cmd::option_toggle_transparent_color;
-
-}  // namespace
-
 void TFBColorControl::TColorControl::Draw() {
   ColorMgr* mgr = get_app_color_mgr();
   TCanvas* c = Canvas();
@@ -30,7 +24,7 @@ void TFBColorControl::TColorControl::LButtonDown(int, int, int) {
   mgr->set_color_index(slot);
   // Choosing a colour box means painting with it, not with the transparent
   // colour.
-  if (mgr->is_transparent_color()) execute_command(kToggleTransparent);
+  if (mgr->is_transparent_color()) execute_command(cmd::option_toggle_transparent_color);
 }
 
 void TFBColorControl::TTpColorControl::Draw() {
@@ -49,7 +43,9 @@ void TFBColorControl::TTpColorControl::Draw() {
   }
 }
 
-void TFBColorControl::TTpColorControl::LButtonDown(int, int, int) { execute_command(kToggleTransparent); }
+void TFBColorControl::TTpColorControl::LButtonDown(int, int, int) {
+  execute_command(cmd::option_toggle_transparent_color);
+}
 
 TFBColorControl::TFBColorControl(TComponent* owner) : TWinControl2(owner) {
   focus_on_click = false;

@@ -19,10 +19,6 @@ namespace sgui {
 
 namespace {
 
-// Picture commands the clicks run under.
-constexpr int kCmdVisible = paint::cmd::layer_toggle_visible;
-constexpr int kCmdDrop = paint::cmd::layer_drop;
-constexpr int kCmdThumbnailSelect = paint::cmd::select_layer_thumbnail;
 // Whether a double click on a title opens the layer's properties.
 constexpr int kParamTitleDoubleClick = 30543;
 
@@ -66,7 +62,7 @@ void TVisibleButton::LButtonDown(int, int, int) {
   paint::Layer* layer = GetLayer();
   paint::Pic* pic = GetPicture();
   if (!layer || !pic) return;
-  paint::c_pic_set_cmd command(pic, kCmdVisible);
+  paint::c_pic_set_cmd command(pic, paint::cmd::layer_toggle_visible);
   pic->layer_edit.set_visible(layer, layer->visible ? 0 : 1);
 }
 
@@ -93,7 +89,7 @@ void TLayerThumbnail::LButtonDown(int, int, int) {
   paint::Layer* layer = GetLayer();
   paint::Pic* pic = GetPicture();
   if (!layer || !pic) return;
-  paint::c_pic_set_cmd command(pic, kCmdThumbnailSelect);
+  paint::c_pic_set_cmd command(pic, paint::cmd::select_layer_thumbnail);
   const bool alt = paint::key_state.alt, ctrl = paint::key_state.ctrl;
   if (alt && ctrl)
     pic->subtract_clayer_from_selection(layer);
@@ -238,7 +234,7 @@ void TLayerTitle::DragDrop(TObject* source, int y) {
   paint::Layer* moved = from->GetLayer();
   paint::Layer* target = GetLayer();
   if (!moved || !target) return;
-  paint::c_pic_set_cmd command(moved->picture, kCmdDrop);
+  paint::c_pic_set_cmd command(moved->picture, paint::cmd::layer_drop);
   if (y < Height() / 2)
     moved->move_after(target);
   else

@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kNewWidthParam = 20001, kNewHeightParam = 20002;
 constexpr int kColorResolutionParam = 20003, kGreyResolutionParam = 20004;
-// The command that makes a new picture of the stored preset size.
-constexpr int kNewFromPresetCommand = paint::cmd::file_new_with_last_size;
 constexpr TColor kPageGrey = TColor(RGB(150, 150, 150));
 
 int resolution_param() {
@@ -56,7 +54,7 @@ void TNewPicButton::LButtonUp(int x, int y, int) {
     r->set_param_double(kNewHeightParam, canvas_height);
     r->set_param_double(resolution_param(), resolution);
   }
-  if (paint::c_sgui_host* h = paint::get_sgui_host()) h->execute_command(kNewFromPresetCommand);
+  if (paint::c_sgui_host* h = paint::get_sgui_host()) h->execute_command(paint::cmd::file_new_with_last_size);
 }
 
 // --- TNewPicPanel --------------------------------------------------------------
