@@ -215,14 +215,7 @@ protected:
     if (e->type() == QEvent::KeyRelease && guard_.Alive()) return Released(static_cast<QKeyEvent*>(e));
     if (e->type() != QEvent::KeyPress || !guard_.Alive()) return QObject::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    int vk = 0;
-    switch (k->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter: vk = VK_RETURN; break;
-      case Qt::Key_Escape: vk = VK_ESCAPE; break;
-      case Qt::Key_Tab: vk = VK_TAB; break;
-      default: vk = gui::vk_of_event(k); break;
-    }
+    const int vk = gui::vk_of_event(k);
     if (!vk) return false;
     bool eaten = false;
     TWinControl* c = control_;
