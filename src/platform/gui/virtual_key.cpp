@@ -38,16 +38,26 @@ struct layout_codes {
   std::array<place_vk, 12> keys;  // unused entries are {0, 0}
 };
 
-// The Japanese layouts keep the codes of vk_from_keysym. Their table is only
-// for the kana layouts, whose keys type kana that have no code: they take
-// the codes of the standard layout's keys at the same places.
-constexpr layout_codes kJapanese{
-    "Japanese",
-    {{{KEY_LEFTBRACE, XKB_KEY_at}, {KEY_APOSTROPHE, XKB_KEY_colon}}},
-    {{{KEY_MINUS, VK_OEM_MINUS}, {KEY_EQUAL, VK_OEM_7}, {KEY_YEN, VK_OEM_5},
-      {KEY_LEFTBRACE, VK_OEM_3}, {KEY_RIGHTBRACE, VK_OEM_4}, {KEY_SEMICOLON, VK_OEM_PLUS},
-      {KEY_APOSTROPHE, VK_OEM_1}, {KEY_BACKSLASH, VK_OEM_6}, {KEY_COMMA, VK_OEM_COMMA},
-      {KEY_DOT, VK_OEM_PERIOD}, {KEY_SLASH, VK_OEM_2}, {KEY_RO, VK_OEM_102}}}};
+// The standard Japanese layout's symbol keys and what they type unshifted.
+// Its keys keep the codes vk_from_keysym gives what they type; the kana
+// layouts, whose keys type kana that have no code, take the codes of the
+// keys at the same places here.
+constexpr std::array<place_sym, 12> kJapaneseKeys{{
+    {KEY_MINUS, XKB_KEY_minus}, {KEY_EQUAL, XKB_KEY_asciicircum}, {KEY_YEN, XKB_KEY_backslash},
+    {KEY_LEFTBRACE, XKB_KEY_at}, {KEY_RIGHTBRACE, XKB_KEY_bracketleft}, {KEY_SEMICOLON, XKB_KEY_semicolon},
+    {KEY_APOSTROPHE, XKB_KEY_colon}, {KEY_BACKSLASH, XKB_KEY_bracketright}, {KEY_COMMA, XKB_KEY_comma},
+    {KEY_DOT, XKB_KEY_period}, {KEY_SLASH, XKB_KEY_slash}, {KEY_RO, XKB_KEY_backslash},
+}};
+
+constexpr place_sym japanese_key(int place) {
+  for (const place_sym& k : kJapaneseKeys)
+    if (k.place == place) return k;
+  return {0, 0};
+}
+
+// "@" and ":" where the US layout has "[" and "'".
+constexpr std::array<place_sym, 2> kJapaneseSignature{japanese_key(KEY_LEFTBRACE),
+                                                      japanese_key(KEY_APOSTROPHE)};
 
 // The other layouts whose symbol keys Windows gives codes of their own, tried
 // in turn; the German-like, Nordic and Portuguese ones differ only in where
@@ -128,9 +138,9 @@ unsigned unshifted_sym(xkb_keymap* keymap, unsigned layout, unsigned keycode) {
   return syms[0];
 }
 
-bool has_signature(xkb_keymap* keymap, unsigned layout, const layout_codes& codes) {
+bool has_signature(xkb_keymap* keymap, unsigned layout, const std::array<place_sym, 2>& signature) {
   bool any = false;
-  for (const place_sym& s : codes.signature) {
+  for (const place_sym& s : signature) {
     if (s.place == 0) continue;
     if (unshifted_sym(keymap, layout, unsigned(s.place) + kX11KeycodeOffset) != s.sym) return false;
     any = true;
@@ -144,13 +154,13 @@ bool is_japanese(xkb_keymap* keymap, unsigned layout) {
   const xkb_layout_index_t layouts = xkb_keymap_num_layouts(keymap);
   const char* name = layouts ? xkb_keymap_layout_get_name(keymap, layout % layouts) : nullptr;
   if (name && std::string_view(name).starts_with("Japanese")) return true;
-  return has_signature(keymap, layout, kJapanese);
+  return has_signature(keymap, layout, kJapaneseSignature);
 }
 
+// Of the layouts other than the Japanese ones.
 const layout_codes& layout_of(xkb_keymap* keymap, unsigned layout) {
-  if (is_japanese(keymap, layout)) return kJapanese;
   for (const layout_codes& codes : kLayouts)
-    if (has_signature(keymap, layout, codes)) return codes;
+    if (has_signature(keymap, layout, codes.signature)) return codes;
   return kUs;
 }
 
@@ -174,6 +184,13 @@ int code_of_place(const layout_codes& codes, int place) {
   if (int digit = digit_of_place(place)) return digit;
   for (const place_vk& k : codes.keys)
     if (k.place != 0 && k.place == place) return k.vk;
+  return us_letter_of_place(place);
+}
+
+// The same on the standard Japanese layout.
+int japanese_code_of_place(int place) {
+  if (int digit = digit_of_place(place)) return digit;
+  if (const place_sym k = japanese_key(place); k.place != 0) return vk_from_keysym(k.sym, place);
   return us_letter_of_place(place);
 }
 
@@ -275,15 +292,15 @@ int vk_from_key(xkb_keymap* keymap, unsigned layout, unsigned keycode, int qt_ke
   if (keypad) return vk_from_qt_key(qt_key, true);
   const int place = keycode > kX11KeycodeOffset ? int(keycode - kX11KeycodeOffset) : 0;
   const unsigned sym = keymap && place ? unshifted_sym(keymap, layout, keycode) : 0;
-  const layout_codes* codes = keymap && place ? &layout_of(keymap, layout) : nullptr;
 
-  if (codes == &kJapanese) {
+  if (keymap && place && is_japanese(keymap, layout)) {
     if (int vk = vk_from_keysym(sym, place)) return vk;
     if (text == "\\") return VK_OEM_102;
     // A key that types kana.
-    if (int vk = code_of_place(kJapanese, place)) return vk;
+    if (int vk = japanese_code_of_place(place)) return vk;
     return vk_from_qt_key(qt_key, false);
   }
+  const layout_codes* codes = keymap && place ? &layout_of(keymap, layout) : nullptr;
   if (int letter = letter_of_sym(sym)) return letter;
   // Before the digits: the French layout types "\" with AltGr+8.
   if ((sym == XKB_KEY_backslash || text == "\\") && place != KEY_YEN) return VK_OEM_102;
