@@ -128,13 +128,12 @@ constexpr struct {
   const char* letters;
 } kUsLetterRows[] = {{KEY_Q, "QWERTYUIOP"}, {KEY_A, "ASDFGHJKL"}, {KEY_Z, "ZXCVBNM"}};
 
-// The unshifted keysym of a key in a layout; 0 when it has none.
+// The unshifted keysym of a key in a layout; 0 when it has none. A key with
+// fewer layouts than the keymap follows its own rule for the others (wrap,
+// clamp or redirect), as the keyboard does.
 unsigned unshifted_sym(xkb_keymap* keymap, unsigned layout, unsigned keycode) {
-  const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap, keycode);
-  if (layouts == 0) return 0;
-  // A key with fewer layouts than the keymap wraps, as the keyboard does.
   const xkb_keysym_t* syms = nullptr;
-  if (xkb_keymap_key_get_syms_by_level(keymap, keycode, layout % layouts, 0, &syms) <= 0) return 0;
+  if (xkb_keymap_key_get_syms_by_level(keymap, keycode, layout, 0, &syms) <= 0) return 0;
   return syms[0];
 }
 
