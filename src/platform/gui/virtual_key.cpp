@@ -228,7 +228,8 @@ int vk_from_keysym(unsigned sym, int evdev_code) {
       {XKB_KEY_minus, VK_OEM_MINUS}, {XKB_KEY_period, VK_OEM_PERIOD}, {XKB_KEY_slash, VK_OEM_2},
       {XKB_KEY_at, VK_OEM_3}, {XKB_KEY_bracketleft, VK_OEM_4}, {XKB_KEY_yen, VK_OEM_5},
       {XKB_KEY_bar, VK_OEM_5}, {XKB_KEY_bracketright, VK_OEM_6}, {XKB_KEY_asciicircum, VK_OEM_7},
-      // Keys other layouts have where the Japanese one has none of these.
+      // Symbols no Japanese layout types unshifted, for keys of other layouts
+      // outside their layout's table (the Persian keypad's "=").
       {XKB_KEY_equal, VK_OEM_PLUS}, {XKB_KEY_grave, VK_OEM_3}, {XKB_KEY_apostrophe, VK_OEM_7},
   };
   if (sym == XKB_KEY_backslash) return evdev_code == KEY_YEN ? VK_OEM_5 : VK_OEM_102;
