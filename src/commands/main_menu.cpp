@@ -30,6 +30,36 @@ namespace paint {
 
 namespace {
 
+// The menu captions of an id.
+struct c_cmd_row {
+  int id;
+  const char* menu_caption;     // null when no menu item takes its caption from the row
+  const char* english_caption;  // null when the item shows menu_caption in either language
+};
+
+constexpr c_cmd_row kCmdRows[] = {
+#define KV_CMD(id, name, catalogue, menu, english, key) {id, menu, english},
+#define KV_CMD_RANGE(first, last, name)
+#include "base/ids/cmd_table.inc"
+#undef KV_CMD
+#undef KV_CMD_RANGE
+};
+
+// The id's row, or null.
+constexpr const c_cmd_row* cmd_row(int id) {
+  for (const c_cmd_row& r : kCmdRows)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+// A second row with an id would never be found.
+constexpr bool cmd_ids_unique() {
+  for (const c_cmd_row& r : kCmdRows)
+    if (cmd_row(r.id) != &r) return false;
+  return true;
+}
+static_assert(cmd_ids_unique(), "two rows of cmd_table.inc share an id");
+
 // Items whose check marks follow the program state each time their menu opens
 // (is_command_checked answers for them), besides
 // cmd::option_correction_quality_on.

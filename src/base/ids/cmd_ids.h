@@ -1,8 +1,8 @@
 // Command ids by name: cmd::file_new, cmd::layer_dry. Every command that the
 // menu, the key catalogue, the buttons and the handlers share is one row of
 // cmd_table.inc, which also holds its catalogue name, menu captions and
-// default key; this header gives each row's id its name and lets the menu look
-// its captions up.
+// default key; this header gives each row's id its name. The menu and the
+// catalogue read the other columns themselves.
 //
 // An id's group is its high byte (cmd::group_file = 0x8200 …): the dispatch
 // sends every id from a group's base to base + 0xFE to that group's handler.
@@ -44,37 +44,5 @@ inline constexpr int group_unassigned = 0xA000;
 inline constexpr int group_span = 0xFE;
 
 }  // namespace cmd
-
-// What the table says about one id besides its default key.
-struct c_cmd_row {
-  int id;
-  const char* name;            // the constant's name: "file_new"
-  const char* catalogue_name;  // null when the catalogue lacks the id
-  const char* menu_caption;    // null when no menu item takes its caption from the row
-  const char* english_caption; // null when the item shows menu_caption in either language
-};
-
-inline constexpr c_cmd_row cmd_rows[] = {
-#define KV_CMD(id, name, catalogue, menu, english, key) {id, #name, catalogue, menu, english},
-#define KV_CMD_RANGE(first, last, name)
-#include "base/ids/cmd_table.inc"
-#undef KV_CMD
-#undef KV_CMD_RANGE
-};
-
-// The id's row, or null.
-constexpr const c_cmd_row* cmd_row(int id) {
-  for (const c_cmd_row& r : cmd_rows)
-    if (r.id == id) return &r;
-  return nullptr;
-}
-
-// A second row with an id would never be found.
-constexpr bool cmd_ids_unique() {
-  for (const c_cmd_row& r : cmd_rows)
-    if (cmd_row(r.id) != &r) return false;
-  return true;
-}
-static_assert(cmd_ids_unique(), "two rows of cmd_table.inc share an id");
 
 }  // namespace paint
