@@ -43,6 +43,11 @@ inline constexpr int group_unassigned = 0xA000;
 // The last id of a group is its base plus this.
 inline constexpr int group_span = 0xFE;
 
+// Groups whose every id is a command: the menu scripts, and the ids that do
+// nothing.
+inline constexpr int script_first = group_script, script_last = group_script + group_span;
+inline constexpr int unassigned_first = group_unassigned, unassigned_last = group_unassigned + group_span;
+
 }  // namespace cmd
 
 }  // namespace paint
