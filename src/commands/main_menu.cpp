@@ -624,7 +624,9 @@ void TKorvelMenu::script_popup(TMenuItem*) {
   const std::optional<std::vector<std::string>> names = sources.menu_scripts();
   if (!names) return;
   scripts_built = true;
-  for (std::size_t i = 0; i < names->size(); ++i) add_script_menu_item((*names)[i], cmd::script_first + int(i));
+  // Names past the group's last id get no item.
+  for (std::size_t i = 0; i < names->size() && cmd::script_first + int(i) <= cmd::script_last; ++i)
+    add_script_menu_item((*names)[i], cmd::script_first + int(i));
 }
 
 c_script_menu* TKorvelMenu::find_script_menu(const std::string& key) {

@@ -1,8 +1,10 @@
 #include "script/menu_script.h"
 
 #include <cctype>
+#include <cstddef>
 #include <stdexcept>
 
+#include "base/ids/cmd_ids.h"
 #include "platform/core/files.h"
 #include "platform/core/string_list.h"
 #include "script/engine.h"
@@ -13,6 +15,9 @@ namespace paint::kas {
 namespace {
 
 bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The script menu has an id for this many items.
+constexpr std::size_t kMaxMenuScripts = cmd::script_last - cmd::script_first + 1;
 
 }  // namespace
 
@@ -27,6 +32,7 @@ void c_menu_script::parse(const std::string& line) {
 }
 
 void n_angel_script::add_menu_script(const std::string& line) {
+  if (menu_scripts_.size() >= kMaxMenuScripts) return;
   auto m = std::make_unique<c_menu_script>();
   m->parse(line);
   menu_scripts_.push_back(std::move(m));
@@ -42,7 +48,7 @@ void n_angel_script::load_menu_scripts() {
   }
   for (int n = 1; n <= 9; ++n) {
     const std::string file = "test0" + std::to_string(n) + ".kas";
-    if (!FileExists(folder + "menu/" + file)) break;
+    if (!FileExists(folder + "menu/" + file) || menu_scripts_.size() >= kMaxMenuScripts) break;
     auto m = std::make_unique<c_menu_script>();
     m->file_name = file;
     m->function_name = "test";

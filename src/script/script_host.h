@@ -65,6 +65,8 @@ public:
   // text in "void main() { … }".
   void run_console(const std::string& text);
 
+  // The menu scripts take the ids cmd::script_first … cmd::script_last in
+  // turn; scripts past the last id are left out.
   void load_menu_scripts();
   void add_menu_script(const std::string& line);
   // Runs item index; an index outside the list throws "error".

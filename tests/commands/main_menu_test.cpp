@@ -217,6 +217,22 @@ TEST_F(MainMenuTest, ScriptPathsShareTheirSubmenus) {
             "e [9102]\n");
 }
 
+// More names than the group has ids: the last id takes the 255th, and the
+// names after it get no item.
+TEST_F(MainMenuTest, ScriptNamesPastTheLastIdGetNoItem) {
+  TKorvelMenu* menu = build(c_menu_edition{});
+  menu->sources.menu_scripts = []() -> std::optional<std::vector<std::string>> {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("s" + std::to_string(i));
+    return names;
+  };
+  menu->script->Click();
+  ASSERT_EQ(menu->script->Count(), 1 + 255);
+  TMenuItem* last = menu->script->Items(255);
+  EXPECT_EQ(last->Tag, 0x91FE);
+  EXPECT_EQ(last->Caption(), "s254");
+}
+
 // The Window menu offers the three plug-in windows, after "パネル2", only
 // while a plug-in is loaded when the menu is built.
 TEST_F(MainMenuTest, PluginWindowItemsComeWithALoadedPlugin) {

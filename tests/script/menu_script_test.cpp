@@ -97,6 +97,22 @@ TEST_F(MenuScripts, FileIsReadOnceAndBadItemsThrow) {
   EXPECT_EQ(lines.size(), 2u);
 }
 
+// The menu has ids for 255 scripts: lines past them, and the test files after
+// a full list, are left out.
+TEST_F(MenuScripts, NoMoreScriptsThanTheMenuHasIds) {
+  std::string user, list;
+  for (int i = 0; i < 200; ++i) user += "u.kas run #u" + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i) list += "l.kas run #l" + std::to_string(i) + "\n";
+  write("user_list.txt", user);
+  write("list.txt", list);
+  write("test01.kas", "void test() {}");
+  host();
+  const std::vector<std::string> captions = kas::menu_script_captions();
+  ASSERT_EQ(captions.size(), 255u);
+  EXPECT_EQ(captions[199], "u199");
+  EXPECT_EQ(captions[254], "l54");
+}
+
 TEST(MenuScriptsWithoutHost, CommandsDoNothing) {
   EXPECT_NO_THROW(run_menu_script_command(0x9100));
   EXPECT_TRUE(kas::menu_script_captions().empty());
