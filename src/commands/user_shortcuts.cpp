@@ -1,6 +1,4 @@
 // The user shortcut file "config/key.txt".
-#include <climits>
-
 #include "base/files/atomic_file.h"
 #include "base/ids/cmd_ids.h"
 #include "base/files/stream.h"
@@ -42,7 +40,7 @@ void c_cmd_info_list::parse_user_line(const std::string& line) {
   long long number = 0;
   for (; at < line.size() && is_digit(line[at]); ++at) {
     number = number * 10 + (line[at] - '0');
-    if (number > INT_MAX - cmd::base) return;  // no id that large
+    if (!cmd::id_from_outside(number)) return;  // no id that large
   }
   const size_t brace = line.find('{', at);
   const std::string name = trim(line.substr(at, brace == std::string::npos ? std::string::npos : brace - at));
@@ -52,7 +50,7 @@ void c_cmd_info_list::parse_user_line(const std::string& line) {
     if (i > 0) at = std::min(line.find('{', at), line.size());
     slots[i] = parse_braced_key(line, at);
   }
-  add_command(int(number) + cmd::base, name, slots[0], slots[1], slots[2]);
+  add_command(*cmd::id_from_outside(number), name, slots[0], slots[1], slots[2]);
 }
 
 std::string c_cmd_info_list::user_line(const c_cmd_info& info) {

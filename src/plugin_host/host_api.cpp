@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "app/app_access.h"
@@ -177,14 +178,18 @@ int get_config_int(const char* key, int default_value) {
 }
 
 void exec_command(int id) {
-  guarded_void("exec_command", [&] { execute_command(id + cmd::base); });
+  guarded_void("exec_command", [&] {
+    if (const std::optional<int> command = cmd::id_from_outside(id)) execute_command(*command);
+  });
 }
 
+// A number that names no id is neither enabled nor checked.
 void get_command_state(int id, int* out) {
   guarded_void("get_command_state", [&] {
     if (!out) return;
-    const int enabled = is_command_enabled(id + cmd::base) ? 1 : 0;
-    const int checked = is_command_checked(id + cmd::base) ? 1 : 0;
+    const std::optional<int> command = cmd::id_from_outside(id);
+    const int enabled = command && is_command_enabled(*command) ? 1 : 0;
+    const int checked = command && is_command_checked(*command) ? 1 : 0;
     out[0] = enabled;
     out[1] = checked;
   });

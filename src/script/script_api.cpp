@@ -3,6 +3,7 @@
 // script_api_*.cpp; this file holds the table that names them.
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "base/ids/cmd_ids.h"
@@ -58,7 +59,8 @@ std::uint32_t kas_time_get_time() { return timeGetTime(); }
 int kas_time_get_time_int() { return static_cast<int>(timeGetTime()); }
 float kas_testf(float) { return 12.21f; }
 void kas_cmd(int value) {
-  if (n_angel_script* host = get_angel_script()) host->run_command(value + cmd::base);
+  const std::optional<int> id = cmd::id_from_outside(value);
+  if (n_angel_script* host = get_angel_script(); host && id) host->run_command(*id);
 }
 
 template <class F>

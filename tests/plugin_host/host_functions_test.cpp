@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,6 +269,13 @@ TEST_F(HostFunctionsTest, RecordsAndTextsAreWrittenWithinTheirBounds) {
   char untouched[2] = {'x', 0};
   block.host_get_blend_mode_name(0, int(blend_keys::norm), untouched, 0);
   EXPECT_EQ(untouched[0], 'x');
+
+  // A number whose id would not fit an int names no command: it runs
+  // nothing and is neither enabled nor checked.
+  int state[2] = {7, 7};
+  block.host_exec_command(std::numeric_limits<int>::max());
+  block.host_get_command_state(std::numeric_limits<int>::max(), state);
+  EXPECT_EQ(state[0] + state[1], 0);
 
   // Null outs: nothing happens, the pointer comes back.
   block.host_get_command_state(0x10, nullptr);

@@ -160,6 +160,15 @@ TEST_F(ScriptHost, CommandEnumRunsProgramCommands) {
   EXPECT_EQ(ran, (std::vector<int>{0x8204, 0x8D46}));
 }
 
+// A number whose id would not fit an int runs nothing; the others run as
+// given, however far from the command ids.
+TEST_F(ScriptHost, CommandNumbersPastTheIdsRunNothing) {
+  std::vector<int> ran;
+  host().run_command = [&](int id) { ran.push_back(id); };
+  host().run_console("kv_cmd(2147483647); kv_cmd(2147450880); kv_cmd(2147450879); kv_cmd(-32768);");
+  EXPECT_EQ(ran, (std::vector<int>{2147483647, 0}));
+}
+
 TEST_F(ScriptHost, StartUpScriptIsBuiltButNothingOfItIsCalled) {
   std::filesystem::create_directories(dir.file("script"));
   kvtest::write_file(dir.file("script/kv.kas"),

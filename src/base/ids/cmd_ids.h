@@ -8,6 +8,9 @@
 // sends every id from a group's base to base + 0xFE to that group's handler.
 #pragma once
 
+#include <climits>
+#include <optional>
+
 namespace paint {
 
 namespace cmd {
@@ -24,6 +27,12 @@ inline constexpr int none = 0x8000;
 // The user shortcut file, scripts and plug-ins carry a command as its id less
 // this.
 inline constexpr int base = 0x8000;
+
+// The id such an outside number names; nothing when number + base is no int.
+constexpr std::optional<int> id_from_outside(long long number) {
+  if (number > INT_MAX - base || number < INT_MIN - (long long)base) return std::nullopt;
+  return int(number) + base;
+}
 
 inline constexpr int group_file = 0x8200;
 inline constexpr int group_edit = 0x8300;
