@@ -9,6 +9,7 @@
 
 #include "app/windows/tool_form.h"
 #include "base/settings/tool_params.h"
+#include "brush/record/brush_param.h"
 #include "brush/tips/texture_bitmap.h"
 #include "brush_ctrl_fixture.h"
 #include "panels/brush/brush_ctrl1_object.h"
@@ -212,6 +213,29 @@ TEST_F(BrushPanel, EnglishCaptionsKeepTheBlendLabel) {
   EXPECT_EQ(ctrl->pressure_label->Caption(), "prs");
   EXPECT_EQ(ctrl->opacity_slider->Caption(), "opacity");
   EXPECT_EQ(ctrl->correct_box->Caption(), "korvel correct");
+}
+
+// A slider that offered more than the brush keeps would jump back on release;
+// one that offered less would hide stored values. The mix blur keeps its
+// Japanese caption and whole steps in either language.
+TEST_F(BrushPanel, EverySliderOffersTheRangeTheBrushHoldsItsEntryTo) {
+  flags->ui_language_english = 1;
+  make_panel(nullptr);
+  ASSERT_FALSE(ctrl->param_sliders.empty());
+  for (const sgui::TKVSlider* s : ctrl->param_sliders) {
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(brush_param_range(s->user_id, lo, hi)) << s->user_id;
+    EXPECT_EQ(s->min, lo) << s->user_id;
+    EXPECT_EQ(s->max, hi) << s->user_id;
+  }
+  EXPECT_EQ(ctrl->size_slider->min, 1);
+  EXPECT_EQ(ctrl->size_slider->max, settings.max_size);
+  EXPECT_EQ(ctrl->size_slider->display_max, settings.max_size);
+  const sgui::TKVSlider* blur = ctrl->mix_blur_slider;
+  EXPECT_EQ(blur->Caption(), "混色 ぼかし");
+  EXPECT_EQ(blur->max, 4);
+  EXPECT_EQ(blur->display_max, 4);
+  EXPECT_EQ(blur->steps, 1);
 }
 
 TEST_F(BrushPanel, SectionFlagsAreKeyedByThePrefixAndComeBack) {

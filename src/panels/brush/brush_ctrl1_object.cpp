@@ -79,10 +79,6 @@ TBrushCtrl1Object::TBrushCtrl1Object(const std::string& prefix) : config_prefix(
   BindSlider(min_opacity_slider, bp::min_opacity);
   BindSlider(rotation_slider, bp::rot);
   BindSlider(rotation_point_slider, bp::rot_point);
-  mix_blur_slider->SetCaption("混色 ぼかし");
-  mix_blur_slider->SetRange(0, 4);
-  mix_blur_slider->steps = 1;
-  mix_blur_slider->display_max = 4;
 
   // The size goes through the brush, which keeps it within the maximum size.
   setup_brush_slider(size_slider, bp::size);

@@ -4,9 +4,10 @@
 // parameter means anything for a given brush.
 //
 // One table answers every question, the brush panel's own sliders included
-// (their captions, ranges and shown maxima, where the panel's differ). Ids the
-// table does not list have no name, run from 0 to 256 with 256 shown at the
-// top, one decimal, the default bar colour (180,180,255), and always apply.
+// (their captions and shown maxima, where the panel's differ; their ranges are
+// the ones the brush engine holds the entries to). Ids the table does not list
+// have no name, run from 0 to 256 with 256 shown at the top, one decimal, the
+// default bar colour (180,180,255), and always apply.
 // The curve texts 201..205 have names and conditions but no range of their
 // own (they take the default).
 #pragma once
@@ -39,10 +40,11 @@ Rgb get_brush_param_bar_color(int id);
 std::uint32_t get_brush_param_bar_color_value(int id);
 
 // The brush panel's slider of a parameter, where the panel has one of its
-// own: the caption in the user interface's language, the range (the size's
-// maximum is the maximum brush size), the number shown at the top (none: the
-// slider keeps its own) and whether it moves in whole steps. False for a
-// parameter whose slider shows the values above.
+// own: the caption in the user interface's language, the range (the brush
+// engine's, brush_param_range; the size's runs from 1 to the maximum brush
+// size), the number shown at the top (none: the slider keeps its own) and
+// whether it moves in whole steps. False for a parameter whose slider shows
+// the values above.
 struct c_brush_slider_form {
   std::string caption;
   double min = 0, max = 0;
