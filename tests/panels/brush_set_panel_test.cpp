@@ -111,6 +111,23 @@ TEST_F(BrushSetPanel, ColumnsAndButtonsFollowTheWidth) {
   EXPECT_FALSE(ctrl->up_button->Enabled());
 }
 
+// Only a stored count is held when read; a count set while the program runs
+// is kept as it stands. Both columns still take the 10 … 40 slots the
+// brush sets have, not the set number.
+TEST_F(BrushSetPanel, ACountSetBeyondItsRangeSizesTheColumnsByTheSlots) {
+  struct count_case {
+    double set;
+    int slots;
+  };
+  for (const count_case& k : {count_case{1000, 40}, count_case{3, 10}, count_case{-5, 10}}) {
+    registry->set_param_double(30540, k.set);
+    make_panel();
+    EXPECT_EQ(ctrl->brush_set->items.size(), k.slots) << k.set;
+    EXPECT_EQ(ctrl->brush_set->Height(), 17 * k.slots + 2) << k.set;
+    EXPECT_EQ(ctrl->set_list->Height(), 17 * k.slots + 2) << k.set;
+  }
+}
+
 TEST_F(BrushSetPanel, ASlotClickAppliesToolColourLayerAndBrush) {
   Pic* pic = open_picture(20, 20);
   Layer* ink = pic->layers->new_layer(0);

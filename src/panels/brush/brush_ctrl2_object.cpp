@@ -1,7 +1,7 @@
 #include "panels/brush/brush_ctrl2_object.h"
 
-#include "base/settings/param_registry.h"
 #include "base/settings/ui_config.h"
+#include "brush/brush_settings.h"
 #include "brush/record/brush.h"
 #include "brush/record/brush_mgr.h"
 #include "brush/record/brush_set.h"
@@ -44,7 +44,7 @@ TBrushCtrl2Object::TBrushCtrl2Object() {
   set_list->SetBrushSet(brush_set);
 
   const int h = get_ui_config_int("brush_set_item_height", 17);
-  const int n = get_param_int(kBrushCountParam);
+  const int n = get_brush_set_count();
   brush_set->SetHeight(h * n + 2);
   set_list->SetHeight(h * n + 2);
 

@@ -10,6 +10,7 @@
 #include "base/ids/cmd_ids.h"
 #include "base/settings/param_registry.h"
 #include "base/settings/ui_config.h"
+#include "brush/brush_settings.h"
 #include "brush/record/brush.h"
 #include "brush/record/brush_set.h"
 #include "commands/execute_command.h"
@@ -36,8 +37,6 @@ void flip_double_click_editing() {
   if (c_param_registry* r = get_param_registry())
     if (c_b_param* p = r->find_b_param(kDoubleClickEditParam)) *p->target = !*p->target;
 }
-
-int brush_count_setting() { return std::clamp(get_param_int(kBrushCountParam), 1, brush_set_size); }
 
 std::string row_font_name() { return get_ui_config_string("brush_set_item_font_name", "MSゴシック"); }
 int row_font_size() { return get_ui_config_int("brush_set_item_font_size", 9); }
@@ -143,7 +142,7 @@ void TBrushSetItem::RButtonDown(int, int, int) {
 
 TBrushSet::TBrushSet(TComponent* owner) : TWinControl2(owner) {
   focus_on_click = false;
-  const int n = brush_count_setting();
+  const int n = get_brush_set_count();
   for (int i = 0; i < n; ++i) {
     auto* item = new TBrushSetItem(this, this);
     item->SetParent(this);

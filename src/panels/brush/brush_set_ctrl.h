@@ -14,7 +14,8 @@
 // a slot and the set dialog on a set row; Ctrl + right click flips it.
 //
 // Both columns are built once: sets added to the manager later get no row and
-// a set's slot count is the brush count setting (30540) at construction.
+// a set's slot count is the brush count setting (get_brush_set_count()) at
+// construction.
 #pragma once
 
 #include <string>
@@ -32,10 +33,6 @@ class c_brush_set;
 class c_custom_brush;
 class TBrushSet;
 class TBrushSetList;
-
-// The setting that holds the brush count: the slots a set shows (the panel
-// and the brush control read it too).
-inline constexpr int kBrushCountParam = 30540;
 
 // Row colours and text placement shared by slots and set rows.
 void draw_brush_set_row(TCanvas* canvas, int x, int y, int w, int h, const std::string& text, bool selected,

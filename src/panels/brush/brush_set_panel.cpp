@@ -1,9 +1,7 @@
 #include "panels/brush/brush_set_panel.h"
 
-#include <algorithm>
-
-#include "base/settings/param_registry.h"
 #include "base/settings/ui_config.h"
+#include "brush/brush_settings.h"
 #include "panels/brush/brush_set_ctrl.h"
 
 namespace paint {
@@ -18,8 +16,7 @@ TBrushSetPanel::TBrushSetPanel(TComponent* owner) : TWinControl2(owner) {
 }
 
 int TBrushSetPanel::ColumnHeight() {
-  const int rows = std::clamp(get_param_int(kBrushCountParam), 10, 40);
-  return rows * get_ui_config_int("brush_set_item_height", 17) + 2;
+  return get_brush_set_count() * get_ui_config_int("brush_set_item_height", 17) + 2;
 }
 
 void TBrushSetPanel::SetLayoutWidth(int width) {

@@ -1,6 +1,6 @@
 // The brush-set list beside the slots of the chosen set, as one control of
 // the panel columns: the list on the left half, the slots on the right, both
-// as high as the set's rows (tool parameter 30540, 10 to 40) of the look
+// as high as the set's rows (the brush set count, 10 to 40) of the look
 // setting "brush_set_item_height" (17) plus 2.
 #pragma once
 
