@@ -24,10 +24,13 @@ struct h2_row {
 };
 
 constexpr h2_row kRows[] = {
-    {2561, 16, 34, 0.5, 0, 0, 2, 0},  {2570, 6, 30, 0.6, 0, 0, 4, 0},
-    {2571, 8, 22, 0.5, 1, 1, 1, 1},   {2572, 28, 29, 0.5, 0, 0, 0, 0},
-    {2573, 12, 11, 0.5, 0, 0, 0, 0},  {2574, 23, 33, 0.5, 0, 0, 0, 0},
-    {2577, -1, 21, 0.3, 2, 0, 1, 1},
+    {2561, bp::correct, bp::k_correct, 0.5, 0, 0, 2, 0},
+    {2570, bp::texture, bp::invert_texture, 0.6, 0, 0, 4, 0},
+    {2571, bp::blend_mode, bp::type, 0.5, 1, 1, 1, 1},
+    {2572, bp::min_size, bp::min_opacity, 0.5, 0, 0, 0, 0},
+    {2573, bp::bezier, bp::antialias, 0.5, 0, 0, 0, 0},
+    {2574, bp::spray, bp::outline, 0.5, 0, 0, 0, 0},
+    {2577, -1, bp::texture_effect, 0.3, 2, 0, 1, 1},
 };
 
 TControl* brush_param_control(c_panel_ctrl_maker* maker, int param) {
