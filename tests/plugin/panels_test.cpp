@@ -317,8 +317,8 @@ protected:
 
 TEST_F(ActiveControlsTest, FollowTheCurrentLayerOfAnyPicture) {
   auto opacity = place(make_control<ActiveLayerOpacitySlider>(), 0, 0);
-  auto preserve = place(make_control<ActiveLayerParamCheck>(param_preserve_alpha), 0, 25);
-  auto group = place(make_control<ActiveLayerParamCheck>(param_group_prev), 0, 50);
+  auto preserve = place(make_control<ActiveLayerParamCheck>(kv_layer_change_preserve_transparency), 0, 25);
+  auto group = place(make_control<ActiveLayerParamCheck>(kv_layer_change_clipping), 0, 50);
   auto blend = place(make_control<ActiveLayerBlendModeList>(), 0, 75);
   EXPECT_EQ(opacity->layer, -1);  // no picture active yet
   EXPECT_EQ(opacity->value, 0);
@@ -354,7 +354,7 @@ TEST_F(ActiveControlsTest, FollowTheCurrentLayerOfAnyPicture) {
 TEST_F(ActiveControlsTest, MadeWhileAPictureIsActiveTheyShowItsCurrentLayerAtOnce) {
   host.active_pic = pic_a;
   auto opacity = place(make_control<ActiveLayerOpacitySlider>(), 0, 0);
-  auto preserve = place(make_control<ActiveLayerParamCheck>(param_preserve_alpha), 0, 25);
+  auto preserve = place(make_control<ActiveLayerParamCheck>(kv_layer_change_preserve_transparency), 0, 25);
   auto blend = place(make_control<ActiveLayerBlendModeList>(), 0, 75);
   EXPECT_EQ(opacity->layer, a1);
   EXPECT_EQ(opacity->value, 100);

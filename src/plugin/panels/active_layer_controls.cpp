@@ -7,13 +7,13 @@ namespace kvplus {
 
 bool change_has(const LayerChange& c, int bit) {
   switch (bit) {
-    case param_visible: return c.visible;
-    case param_opacity: return c.opacity;
-    case param_blend: return c.blend_mode;
-    case param_group_prev: return c.group_prev;
-    case param_name: return c.name;
-    case param_preserve_alpha: return c.preserve_alpha;
-    case param_folder_state: return c.folder_state;
+    case kv_layer_change_visible: return c.visible;
+    case kv_layer_change_opacity: return c.opacity;
+    case kv_layer_change_blend_mode: return c.blend_mode;
+    case kv_layer_change_clipping: return c.group_prev;
+    case kv_layer_change_name: return c.name;
+    case kv_layer_change_preserve_transparency: return c.preserve_alpha;
+    case kv_layer_change_folder_state: return c.folder_state;
     default: return false;
   }
 }
@@ -31,7 +31,7 @@ bool is_visible(int layer) {
 // --- visibility -------------------------------------------------------------------
 
 void LayerVisibleButton::left_button_down(LMouseEvent*) {
-  host_set_layer_param(layer, param_visible, is_visible(layer) ? 0 : 1);
+  host_set_layer_param(layer, kv_layer_change_visible, is_visible(layer) ? 0 : 1);
 }
 
 void LayerVisibleButton::draw(LGraphics* g) {
@@ -68,14 +68,14 @@ LayerOpacitySlider::LayerOpacitySlider(int id) : layer(id) {
 }
 
 void LayerOpacitySlider::value_changed() {
-  host_set_layer_param(layer, param_opacity, int(value));
+  host_set_layer_param(layer, kv_layer_change_opacity, int(value));
   // The program keeps whole values and reports none when the value stays:
   // show what it kept, not the fraction under the pointer.
   reload();
 }
 
 void LayerOpacitySlider::reload() {
-  const double v = host_get_layer_param(layer, param_opacity, 0);
+  const double v = host_get_layer_param(layer, kv_layer_change_opacity, 0);
   if (v != value) {
     value = v;
     invalidate();
@@ -105,7 +105,8 @@ void LayerParamCheck::on_layer_changed(const LayerChange* c) {
 }
 
 ActiveLayerParamCheck::ActiveLayerParamCheck(int b) : FollowsCurrentLayer(b) {
-  caption = b == param_preserve_alpha ? "透明保護" : b == param_group_prev ? "ｸﾞﾙｰﾌﾟ化" : "";
+  caption = b == kv_layer_change_preserve_transparency ? "透明保護"
+            : b == kv_layer_change_clipping ? "ｸﾞﾙｰﾌﾟ化" : "";
 }
 
 // --- blend mode -------------------------------------------------------------------
@@ -115,7 +116,7 @@ void ActiveLayerBlendModeList::draw(LGraphics* g) {
   g->fill_rect({0, 0, width, height}, {1, 1, 1, 0.2f});
   g->draw_rect({0, 0, width, height}, {0, 0, 0, 0.2f});
   const int format = host_get_pixel_format(host_get_layer_pic_id(layer), 1);
-  const int key = host_get_layer_param(layer, param_blend, -1);
+  const int key = host_get_layer_param(layer, kv_layer_change_blend_mode, -1);
   g->draw_text(0, get_blend_mode_name(format, key), {4, 0, width - 4, height}, {0, 0, 0, 1});
 }
 

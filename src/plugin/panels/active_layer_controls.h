@@ -19,20 +19,8 @@ namespace kvplus {
 
 class LBitmap;
 
-// Layer parameter bits: the interface's layer change codes, under the names
-// the controls use.
-enum layer_param_bit {
-  param_visible = kv_layer_change_visible,
-  param_opacity = kv_layer_change_opacity,
-  param_blend = kv_layer_change_blend_mode,
-  param_group_prev = kv_layer_change_clipping,
-  param_name = kv_layer_change_name,
-  param_preserve_alpha = kv_layer_change_preserve_transparency,
-  param_folder_state = kv_layer_change_folder_state,
-};
-
-// Whether a change record carries the flag of a parameter bit (never for a
-// bit the program does not have).
+// Whether a change record carries the flag of a layer parameter (a
+// kv_layer_change_ code; never for a code the program does not have).
 bool change_has(const LayerChange& change, int bit);
 
 class LayerVisibleButton : public LControl, public KV1Listener {

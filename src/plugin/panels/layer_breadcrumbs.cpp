@@ -166,11 +166,12 @@ void LayerBreadcrumbs::PopupItem::Title::left_button_down(LMouseEvent*) {
   if (host_get_state(6, 0) != 0) {
     plugin_layer_info info{};
     const bool visible = host_get_layer_info(t, &info) && info.visible;
-    if (!visible && is_dress_up_name(get_layer_name(t))) host_set_layer_param(t, param_visible, 1);
+    if (!visible && is_dress_up_name(get_layer_name(t))) host_set_layer_param(t, kv_layer_change_visible, 1);
   }
   for (int d = host_get_parent_folder_id(t); host_is_layer_id_valid(d); d = host_get_parent_folder_id(d)) {
     plugin_layer_info info{};
-    if (host_get_layer_info(d, &info) && info.folder_state == 2) host_set_layer_param(d, param_folder_state, 1);
+    if (host_get_layer_info(d, &info) && info.folder_state == 2)
+      host_set_layer_param(d, kv_layer_change_folder_state, 1);
   }
   if (item->owner->tree) item->owner->tree->scroll_to_layer(t);
   if (get_popup_manager()) hide_popups();

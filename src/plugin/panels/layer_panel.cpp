@@ -58,7 +58,7 @@ void make_layer_panel(std::shared_ptr<LRootControl> root) {
   auto opacity = make_active_opacity_slider();
   opacity->dock = 2;
   append_child(*root, opacity);
-  for (int bit : {param_preserve_alpha, param_group_prev}) {
+  for (int bit : {kv_layer_change_preserve_transparency, kv_layer_change_clipping}) {
     auto check = make_active_param_check(bit);
     check->dock = 2;
     append_child(*root, check);

@@ -39,7 +39,7 @@ std::shared_ptr<T> docked_left(LControl& parent, std::shared_ptr<T> child, float
 void follow_layer_change(LControl& row, LControl& mark, LControl& title, int layer, const LayerChange& c) {
   if (c.layer != layer) return;
   if (c.group_prev) {
-    const unsigned char on = host_get_layer_param(layer, param_group_prev, 0) != 0;
+    const unsigned char on = host_get_layer_param(layer, kv_layer_change_clipping, 0) != 0;
     if (mark.visible != on) {
       mark.visible = on;
       mark.invalidate();
@@ -68,7 +68,7 @@ void LayerTreeView::LayerGroupPrev::draw(LGraphics* g) {
 }
 
 void LayerTreeView::LayerFolderButton::left_button_down(LMouseEvent*) {
-  host_set_layer_param(folder, param_folder_state, layer_folder_state(folder) == 1 ? 2 : 1);
+  host_set_layer_param(folder, kv_layer_change_folder_state, layer_folder_state(folder) == 1 ? 2 : 1);
 }
 
 void LayerTreeView::LayerFolderButton::draw(LGraphics* g) {
@@ -307,7 +307,7 @@ std::shared_ptr<LayerTreeView::Layer> make_layer_row(int layer) {
   row->height = size;
   row->visible_button = docked_left(*row, make_layer_visible_button(layer), 20, 20);
   row->group_mark = docked_left(*row, make_group_mark(), 15, 20);
-  row->group_mark->visible = host_get_layer_param(layer, param_group_prev, 0) != 0;
+  row->group_mark->visible = host_get_layer_param(layer, kv_layer_change_clipping, 0) != 0;
   row->thumbnail = docked_left(*row, make_layer_thumbnail(layer), size, size);
   row->mask_thumbnail = docked_left(*row, make_mask_thumbnail(layer), size, size);
   row->title = make_layer_title(layer);
@@ -320,7 +320,7 @@ std::shared_ptr<LayerTreeView::Folder_> make_folder_header(int folder) {
   auto header = make_control<LayerTreeView::Folder_>(folder);
   header->visible_button = docked_left(*header, make_layer_visible_button(folder), 20, 20);
   header->group_mark = docked_left(*header, make_group_mark(), 15, 20);
-  header->group_mark->visible = host_get_layer_param(folder, param_group_prev, 0) != 0;
+  header->group_mark->visible = host_get_layer_param(folder, kv_layer_change_clipping, 0) != 0;
   header->folder_button = docked_left(*header, make_control<LayerTreeView::LayerFolderButton>(folder), 20, 20);
   header->title = make_layer_title(folder);
   header->title->dock = 5;
