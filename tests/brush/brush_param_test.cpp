@@ -33,6 +33,8 @@ TEST(BrushDescriptors, FixedOrderAndKinds) {
   ASSERT_NE(mgr.find_param_info(3), nullptr);
   EXPECT_EQ(mgr.find_param_info(3)->kind, brush_kind_real);
   ASSERT_EQ(brush_string_param_infos().size(), 5u);
+  // The curve texts in id order: vector layers store them so.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(brush_string_param_infos()[i].id, 201 + i);
   EXPECT_NE(mgr.find_string_param_info(205), nullptr);
   EXPECT_EQ(mgr.find_string_param_info(8), nullptr);
 }

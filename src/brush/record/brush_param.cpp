@@ -56,12 +56,15 @@ const std::vector<c_brush_param_info>& brush_param_infos() {
   return infos;
 }
 
+// The text rows in id order, which is also the order vector layers store them in.
 const std::vector<c_brush_param_info_s>& brush_string_param_infos() {
-  static const std::vector<c_brush_param_info_s> infos = {{bp::prs_curve_size},
-                                                          {bp::prs_curve_opacity},
-                                                          {bp::prs_curve_supplement},
-                                                          {bp::prs_curve_supplement_back},
-                                                          {bp::prs_curve_erase}};
+  static const std::vector<c_brush_param_info_s> infos = [] {
+    std::vector<c_brush_param_info_s> v;
+#define KV_BP(id, name, kind, ...) \
+  if (brush_kind_##kind == brush_kind_text) v.push_back({id});
+#include "brush/record/brush_params.inc"
+    return v;
+  }();
   return infos;
 }
 

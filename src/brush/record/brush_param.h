@@ -35,6 +35,11 @@ namespace bp {
 #include "brush/record/brush_params.inc"
 }  // namespace bp
 
+// The five pressure curves are kept and read by id - bp::prs_curve_size
+// (the brush's texts, the engine's tables): their ids run without a gap.
+static_assert(bp::prs_curve_opacity == bp::prs_curve_size + 1 && bp::prs_curve_supplement == bp::prs_curve_size + 2 &&
+              bp::prs_curve_supplement_back == bp::prs_curve_size + 3 && bp::prs_curve_erase == bp::prs_curve_size + 4);
+
 // Descriptor of a numeric parameter.
 struct c_brush_param_info {
   uint8_t kind;
@@ -49,7 +54,8 @@ struct c_brush_param_info_s {
 // The 51 numeric descriptors in their fixed order (11 unsigned, 23 signed, 17 real):
 // the order stored brushes hold them in, not the table's.
 const std::vector<c_brush_param_info>& brush_param_infos();
-// The 5 text descriptors 201..205.
+// The descriptors of the text rows: the five pressure curves 201..205, in id
+// order.
 const std::vector<c_brush_param_info_s>& brush_string_param_infos();
 
 // The values the brush controls offer for a numeric parameter (on/off as 0 and
