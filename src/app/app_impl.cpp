@@ -37,8 +37,8 @@ void c_app_impl::color_changed(RgbHsv, int slot) {
 
 void c_app_impl::current_layer_changed(Layer*, Layer*) { update_cursor(app_); }
 
-void c_app_impl::layer_changed(Layer*, int bits) {
-  if (bits == layer_change_visible) update_cursor(app_);
+void c_app_impl::layer_changed(Layer*, int code) {
+  if (code == layer_change_visible) update_cursor(app_);
 }
 
 PicListener* app_impl_pic_listener(c_app_impl* impl) { return impl; }

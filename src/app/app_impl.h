@@ -23,8 +23,8 @@ public:
   // when it is the current slot's; the other slot leaves it alone.
   void color_changed(RgbHsv color, int slot) override;
   void current_layer_changed(Layer* layer, Layer* previous) override;
-  // Only a visibility change (bits exactly 1) updates the cursor.
-  void layer_changed(Layer* layer, int bits) override;
+  // Only a visibility change (layer_change_visible) updates the cursor.
+  void layer_changed(Layer* layer, int code) override;
 
 private:
   c_app0* app_;

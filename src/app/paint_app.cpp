@@ -56,7 +56,6 @@
 #include "picture/layer.h"
 #include "picture/ports/plugin_notify.h"
 #include "formats/psd_saver.h"
-#include "sgui/main_title.h"
 #include "tools/tool_ids.h"
 #include "platform/core/clock.h"
 #include "platform/core/paths.h"

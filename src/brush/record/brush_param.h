@@ -58,10 +58,11 @@ const std::vector<c_brush_param_info>& brush_param_infos();
 // order.
 const std::vector<c_brush_param_info_s>& brush_string_param_infos();
 
-// The values the brush controls offer for a numeric parameter (on/off as 0 and
-// 1, a choice as its first and last value); false for a parameter without
-// such a range (the type id, the free rotation terms, the ids that are not
-// numbered entries, unknown ids).
+// The range the brush engine holds a numeric parameter to, which the brush
+// panel's sliders offer too (an on/off entry runs 0 … 1, a choice from its
+// first to its last value); false for a parameter without such a range (the
+// type id, the free rotation terms, the ids that are not numbered entries,
+// unknown ids).
 bool brush_param_range(int id, double& lo, double& hi);
 // Whether every described numeric value lies in its range (and every real
 // value is finite), and the values held to their ranges (a real value that

@@ -18,8 +18,7 @@ class c_brush;
 class c_plugin_events {
 public:
   virtual ~c_plugin_events() = default;
-  // code: 1 visibility, 2 opacity, 4 blend mode, 8 clipping, 16 name,
-  // 32 preserve transparency.
+  // code: one of the layer_change_ codes (picture/ports/pic_listener.h).
   virtual void layer_changed(int /*layer_id*/, int /*code*/) {}
   // Registry ids; -1 for none.
   virtual void current_layer_changed(int /*new_id*/, int /*previous_id*/) {}

@@ -8,7 +8,7 @@ namespace paint {
 namespace {
 
 constexpr int tile_side = 64;
-constexpr int filter_bpp = pixel_bytes, alpha_byte = pixel_format::alpha;
+constexpr int alpha_byte = pixel_format::alpha;
 
 // f + (((u − f) × (255 − m) × 257 + 256) >> 16), the shift arithmetic.
 inline uint8_t mix(int u, int f, int m) {
@@ -58,27 +58,27 @@ inline void hsv_colours(const uint8_t* s, const c_hsv_tables& t, int* f) {
 void tone_curve_block(uint8_t* dst, const uint8_t* src, const c_tone_curve_tables& t,
                       c_selection_block sel) {
   for (int y = 0; y < tile_side; y++) {
-    const uint8_t* s = src + y * tile_side * filter_bpp;
-    uint8_t* d = dst + y * tile_side * filter_bpp;
+    const uint8_t* s = src + y * tile_side * pixel_bytes;
+    uint8_t* d = dst + y * tile_side * pixel_bytes;
     const uint8_t* m = sel.rows ? sel.rows + y * sel.stride : nullptr;
-    for (int x = 0; x < tile_side; x++, s += filter_bpp, d += filter_bpp) {
-      int f[filter_bpp];
+    for (int x = 0; x < tile_side; x++, s += pixel_bytes, d += pixel_bytes) {
+      int f[pixel_bytes];
       tone_colours(s, t, f);
       f[alpha_byte] = t.alpha[s[alpha_byte]];
-      for (int c = 0; c < filter_bpp; c++) d[c] = m ? mix(s[c], f[c], m[x]) : uint8_t(f[c]);  // src may be dst
+      for (int c = 0; c < pixel_bytes; c++) d[c] = m ? mix(s[c], f[c], m[x]) : uint8_t(f[c]);  // src may be dst
     }
   }
 }
 
 void hsv_block(uint8_t* dst, const uint8_t* src, const c_hsv_tables& t, c_selection_block sel) {
   for (int y = 0; y < tile_side; y++) {
-    const uint8_t* s = src + y * tile_side * filter_bpp;
-    uint8_t* d = dst + y * tile_side * filter_bpp;
+    const uint8_t* s = src + y * tile_side * pixel_bytes;
+    uint8_t* d = dst + y * tile_side * pixel_bytes;
     const uint8_t* m = sel.rows ? sel.rows + y * sel.stride : nullptr;
-    for (int x = 0; x < tile_side; x++, s += filter_bpp, d += filter_bpp) {
+    for (int x = 0; x < tile_side; x++, s += pixel_bytes, d += pixel_bytes) {
       const int k = m ? m[x] : 255;
       if (k == 0) continue;
-      int f[filter_bpp];
+      int f[pixel_bytes];
       hsv_colours(s, t, f);
       for (int c = 0; c < alpha_byte; c++) d[c] = m ? mix(s[c], f[c], k) : uint8_t(f[c]);
     }
