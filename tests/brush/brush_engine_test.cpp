@@ -19,6 +19,7 @@
 #include "brush/record/brush_mgr.h"
 #include "brush/ports/color_mgr.h"
 #include "brush/kernels/stroke_stamps.h"
+#include "brush/types/brush_type.h"
 #include "brush_test_util.h"
 #include "picture/anime_logger.h"
 #include "picture/layer.h"
@@ -27,6 +28,7 @@
 #include "picture/pic.h"
 #include "picture/vector/pen_points.h"
 #include "picture/ports/pic_listener.h"
+#include "picture/ports/view_values.h"
 #include "picture/undo/undo_paint_data.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
@@ -150,6 +152,37 @@ TEST_F(BrushEngineTest, AFailingDabTakesTheOperationBackAndTheEngineStaysReady) 
   stroke(recorded_stroke());
   EXPECT_EQ(pic->undo_stack.size(), records + 1);
   EXPECT_NE(pixels(), before);
+}
+
+// The views are services found by name: an operation holds them from its
+// begin, still asks them for every dab (a view turned meanwhile is followed),
+// and lets them go at its end or when it fails, after which a removed service
+// is no longer reached.
+TEST_F(BrushEngineTest, AnOperationHoldsTheViewsUntilItEndsOrFails) {
+  struct turned : c_view_values {
+    double angle(PicView*) override { return a; }
+    double a = 0.25;
+  };
+  auto* view = static_cast<turned*>(services.add<c_view_values>(std::make_unique<turned>()));
+  engine->begin_paint(pic.get(), nullptr, 2);
+  c_brush_type* type = engine->current_type;
+  ASSERT_NE(type, nullptr);
+  EXPECT_TRUE(type->views.held);
+  EXPECT_EQ(type->view_angle(), 0.25);
+  view->a = 0.5;
+  EXPECT_EQ(type->view_angle(), 0.5);
+  engine->end_paint();
+  EXPECT_FALSE(type->views.held);
+  services.remove<c_view_values>();
+  EXPECT_EQ(type->view_angle(), 0.0);  // looked up again: no views, no rotation
+
+  services.add<c_view_values>(std::make_unique<turned>());
+  brush.kernel1 = throwing_kernel;
+  EXPECT_THROW(stroke(recorded_stroke()), kv_error);
+  EXPECT_FALSE(type->views.held);
+  services.remove<c_view_values>();
+  EXPECT_EQ(type->view_angle(), 0.0);
+  brush.bind_kernels();
 }
 
 TEST_F(BrushEngineTest, AnOperationIdOfNeitherKindPaintsNothing) {

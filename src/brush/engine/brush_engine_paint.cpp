@@ -48,6 +48,7 @@ void BrushEngine::abort_paint() {
   if (current_type) {
     current_type->snapshot_active = false;
     current_type->paint_aborted();
+    current_type->release_views();
   }
   // A tip a brush type lent for this operation (the stamp brush lends its
   // capture until end paint) must not outlive it.
@@ -92,6 +93,7 @@ void BrushEngine::prepare_stroke(CPicture* picture, void*, uint16_t id) {
   picture_ = picture;
   checked_brushes_.clear();
   stroke_brush = checked_brush(get_current_brush());
+  if (current_type) current_type->release_views();  // a type left from an operation that never ended
   current_type = stroke_brush ? find_brush_type(stroke_brush->params[bp::type].value_i32) : nullptr;
   if (stroke_brush && stroke_brush->params[bp::opacity].value_u32 != 0) {
     alpha_mix_.a = stroke_brush->params[bp::mix_a1].value_i32;
@@ -252,6 +254,7 @@ void BrushEngine::end_paint() {
     abort_paint();
     throw;
   }
+  if (current_type) current_type->release_views();
   picture_ = nullptr;
 }
 

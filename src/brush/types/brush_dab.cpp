@@ -159,8 +159,7 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
   // 2. Line-erase probe: the first stamp under or around the dab centre.
   if (stroke_stamps.target == -1) {
     // One window pixel around the centre, at least one canvas pixel.
-    PicView* view = get_brush_view();
-    const double d = view ? std::max(1.0, pic_view_get_scale(view)) : 1.0;
+    const double d = brush_view() ? std::max(1.0, view_scale()) : 1.0;
     double pts[21][2] = {{x, y},         {x - d, y},     {x + d, y},     {x, y - d},     {x, y + d},
                          {x - d, y - d}, {x - d, y + d}, {x + d, y - d}, {x + d, y + d}};
     for (int i = 0; i < 12; ++i) pts[9 + i][0] = x + std::cos(i * pi / 6), pts[9 + i][1] = y + std::sin(i * pi / 6);
@@ -212,7 +211,7 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
   double theta = 0;
   if (mode == 4) {
     theta = -engine->pen_azimuth() * 2 * pi / 3600 + P[bp::rot].value_f64 * pi / 180;
-    if (view_get_mirror(get_brush_view())) theta = 2 * pi - theta;
+    if (view_mirror()) theta = 2 * pi - theta;
   } else {
     if (mode != 0) {
       theta = P[bp::rot].value_f64 * pi / 180;
@@ -234,7 +233,7 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
     if (mode != 0 && P[bp::rot_random].value_f64 != 0)
       theta += (0.5 - (random31() % 65536) / 65536.0) * P[bp::rot_random].value_f64 * 2 * pi / 360;
   }
-  theta -= view_get_angle(get_brush_view());
+  theta -= view_angle();
 
   // 8. The tip.
   BrushBitmap_factory* first = engine->next_tip_factory();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "base/services.h"
 #include "brush/record/brush.h"
 #include "brush/types/brush_host.h"
 #include "brush/kernels/brush_kernels.h"
@@ -97,7 +98,35 @@ void c_brush_type::layer_cleared(CLayer*) {}
 
 // ---- paint operation and stroke ------------------------------------------
 
+void c_brush_type::hold_views() {
+  views.held = false;
+  views.view = get_brush_view();
+  c_services* services = get_services();
+  views.values = services ? services->find<c_view_values>() : nullptr;
+  views.held = true;
+}
+
+void c_brush_type::release_views() { views = held_views{}; }
+
+PicView* c_brush_type::brush_view() { return views.held ? views.view : get_brush_view(); }
+
+double c_brush_type::view_angle() {
+  if (!views.held) return view_get_angle(get_brush_view());
+  return (views.values ? *views.values : no_views).angle(views.view);
+}
+
+bool c_brush_type::view_mirror() {
+  if (!views.held) return view_get_mirror(get_brush_view());
+  return (views.values ? *views.values : no_views).mirror(views.view);
+}
+
+double c_brush_type::view_scale() {
+  if (!views.held) return pic_view_get_scale(get_brush_view());
+  return (views.values ? *views.values : no_views).scale(views.view);
+}
+
 void c_brush_type::begin_paint() {
+  hold_views();
   brush = engine->current_brush();
   first_pixel = true;
   pixel_routine = engine->select_first_kernel();

@@ -22,6 +22,7 @@
 
 #include "base/math/color.h"
 #include "brush/record/brush_kernel.h"
+#include "picture/ports/view_values.h"
 
 namespace paint {
 
@@ -29,6 +30,7 @@ class c_brush;
 class c_brush_host;
 class c_paper;
 class CLayer;
+class PicView;
 struct kernel_row;
 
 class c_brush_type {
@@ -71,6 +73,18 @@ public:
   // The engine took the running operation back after a failure; end_paint
   // will not come. State gathered for the operation's end must go.
   virtual void paint_aborted() {}
+
+  // ---- the active view, as the dab reads it ----
+  // The active view and the views' answers are services found by name: a
+  // paint operation looks them up once (begin_paint) instead of for every
+  // dab, and end_paint and abort_paint let them go. Outside an operation each
+  // question looks them up.
+  void hold_views();
+  void release_views();
+  PicView* brush_view();
+  double view_angle();
+  bool view_mirror();
+  double view_scale();
 
   // ---- called by the engine ----
   // Brings the rectangle up to date for painting and, inside a snapshot, backs
@@ -155,6 +169,15 @@ public:
   double last_pr = 0, pend_pr = 0;
   bool first_mix_dab = false;
   int dab_count = 0;
+
+  // The views held by hold_views; values null for the "no view" answers.
+  struct held_views {
+    bool held = false;
+    PicView* view = nullptr;
+    c_view_values* values = nullptr;
+  };
+  held_views views;
+  c_view_values no_views;
 
   // Curves are split at most this deep; deeper pieces are drawn straight.
   static constexpr int max_curve_depth = 20;

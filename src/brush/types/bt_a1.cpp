@@ -20,9 +20,8 @@ void c_bt_a1::draw_dab(c_paper* paper, double x, double y, double r, const c_rgb
   // Azimuth and altitude in tenths of a degree; the view's mirror and
   // rotation turn the pen's direction into canvas terms.
   double alpha = engine->pen_azimuth() * 2 * pi / 3600;
-  PicView* view = get_brush_view();
-  if (view_get_mirror(view)) alpha = 2 * pi - alpha;
-  alpha -= view_get_angle(view);
+  if (view_mirror()) alpha = 2 * pi - alpha;
+  alpha -= view_angle();
   const double beta = engine->pen_altitude() * pi / 1800;
   if (!(r > 1)) return;
   spray_cone(paper, x, y, r, std::cos(alpha + pi / 2) * std::cos(beta), std::sin(alpha + pi / 2) * std::cos(beta),
