@@ -26,6 +26,23 @@ inline void load_colour(be_pixel* p, const uint8_t* s) {
     p->g = p->r = p->b;
 }
 
+// Asks for the 64 pixels from p (twelve cache lines) ahead of their use;
+// changes nothing. Storing a tile reads rows a surface row apart, mostly out
+// of the cache at the end of a stroke, and the processor does not guess that
+// stride by itself. An asm statement, so that the compiler keeps the loop.
+inline void prefetch_tile_row(const be_pixel* p) {
+  const char* b = reinterpret_cast<const char*>(p);
+  for (int k = 0; k < 64 * int(sizeof(be_pixel)); k += 64) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(b[k]));
+#else
+    __builtin_prefetch(b + k);
+#endif
+  }
+}
+// How many rows ahead of the one stored the rows are asked for.
+constexpr int rows_ahead = 4;
+
 inline void store_colour(uint8_t* d, const be_pixel* p) {
   d[0] = uint8_t(p->b >> 8);
   if constexpr (pixel_format::colours == 3) d[1] = uint8_t(p->g >> 8), d[2] = uint8_t(p->r >> 8);
@@ -155,8 +172,10 @@ void c_paper::store_tile(t_tile<64, pixel_bytes>* tile, int x, int y) {
   check_tile_position(x, y);
   t_tile_w<64, pixel_bytes> w(tile);
   if (!w.data) return;
+  for (int j = 0; j < rows_ahead; ++j) prefetch_tile_row(paper->row(y + j) + x);
   for (int j = 0; j < 64; ++j) {
     const be_pixel* p = paper->row(y + j) + x;
+    if (j + rows_ahead < 64) prefetch_tile_row(paper->row(y + j + rows_ahead) + x);
     uint8_t* d = w.data + j * row_bytes;
     for (int i = 0; i < 64; ++i, ++p, d += bpp) {
       store_colour(d, p);
@@ -181,8 +200,10 @@ void c_paper::store_tile_masked(t_tile<64, pixel_bytes>* tile, int x, int y, con
   t_tile_r<64, pixel_bytes> alpha_view(alpha_tile);
   t_tile_w<64, pixel_bytes> w(tile);
   if (!w.data || !alpha_view.data) return;
+  for (int j = 0; j < rows_ahead; ++j) prefetch_tile_row(paper->row(y + j) + x);
   for (int j = 0; j < 64; ++j) {
     const be_pixel* p = paper->row(y + j) + x;
+    if (j + rows_ahead < 64) prefetch_tile_row(paper->row(y + j + rows_ahead) + x);
     uint8_t* d = w.data + j * row_bytes;
     const uint8_t* a = alpha_view.data + j * row_bytes;
     for (int i = 0; i < 64; ++i, ++p, d += bpp) {
