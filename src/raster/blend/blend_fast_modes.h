@@ -56,8 +56,12 @@ struct sub {
   static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return d > s ? u16(d - s) : u16(0); }
 };
 struct mul { static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return d255(u16(d * s)); } };
+// Screen: (255 − d)(255 − s) = 255 (255 − d − s) + d s, and the first term is a
+// multiple of 255, so 255 − ⌊(255 − d)(255 − s) / 255⌋ = d + s − ⌊d s / 255⌋:
+// the multiply's product, with no complements (a complement of bytes compiled
+// to a three-operand logic step that waited on the last iteration's result).
 struct scrn {
-  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return u16(255 - d255(u16((255 - d) * (255 - s)))); }
+  static KV_ALWAYS_INLINE u16 f(u16 d, u16 s) { return u16(d + s - d255(u16(d * s))); }
 };
 // Overlay and hard light: with x the test channel (d, or s) and m = 255 where
 // x >= 128 (else 0), 255 − y = y ^ 255 for a byte, so both branches are one:
