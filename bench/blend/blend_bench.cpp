@@ -23,6 +23,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "raster/blend/blend_key.h"
@@ -179,6 +180,57 @@ void pixman_against_ours(benchmark::State& state, pixman_op_t op, uint32_t key) 
   rounds.report_ratio(state, "x_comp", 0, 2);
 }
 
+// The colour mode over four kinds of colour, each a whole layer pair with
+// random alphas (colr/<set>/run and colr/<set>/comp, as run/ and comp/ time
+// them): random bytes; smooth gradients that cross each other; a source whose
+// colour equals the destination's; and an opaque white destination. The last
+// two put every value of the fast form on an integer or at 255, where the
+// fast form is least sure of its truncation. Each set is made when its
+// benchmark starts, so that only one is in memory at a time.
+enum class colour_set { random, smooth, equal, white };
+
+struct colour_layers {
+  std::vector<uint8_t> lower, upper;
+  explicit colour_layers(colour_set set) : lower(4 * pixels), upper(4 * pixels) {
+    std::mt19937 rng(777);
+    for (auto& b : lower) b = uint8_t(rng());
+    for (auto& b : upper) b = uint8_t(rng());
+    for (size_t i = 0; i < pixels; ++i) {
+      const int x = int(i % side), y = int(i / side);
+      uint8_t* d = &lower[4 * i];
+      uint8_t* s = &upper[4 * i];
+      switch (set) {
+        case colour_set::random: break;
+        case colour_set::smooth:
+          d[0] = uint8_t(x * 255 / (side - 1)), d[1] = uint8_t(y * 255 / (side - 1)), d[2] = uint8_t((x + y) * 255 / (2 * side - 2));
+          s[0] = uint8_t(255 - y * 255 / (side - 1)), s[1] = uint8_t((x + side - 1 - y) * 255 / (2 * side - 2)), s[2] = uint8_t(x * 255 / (side - 1));
+          break;
+        case colour_set::equal: std::memcpy(s, d, 3); break;
+        case colour_set::white: d[0] = d[1] = d[2] = d[3] = 255; break;
+      }
+    }
+  }
+};
+
+void colour_mode(benchmark::State& state, colour_set set, bool run) {
+  const colour_layers l(set);
+  std::vector<uint8_t> dst = l.lower;
+  for (auto _ : state) {
+    fresh(state, dst, l.lower);
+    for (int y = 0; y < side; ++y) {
+      const size_t o = size_t(y) * side * 4;
+      if (run)
+        blend_layer_run_faded(dst.data() + o, l.upper.data() + o, l.upper.data() + o + 3, 4, side, 255,
+                              blend_keys::colr, nullptr);
+      else
+        blend_run_by_key(dst.data() + o, dst.data() + o, l.upper.data() + o, side, identity_table, identity_table,
+                         blend_keys::colr);
+    }
+    benchmark::ClobberMemory();
+  }
+  set_rate(state);
+}
+
 // The same kernels on one 64 × 64 tile that stays in the cache, the unit the
 // compositor works in: what the arithmetic costs without the memory. The run
 // family blends into a copy of the destination made before each call (its
@@ -317,6 +369,11 @@ int register_all() {
     big("comp/" + label(k) + "/o200", compositing_family, key, false, 200);
   }
   big("run/norm/lookup200", run_looked_up, blend_keys::norm, 200);
+  const std::pair<const char*, colour_set> colour_sets[] = {
+      {"random", colour_set::random}, {"smooth", colour_set::smooth}, {"equal", colour_set::equal}, {"white", colour_set::white}};
+  for (const auto& [name, set] : colour_sets)
+    for (const bool run : {true, false})
+      big(std::string("colr/") + name + (run ? "/run" : "/comp"), colour_mode, set, run);
   benchmark::RegisterBenchmark("tile/copy", tile_copy);
   for (const char* k : keys) {
     const uint32_t key = make_blend_key(k[0], k[1], k[2], k[3]);

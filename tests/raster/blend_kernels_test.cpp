@@ -443,6 +443,52 @@ TEST(BlendKernels, ColourPixelsMatchThePlainForm) {
   }
 }
 
+// Every source colour over its own colour and over opaque white, where each
+// value the fast form finds lies on an integer or at 255 and the pixels are
+// decided in closed form or in vectors of doubles within the step: every form
+// of colr_pixels against colr itself, and on a share of the colours both
+// families' fastest forms against their plain forms, with random alphas.
+TEST(BlendKernels, ColourOverItsOwnColourAndOverWhiteMatchesThePlainForm) {
+  constexpr int chunk = 1 << 16;
+  std::mt19937 rng(2718);
+  std::vector<uint8_t> d(4 * chunk), s(4 * chunk), out(4 * chunk), want(4 * chunk);
+  for (const bool white : {false, true}) {
+    int bad = 0, family_bad = 0;
+    for (uint32_t first = 0; first < (1u << 24); first += chunk) {
+      for (int i = 0; i < chunk; ++i) {
+        const uint32_t colour = first + uint32_t(i);
+        for (int c = 0; c < 3; ++c) s[4 * i + c] = uint8_t(colour >> 8 * c), d[4 * i + c] = white ? 255 : s[4 * i + c];
+        s[4 * i + 3] = uint8_t(rng()), d[4 * i + 3] = white ? 255 : uint8_t(rng());
+      }
+      for (int i = 0; i < chunk; ++i) {
+        int v[3];
+        blend_mode::colr(&d[4 * i], &s[4 * i], v);
+        for (int c = 0; c < 3; ++c) want[4 * i + c] = uint8_t(v[c]);
+        want[4 * i + 3] = 0;
+      }
+      for (int form = 0; form < 4; ++form)
+        if (blend_mode::colr_pixels_in_form(form, d.data(), s.data(), out.data(), chunk)) bad += out != want;
+      if ((first / chunk) % 16 == 0) {
+        std::vector<uint8_t> fam(4 * chunk), fam_want(4 * chunk);
+        for (int form : {0, 4}) {
+          if (!blend_run_in_form(form, blend_keys::colr, fam.data(), d.data(), s.data(), chunk, identity_table,
+                                 identity_table))
+            continue;
+          blend_run_reference(blend_keys::colr, fam_want.data(), d.data(), s.data(), chunk, identity_table,
+                              identity_table);
+          family_bad += fam != fam_want;
+        }
+        auto run = d, run_want = d;
+        blend_layer_run(run.data(), s.data(), s.data() + 3, 4, chunk, blend_keys::colr, nullptr);
+        blend_layer_run_reference(blend_keys::colr, run_want.data(), s.data(), s.data() + 3, 4, chunk);
+        family_bad += run != run_want;
+      }
+    }
+    EXPECT_EQ(bad, 0) << (white ? "over white" : "over its own colour");
+    EXPECT_EQ(family_bad, 0) << (white ? "over white" : "over its own colour");
+  }
+}
+
 // Opaque source over every (d, s) pair: the run family then yields B(d, s)
 // itself, and the compositing family over an opaque destination too.
 TEST(BlendKernels, EveryChannelPairAtFullAlpha) {

@@ -21,6 +21,11 @@ namespace paint::blend_mode {
 // doubles decide it (see blend_modes.cpp).
 constexpr float colr_margin = 1.0f / 8192;
 
+// A step with at least this many pixels left to the doubles runs them in
+// vectors in the step instead of listing them (smooth gradients and flat
+// colours leave whole steps to them; random pixels about one in 80).
+constexpr int colr_dense = 4;
+
 // The channels of a packed pixel as colr scales them.
 struct colr_scaled {
   double b, g, r;
@@ -157,6 +162,93 @@ inline bool colr_has_byte_dot_products() {
 // pixels left to the doubles are appended as they are found instead of
 // through a per-pixel array.
 KV_COLR_VNNI_BEGIN
+// A source whose colour equals the destination's (B, G and R alike; alpha
+// aside): colr's m is then its two luminosities, the same doubles from the
+// same operations, subtracted, so exactly 0; each c is the source channel's
+// double v / 255 (× 1/255 rounded) unchanged, none below 0 and none above 1
+// (255 × that double is exactly 1), so neither correction applies and colr
+// gives each channel as its double v × (1/255) × 255 truncated: v itself, or
+// v − 1 for the values whose product rounds just below v. Bit v of
+// colr_equal_below marks those (24 of the 256; the tests compare every colour
+// against colr).
+struct colr_equal_bits {
+  uint32_t word[16] = {};  // eight used, the rest read as one vector
+  constexpr colr_equal_bits() {
+    const double k = 1.0 / 255.0;
+    for (int v = 0; v < 256; ++v) {
+      const double x = double(v) * k * 255;
+      if (x < 255 && int(x) != v) word[v >> 5] |= 1u << (v & 31);
+    }
+  }
+};
+inline constexpr colr_equal_bits colr_equal_below{};
+
+// colr's byte for a channel of value v (32-bit lanes) whose source colour
+// equals its destination's: v less its bit of colr_equal_below.
+inline __attribute__((always_inline)) __m512i colr_equal_channel(__m512i v, __m512i below) {
+  const __m512i word = _mm512_permutexvar_epi32(_mm512_srli_epi32(v, 5), below);
+  const __m512i bit = _mm512_and_si512(_mm512_srlv_epi32(word, _mm512_and_si512(v, _mm512_set1_epi32(31))),
+                                       _mm512_set1_epi32(1));
+  return _mm512_sub_epi32(v, bit);
+}
+
+// colr_doubles for 16 pixels in vectors, the same double operations in the
+// same order lane by lane (no fused steps: the blend files build without
+// contraction), for steps in which many pixels are left to the doubles: they
+// are then decided in the step instead of listed and settled one by one.
+// Returns B | G << 8 | R << 16 per lane. A correction no lane takes is not
+// computed; a lane that takes none keeps its c, as colr_doubles selects.
+inline __attribute__((always_inline)) __m512i colr_doubles_step(__m512i dw, __m512i sw) {
+  const __m512d k = _mm512_set1_pd(1.0 / 255.0), wr = _mm512_set1_pd(0.299), wg = _mm512_set1_pd(0.587),
+                wb = _mm512_set1_pd(0.114), zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1),
+                tiny = _mm512_set1_pd(2.22045e-16), full = _mm512_set1_pd(255);
+  const __m256i byte = _mm256_set1_epi32(255);
+  auto half = [&](__m256i d, __m256i s) __attribute__((always_inline)) {
+    auto channel = [&](__m256i w, int shift) {
+      return _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_and_si256(_mm256_srli_epi32(w, shift), byte)), k);
+    };
+    auto lum = [&](__m512d r, __m512d g, __m512d b) {
+      return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(wr, r), _mm512_mul_pd(wg, g)), _mm512_mul_pd(wb, b));
+    };
+    const __m512d db = channel(d, 0), dg = channel(d, 8), dr = channel(d, 16);
+    const __m512d sb = channel(s, 0), sg = channel(s, 8), sr = channel(s, 16);
+    const __m512d m = _mm512_sub_pd(lum(dr, dg, db), lum(sr, sg, sb));
+    __m512d c[3] = {_mm512_add_pd(sb, m), _mm512_add_pd(sg, m), _mm512_add_pd(sr, m)};
+    const __m512d l = lum(c[2], c[1], c[0]);
+    // std::min(a, std::min(b, c)) and max as colr takes them; with no NaN
+    // among the c, only the sign of a zero could differ, which no step below
+    // can see (a zero lo takes no low correction, a zero hi no high one).
+    const __m512d lo = _mm512_min_pd(c[0], _mm512_min_pd(c[1], c[2]));
+    const __m512d hi = _mm512_max_pd(c[0], _mm512_max_pd(c[1], c[2]));
+    const __mmask8 low = _mm512_cmp_pd_mask(lo, zero, _CMP_NGE_UQ);
+    const __mmask8 high = _mm512_cmp_pd_mask(hi, one, _CMP_GT_OQ) &
+                          _mm512_cmp_pd_mask(_mm512_sub_pd(hi, l), tiny, _CMP_GT_OQ);
+    if (low) {
+      const __m512d spread = _mm512_sub_pd(l, lo);
+      for (auto& v : c)
+        v = _mm512_mask_add_pd(v, low, l, _mm512_div_pd(_mm512_mul_pd(l, _mm512_sub_pd(v, l)), spread));
+    }
+    if (high) {
+      const __m512d room = _mm512_sub_pd(one, l), spread = _mm512_sub_pd(hi, l);
+      for (auto& v : c)
+        v = _mm512_mask_add_pd(v, high, l, _mm512_div_pd(_mm512_mul_pd(_mm512_sub_pd(v, l), room), spread));
+    }
+    // v > 0 ? (v < 255 ? truncated : 255) : 0, NaN to 0.
+    __m256i w = _mm256_setzero_si256();
+    for (int ch = 0; ch < 3; ++ch) {
+      const __m512d v = _mm512_mul_pd(c[ch], full);
+      const __mmask8 above = _mm512_cmp_pd_mask(v, zero, _CMP_GT_OQ), below = _mm512_cmp_pd_mask(v, full, _CMP_LT_OQ);
+      __m256i x = _mm256_maskz_mov_epi32(above & below, _mm512_cvttpd_epi32(v));
+      x = _mm256_mask_mov_epi32(x, above & ~below, byte);
+      w = _mm256_or_si256(w, _mm256_slli_epi32(x, 8 * ch));
+    }
+    return w;
+  };
+  const __m256i lo = half(_mm512_castsi512_si256(dw), _mm512_castsi512_si256(sw));
+  const __m256i hi = half(_mm512_extracti64x4_epi64(dw, 1), _mm512_extracti64x4_epi64(sw, 1));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+}
+
 // Runs the doubles over the listed pixels and hands each its exact value,
 // packed B | G << 8 | R << 16: the again pixels' whole; for the top pixels
 // that colr puts below 255, every channel of the steps' value that is 255 (the
@@ -210,7 +302,8 @@ inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const ui
   const __m512 thousand = _mm512_set1_ps(1000.0f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f),
                highest = _mm512_set1_ps(255000.0f), thousandth = _mm512_set1_ps(0.001f),
                full = _mm512_set1_ps(255.0f), margin = _mm512_set1_ps(colr_margin);
-  const __m512i half = _mm512_set1_epi32(127500);
+  const __m512i half = _mm512_set1_epi32(127500), colour_bits = _mm512_set1_epi32(0xffffff);
+  const __m512i equal_below = _mm512_loadu_si512(colr_equal_below.word);
   auto luminosity = [&](__m512i w) {
     const __m512i a = _mm512_dpbusd_epi32(_mm512_setzero_si512(), w, weight_a);
     return _mm512_dpbusd_epi32(_mm512_slli_epi32(a, 3), w, weight_b);
@@ -260,10 +353,38 @@ inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const ui
         return up;
       }
     };
-    const auto b = channel(x0), g = channel(x1), rd = channel(x2);
+    auto b = channel(x0), g = channel(x1), rd = channel(x2);
     const __mmask16 grey = _mm512_testn_epi32_mask(_mm512_xor_si512(sv, _mm512_srli_epi32(sv, 8)), grey_bits);
     const __mmask16 at_end = _mm512_cmp_ps_mask(lo, zero, _CMP_LE_OQ) | _mm512_cmp_ps_mask(hi, highest, _CMP_GE_OQ);
-    const __mmask16 again = (edge | (grey & at_end)) & in;
+    __mmask16 again = (edge | (grey & at_end)) & in;
+    // Decided in the step rather than listed: pixels whose source colour
+    // equals the destination's (in closed form, see colr_equal_below), and,
+    // where many of a step's pixels are left, all of them (in vectors).
+    auto set_values = [&](__mmask16 which, __m512i vb, __m512i vg, __m512i vr) __attribute__((always_inline)) {
+      if constexpr (Floats) {
+        b = _mm512_mask_mov_ps(b, which, _mm512_cvtepi32_ps(vb));
+        g = _mm512_mask_mov_ps(g, which, _mm512_cvtepi32_ps(vg));
+        rd = _mm512_mask_mov_ps(rd, which, _mm512_cvtepi32_ps(vr));
+      } else {
+        b = _mm512_mask_mov_epi32(b, which, vb), g = _mm512_mask_mov_epi32(g, which, vg),
+        rd = _mm512_mask_mov_epi32(rd, which, vr);
+      }
+    };
+    if (again) {
+      const __mmask16 equal = _mm512_mask_testn_epi32_mask(again, _mm512_xor_si512(dv, sv), colour_bits);
+      if (equal) {
+        set_values(equal, colr_equal_channel(_mm512_and_si512(sv, byte), equal_below),
+                   colr_equal_channel(_mm512_shuffle_epi8(sv, green), equal_below),
+                   colr_equal_channel(_mm512_shuffle_epi8(sv, red), equal_below));
+        again &= ~equal;
+      }
+      if (__builtin_popcount(again) >= colr_dense) {
+        const __m512i w = colr_doubles_step(dv, sv);
+        set_values(again, _mm512_and_si512(w, byte), _mm512_and_si512(_mm512_srli_epi32(w, 8), byte),
+                   _mm512_srli_epi32(w, 16));
+        again = 0;
+      }
+    }
     const __mmask16 top_only = high & _mm512_cmple_epi32_mask(ld_i, half) & ~again & in;
     step(i, in, __mmask16(in & ~(again | top_only)), dv, sv, source, b, g, rd);
     // Only the indices (and the top pixels' values) are appended, the pixels
