@@ -211,7 +211,9 @@ TEST(BlendKernels, CompositingEveryAlphaPairMatchesThePlainForm) {
 // whatever the dispatch would pick, against the plain form: every alpha pair,
 // then blocks of 16 with one alpha at 0 or 255 throughout, random colours, a
 // ragged tail; identity, opacity and looked-up tables; out of place and in
-// place. The checksum pins the plain form's bytes.
+// place. The checksum pins the plain form's bytes of normal, multiply and
+// colour; screen, whose wide forms find B themselves, and overlay are then
+// checked the same way.
 TEST(BlendKernels, CompositingFormsMatchThePlainForm) {
   std::mt19937 rng(31337);
   const int pairs = 65536, n = pairs + 4096 + 21;
@@ -244,6 +246,20 @@ TEST(BlendKernels, CompositingFormsMatchThePlainForm) {
     }
   }
   EXPECT_EQ(sum, 11807824097166456655ull);
+  // Screen, whose wide forms find B in their own lanes, and overlay.
+  for (const char* k : {"scrn", "over"}) {
+    for (const auto& [dtab, stab] : tables) {
+      std::vector<uint8_t> want(4 * n), out(4 * n);
+      blend_run_reference(key_of(k), want.data(), dst.data(), src.data(), n, dtab, stab);
+      for (int form = 0; form < 4; ++form) {
+        if (!blend_run_in_form(form, key_of(k), out.data(), dst.data(), src.data(), n, dtab, stab)) continue;
+        ASSERT_EQ(out, want) << k << ", form " << form << ", tables " << (&dtab - &tables[0].first) / 2;
+        auto in_place = dst;
+        blend_run_in_form(form, key_of(k), in_place.data(), in_place.data(), src.data(), n, dtab, stab);
+        ASSERT_EQ(in_place, want) << k << " in place, form " << form;
+      }
+    }
+  }
 }
 
 // Alpha tables other than an opacity's (a curve, and an opacity table with

@@ -64,6 +64,18 @@ KV_ALWAYS_INLINE bool is_wide(comp_form form) {
   return form == comp_form::wide_packs || form == comp_form::wide_permutes;
 }
 
+// The modes whose B the wide forms find in their own lanes (no block of B).
+template <class Mode>
+constexpr wide_mode wide_mode_of = std::is_same_v<Mode, blend_fast::scrn> ? wide_mode::screen : wide_mode::given;
+
+// B over a block for the form, unless the form finds it itself.
+template <class Mode, class ModeValues>
+KV_ALWAYS_INLINE void block_mode_values(comp_form form, ModeValues& mode_values, uint8_t* m, const uint8_t* dst,
+                                        const uint8_t* src, int n) {
+  if (wide_mode_of<Mode> != wide_mode::given && is_wide(form)) return;
+  mode_values(m, dst, src, n);
+}
+
 // comp_pixels in the given form, which the processor runs.
 template <class Mode, bool Looked>
 KV_ALWAYS_INLINE void comp_pixels_in(comp_form form, uint8_t* out, const uint8_t* dst, const uint8_t* src,
@@ -72,12 +84,13 @@ KV_ALWAYS_INLINE void comp_pixels_in(comp_form form, uint8_t* out, const uint8_t
 #if KV_HAVE_AVX2
   if constexpr (bpp == 4) {
     constexpr bool normal = std::is_same_v<Mode, blend_fast::normal>;
+    constexpr wide_mode mode = wide_mode_of<Mode>;
     if (form == comp_form::wide_permutes) {
-      comp_pixels_wide<normal, Looked, true>(out, dst, src, m, a_looked, b_looked, n, dst_opacity, src_opacity);
+      comp_pixels_wide<normal, Looked, true, mode>(out, dst, src, m, a_looked, b_looked, n, dst_opacity, src_opacity);
       return;
     }
     if (form == comp_form::wide_packs) {
-      comp_pixels_wide<normal, Looked, false>(out, dst, src, m, a_looked, b_looked, n, dst_opacity, src_opacity);
+      comp_pixels_wide<normal, Looked, false, mode>(out, dst, src, m, a_looked, b_looked, n, dst_opacity, src_opacity);
       return;
     }
     if constexpr (normal) {
@@ -144,7 +157,7 @@ KV_ALWAYS_INLINE void comp_blocks(comp_form form, uint8_t* out, const uint8_t* d
       __builtin_prefetch(dst + 2 * bpp * block_pixels + i);
     }
     if (dst_table) {
-      if constexpr (!normal) mode_values(m, dst, src, n);
+      if constexpr (!normal) block_mode_values<Mode>(form, mode_values, m, dst, src, n);
       look_up_alphas(a, b, dst, src, n, dst_table, src_table);
       comp_pixels_in<Mode, true>(form, out, dst, src, m, a, b, n, 255, 255);
     } else {
@@ -159,7 +172,7 @@ KV_ALWAYS_INLINE void comp_blocks(comp_form form, uint8_t* out, const uint8_t* d
       } else if (clear) {
         comp_over_clear(out, dst, src, n, src_opacity);
       } else {
-        if constexpr (!normal) mode_values(m, dst, src, n);
+        if constexpr (!normal) block_mode_values<Mode>(form, mode_values, m, dst, src, n);
         comp_pixels_in<Mode, false>(form, out, dst, src, m, nullptr, nullptr, n, dst_opacity, src_opacity);
       }
     }
@@ -288,7 +301,8 @@ void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int co
 
 bool blend_run_in_form(int form, uint32_t key, uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
                        const uint8_t* dst_table, const uint8_t* src_table) {
-  const bool normal = key != blend_keys::mul && key != blend_keys::colr;
+  const bool normal = key != blend_keys::mul && key != blend_keys::colr && key != blend_keys::scrn &&
+                      key != blend_keys::over;
   comp_form f = comp_form::plain;
   switch (form) {
     case 0: break;
@@ -316,6 +330,10 @@ bool blend_run_in_form(int form, uint32_t key, uint8_t* out, const uint8_t* dst,
     dst_table = src_table = nullptr;
   if (key == blend_keys::mul)
     comp_family_in<blend_fast::mul>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
+  else if (key == blend_keys::scrn)
+    comp_family_in<blend_fast::scrn>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
+  else if (key == blend_keys::over)
+    comp_family_in<blend_fast::over>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
   else if (key == blend_keys::colr)
     colr_comp_in(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
   else

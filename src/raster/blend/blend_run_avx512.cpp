@@ -126,11 +126,24 @@ bool has_byte_permutes() {
 // made.
 // Bytes go back into pixels with vpermt2b where the processor has it
 // (BytePermutes), else with packs and a shuffle.
-template <bool Normal, bool Looked, bool BytePermutes>
+//
+// Screen finds B from d and s in the float lanes (wide_mode::screen), all
+// exact integers: d + s − ⌊d s / 255⌋ (blend_fast_modes.h), where d s is at
+// most 65025 and ⌊x / 255⌋ is x times the float just above 1/255 truncated
+// (as for the alpha below). Its blocks over an opaque destination take the
+// general formula, whose bytes are the same.
+template <bool Normal, bool Looked, bool BytePermutes, wide_mode Mode>
 void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                       const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
+  constexpr bool given = Mode == wide_mode::given;
   const __m512 f255 = _mm512_set1_ps(255.0f), above_255th = _mm512_set1_ps(0x1.010102p-8f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
   const alpha_fade fade(dst_opacity, src_opacity);
+  // Screen's B (see above).
+  auto mode_of = [&](__m512 d, __m512 s) __attribute__((always_inline)) {
+    const __m512 q = _mm512_roundscale_ps(_mm512_mul_ps(_mm512_mul_ps(d, s), above_255th),
+                                          _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    return _mm512_sub_ps(_mm512_add_ps(d, s), q);
+  };
   const __m512 source_scale = _mm512_set1_ps(255.0f * 16777216.0f);
   const __m512i weight_sum = _mm512_set1_epi32((1 << 24) + 1);
   const __m512i colour_mask = _mm512_set1_epi32(0x00ffffff), alpha_bits = _mm512_set1_epi32(int(0xff000000u));
@@ -182,7 +195,7 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
           o = _mm512_mask_and_epi32(o, b_none, dw, colour_mask);
         } else if (Normal && all(_mm512_cmp_ps_mask(bf, f255, _CMP_EQ_OQ))) {
           o = _mm512_or_si512(sw, alpha_bits);
-        } else if (all(_mm512_cmp_ps_mask(af, f255, _CMP_EQ_OQ))) {
+        } else if (given && all(_mm512_cmp_ps_mask(af, f255, _CMP_EQ_OQ))) {
           const __m512i bw = _mm512_shuffle_epi8(_mm512_slli_epi32(_mm512_cvttps_epi32(bf), 24), spread_alpha);
           const __m512i mw = Normal ? sw : _mm512_loadu_si512(m + 4 * i);
           o = _mm512_or_si512(blend_mode::mix_bytes_wide(dw, mw, bw), alpha_bits);
@@ -207,11 +220,16 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
           v[ch] = _mm512_add_epi32(_mm512_mullo_epi32(ws, _mm512_shuffle_epi8(sw, channel[ch])),
                                    _mm512_mullo_epi32(wd, _mm512_shuffle_epi8(dw, channel[ch])));
       } else {
-        const __m512i mw = Whole ? _mm512_loadu_si512(m + 4 * i) : _mm512_maskz_loadu_epi32(in, m + 4 * i);
+        __m512i mw = _mm512_setzero_si512();
+        if constexpr (given) mw = Whole ? _mm512_loadu_si512(m + 4 * i) : _mm512_maskz_loadu_epi32(in, m + 4 * i);
         for (int ch = 0; ch < 3; ++ch) {
           const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, channel[ch]));
           const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
-          const __m512 mode = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch]));
+          __m512 mode;
+          if constexpr (given)
+            mode = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch]));
+          else
+            mode = mode_of(d, s);
           v[ch] = weights.colour(mode, s, d);
         }
       }
@@ -258,6 +276,14 @@ template void comp_pixels_wide<true, true, false>(uint8_t*, const uint8_t*, cons
                                                   const uint8_t*, const uint8_t*, int, int, int);
 template void comp_pixels_wide<true, true, true>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
                                                  const uint8_t*, const uint8_t*, int, int, int);
+#define KV_WIDE_MODE(looked, permutes, mode)                                                                  \
+  template void comp_pixels_wide<false, looked, permutes, wide_mode::mode>(                                  \
+      uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int, int, int);
+KV_WIDE_MODE(false, false, screen)
+KV_WIDE_MODE(false, true, screen)
+KV_WIDE_MODE(true, false, screen)
+KV_WIDE_MODE(true, true, screen)
+#undef KV_WIDE_MODE
 KV_AVX512_END
 
 KV_COLR_VNNI_BEGIN

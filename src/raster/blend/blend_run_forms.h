@@ -84,7 +84,12 @@ KV_ALWAYS_INLINE void comp_pixels(uint8_t* out, const uint8_t* dst, const uint8_
 // mode composited in the steps that find its values, reached only where
 // blend_mode::colr_has_byte_dot_products().
 bool has_byte_permutes();
-template <bool Normal, bool Looked, bool BytePermutes>
+// The modes whose B the wide form finds itself, in its float lanes, instead of
+// reading it from m (which it then does not read): screen, whose block of B
+// cost a quarter of its time; overlay's costs no more than it would in
+// floats.
+enum class wide_mode { given, screen };
+template <bool Normal, bool Looked, bool BytePermutes, wide_mode Mode = wide_mode::given>
 void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                       const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity);
 void colr_comp_fused(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, int dst_opacity,
