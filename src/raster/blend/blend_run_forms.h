@@ -77,6 +77,12 @@ KV_ALWAYS_INLINE void comp_pixels(uint8_t* out, const uint8_t* dst, const uint8_
   }
 }
 
+// The modes whose B the AVX-512 forms find themselves, in their float lanes, instead of
+// reading it from m (which it then does not read): screen, whose block of B
+// cost a quarter of its time; overlay's costs no more than it would in
+// floats.
+enum class wide_mode { given, screen };
+
 #if KV_HAVE_AVX2
 // The AVX-512 forms (colour pixels only), reached only after
 // kv_cpu_has_avx512(): comp_pixels 16 pixels a step, its bytes packed with
@@ -84,11 +90,6 @@ KV_ALWAYS_INLINE void comp_pixels(uint8_t* out, const uint8_t* dst, const uint8_
 // mode composited in the steps that find its values, reached only where
 // blend_mode::colr_has_byte_dot_products().
 bool has_byte_permutes();
-// The modes whose B the wide form finds itself, in its float lanes, instead of
-// reading it from m (which it then does not read): screen, whose block of B
-// cost a quarter of its time; overlay's costs no more than it would in
-// floats.
-enum class wide_mode { given, screen };
 template <bool Normal, bool Looked, bool BytePermutes, wide_mode Mode = wide_mode::given>
 void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                       const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity);
