@@ -233,14 +233,12 @@ inline __attribute__((always_inline)) __m512i colr_doubles_step(__m512i dw, __m5
       for (auto& v : c)
         v = _mm512_mask_add_pd(v, high, l, _mm512_div_pd(_mm512_mul_pd(_mm512_sub_pd(v, l), room), spread));
     }
-    // v > 0 ? (v < 255 ? truncated : 255) : 0, NaN to 0.
+    // v > 0 ? (v < 255 ? truncated : 255) : 0 is v held to 0 … 255, then
+    // truncated: the maximum gives its second operand, 0, for a NaN.
     __m256i w = _mm256_setzero_si256();
     for (int ch = 0; ch < 3; ++ch) {
-      const __m512d v = _mm512_mul_pd(c[ch], full);
-      const __mmask8 above = _mm512_cmp_pd_mask(v, zero, _CMP_GT_OQ), below = _mm512_cmp_pd_mask(v, full, _CMP_LT_OQ);
-      __m256i x = _mm256_maskz_mov_epi32(above & below, _mm512_cvttpd_epi32(v));
-      x = _mm256_mask_mov_epi32(x, above & ~below, byte);
-      w = _mm256_or_si256(w, _mm256_slli_epi32(x, 8 * ch));
+      const __m512d v = _mm512_min_pd(_mm512_max_pd(_mm512_mul_pd(c[ch], full), zero), full);
+      w = _mm256_or_si256(w, _mm256_slli_epi32(_mm512_cvttpd_epi32(v), 8 * ch));
     }
     return w;
   };
@@ -302,7 +300,8 @@ inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const ui
   const __m512 thousand = _mm512_set1_ps(1000.0f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f),
                highest = _mm512_set1_ps(255000.0f), thousandth = _mm512_set1_ps(0.001f),
                full = _mm512_set1_ps(255.0f), margin = _mm512_set1_ps(colr_margin);
-  const __m512i half = _mm512_set1_epi32(127500), colour_bits = _mm512_set1_epi32(0xffffff);
+  const __m512i half = _mm512_set1_epi32(127500), colour_bits = _mm512_set1_epi32(0xffffff),
+                alpha_bits = _mm512_set1_epi32(int32_t(0xff000000u));
   const __m512i equal_below = _mm512_loadu_si512(colr_equal_below.word);
   auto luminosity = [&](__m512i w) {
     const __m512i a = _mm512_dpbusd_epi32(_mm512_setzero_si512(), w, weight_a);
@@ -316,11 +315,25 @@ inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const ui
     _mm_prefetch(reinterpret_cast<const char*>(d + 4 * i + 1024), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(s + 4 * i + 1024), _MM_HINT_T0);
     const __m512i dv = _mm512_maskz_loadu_epi32(in, d + 4 * i), sv = _mm512_maskz_loadu_epi32(in, s + 4 * i);
-    const __m512i ld_i = luminosity(dv);
-    const __m512 ld = _mm512_cvtepi32_ps(ld_i), m = _mm512_cvtepi32_ps(_mm512_sub_epi32(ld_i, luminosity(sv)));
     const __m512 source[3] = {_mm512_cvtepi32_ps(_mm512_and_si512(sv, byte)),
                               _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, green)),
                               _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, red))};
+    // Over an opaque white destination every value is 255 in exact
+    // arithmetic while colr's doubles give 254 or 255 by their rounding, so
+    // every such pixel is left to the doubles: a step whose destinations are
+    // all white goes to them at once, without the float steps.
+    if (_mm512_mask_cmpneq_epi32_mask(in, _mm512_or_si512(dv, alpha_bits), _mm512_set1_epi32(-1)) == 0) {
+      const __m512i w = colr_doubles_step(dv, sv);
+      const __m512i vb = _mm512_and_si512(w, byte), vg = _mm512_and_si512(_mm512_srli_epi32(w, 8), byte),
+                    vr = _mm512_srli_epi32(w, 16);
+      if constexpr (Floats)
+        step(i, in, in, dv, sv, source, _mm512_cvtepi32_ps(vb), _mm512_cvtepi32_ps(vg), _mm512_cvtepi32_ps(vr));
+      else
+        step(i, in, in, dv, sv, source, vb, vg, vr);
+      continue;
+    }
+    const __m512i ld_i = luminosity(dv);
+    const __m512 ld = _mm512_cvtepi32_ps(ld_i), m = _mm512_cvtepi32_ps(_mm512_sub_epi32(ld_i, luminosity(sv)));
     // 1000 s + M is exact in float, so one fused step gives it as the two do.
     const __m512 x0 = _mm512_fmadd_ps(thousand, source[0], m), x1 = _mm512_fmadd_ps(thousand, source[1], m),
                  x2 = _mm512_fmadd_ps(thousand, source[2], m);
