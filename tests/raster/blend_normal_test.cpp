@@ -1,13 +1,17 @@
 // The normal kernel of the run family over every (d, s, α) byte triple, in its
-// SIMD and plain forms.
+// SIMD and plain forms, and its AVX-512 form over every run length and alpha
+// layout.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
+#include "base/cpu_targets.h"
 #include "platform/core/sse2_probe.h"
 #include "raster/blend/blend_layer_run.h"
+#include "raster/blend/blend_layer_run_forms.h"
 #include "raster/blend/blend_modes.h"
 #include "raster/simd_level.h"
 
@@ -128,6 +132,58 @@ TEST(BlendNormal, NamedEdgeCases) {
       EXPECT_EQ(d2[i], i % 4 == 3 ? 77 : c.plain) << c.d << ' ' << c.s << ' ' << c.a;
     }
   }
+}
+
+// The AVX-512 form steps sixteen pixels at a time and masks the last step:
+// every length from 0 to 40 (and one long ragged run) at alpha strides 1, 4
+// and 3 (read one by one), with the alphas in their own run or in the
+// source's alpha bytes, at several opacities, against the SIMD formula with
+// α faded first; guard bytes around the run and the alpha run must stay. The
+// checksum pins every output byte.
+TEST(BlendNormal, Avx512FormEveryLengthAndAlphaLayout) {
+#if KV_HAVE_AVX2
+  if (!kv_cpu_has_avx512()) GTEST_SKIP() << "no AVX-512";
+  std::mt19937 rng(881);
+  auto bytes = [&](size_t n) {
+    std::vector<uint8_t> v(n);
+    for (auto& b : v) b = uint8_t(rng());
+    return v;
+  };
+  constexpr int guard = 64;
+  uint64_t sum = 1469598103934665603ull;
+  std::vector<int> lengths;
+  for (int n = 0; n <= 40; ++n) lengths.push_back(n);
+  lengths.push_back(4096 + 29);
+  for (int n : lengths)
+    for (int stride : {1, 4, 3})
+      for (bool in_source : {false, true})
+        for (int opacity : {255, 254, 128, 1, 0}) {
+          if (in_source && stride != 4) continue;
+          auto dst = bytes(4 * size_t(n) + 2 * guard), src = bytes(4 * size_t(n) + 2 * guard);
+          auto alpha = bytes(size_t(n) * stride + 2 * guard);
+          const uint8_t* a = in_source ? src.data() + guard + 3 : alpha.data() + guard;
+          const auto dst_before = dst, src_before = src, alpha_before = alpha;
+          blend_forms::normal_run_avx512(dst.data() + guard, src.data() + guard, a, stride, n, opacity);
+          for (int i = 0; i < n; ++i) {
+            const int fa = div255(a[size_t(i) * stride] * opacity);
+            for (int c = 0; c < 4; ++c) {
+              const size_t at = guard + 4 * size_t(i) + c;
+              const int want = c == 3 ? dst_before[at] : simd_formula(dst_before[at], src[at], fa);
+              ASSERT_EQ(dst[at], want) << "n " << n << " stride " << stride << " opacity " << opacity << " pixel " << i;
+            }
+          }
+          for (int g = 0; g < guard; ++g) {
+            ASSERT_EQ(dst[size_t(g)], dst_before[size_t(g)]) << "n " << n;
+            ASSERT_EQ(dst[dst.size() - 1 - size_t(g)], dst_before[dst.size() - 1 - size_t(g)]) << "n " << n;
+          }
+          ASSERT_EQ(src, src_before);
+          ASSERT_EQ(alpha, alpha_before);
+          for (uint8_t b : dst) sum = (sum ^ b) * 1099511628211ull;
+        }
+  EXPECT_EQ(sum, 6371114987350172393ull);
+#else
+  GTEST_SKIP() << "no AVX-512 form in this build";
+#endif
 }
 
 TEST(BlendNormal, SimdLevelParameter) {

@@ -163,17 +163,32 @@ namespace {
 KV_BLEND_FORMS(void, faded_normal_unaligned, KV_FADED_PARAMS, KV_FADED_ARGS, normal_unaligned)
 KV_BLEND_FORMS(void, faded_normal_plain, KV_FADED_PARAMS, KV_FADED_ARGS, normal_plain)
 
+// The SIMD form: in colour pixels on a processor with AVX-512 the loop that
+// spreads the alphas in registers, else the vectorised loop over bytes.
+void faded_normal_simd(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count,
+                       int opacity) {
+#if KV_HAVE_AVX2
+  if constexpr (bpp == 4) {
+    if (kv_cpu_has_avx512()) {
+      blend_forms::normal_run_avx512(dst, src, alpha, alpha_stride, count, opacity);
+      return;
+    }
+  }
+#endif
+  faded_normal_unaligned(dst, src, alpha, alpha_stride, count, opacity);
+}
+
 // The grey edition always runs the plain form, whatever the SIMD level says.
 void faded_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count, int opacity) {
   if (pixel_format::simd_normal && has_sse2() && simd_level > 3)
-    faded_normal_unaligned(dst, src, alpha, alpha_stride, count, opacity);
+    faded_normal_simd(dst, src, alpha, alpha_stride, count, opacity);
   else
     faded_normal_plain(dst, src, alpha, alpha_stride, count, opacity);
 }
 }  // namespace
 
 void blend_normal_unaligned(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
-  faded_normal_unaligned(dst, src, alpha, alpha_stride, count, 255);
+  faded_normal_simd(dst, src, alpha, alpha_stride, count, 255);
 }
 void blend_normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
   faded_normal_plain(dst, src, alpha, alpha_stride, count, 255);

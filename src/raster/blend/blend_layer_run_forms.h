@@ -9,6 +9,12 @@
 namespace paint::blend_forms {
 
 #if KV_HAVE_AVX2
+// The normal run in colour pixels at a layer opacity (0 … 255), sixteen pixels
+// a step with the alphas spread over their colour bytes in registers; reached
+// only after kv_cpu_has_avx512().
+void normal_run_avx512(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count,
+                       int opacity);
+
 // The colour mode's run in colour pixels, painted in the steps that find its
 // values; reached only where blend_mode::colr_has_byte_dot_products().
 void colr_run_fused(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count,
