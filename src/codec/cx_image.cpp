@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "base/files/file_names.h"
 #include "codec/codecs.h"
@@ -97,6 +99,11 @@ bool cx_image::load(const std::string& file_name) {
 
 namespace {
 
+// The stdio buffer of a written image. The encoders hand over a few
+// kilobytes at a time, and stdio's own buffer (one file-system block) turned
+// each into a system call: a large one costs a copy, the calls go.
+constexpr size_t write_buffer_bytes = size_t(1) << 20;
+
 // Runs the encoder into the target's temporary name and renames the finished,
 // synced file over the target, so a failed write never truncates an image
 // that was there; a failure anywhere removes the temporary file.
@@ -104,8 +111,11 @@ template <class Encode>
 int write_file(const std::string& file_name, Encode encode) {
   const std::string path = resolve_path(file_name);
   const std::string temp = temp_file_name(path);
+  // Declared before the file: the buffer outlives its fclose.
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[write_buffer_bytes]);
   file_ptr f(std::fopen(temp.c_str(), "wb"));
   if (!f) return 0;
+  if (buffer) std::setvbuf(f.get(), buffer.get(), _IOFBF, write_buffer_bytes);
   bool ok = encode(f.get());
   if (ok && std::fflush(f.get()) != 0) ok = false;
   if (ok && !sync_file(fileno(f.get()), temp)) ok = false;
