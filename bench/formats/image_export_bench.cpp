@@ -10,21 +10,29 @@
 //           bytes;
 //   write   the encoded bytes written to a new file, not synced; the sync of
 //           that file right after is timed apart (sync_ms, its min and max);
-//   file    our encoder straight into a new file, not synced: the export's
-//           path without the sync;
+//   file    our encoder straight into a new file through a stdio buffer as
+//           large as the export's, not synced: the export's path without
+//           the sync;
 //   vips    libvips saving the same pixels with the same settings into a new
 //           file, not synced (on threads of its own, so in wall time only);
 //   export  the program's export as it stands: encode, write, sync, rename.
+//           Its phases are timed apart through the file-step test hook,
+//           which it asks before the sync and before the rename (the hook
+//           only looks, nothing fails): export_written from the start to
+//           the sync (the encode and the writes), export_synced the sync
+//           and the close, export_renamed the rename.
 // Counters: each side's median wall and thread-CPU milliseconds; x_tj = tj's
-// time over ours (encode), x_vips = vips' over file's, both as the median of
-// the rounds' ratios with quartiles, in wall and CPU time (> 1: ours is
-// faster). The benchmark's own time is the export's. Each peer is timed only
-// when its development package was found at configure time.
+// time over ours (encode), x_tj_export = tj's over the export's up to the
+// sync, x_vips = vips' over file's, each as the median of the rounds' ratios
+// with quartiles, in wall and CPU time (> 1: ours is faster). The benchmark's
+// own time is the export's. Each peer is timed only when its development
+// package was found at configure time.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +50,7 @@
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "picture/pic_compose.h"
+#include "platform/core/test_hooks.h"
 #include "raster/tiles/services.h"
 #include "raster/tiles/tile_view.h"
 #include "support/interleaved_rounds.h"
@@ -150,13 +159,54 @@ c_took write_then_sync(const std::string& file, const uint8_t* bytes, size_t siz
   return write;
 }
 
-// Our encoder into a new file, closed, not synced.
+// Our encoder into a new file, closed, not synced; through a stdio buffer of
+// the export's size (codec/cx_image.cpp).
 bool encode_to_file(const std::string& file, bool jpeg) {
+  static std::vector<char> buffer(size_t(1) << 20);
   std::FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) return false;
+  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
   const bool ok = encode(f, jpeg);
   return std::fclose(f) == 0 && ok;
 }
+
+// The export with its phases: the time stamps of its start, of the sync and
+// rename steps (from the file-step hook) and of its end.
+class c_phased_export {
+public:
+  explicit c_phased_export(std::string file) : file_(std::move(file)) {}
+  bool operator()() {
+    test_hooks().fail_file_step = [this](file_step step, std::string_view) {
+      if (step == file_step::sync) at_sync_ = now();
+      if (step == file_step::rename) at_rename_ = now();
+      return false;
+    };
+    at_sync_ = at_rename_ = {};
+    const stamp start = now();
+    const bool ok = save_picture_image_full(file_, shared().pic.get(), 90) == 1;
+    const stamp end = now();
+    test_hooks().fail_file_step = nullptr;
+    written_ = between(start, at_sync_), synced_ = between(at_sync_, at_rename_), renamed_ = between(at_rename_, end);
+    return ok && at_sync_.wall > 0 && at_rename_.wall > 0;
+  }
+  c_took written() const { return written_; }
+  c_took synced() const { return synced_; }
+  c_took renamed() const { return renamed_; }
+
+private:
+  struct stamp {
+    double wall = 0, cpu = 0;
+  };
+  static stamp now() {
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+            bench::thread_cpu_ms()};
+  }
+  static c_took between(const stamp& a, const stamp& b) { return {b.wall - a.wall, b.cpu - a.cpu}; }
+
+  std::string file_;
+  c_took written_, synced_, renamed_;
+  stamp at_sync_, at_rename_;
+};
 
 #ifdef KV_HAVE_VIPS
 // vips saving the flattened pixels (R, G, B from our B, G, R) on one thread
@@ -232,8 +282,8 @@ void run(benchmark::State& state, const char* ext) {
   // Every file is new: the last round's is removed outside the timing.
   auto removing = [](const std::string& file) { return [&file] { std::remove(file.c_str()); }; };
   bench::prepared file_side{removing(direct), [&] { ok &= encode_to_file(direct, jpeg); }};
-  bench::prepared export_side{removing(exported),
-                              [&] { ok &= save_picture_image_full(exported, f.pic.get(), 90) == 1; }};
+  c_phased_export phased(exported);
+  bench::prepared export_side{removing(exported), [&] { ok &= phased(); }};
   // A side whose peer is missing (or that has no PNG form) runs nothing and
   // has no name, so it is not reported.
   std::string vips_name, tj_name;
@@ -264,10 +314,13 @@ void run(benchmark::State& state, const char* ext) {
     else
       rounds.warm_up(1, encode_side, write_side, file_side, export_side, vips_side, tj_side);
   };
+  // The export's phases beside tj's time of the same round.
+  c_interleaved_rounds phases({"export_written", "export_synced", "export_renamed", ""});
   one_round(false);
   syncs.clear();
   for (auto _ : state) {
     one_round(true);
+    phases.add_round({phased.written(), phased.synced(), phased.renamed(), rounds.last(tj_i)});
     state.SetIterationTime(rounds.last(export_i).wall_ms / 1e3);
   }
   if (!ok) {
@@ -275,6 +328,7 @@ void run(benchmark::State& state, const char* ext) {
     return;
   }
   rounds.report_times(state);
+  phases.report_times(state);
   std::vector<double> sync_ms;
   for (const c_took& t : syncs) sync_ms.push_back(t.wall_ms);
   if (!sync_ms.empty()) {
@@ -289,6 +343,7 @@ void run(benchmark::State& state, const char* ext) {
 #ifdef KV_HAVE_TURBOJPEG
   if (jpeg) {
     rounds.report_ratio(state, "x_tj", tj_i, encode_i);
+    phases.report_ratio(state, "x_tj_export", 3, 0);
     state.counters["tj_bytes"] = double(tj_size);
   }
 #endif
