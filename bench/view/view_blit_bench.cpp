@@ -3,12 +3,16 @@
 // them, on one thread: nearest and bilinear on the level the fast pass picks
 // for the zoom, the 4 × 4 supersampled pass on the 1/4 level with the full
 // image, the 2 × 2 one the fast pass takes with HQ A on (the 1/2 level's walk
-// over the full image), and the copy the view takes at 1.0 and 0°. Beside them pixman composites the same level's pixels (as x8r8g8b8)
-// through the same affine transform in one call, nearest and bilinear.
+// over the full image), and the copy the view takes at 1.0 and 0°. Beside them
+// pixman composites the same level's pixels (as x8r8g8b8) through the same
+// affine transform in one call, nearest and bilinear; and, for the copy, the
+// same rows (as r8g8b8, our byte order) untransformed, which pixman copies.
 //
-// Zooms: 0.33 at 30° (the 1/2 level), 1.0 at 0° and 2.5 at 30° (the full
-// image). Counter: Mpix/s of window pixels. pixman_* run pixman and our blit
-// of the same filter in interleaved rounds and give the ratio (x_pixman).
+// Zooms: 0.33 at 30° (the 1/2 level) and 2.5 at 30° (the full image) for the
+// resampling blits; 1.0 at 0° for the copy, the only blit the view takes
+// there (in the fast pass and the antialiased one alike), so the resampling
+// blits are not timed at it. Counter: Mpix/s of window pixels. pixman_* run
+// pixman and our blit in interleaved rounds and give the ratio (x_pixman).
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -92,6 +96,7 @@ struct zoom {
   double scale, degrees;
 };
 const zoom zooms[] = {{0.33, 30}, {1.0, 0}, {2.5, 30}};
+constexpr int zoom_copy = 1;  // the one the view copies at
 
 // A view without a window on the picture's centre at the zoom.
 std::unique_ptr<PicView> make_view(const zoom& z) {
@@ -242,8 +247,61 @@ void pixman_blit(benchmark::State& state, pixman_filter_t filter, kind k) {
   state.counters["Mpix/s"] = double(win_w) * win_h / 1e3 / rounds.wall(0).median;
 }
 
+// pixman's copy: the level's rows inside the window (the view's copy reads
+// level pixel (floor(o) + 1 + x, …) for window pixel x) as r8g8b8, our three
+// bytes a pixel in our order, top row first, composited with SRC and no
+// transform in one call.
+class c_pixman_copy {
+public:
+  c_pixman_copy() : dst_(size_t(win_w) * 3 * win_h) {
+    picture& pic = the_picture();
+    const c_dib24& level = *pic.full;
+    stride_ = (level.width * 3 + 3) & ~3;
+    src_.resize(size_t(stride_) * level.height);
+    for (int y = 0; y < level.height; ++y)
+      std::memcpy(&src_[size_t(y) * stride_], level.get_ptr(0, y), size_t(level.width) * 3);
+    auto v = make_view(zooms[zoom_copy]);
+    const c_dpoint o = v->view_to_canvas(0, 0);
+    ix_ = int(std::floor(o.x) + 1), iy_ = int(std::floor(o.y) + 1);
+    s_ = pixman_image_create_bits(PIXMAN_r8g8b8, level.width, level.height, reinterpret_cast<uint32_t*>(src_.data()),
+                                  stride_);
+    d_ = pixman_image_create_bits(PIXMAN_r8g8b8, win_w, win_h, reinterpret_cast<uint32_t*>(dst_.data()), win_w * 3);
+  }
+  ~c_pixman_copy() {
+    pixman_image_unref(s_);
+    pixman_image_unref(d_);
+  }
+  c_pixman_copy(const c_pixman_copy&) = delete;
+  c_pixman_copy& operator=(const c_pixman_copy&) = delete;
+  void operator()() {
+    pixman_image_composite32(PIXMAN_OP_SRC, s_, nullptr, d_, ix_, iy_, 0, 0, 0, 0, win_w, win_h);
+    benchmark::DoNotOptimize(dst_.data());
+  }
+
+private:
+  std::vector<uint8_t> src_, dst_;  // new[]'s alignment suits pixman
+  int stride_ = 0, ix_ = 0, iy_ = 0;
+  pixman_image_t *s_ = nullptr, *d_ = nullptr;
+};
+
+void pixman_copy(benchmark::State& state) {
+  c_pixman_copy theirs;
+  const c_our_blit ours(zooms[zoom_copy], copy);
+  bench::c_interleaved_rounds rounds({"pixman", "ours"});
+  rounds.warm_up(2, theirs, ours);
+  for (auto _ : state) {
+    rounds.round(theirs, ours);
+    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
+  }
+  rounds.report_times(state);
+  rounds.report_ratio(state, "x_pixman", 0, 1);
+  state.counters["Mpix/s"] = double(win_w) * win_h / 1e3 / rounds.wall(0).median;
+}
+
+// The zooms the resampling blits run at.
 void zoom_args(benchmark::internal::Benchmark* b) {
-  for (int i = 0; i < 3; ++i) b->Arg(i);
+  for (int i = 0; i < 3; ++i)
+    if (i != zoom_copy) b->Arg(i);
   b->ArgName("zoom")->Unit(benchmark::kMillisecond);
 }
 
@@ -255,7 +313,8 @@ void blt_rot_ss2(benchmark::State& s) { view_blit(s, supersampled_2); }
 void pixman_nearest(benchmark::State& s) { pixman_blit(s, PIXMAN_FILTER_NEAREST, nearest); }
 void pixman_bilinear(benchmark::State& s) { pixman_blit(s, PIXMAN_FILTER_BILINEAR, bilinear); }
 
-BENCHMARK(blt_copy_1to1)->Arg(1)->ArgName("zoom")->Unit(benchmark::kMillisecond);
+BENCHMARK(blt_copy_1to1)->Arg(zoom_copy)->ArgName("zoom")->Unit(benchmark::kMillisecond);
+BENCHMARK(pixman_copy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 BENCHMARK(blt_rot_nearest)->Apply(zoom_args);
 BENCHMARK(pixman_nearest)->Apply(zoom_args)->UseManualTime()->Iterations(60);
 BENCHMARK(blt_rot_bilinear)->Apply(zoom_args);
