@@ -397,6 +397,7 @@ void blit_forms::inside_pixels::scalar(uint8_t* o, int count, const int32_t* xs,
 
 int blit_forms::inside_pixels::wide(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const {
 #ifdef KV_HAVE_AVX2
+  if (blit_forms::avx512_form_runs()) return blit_forms::wide_avx512(*this, o, count, xs, ys);
   if (kv_cpu_has_avx2()) return wide_avx2(*this, o, count, xs, ys);
 #endif
   (void)o, (void)count, (void)xs, (void)ys;
@@ -438,17 +439,32 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
         }
     }
     uint8_t* row_out = out.buffer->get_ptr(c.x0, y);
-    // Output columns [xa, xb): every sub-sample inside the level, no position
-    // of the row wrapping.
+    // Output columns [xa, xb): every sub-sample inside the level and off its
+    // last inside column (inside_pixels' promise), no position of the row
+    // wrapping.
     int xa = 0, xb = w_out;
-    for (int r = 0; r < n && xa < xb; ++r) {
+    // Output columns before out_left and from out_right on: every sub-sample
+    // outside the level, so the pixel is the outside colour (n² of it summed
+    // and shifted back) and untinted.
+    int out_left = 0, out_right = w_out;
+    bool runs = true;
+    int lo = n * w_out, hi = 0;  // the sub-sample columns inside in some sub-row
+    for (int r = 0; r < n && runs; ++r) {
       int first, last;
-      if (!inside_run(row_x[r], row_y[r], walk.dxx, walk.dxy, n * w_out, level.width, level.height, first, last)) {
-        xa = xb = 0;
-        break;
+      runs = inside_run(row_x[r], row_y[r], walk.dxx, walk.dxy, n * w_out, level.width, level.height, first, last);
+      if (runs && first < last) lo = std::min(lo, first), hi = std::max(hi, last);
+      if (runs && xa < xb) {
+        runs = inside_run(row_x[r], row_y[r], walk.dxx, walk.dxy, n * w_out, level.width - 1, level.height, first,
+                          last);
+        xa = std::max(xa, (first + n - 1) / n);
+        xb = std::min(xb, last / n);
       }
-      xa = std::max(xa, (first + n - 1) / n);
-      xb = std::min(xb, last / n);
+    }
+    if (runs) {
+      out_left = lo >= hi ? w_out : lo / n;
+      out_right = lo >= hi ? 0 : (hi + n - 1) / n;
+    } else {
+      xa = xb = 0;
     }
     xb = std::max(xa, xb);
 
@@ -479,7 +495,7 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
       put(o, v);
       if (tint.mask && last_inside) tint_weighted(o, tint, last_x >> 16, last_y >> 16, w);
     };
-    for (int x = 0; x < xa; ++x) checked(x);
+    for (int x = 0; x < xa; ++x) x < out_left ? put_outside(row_out + 3 * x, out) : checked(x);
     if (xb > xa) {
       int32_t xs[8], ys[8];
       for (int r = 0; r < n; ++r)
@@ -498,7 +514,7 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
           tint_weighted(row_out + 3 * x, tint, lx >> 16, ly >> 16, w);
         }
     }
-    for (int x = xb; x < w_out; ++x) checked(x);
+    for (int x = xb; x < w_out; ++x) x >= out_right ? put_outside(row_out + 3 * x, out) : checked(x);
   }
 }
 

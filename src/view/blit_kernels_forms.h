@@ -32,8 +32,9 @@ struct rows_of {
 };
 
 // The sub-sample sums of output pixels whose sub-samples all lie inside the
-// level, so nothing is tested: count pixels from o, sub-row r of the first
-// starting at (xs[r], ys[r]); the positions do not wrap.
+// level and at least two pixels from its right edge, so nothing is tested:
+// count pixels from o, sub-row r of the first starting at (xs[r], ys[r]); the
+// positions do not wrap.
 struct inside_pixels {
   const rows_of& src;
   const int32_t* weights;
@@ -47,8 +48,13 @@ struct inside_pixels {
 };
 
 #ifdef KV_HAVE_AVX2
-// inside_pixels::wide with AVX2.
+// inside_pixels::wide with AVX2, and with AVX-512 (which reads two bytes past
+// a sample's right neighbour: the pixels given keep their samples at least
+// two pixels from the level's right edge).
 int wide_avx2(const inside_pixels& k, uint8_t* o, int count, const int32_t* xs, const int32_t* ys);
+int wide_avx512(const inside_pixels& k, uint8_t* o, int count, const int32_t* xs, const int32_t* ys);
+// The processor runs wide_avx512 (AVX-512 F, BW, VL with the byte permutes).
+bool avx512_form_runs();
 #endif
 
 }  // namespace paint::blit_forms

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "raster/pixel_format.h"
+#include "base/cpu_targets.h"
 #include "view/blit_kernels.h"
+#include "view/blit_kernels_forms.h"
 #include "view/pic_view.h"
 
 namespace paint {
@@ -255,6 +257,81 @@ TEST(BlitKernelForms, FasterFormsWriteThePlainFormsBytes) {
     }
   }
   EXPECT_EQ(sum_fast, sum_plain);
+}
+
+// Each vector form of the supersampled inner pixels (every one this
+// processor runs, whichever the kernel picks) sums exactly what the scalar
+// form sums: seeded levels up to a few hundred pixels wide (so gathers reach
+// far rows), 2, 4 and 8 sub-samples a side, walks at any angle and scale, each row as many pixels as stay inside
+// the level and two pixels from its right edge. The pixels a form leaves to
+// the scalar one are compared too, and the checksums of all outputs must agree.
+TEST(BlitKernelForms, VectorSupersamplingSumsAsTheScalarForm) {
+  std::mt19937 rng(7719);
+  auto pick = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  struct form {
+    const char* name;
+    bool runs;
+    int (*wide)(const blit_forms::inside_pixels&, uint8_t*, int, const int32_t*, const int32_t*);
+  };
+  const form forms[] = {
+#ifdef KV_HAVE_AVX2
+      {"avx2", kv_cpu_has_avx2(), blit_forms::wide_avx2},
+      {"avx512", blit_forms::avx512_form_runs(), blit_forms::wide_avx512},
+#endif
+      {"none", false, nullptr},
+  };
+  auto fold = [](uint64_t& h, const std::vector<uint8_t>& v) {
+    for (uint8_t b : v) h = (h ^ b) * 1099511628211ull;
+  };
+  for (const form& f : forms) {
+    if (!f.runs) continue;
+    SCOPED_TRACE(f.name);
+    uint64_t sum_scalar = 1469598103934665603ull, sum_wide = sum_scalar;
+    int widened = 0;
+    for (int round = 0; round < 1500; ++round) {
+      c_dib24 level;
+      const int lw = pick(4, 400), lh = pick(2, 60);
+      ASSERT_TRUE(level.create(lw, lh));
+      for (int y = 0; y < lh; ++y)
+        for (int x = 0; x < lw * 3; ++x) level.get_ptr(0, y)[x] = uint8_t(rng());
+      int32_t table[256];
+      make_magnify_table(std::ldexp(1.0, pick(-4, 4)), table);
+      const int s = pick(1, 3), n = 1 << s;
+      const blit_walk w = blit_steps(std::uniform_real_distribution<double>(0, 7)(rng),
+                                     std::ldexp(1.0, pick(-4, 1)) * (1 + (rng() % 100) / 100.0), 1.0, rng() & 1,
+                                     rng() & 1);
+      int32_t xs[8], ys[8];
+      const int32_t x0 = pick(0, (lw - 2) << 16), y0 = pick(0, (lh - 1) << 16);
+      for (int r = 0; r < n; ++r) xs[r] = x0 + r * w.dyx, ys[r] = y0 + r * w.dyy;
+      // Pixels from the first while every sub-sample is inside [0, lw − 2) × [0, lh − 1).
+      auto ok = [&](int64_t x, int64_t y) { return x >= 0 && y >= 0 && (x >> 16) < lw - 2 && (y >> 16) < lh - 1; };
+      int count = 0;
+      for (bool inside = true; inside && count < 200; count += inside)
+        for (int r = 0; r < n && inside; ++r)
+          for (int q = 0; q < n && inside; ++q) {
+            const int64_t k = int64_t(n) * count + q;
+            inside = ok(xs[r] + k * w.dxx, ys[r] + k * w.dxy);
+          }
+      if (count == 0) continue;
+      const blit_forms::rows_of src(level);
+      const blit_forms::inside_pixels inner{src, table, n, s, w.dxx, w.dxy};
+      std::vector<uint8_t> scalar(size_t(count) * 3 + 3, 0xA5), wide = scalar;
+      inner.scalar(scalar.data(), count, xs, ys);
+      const int done = f.wide(inner, wide.data(), count, xs, ys);
+      ASSERT_GE(done, 0);
+      ASSERT_LE(done, count);
+      widened += done;
+      int32_t rest_x[8], rest_y[8];
+      for (int r = 0; r < n; ++r)
+        rest_x[r] = int32_t(xs[r] + int64_t(n) * done * w.dxx), rest_y[r] = int32_t(ys[r] + int64_t(n) * done * w.dxy);
+      inner.scalar(wide.data() + 3 * done, count - done, rest_x, rest_y);
+      fold(sum_scalar, scalar);
+      fold(sum_wide, wide);
+      ASSERT_EQ(wide, scalar) << "round " << round << ", " << count << " pixels, " << n << " × " << n;
+    }
+    EXPECT_GT(widened, 10000);  // the vector form did most of the work
+    EXPECT_EQ(sum_wide, sum_scalar);
+  }
 }
 
 }  // namespace
