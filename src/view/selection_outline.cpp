@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "base/math/truncate.h"
 #include "raster/bitmap/bitmap.h"
@@ -37,7 +38,17 @@ bool uniform_under(const c_bitmap<unsigned char>& grid, uint32_t iw, uint32_t ih
   const int64_t j0 = y_lo >> 16, j1 = y_hi >> 16, i0 = x_lo >> 16, i1 = x_hi >> 16;
   bool below = j0 < 0 || i0 < 0 || j1 >= int64_t(ih) || i1 >= int64_t(iw);
   bool above = false;
-  for (int64_t j = std::max<int64_t>(j0, 0); j <= std::min<int64_t>(j1, int64_t(ih) - 1); ++j) {
+  // Each grid row's columns to read, first for every row: the rows lie a
+  // grid row apart in memory and the processor fetches them one by one
+  // unless asked ahead, so each row's lines are asked for a few rows before
+  // they are read.
+  const int64_t ja = std::max<int64_t>(j0, 0), jb = std::min<int64_t>(j1, int64_t(ih) - 1);
+  if (ja > jb) return true;
+  struct span {
+    int64_t from, to;  // from > to: nothing to read
+  };
+  std::vector<span> spans(size_t(jb - ja + 1));
+  for (int64_t j = ja; j <= jb; ++j) {
     // The parallelogram's extent over the row's band of positions
     // [j, j + 1) · 65536: its corners within the band and its edges' crossings
     // of the band's two lines; a pixel of margin on each side for rounding.
@@ -53,14 +64,29 @@ bool uniform_under(const c_bitmap<unsigned char>& grid, uint32_t iw, uint32_t ih
           lo = std::min(lo, x), hi = std::max(hi, x);
         }
     }
+    span& sp = spans[size_t(j - ja)];
+    sp = {1, 0};
     if (lo > hi) continue;
     const int64_t a = int64_t(std::floor(lo / 65536.0)) - 1, b = int64_t(std::floor(hi / 65536.0)) + 1;
     if (a < 0 || b >= int64_t(iw)) below = true;
-    const int64_t from = std::max<int64_t>(a, 0), to = std::min<int64_t>(b, int64_t(iw) - 1);
-    if (from > to) continue;
+    sp = {std::max<int64_t>(a, 0), std::min<int64_t>(b, int64_t(iw) - 1)};
+  }
+  constexpr int64_t ahead = 6;  // rows
+  auto ask = [&](int64_t j) {
+    const span& sp = spans[size_t(j - ja)];
+    if (sp.from > sp.to) return;
+    const uint8_t* p = grid.data + j * int64_t(grid.row_bytes);
+    for (int64_t i = sp.from; i <= sp.to; i += 64) __builtin_prefetch(p + i);
+    __builtin_prefetch(p + sp.to);
+  };
+  for (int64_t j = ja; j < std::min(ja + ahead, jb + 1); ++j) ask(j);
+  for (int64_t j = ja; j <= jb; ++j) {
+    if (j + ahead <= jb) ask(j + ahead);
+    const span& sp = spans[size_t(j - ja)];
+    if (sp.from > sp.to) continue;
     const uint8_t* p = grid.data + j * int64_t(grid.row_bytes);
     uint8_t least = 255, most = 0;
-    for (int64_t i = from; i <= to; ++i) least = std::min(least, p[i]), most = std::max(most, p[i]);
+    for (int64_t i = sp.from; i <= sp.to; ++i) least = std::min(least, p[i]), most = std::max(most, p[i]);
     below |= least < 64, above |= most >= 64;
     if (below && above) return false;
   }
