@@ -31,7 +31,7 @@ inline constexpr int base = 0x8000;
 // The id such an outside number names; nothing when number + base is no int.
 constexpr std::optional<int> id_from_outside(long long number) {
   if (number > INT_MAX - base || number < INT_MIN - (long long)base) return std::nullopt;
-  return int(number) + base;
+  return int(number + base);  // in long long: the number itself need not be an int
 }
 
 inline constexpr int group_file = 0x8200;
