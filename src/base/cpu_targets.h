@@ -29,6 +29,10 @@
 #define KV_AVX512_BEGIN \
   _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vl,bmi2\"))), apply_to = function)")
 #define KV_AVX512_END _Pragma("clang attribute pop")
+#define KV_AVX512_VBMI_BEGIN                                                                             \
+  _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vl,avx512vbmi,bmi2\"))), " \
+          "apply_to = function)")
+#define KV_AVX512_VBMI_END _Pragma("clang attribute pop")
 #else
 #define KV_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
 #define KV_AVX2_END _Pragma("GCC pop_options")
@@ -36,6 +40,9 @@
 #define KV_AVX2_FMA_END _Pragma("GCC pop_options")
 #define KV_AVX512_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vl,bmi2\")")
 #define KV_AVX512_END _Pragma("GCC pop_options")
+#define KV_AVX512_VBMI_BEGIN \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vl,avx512vbmi,bmi2\")")
+#define KV_AVX512_VBMI_END _Pragma("GCC pop_options")
 #endif
 
 // The processor runs the AVX2 sections (asked once).

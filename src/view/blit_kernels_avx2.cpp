@@ -61,15 +61,7 @@ int wide_avx2(const inside_pixels& k, uint8_t* o, int count, const int32_t* xs, 
     }
     alignas(32) int32_t lanes[3][8];
     for (int ch = 0; ch < channels; ++ch) _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[ch]), sum[ch]);
-    for (int p = 0; p < per; ++p) {
-      int v[3];
-      for (int ch = 0; ch < channels; ++ch) {
-        int t = 0;
-        for (int q = 0; q < k.n; ++q) t += lanes[ch][p * k.n + q];
-        v[ch] = t >> (2 * k.s);
-      }
-      put(o + 3 * p, v);
-    }
+    put_lane_sums(o, lanes, per, k.n, k.s);
   }
   return groups * per;
 }

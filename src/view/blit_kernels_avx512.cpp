@@ -36,13 +36,7 @@ bool avx512_form_runs() {
 // value, which its flow analysis takes for an uninitialised one.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2"))), \
-                             apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")
-#endif
+KV_AVX512_VBMI_BEGIN
 
 namespace {
 
@@ -135,24 +129,12 @@ int wide_avx512(const inside_pixels& k, uint8_t* o, int count, const int32_t* xs
     }
     alignas(64) int32_t lanes[3][16];
     for (int ch = 0; ch < channels; ++ch) _mm512_store_si512(lanes[ch], sum[ch]);
-    for (int p = 0; p < per; ++p) {
-      int v[3];
-      for (int ch = 0; ch < channels; ++ch) {
-        int t = 0;
-        for (int q = 0; q < k.n; ++q) t += lanes[ch][p * k.n + q];
-        v[ch] = t >> (2 * k.s);
-      }
-      put(o + 3 * p, v);
-    }
+    put_lane_sums(o, lanes, per, k.n, k.s);
   }
   return groups * per;
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KV_AVX512_VBMI_END
 #pragma GCC diagnostic pop
 #endif
 

@@ -1,5 +1,5 @@
 // Internal to the blit kernels (blit_kernels.h): what blit_kernels.cpp and its
-// AVX2 form in blit_kernels_avx2.cpp share.
+// AVX2 and AVX-512 forms (blit_kernels_avx2.cpp, blit_kernels_avx512.cpp) share.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,22 @@ inline void put(uint8_t* o, const int* v) {
   o[0] = uint8_t(v[0]);
   o[1] = uint8_t(v[channels == 3 ? 1 : 0]);
   o[2] = uint8_t(v[channels == 3 ? 2 : 0]);
+}
+
+// Output pixels from the vector forms' lanes: pixel p of a group has its n
+// sub-rows' sums in lanes p n … p n + n − 1, and its value is their total over
+// the n × n = 2^(2 s) sub-samples.
+template <int Lanes>
+inline void put_lane_sums(uint8_t* o, const int32_t (&lanes)[3][Lanes], int per, int n, int s) {
+  for (int p = 0; p < per; ++p) {
+    int v[3];
+    for (int ch = 0; ch < channels; ++ch) {
+      int t = 0;
+      for (int q = 0; q < n; ++q) t += lanes[ch][p * n + q];
+      v[ch] = t >> (2 * s);
+    }
+    put(o + 3 * p, v);
+  }
 }
 
 // Rows of a DIB by index from the top, without the multiplication per pixel.

@@ -61,7 +61,7 @@ const std::vector<c_brush_param_info_s>& brush_string_param_infos() {
   static const std::vector<c_brush_param_info_s> infos = [] {
     std::vector<c_brush_param_info_s> v;
 #define KV_BP(id, name, kind, ...) \
-  if (brush_kind_##kind == brush_kind_text) v.push_back({id});
+  if (int(brush_kind_##kind) == int(brush_kind_text)) v.push_back({id});
 #include "brush/record/brush_params.inc"
     return v;
   }();
