@@ -26,6 +26,23 @@ namespace {
 
 Pic* as_pic(CPicture* p) { return dynamic_cast<Pic*>(p); }
 
+// A replay paints a stored stroke as the brush that drew it, whatever tool
+// the last press took: the kernel choice reads tool_id, and a Shift press on
+// a vector layer leaves the eraser there, which would paint the stroke as
+// nothing. The press's tool is back when the replay ends (a replay can run
+// within a press, the anchor drags repaint their stroke).
+class replay_as_brush {
+public:
+  explicit replay_as_brush(int16_t& tool_id) : tool_id_(tool_id), saved_(tool_id) { tool_id = 2; }
+  ~replay_as_brush() { tool_id_ = saved_; }
+  replay_as_brush(const replay_as_brush&) = delete;
+  replay_as_brush& operator=(const replay_as_brush&) = delete;
+
+private:
+  int16_t& tool_id_;
+  int16_t saved_;
+};
+
 }  // namespace
 
 c_paper* BrushEngine::paper() { return picture_ ? picture_->get_paper() : nullptr; }
@@ -319,6 +336,7 @@ void BrushEngine::replay_vec_stroke(CPicture* picture, void* object, c_pen_point
   Pic* p = as_pic(picture);
   if (!p || !stroke) return;
   const int n = stroke->points.size();
+  replay_as_brush as_brush(tool_id);
   p->set_command(36001, nullptr);
   begin_paint(picture, object, 2);
   if (stroke->brush) stroke_brush = checked_brush(stroke->brush);
@@ -350,6 +368,7 @@ c_vec_object* BrushEngine::replay_vec_stroke2(CPicture* picture, void* object, c
   };
   set_select_color(stroke_record_colour(*stroke));
   if (brushes && stroke->brush) brushes->set_current_brush(stroke->brush, false);
+  replay_as_brush as_brush(tool_id);
   stroke_finishing_ = false;
   picture_ = picture;
   try {

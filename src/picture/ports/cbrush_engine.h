@@ -16,6 +16,7 @@ class c_vec_object;
 class CBrushEngine {
 public:
   virtual ~CBrushEngine() = default;
+  // Both replays paint with the brush, whatever tool the last press took.
   // Paints the stroke's samples again in one paint operation.
   virtual void replay_vec_stroke(CPicture* picture, void* object, c_pen_points* stroke) = 0;
   // Paints the stroke's path with its own colour and brush; returns the new

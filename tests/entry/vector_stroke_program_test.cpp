@@ -1,0 +1,157 @@
+// The running program with a stroke on a vector layer: Shift held through a
+// drag across it takes the eraser on a vector layer (of the layer from the
+// layer menu) and the stroke move on the provisional one; whatever it did, T
+// restyles the stroke and Ctrl+Z takes each step back with the stroke showing.
+// Built for both pixel formats: the grey build runs it as the grey edition.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include <functional>
+#include <string>
+
+#include "../platform/gui/gui_test_util.h"
+#include "../support/program_run.h"
+#include "../support/test_util.h"
+#include "app/app_access.h"
+#include "app/paint_app.h"
+#include "base/ids/cmd_ids.h"
+#include "commands/execute_command.h"
+#include "entry/program.h"
+#include "picture/layer.h"
+#include "picture/layer_image.h"
+#include "picture/pic.h"
+#include "picture/vec_object.h"
+#include "picture/vector/pen_points.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/window.h"
+#include "tools/tool_data.h"
+#include "tools/tool_ids.h"
+
+namespace {
+
+using namespace paint;
+using kvtest::pump;
+
+class VectorStrokeProgramTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test_hooks().program_folder = dir.path();
+    // "Save the changes?" at the end: no.
+    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
+  }
+  void run(std::function<void()> scenario) {
+    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), std::move(scenario)), 0);
+  }
+
+  scoped_test_hooks hooks;
+  kvtest::temp_dir dir;
+};
+
+void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held,
+           Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  kvtest::mouse(kvtest::active_canvas_handle(), type, x, y, button, held, mods);
+  pump();
+}
+
+// A key event to the window that has the keyboard, as the window system
+// sends it.
+void key(QEvent::Type type, int qt_key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+  HWND to = GetFocus() ? GetFocus() : kvtest::active_canvas_handle();
+  kvtest::key(to, type, qt_key, mods, text);
+  pump();
+}
+
+void tap(int qt_key, const QString& text) {
+  key(QEvent::KeyPress, qt_key, Qt::NoModifier, text);
+  key(QEvent::KeyRelease, qt_key, Qt::NoModifier, text);
+}
+
+void ctrl_tap(int qt_key, char letter) {
+  const QString text(QChar(letter - 'a' + 1));
+  key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  key(QEvent::KeyPress, qt_key, Qt::ControlModifier, text);
+  key(QEvent::KeyRelease, qt_key, Qt::ControlModifier, text);
+  key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+}
+
+// What the layer shows of a stroke: the alpha summed over its object.
+long shown(const Pic* pic, const c_pen_points* stroke) {
+  if (!stroke->object) return 0;
+  long sum = 0;
+  for (int y = 0; y < pic->height; ++y)
+    for (int x = 0; x < pic->width; ++x) {
+      unsigned char p[4];
+      vec_object_pixel(p, *stroke->object, x, y);
+      sum += p[3];
+    }
+  return sum;
+}
+
+struct layer_case {
+  const char* name;
+  int command;
+  bool restyle;  // T reaches the vector keys only on a layer from the layer menu
+};
+
+TEST_F(VectorStrokeProgramTest, AShiftDragThenTKeepTheStrokeAndUndoTakesEachStepBack) {
+  const layer_case cases[] = {
+      {"vector layer", cmd::layer_new_vector, true},
+      {"provisional vector layer", cmd::layer_new_vector_provisional, false},
+  };
+  for (const layer_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run([&c] {
+      execute_command(cmd::file_new_with_last_size);
+      execute_command(c.command);
+      execute_command(cmd::tool_brush);
+      Pic* pic = get_active_pic();
+      ASSERT_NE(pic, nullptr);
+      Layer* layer = pic->get_current_layer();
+      ASSERT_TRUE(layer && layer->vector_layer);
+
+      mouse(QEvent::MouseButtonPress, 40, 80, Qt::LeftButton, Qt::LeftButton);
+      for (int x = 60; x <= 200; x += 20) mouse(QEvent::MouseMove, x, 80, Qt::NoButton, Qt::LeftButton);
+      mouse(QEvent::MouseButtonRelease, 200, 80, Qt::LeftButton, Qt::NoButton);
+      ASSERT_EQ(layer->pen_strokes.size(), 1);
+      c_pen_points* stroke = layer->pen_strokes[0];
+      const long painted = shown(pic, stroke);
+      ASSERT_GT(painted, 0);
+      const int undo_before = pic->undo_stack.size();
+
+      // Shift held through a drag that crosses the stroke.
+      key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+      mouse(QEvent::MouseButtonPress, 120, 50, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+      for (int y = 60; y <= 110; y += 10)
+        mouse(QEvent::MouseMove, 120, y, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+      mouse(QEvent::MouseButtonRelease, 120, 110, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+      key(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+      EXPECT_EQ(get_current_tool_id(), tool_brush);
+      ASSERT_TRUE(layer_has_pen_points(layer, stroke));
+      EXPECT_GT(shown(pic, stroke), painted / 2) << "after the Shift drag";
+      int steps = pic->undo_stack.size() - undo_before;
+
+      if (c.restyle) {
+        mouse(QEvent::MouseMove, 120, 82, Qt::NoButton, Qt::NoButton);
+        tap(Qt::Key_T, "t");
+        ASSERT_NE(stroke->path, nullptr) << "restyled from its path";
+        EXPECT_GT(shown(pic, stroke), painted / 2) << "after T";
+        EXPECT_EQ(pic->undo_stack.size(), undo_before + steps + 1) << "T is one step";
+        ++steps;
+      }
+
+      for (int k = 0; k < steps; ++k) {
+        SCOPED_TRACE("undo " + std::to_string(k + 1));
+        const int records = pic->undo_stack.size();
+        ctrl_tap(Qt::Key_Z, 'z');
+        ASSERT_EQ(pic->undo_stack.size(), records - 1);
+        ASSERT_TRUE(layer_has_pen_points(layer, stroke));
+        EXPECT_GT(shown(pic, stroke), painted / 2);
+      }
+      EXPECT_EQ(pic->undo_stack.size(), undo_before);
+    });
+  }
+}
+
+}  // namespace
