@@ -496,9 +496,9 @@ public:
   // unmarked and focused. Nothing for null.
   void toggle_tool_form(TToolForm* form);
   void toggle_all_tool_forms();
-  // Layout slots 1..6: the windows' placements and panel sets, the tool box
-  // and the main windows, in "config/layoutN.cfg". A slot's file is read once
-  // per run; later loads use what was read (or saved) then.
+  // Layout slots 1..6: the windows' placements and panel sets, the tool box,
+  // the main windows and the key window, in "config/layoutN.cfg". A slot's
+  // file is read once per run; later loads use what was read (or saved) then.
   void save_layout(int slot);
   void load_layout(int slot);
   // The custom panel dialog's result: the slot named "customN" gets a new

@@ -1,7 +1,7 @@
 // The running program's menus and commands as a user reaches them: kv7's own
 // start-up with its real objects, in a fresh program folder each run. The
-// script menu runs a menu script, the tool box widens, the current path is
-// stroked onto the layer, a vector-layer file loads into a new vector layer,
+// script menu runs a menu script, the tool box widens, a layout slot keeps
+// the key window, the current path is stroked onto the layer, a vector-layer file loads into a new vector layer,
 // the undo limit is kept across starts, and a picture a script turned the
 // save question off for closes without it.
 #include <gtest/gtest.h>
@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../support/program_run.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
+#include "app/keys/key_form.h"
 #include "entry/program.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
@@ -122,6 +124,39 @@ TEST_F(ProgramCommandsTest, TheToolBoxWidthItemsWidenAndNarrowTheToolBox) {
     execute_command(0x9027);
     execute_command(0x9027);
     EXPECT_EQ(box->Width(), width - 1);
+  });
+}
+
+// A layout slot keeps the key window's place, size and whether it shows,
+// within the run (the slot's store) and into the next (the slot's file).
+TEST_F(ProgramCommandsTest, ALayoutSlotKeepsTheKeyWindow) {
+  auto bounds = [](TForm* f) { return std::vector<int>{f->Left(), f->Top(), f->Width(), f->Height()}; };
+  const std::vector<int> saved{140, 120, 320, 160};
+  run([&] {
+    TKeyForm* keys = get_key_form();
+    ASSERT_NE(keys, nullptr);
+    keys->SetBounds(saved[0], saved[1], saved[2], saved[3]);
+    show_key_form();
+    execute_command(0x8D32);  // save layout 2
+    keys->SetBounds(300, 260, 280, 130);
+    keys->Hide();
+    execute_command(0x8D42);  // load layout 2
+    EXPECT_EQ(bounds(keys), saved);
+    EXPECT_TRUE(keys->Visible());
+    // Elsewhere and hidden at exit: the next start begins there.
+    keys->SetBounds(300, 260, 280, 130);
+    keys->Hide();
+  });
+  const std::string slot = kvtest::read_file(dir.file("config/layout2.cfg"));
+  EXPECT_NE(slot.find("key2_form.form_left=140\r\n"), std::string::npos);
+  EXPECT_NE(slot.find("key2_form.visible=1\r\n"), std::string::npos);
+  run([&] {
+    TKeyForm* keys = get_key_form();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_FALSE(keys->Visible());
+    execute_command(0x8D42);
+    EXPECT_EQ(bounds(keys), saved);
+    EXPECT_TRUE(keys->Visible());
   });
 }
 

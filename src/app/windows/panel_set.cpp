@@ -2,6 +2,7 @@
 // hidden and freed, the custom panel sets and the six layout slots.
 #include <algorithm>
 
+#include "app/keys/key_form.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
@@ -230,6 +231,7 @@ void c_paint_app::save_layout(int slot) {
   for (TToolForm* f : tool_forms) f->SaveConfig(store.get());
   if (tool_box_form) tool_box_form->SaveConfig(store.get());
   if (c_ui_mgr* ui = get_ui_mgr()) ui->save_config(store.get());
+  if (key_form) save_key_form_placement(key_form, *store);
   ForceDirectories(get_kv_dir() + "/config");
   store->save_text(layout_path(slot));
 }
@@ -261,6 +263,7 @@ void c_paint_app::load_layout(int slot) {
   }
   if (tool_box_form) tool_box_form->LoadConfig(store.get());
   if (c_ui_mgr* ui = get_ui_mgr()) ui->load_config(store.get());
+  if (key_form) load_key_form_placement(key_form, *store);
 }
 
 // --- folding ------------------------------------------------------------------------
