@@ -1,9 +1,10 @@
 // The running program's menus and commands as a user reaches them: kv7's own
 // start-up with its real objects, in a fresh program folder each run. The
-// script menu runs a menu script, the tool box widens, a layout slot keeps
-// the key window, the current path is stroked onto the layer, a vector-layer file loads into a new vector layer,
-// the undo limit is kept across starts, and a picture a script turned the
-// save question off for closes without it.
+// script menu runs a menu script, the tool box widens and keeps its width
+// from start to start, a layout slot keeps the key window, the current path
+// is stroked onto the layer, a vector-layer file loads into a new vector
+// layer, the undo limit is kept across starts, and a picture a script turned
+// the save question off for closes without it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,6 +126,24 @@ TEST_F(ProgramCommandsTest, TheToolBoxWidthItemsWidenAndNarrowTheToolBox) {
     execute_command(0x9027);
     EXPECT_EQ(box->Width(), width - 1);
   });
+}
+
+// The tool box keeps its width: one the layout stores, and one the width
+// items made, which the exit stores, are the next start's.
+TEST_F(ProgramCommandsTest, TheToolBoxKeepsItsStoredWidthFromStartToStart) {
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/layout.cfg"), "tool_box_form.form_width=90\r\n");
+  run([] {
+    TToolBoxForm* box = get_app()->tool_box_form;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Width(), 90);
+    execute_command(0x9026);
+    execute_command(0x9026);
+    EXPECT_EQ(box->Width(), 92);
+  });
+  EXPECT_NE(kvtest::read_file(dir.file("config/layout.cfg")).find("tool_box_form.form_width=92\r\n"),
+            std::string::npos);
+  run([] { EXPECT_EQ(get_app()->tool_box_form->Width(), 92); });
 }
 
 // A layout slot keeps the key window's place, size and whether it shows,

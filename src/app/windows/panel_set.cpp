@@ -72,7 +72,6 @@ void c_app0::restore_panel_forms(c_config_file* store) {
 void c_app0::create_panel_forms() {
   tool_box_form = new TToolBoxForm(nullptr);
   tool_box_form->Show();
-  tool_box_form->FitClient();
   c_config_file* layout = get_layout_config_file();
   restore_panel_forms(layout);
   brush_set_form = create_brush_set_form();

@@ -59,10 +59,6 @@ public:
   void SaveConfig(c_config_file* store);
   void LoadConfig(c_config_file* store);
 
-  // Sizes the client area to the buttons and the colour box; again once the
-  // window shows, when its frame is known.
-  void FitClient();
-
   // The button of a tool, or null.
   TSpeedButton* ToolButton(int tool_id) const;
 
@@ -70,7 +66,12 @@ protected:
   void Dispatch(TMessage& m) override;
 
 private:
+  // Arranges the buttons for the icon size and arrangement and sizes the
+  // client area to them and the colour box.
   void BuildIcons(int side);
+  // The client area sized to the buttons and the colour box. Only a rebuild
+  // of the icons does it: the width read from the layout stays otherwise.
+  void FitClient();
   // The box s x s where it stands, its slots arranged for that size.
   void SetColorBoxSize(int size);
   void Panel1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
