@@ -298,16 +298,23 @@ void c_fill_path_data::begin_point() {
 }
 
 // A run's cells must stay together, so the run being written moves to the
-// start of the next chunk with the cells it has so far; that chunk is as
-// large as all before it, so they fit.
+// start of a later chunk with the cells it has so far, and that chunk must
+// also hold the cell being begun. The next chunk is as large as all before
+// it, which is room enough but for chunk 1: it is only as large as chunk 0,
+// and a run that began at place 0 and filled chunk 0 (an edge along a row
+// over 1024 pixels) would fill it to the end; such a run goes to chunk 2.
+// A chunk passed over is made when a later store first needs it.
 void c_fill_path_data::new_cell_chunk() {
-  const size_t k = next_cell_ ? cell_chunk_ + 1 : 0;
+  c_fill_path_points& run = *open_run_;
+  auto chunk_size = [](size_t k) { return k ? size_t(512) << k : size_t(1024); };
+  size_t k = next_cell_ ? cell_chunk_ + 1 : 0;
+  while (chunk_size(k) <= run.cell_count) ++k;
   // Places must fit 32 bits: chunk k ends at place 1024·2^k.
   if (k > 22) throw kv_bad_alloc();
-  const size_t size = k ? size_t(512) << k : 1024;
-  if (k == cell_chunks_.size()) cell_chunks_.push_back(new_block<c_fill_path_point>(size));
+  const size_t size = chunk_size(k);
+  if (k >= cell_chunks_.size()) cell_chunks_.resize(k + 1);
+  if (!cell_chunks_[k]) cell_chunks_[k] = new_block<c_fill_path_point>(size);
   c_fill_path_point* chunk = cell_chunks_[k].get();
-  c_fill_path_points& run = *open_run_;
   const c_fill_path_point* old = run.cell_count ? cell_at(run.first_cell) : nullptr;
   std::copy(old, old + run.cell_count, chunk);
   run.first_cell = uint32_t(k ? uint64_t(512) << k : 0);

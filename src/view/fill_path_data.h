@@ -250,7 +250,8 @@ private:
   // Cell store: the runs' cells in the order they were made, in chunks that
   // double in size, so that a place's chunk is its bit length: chunk 0 holds
   // places 0 … 1023, chunk k ≥ 1 places 1024·2^(k−1) … 1024·2^k − 1.
-  // Emptied for reuse, the store starts again at chunk 0.
+  // A run moving on may pass a chunk over (new_cell_chunk), which stays
+  // null until needed. Emptied for reuse, the store starts again at chunk 0.
   std::vector<c_fill_path_block<c_fill_path_point>> cell_chunks_;
   size_t cell_chunk_ = 0;  // the chunk being filled
   c_fill_path_point* next_cell_ = nullptr;

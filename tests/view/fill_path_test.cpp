@@ -3,6 +3,7 @@
 // output operation on a small picture with its one undo record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -260,7 +261,9 @@ TEST_F(FillPathTest, SmallMaskEqualsTheCanvasMaskOverRandomOutlines) {
         between |= v != 0 && v != 255;
         checksum = checksum * 31 + uint64_t(v);
       }
-      if (!aa) ASSERT_FALSE(between);
+      if (!aa) {
+        ASSERT_FALSE(between);
+      }
     }
   }
   EXPECT_NE(checksum, 0u);
@@ -424,6 +427,95 @@ TEST_F(FillPathTest, BandsMatchTheWholePass) {
     }
   }
   EXPECT_EQ(checksum, 16893833294776899265u) << "the checksum of this seed";
+}
+
+// Boxes whose edges lie along rows at the sizes where the run and cell
+// stores and the bands change: a run of a row's edge holds a cell a column,
+// and the first run of a store starts at its first cell, so a box from
+// column 0 to column n − 1 gives a run of n cells there (1024 fill the first
+// chunk; one more once wrote past the second, which is no larger); edges in
+// the row above a band (which the next band keeps as well), in a band's
+// first and last rows and the canvas's last; a box drawn from its bottom
+// edge; one wider than the canvas. Each in bands, in the whole pass (an
+// outline far above with a segment too long for bands) and in the plain
+// forms, hard and soft: every pixel the mask backs is 255 inside, 0 outside,
+// and an antialiased edge pixel keeps the inner share of its side (corners
+// aside), as in the test above.
+TEST_F(FillPathTest, BoxesAtTheStoresAndBandsSizesFillExactly) {
+  make_picture(4200, 200);
+  struct box_case {
+    std::string name;
+    double x0, y0, x1, y1;  // fractions .25, .75, .5, .5: edge shares 191, 63, 127, 127
+    bool from_bottom;       // the outline starts at the bottom-left corner
+    size_t first_run_cells; // of the run along the first edge; 0: not checked
+  };
+  const std::vector<box_case> table = {
+      {"1024 cells fill the first chunk", 0.25, 0.75, 1023.5, 40.5, false, 1024},
+      {"1025 cells: one past the first chunk", 0.25, 0.75, 1024.5, 40.5, false, 1025},
+      {"1026 cells", 0.25, 0.75, 1025.5, 40.5, false, 1026},
+      {"2048 cells fill the chunk taking them", 0.25, 0.75, 2047.5, 40.5, false, 2048},
+      {"2049 cells", 0.25, 0.75, 2048.5, 40.5, false, 2049},
+      {"4097 cells", 0.25, 0.75, 4096.5, 40.5, false, 4097},
+      {"top edge in band 0's last row, band 1's row above", 10.25, 63.75, 1200.5, 150.5, false, 1191},
+      {"top edge in band 1's first row, bottom in its last", 10.25, 64.75, 1200.5, 127.5, false, 1191},
+      {"drawn from its bottom edge, in band 2's first row", 7.25, 5.75, 1300.5, 128.5, true, 1294},
+      {"two rows", 3.25, 100.75, 1500.5, 101.5, false, 1498},
+      {"bottom edge in the canvas's last row", 5.25, 135.75, 1100.5, 199.5, false, 1096},
+      {"wider than the canvas, from above it", -3.75, -5.25, 4202.5, 65.5, false, 0},
+  };
+  const int top = 63, bottom = 127, left = 191, right = 127;
+  for (const box_case& c : table) {
+    const pts corners = c.from_bottom ? pts{{c.x0, c.y1}, {c.x1, c.y1}, {c.x1, c.y0}, {c.x0, c.y0}}
+                                      : box(c.x0, c.y0, c.x1, c.y1);
+    const int tx0 = int(std::floor(c.x0)), ty0 = int(std::floor(c.y0));
+    const int tx1 = int(std::floor(c.x1)), ty1 = int(std::floor(c.y1));
+    for (const char* mode : {"bands", "whole pass", "plain forms"}) {
+      for (bool aa : {false, true}) {
+        SCOPED_TRACE(c.name + ", " + mode + (aa ? ", soft" : ", hard"));
+        c_fill_path_data fill(view.get());
+        fill.plain_forms = std::string(mode) == "plain forms";
+        fill.add_path(polygon(corners).get());
+        if (std::string(mode) == "whole pass") fill.add_path(polygon({{0, -3e6}, {50, -1e6}, {100, -3e6}}).get());
+        auto mask = fill.make_mask();
+        fill.rasterize(*mask, aa);
+        // Over the canvas pixels the mask backs.
+        const int bx0 = std::max(0, -mask->x), bx1 = std::min(pic->width, mask->bitmap->width - mask->x);
+        const int by0 = std::max(0, -mask->y), by1 = std::min(pic->height, mask->bitmap->height - mask->y);
+        int wrong = 0;
+        std::string first_wrong;
+        for (int y = by0; y < by1; ++y)
+          for (int x = bx0; x < bx1; ++x) {
+            const bool inside = x >= tx0 && x <= tx1 && y >= ty0 && y <= ty1;
+            int want = inside ? 255 : 0;
+            if (inside && aa) {
+              // Corners take other rows of the table, and may become 0,
+              // which their neighbours then see as out; so do edge pixels
+              // whose neighbour beyond the canvas counts as out.
+              auto near = [](int v, int a, int b, int last) {
+                return std::abs(v - a) <= 1 || std::abs(v - b) <= 1 || v == 0 || v == last;
+              };
+              if (near(x, tx0, tx1, pic->width - 1) && near(y, ty0, ty1, pic->height - 1)) continue;
+              want = y == ty0 ? top : y == ty1 ? bottom : x == tx0 ? left : x == tx1 ? right : 255;
+            }
+            if (mask->at(x, y) != want && wrong++ == 0)
+              first_wrong = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(mask->at(x, y)) +
+                            " for " + std::to_string(want);
+          }
+        EXPECT_EQ(wrong, 0) << "first at " << first_wrong;
+        // It backs at least the box and its ring within the canvas.
+        EXPECT_LE(bx0, std::max(tx0 - 1, 0));
+        EXPECT_GE(bx1, std::min(tx1 + 2, pic->width));
+        EXPECT_LE(by0, std::max(ty0 - 1, 0));
+        EXPECT_GE(by1, std::min(ty1 + 2, pic->height));
+        if (c.first_run_cells) {
+          size_t most = 0;
+          for (const c_fill_path_points* run : fill.runs_of_row(c.from_bottom ? ty1 : ty0))
+            most = std::max(most, fill.cells_of(*run).size());
+          EXPECT_EQ(most, c.first_run_cells);
+        }
+      }
+    }
+  }
 }
 
 // A rectangle with fractional sides: each side's inner pixels keep the share
