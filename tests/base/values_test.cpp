@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "base/math/color.h"
 #include "base/math/minmax.h"
@@ -121,6 +124,40 @@ TEST(Color, HsvToRgbExact) {
     Hsv back = rgb_to_hsv(hsv_to_rgb_exact(Hsv(h, 255, 255)));
     int diff = std::abs(back.h - h);
     EXPECT_LE(std::min(diff, 360 - diff), 2) << h;
+  }
+}
+
+// Both conversions over one turn of hues, every saturation and value, as an
+// FNV-1a digest of the (r, g, b) bytes: the values the program has always
+// drawn with, which keeping out-of-turn hues away must not move.
+TEST(Color, EveryHueOfOneTurnConvertsAsItAlwaysHas) {
+  uint64_t exact = 1469598103934665603ull, fast = exact;
+  auto mix = [](uint64_t& d, Rgb c) {
+    for (uint8_t x : {c.r, c.g, c.b}) d = (d ^ x) * 1099511628211ull;
+  };
+  for (int h = 0; h < 360; ++h)
+    for (int s = 0; s < 256; ++s)
+      for (int v = 0; v < 256; ++v) {
+        mix(exact, hsv_to_rgb_exact(Hsv(h, uint8_t(s), uint8_t(v))));
+        mix(fast, hsv_to_rgb(h, s, v));
+      }
+  EXPECT_EQ(exact, 0x75e090286027782dull);
+  EXPECT_EQ(fast, 0xf4266d2c8088bf84ull);
+}
+
+// A script passes any int as a hue: outside one turn, however far (products
+// of such a hue overflow an int), a coloured hue is black and a grey stays
+// grey. A hue just below 0 used to land in the first sector with a broken
+// position in it.
+TEST(Color, HuesOutsideOneTurnAreBlackAndGreysStayGrey) {
+  for (int h : {-1, -30, -59, -60, -360, 360, 719, 1966081, 400000000, std::numeric_limits<int>::max(),
+                std::numeric_limits<int>::min()}) {
+    for (int s : {1, 128, 255}) {
+      const Rgb e = hsv_to_rgb_exact(Hsv(h, uint8_t(s), 255)), f = hsv_to_rgb(h, s, 255);
+      EXPECT_EQ((std::vector<int>{e.r, e.g, e.b, f.r, f.g, f.b}), std::vector<int>(6, 0)) << h << " s " << s;
+    }
+    const Rgb e = hsv_to_rgb_exact(Hsv(h, 0, 77)), f = hsv_to_rgb(h, 0, 77);
+    EXPECT_EQ((std::vector<int>{e.r, e.g, e.b, f.r, f.g, f.b}), std::vector<int>(6, 77)) << h;
   }
 }
 

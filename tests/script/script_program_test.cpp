@@ -148,4 +148,26 @@ TEST_F(ScriptProgramTest, ScriptsZoomingOrMovingTheViewFarReturnAtOnce) {
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+// A script converts hues of any size: within one turn the colour of the
+// hue, outside it (far outside too, where a product of the hue overflows an
+// int) black, and a grey's hue does not matter.
+TEST_F(ScriptProgramTest, ToRgbGivesBlackForAColouredHueOutsideOneTurn) {
+  std::vector<std::string> lines;
+  run([&] {
+    kas::n_angel_script* host = kas::get_angel_script();
+    ASSERT_NE(host, nullptr);
+    host->show_script_window();
+    host->run_console(
+        "array<int> hues = {30, 359, 360, -1, -30, 400000000, -400000000, 400000000};"
+        "array<int> saturations = {255, 255, 255, 255, 255, 255, 255, 0};"
+        "for (uint i = 0; i < hues.length(); ++i) {"
+        "  kv_hsv c; c.h = hues[i]; c.s = saturations[i]; c.v = 255; kv_rgb r = to_rgb(c);"
+        "  puts(hues[i] + \":\" + r.r + \",\" + r.g + \",\" + r.b);"
+        "}");
+    lines = console_lines();
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"30:255,127,0", "359:255,0,4", "360:0,0,0", "-1:0,0,0", "-30:0,0,0",
+                                             "400000000:0,0,0", "-400000000:0,0,0", "400000000:255,255,255"}));
+}
+
 }  // namespace

@@ -2,6 +2,15 @@
 
 namespace paint {
 
+namespace {
+
+// Only a hue within one turn has a sector. Anything else (a script may pass
+// any int) is decided before a product of the hue is formed, which for a
+// large hue would overflow.
+bool hue_in_turn(std::int32_t h) { return h >= 0 && h < 360; }
+
+}  // namespace
+
 c_rgb color_to_rgb16(std::uint32_t color) {
   return c_rgb(static_cast<std::uint16_t>((color & 0xFF) << 8),
                static_cast<std::uint16_t>(((color >> 8) & 0xFF) << 8),
@@ -32,6 +41,7 @@ Hsv rgb_to_hsv(Rgb c) {
 Rgb hsv_to_rgb_exact(Hsv c) {
   std::int32_t h = c.h, s = c.s, v = c.v;
   if (s == 0) return Rgb(c.v, c.v, c.v);
+  if (!hue_in_turn(h)) return Rgb(0, 0, 0);
   std::int32_t f = (h * 6) % 360;
   std::int32_t p = (255 - s) * v / 255;
   std::int32_t q = ((65280 - (s * f * 256) / 360) * v / 255) >> 8;
@@ -52,6 +62,7 @@ Rgb hsv_to_rgb_exact(Hsv c) {
 Rgb hsv_to_rgb(std::int32_t h, std::int32_t s, std::int32_t v) {
   auto u8 = [](std::int32_t x) { return static_cast<std::uint8_t>(x); };
   if (s == 0) return Rgb(u8(v), u8(v), u8(v));
+  if (!hue_in_turn(h)) return Rgb(0, 0, 0);
   std::int32_t f = ((h * 1092 + 128) >> 8) % 256;
   std::int32_t p = ((255 - s) * v) >> 8;
   std::int32_t t = (v * (255 - ((s * (255 - f)) >> 8))) >> 8;

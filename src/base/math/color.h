@@ -38,15 +38,16 @@ struct c_rgb {
 c_rgb color_to_rgb16(std::uint32_t color);
 
 // Integer conversions, divisions truncating toward zero. hsv_to_rgb_exact
-// expects h in 0 … 359, which every producer of an Hsv keeps; a hue of 360 or
-// more (or below 0) with saturation above 0 gives black.
+// expects h in 0 … 359, which every producer of an Hsv but a script keeps; any
+// other hue (360 or more, or below 0, however far) with saturation above 0
+// gives black.
 Hsv rgb_to_hsv(Rgb c);
 Rgb hsv_to_rgb_exact(Hsv c);
 
 // The colour manager's faster 8-bit conversion (the hue/saturation filter uses
 // it too), all integer with truncating shifts, so it may differ from
-// hsv_to_rgb_exact by a step. h in 0 … 359; a hue past the last sector gives
-// black.
+// hsv_to_rgb_exact by a step. h in 0 … 359; any other hue with saturation
+// above 0 gives black.
 Rgb hsv_to_rgb(std::int32_t h, std::int32_t s, std::int32_t v);
 
 }  // namespace paint
