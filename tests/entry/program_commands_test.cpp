@@ -3,15 +3,18 @@
 // script menu runs a menu script, the tool box widens and keeps its width
 // from start to start, a layout slot keeps the key window, the current path
 // is stroked onto the layer, a vector-layer file loads into a new vector
-// layer, the undo limit is kept across starts, and a picture a script turned
-// the save question off for closes without it.
+// layer, the undo limit is kept across starts, a picture a script turned the
+// save question off for closes without it, and the brush settings copied
+// with Shift held come with their lines quoted.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../platform/gui/gui_test_util.h"
 #include "../support/program_run.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
@@ -19,12 +22,17 @@
 #include "entry/program.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
+#include "base/ids/cmd_ids.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_param.h"
+#include "brush/record/brush_settings_text.h"
 #include "commands/execute_command.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/vector/pic_path.h"
 #include "picture/undo/undo_settings.h"
 #include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/clipboard.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/menus.h"
@@ -280,6 +288,84 @@ TEST_F(ProgramCommandsTest, AScriptTurnsTheSaveQuestionOffForItsPicture) {
       EXPECT_EQ(save_questions, asked ? 1 : 0);
       EXPECT_EQ(get_app()->views.size(), views - 1);
     }
+  });
+}
+
+// The clipboard's text, empty when it holds none.
+std::string clipboard_text() {
+  std::string out;
+  if (!OpenClipboard(nullptr)) return out;
+  if (HANDLE block = GetClipboardData(CF_TEXT)) {
+    if (const auto* text = static_cast<const char*>(GlobalLock(block)))
+      out.assign(text, strnlen(text, GlobalSize(block)));
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
+// Shift pressed or let go in the main window.
+void shift_key(bool down) {
+  kvtest::key(get_active_main_form()->Handle(), down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
+              down ? Qt::ShiftModifier : Qt::NoModifier);
+  kvtest::pump();
+}
+
+// "Copy brush settings" chosen from the menu with Shift held puts the lines
+// in double quotes, for pasting into source text; without Shift the plain
+// text, which "paste brush settings" reads back. The brush text a key binding
+// saves stays plain while Shift is held.
+TEST_F(ProgramCommandsTest, CopyBrushSettingsQuotesItsLinesWhileShiftIsHeld) {
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    c_brush* brush = get_current_brush();
+    ASSERT_NE(brush, nullptr);
+    brush->params[bp::opacity].value_u32 = 133;
+    TMenuItem* copy = find_item(menu_bar(), cmd::option_copy_brush);
+    ASSERT_NE(copy, nullptr);
+
+    copy->Click();
+    kvtest::pump();
+    const std::string plain = clipboard_text();
+    EXPECT_EQ(plain, brush_to_text());
+    ASSERT_GE(lines_of(plain).size(), 3u);
+    EXPECT_EQ(plain.find('"'), std::string::npos);
+
+    // (Shift also turns the freehand brush into its line eraser: the brush
+    // copied is the one current while Shift is down.)
+    shift_key(true);
+    const std::vector<std::string> held = lines_of(brush_to_text());
+    copy->Click();
+    kvtest::pump();
+    const std::vector<std::string> quoted = lines_of(clipboard_text());
+    shift_key(false);
+    ASSERT_GE(held.size(), 3u);
+    EXPECT_EQ(held[0].find('"'), std::string::npos);
+    ASSERT_EQ(quoted.size(), held.size());
+    for (size_t i = 0; i < quoted.size(); ++i) {
+      const std::string open = i == 0 ? "\"" : "\"|";
+      EXPECT_EQ(quoted[i], open + held[i] + "\"") << "line " << i;
+    }
+
+    // The plain text reads back: the brush changed meanwhile comes back.
+    ASSERT_EQ(get_current_brush(), brush);
+    brush->params[bp::opacity].value_u32 = 20;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, plain.size() + 1);
+    std::memcpy(GlobalLock(block), plain.c_str(), plain.size() + 1);
+    GlobalUnlock(block);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    execute_command(cmd::option_paste_brush);
+    EXPECT_EQ(brush->params[bp::opacity].value_u32, 133u);
   });
 }
 

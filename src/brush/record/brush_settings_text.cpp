@@ -5,9 +5,11 @@
 
 namespace paint {
 
-std::string brush_to_text() {
+std::string brush_to_text() { return brush_to_clipboard_text(false); }
+
+std::string brush_to_clipboard_text(bool shift_down) {
   c_brush* brush = get_current_brush();
-  return brush ? make_brush_text(*brush, false) : std::string();
+  return brush ? make_brush_text(*brush, shift_down) : std::string();
 }
 
 void brush_from_text(const std::string& text) {

@@ -19,6 +19,8 @@
 #include "commands/handlers/option_modes.h"
 #include "commands/ports/script_link.h"
 #include "picture/anime_logger.h"
+#include "platform/core/key_state.h"
+#include "platform/gui/gui_types.h"
 #include "platform/core/sse2_probe.h"
 #include "platform/gui/vcl/clipboard.h"
 #include "view/pic_view.h"
@@ -313,7 +315,7 @@ void execute_option_command(int id) {
     case cmd::option_load_brush: load_brush_from_file(); break;
     case cmd::option_paste_brush: paste_brush_text(); break;
     case cmd::option_copy_brush:
-      if (get_current_brush()) set_clipboard_text(brush_to_text());
+      if (get_current_brush()) set_clipboard_text(brush_to_clipboard_text(GetKeyState(VK_SHIFT) < 0));
       break;
     case cmd::option_no_simd: set_value(kSimdParam, 0); break;
     case cmd::option_use_sse2: set_value(kSimdParam, 4); break;
