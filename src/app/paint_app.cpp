@@ -765,7 +765,12 @@ void update_tool_cursor_if_changed() {
 void set_select_show(bool on) {
   if (c_param_registry* r = get_param_registry(); r && r->find_b_param(kSelectShowParam))
     r->set_param_bool(kSelectShowParam, on);
-  // Every view redraws its selection outline once the views exist.
+  if (on) return;  // the outline timer draws the ants again
+  // The ants lie in the views' buffers: every view draws all its tiles again
+  // without them, or they would stay frozen on screen until a scroll.
+  if (c_paint_app* a = get_app())
+    for (c_view* v : a->views)
+      if (CanvasView* cv = v->get_canvas_view()) cv->redraw();
 }
 
 void app_on_modal(bool flag) {

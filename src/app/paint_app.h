@@ -613,7 +613,8 @@ int get_ruler_enabled();
 // from the one they have.
 void update_tool_cursor();
 void update_tool_cursor_if_changed();
-// The show-selection setting (parameter 30403).
+// The show-selection setting (parameter 30403); switched off, every view
+// redraws at once without the selection outline.
 void set_select_show(bool on);
 // The application's modal hook.
 void app_on_modal(bool flag);

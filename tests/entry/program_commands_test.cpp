@@ -4,8 +4,9 @@
 // from start to start, a layout slot keeps the key window, the current path
 // is stroked onto the layer, a vector-layer file loads into a new vector
 // layer, the undo limit is kept across starts, a picture a script turned the
-// save question off for closes without it, and the brush settings copied
-// with Shift held come with their lines quoted.
+// save question off for closes without it, the brush settings copied with
+// Shift held come with their lines quoted, and a hidden selection's ants
+// leave the view at once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,12 +27,14 @@
 #include "brush/record/brush.h"
 #include "brush/record/brush_param.h"
 #include "brush/record/brush_settings_text.h"
+#include "canvas/canvas_view.h"
 #include "commands/execute_command.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/vector/pic_path.h"
 #include "picture/undo/undo_settings.h"
 #include "platform/core/test_hooks.h"
+#include "platform/gui/gdi.h"
 #include "platform/gui/vcl/clipboard.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
@@ -366,6 +369,50 @@ TEST_F(ProgramCommandsTest, CopyBrushSettingsQuotesItsLinesWhileShiftIsHeld) {
     CloseClipboard();
     execute_command(cmd::option_paste_brush);
     EXPECT_EQ(brush->params[bp::opacity].value_u32, 133u);
+  });
+}
+
+// The selection's marching ants, hidden with "選択範囲表示": the view is drawn
+// again at once without them (they used to stay, frozen, until a scroll).
+TEST_F(ProgramCommandsTest, HidingTheSelectionTakesItsAntsOffTheView) {
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::view_fit_to_window);  // the whole canvas, edges and all
+    CanvasView* cv = kvtest::active_canvas_view();
+    ASSERT_NE(cv, nullptr);
+    auto window = [&] {
+      std::vector<COLORREF> v;
+      HDC dc = GetDC(kvtest::active_canvas_handle());
+      for (int y = 0; y < cv->client_height; ++y)
+        for (int x = 0; x < cv->client_width; ++x) v.push_back(GetPixel(dc, x, y));
+      ReleaseDC(kvtest::active_canvas_handle(), dc);
+      return v;
+    };
+    // The outline's next band, as the application's timer and idle step draw it.
+    auto outline_bands = [&] {
+      cv->outline_band_row = 0;
+      for (int row = 0; row < cv->client_height; row += 100) cv->redraw_next_band(cv->outline_phase + 1);
+      kvtest::pump();
+    };
+    kvtest::pump();
+    const std::vector<COLORREF> bare = window();
+    execute_command(cmd::select_all);
+    kvtest::pump();
+    outline_bands();
+    ASSERT_NE(window(), bare) << "the ants are shown";
+
+    TMenuItem* show = find_item(menu_bar(), cmd::select_show);
+    ASSERT_NE(show, nullptr);
+    show->Parent()->Click();  // the menu opens and checks its items
+    EXPECT_TRUE(show->Checked());
+    show->Click();
+    kvtest::pump();
+    show->Parent()->Click();
+    EXPECT_FALSE(show->Checked());
+    EXPECT_EQ(window(), bare) << "the ants are gone";
+    outline_bands();
+    EXPECT_EQ(window(), bare) << "and stay gone";
+    EXPECT_TRUE(get_active_pic()->has_selection);
   });
 }
 
