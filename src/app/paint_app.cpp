@@ -744,6 +744,8 @@ c_paint_app* add_app_services(c_services& services) {
 
 void set_ruler_enabled(int kind) {
   ruler_enabled = kind;
+  // No ruler: strokes stop snapping to the one defined last.
+  if (BrushEngine* engine = get_brush_engine(); engine && kind == 0) engine->ruler_mode = 0;
   // The ruler panel's kind setting holds the current kind too.
   if (c_param_registry* r = get_param_registry(); r && r->find_i_param(30501)) r->set_param_double(30501, kind);
   if (c_paint_app* a = get_app()) a->notify_ruler_enabled(kind != 0);

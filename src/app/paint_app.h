@@ -605,8 +605,8 @@ bool is_panel_form_visible(TForm* form);
 bool clipboard_has_image();
 void get_clipboard_image_size(int& width, int& height);
 
-// The global ruler switch (0 none, else the ruler kind); the application
-// listeners are told.
+// The global ruler switch (0 none, else the ruler kind); 0 also takes the
+// brush engine off its ruler. The application listeners are told.
 void set_ruler_enabled(int kind);
 int get_ruler_enabled();
 // The views take the current tool's cursor; the second only when it differs

@@ -1,7 +1,8 @@
 // The running program used as a painter uses it: Shift held over the canvas
 // with the shape tool, Save As by the type chosen in the dialog, a PSD whose
 // writer stored its blend keys reversed, the ruler text of a vanishing point
-// kept in the settings, and the rubber band of a dragged rectangle.
+// kept in the settings, the rubber band of a dragged rectangle, and the
+// ruler list's entry of no ruler, which frees strokes from the last ruler.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "entry/program.h"
 #include "app/paint_app.h"
 #include "app/views/rulers.h"
+#include "app/windows/tool_form.h"
 #include "base/dib/dib.h"
 #include "base/ids/cmd_ids.h"
 #include "brush/record/brush.h"
@@ -26,6 +28,8 @@
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/pic.h"
+#include "picture/ruler_set.h"
+#include "panels/ruler/ruler_list.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -33,6 +37,7 @@
 #include "raster/tiles/services.h"
 #include "raster/tiles/tile_mgr.h"
 #include "raster/tiles/tile_view.h"
+#include "sgui/ui_mgr.h"
 #include "support/source_tree.h"
 #include "canvas/tools/ctools.h"
 #include "tools/tool_data.h"
@@ -75,6 +80,17 @@ void shift_key(bool down) {
   kvtest::key(active_canvas_handle(), down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
               down ? Qt::ShiftModifier : Qt::NoModifier);
   pump();
+}
+
+template <class T>
+T* find_control(TWinControl* parent) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (T* t = find_control<T>(w)) return t;
+  }
+  return nullptr;
 }
 
 // Every byte of the layer's tiles, empty tiles as nothing.
@@ -254,6 +270,81 @@ TEST_F(PaintingProgramTest, ADraggedRectangleLeavesOnlyItsLastBand) {
     for (size_t i = 0; i < after.size(); ++i) left += after[i] != before[i];
     EXPECT_EQ(left, 0);
     mouse(QEvent::MouseButtonRelease, 90, 200, Qt::LeftButton, Qt::NoButton);
+  });
+}
+
+// Rulers kept in a document's side file, chosen from the ruler panel's
+// list: a straight line pulls a stroke onto itself; the entry of kind 0 (no
+// ruler) lets the next stroke land where it is drawn, not on that line.
+TEST_F(PaintingProgramTest, ARulerEntryOfKindNoneStopsStrokesSnappingToTheLastRuler) {
+  const std::string path = dir.file("ruled.psd");
+  test_hooks().file_dialog = [path](const file_dialog_call&, std::string& name, int& index) {
+    name = path;
+    index = 1;  // psd
+    return true;
+  };
+  run([&] {
+    execute_command(cmd::file_new_with_last_size);
+    CanvasView* cv = active_canvas_view();
+    ASSERT_NE(cv, nullptr);
+    // A vertical line under window column 60.
+    const c_dpoint a = cv->view_to_canvas(60, 40), b = cv->view_to_canvas(60, 440);
+    auto tenths = [](double v) { return std::to_string(int(v * 10)); };
+    get_active_pic()->rulers.add_ruler(
+        new RulerData("line", "1," + tenths(a.x) + "," + tenths(a.y) + "," + tenths(b.x) + "," + tenths(b.y)));
+    get_active_pic()->rulers.add_ruler(new RulerData("none", "0"));
+    execute_command(cmd::file_save_as);
+    ASSERT_TRUE(std::filesystem::exists(dir.file("kvdata/ruled.psdex"))) << "the side file";
+    close_active_view();
+    pump();
+    execute_command(cmd::file_open);
+    Pic* pic = get_active_pic();
+    cv = active_canvas_view();
+    ASSERT_TRUE(pic && cv);
+    ASSERT_EQ(pic->rulers.rulers.size(), 2);
+
+    // The ruler panel, as a panel set of its own.
+    get_app()->apply_custom_panel("custom0", "ruler");
+    TToolForm* form = get_app()->custom_forms[0];
+    ASSERT_NE(form, nullptr);
+    form->Show();
+    pump();
+    TRulerList* list = find_control<TRulerList>(form);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->items.size(), 2);
+    auto choose = [&](int row) {
+      HWND h = list->Row(row)->Handle();
+      kvtest::mouse(h, QEvent::MouseButtonPress, 10, 5, Qt::LeftButton, Qt::LeftButton);
+      pump();
+      kvtest::mouse(h, QEvent::MouseButtonRelease, 10, 5, Qt::LeftButton, Qt::NoButton);
+      pump();
+    };
+    Layer* layer = pic->get_current_layer();
+    auto alpha_under = [&](int x, int y) {
+      const c_dpoint c = cv->view_to_canvas(x, y);
+      unsigned char px[4] = {0, 0, 0, 0};
+      layer->get_pixel(px, int(c.x), int(c.y));
+      return int(px[3]);
+    };
+    // A stroke along window row y from column 120 to 240.
+    auto stroke = [&](int y) {
+      mouse(QEvent::MouseButtonPress, 120, y, Qt::LeftButton, Qt::LeftButton);
+      for (int x = 140; x <= 240; x += 20) mouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::LeftButton);
+      mouse(QEvent::MouseButtonRelease, 240, y, Qt::LeftButton, Qt::NoButton);
+    };
+    execute_command(cmd::tool_brush);
+
+    choose(0);
+    ASSERT_EQ(current_ruler_kind(), 1);
+    stroke(200);
+    ASSERT_GT(alpha_under(60, 200), 0) << "the line ruler pulled the stroke onto itself";
+    ASSERT_EQ(alpha_under(180, 200), 0);
+
+    choose(1);
+    EXPECT_EQ(current_ruler_kind(), 0);
+    stroke(300);
+    EXPECT_GT(alpha_under(180, 300), 0) << "the stroke lands where it was drawn";
+    EXPECT_EQ(alpha_under(60, 300), 0) << "not on the old ruler line";
   });
 }
 
