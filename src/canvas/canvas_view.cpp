@@ -223,14 +223,20 @@ void CanvasView::mouse_down_right(int x, int y, int) {
     pick_by_target(x, y);
     return;
   }
-  // Ctrl with the rulers off: the layers under the point, as a menu. The menu
-  // takes the mouse, so no right release will come.
+  // Ctrl with the rulers off: the layers under the point, as a menu. The
+  // press picks no colour, whatever it finds: its moves are hovers.
   const c_dpoint c = view_to_canvas(x, y);
   ptrvector<Layer> found;
   pic_layers_at_point(pic, int(std::trunc(c.x)), int(std::trunc(c.y)), 1, found);
   std::vector<Layer*> layers;
   for (int i = 0; i < found.size(); ++i) layers.push_back(found[i]);
   right_down = false;
+  // No layer there: no menu (an empty one would take the mouse and the keys
+  // unseen until the next click), and the press ends with its own release.
+  if (layers.empty()) return;
+  // The menu takes the mouse and gets the release: the capture ends here, or
+  // every later click anywhere would come to this window.
+  if (window_ && window_->HandleAllocated() && GetCapture() == window_->Handle()) ReleaseCapture();
   POINT screen{x, y};
   if (window_) screen = window_->ClientToScreen(screen);
   if (c_canvas_host* host = get_canvas_host()) host->popup_layer_menu(layers, screen.x, screen.y);

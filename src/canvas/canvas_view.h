@@ -6,9 +6,10 @@
 // off), the current tool. The right button goes to the active view mode, else
 // to the ruler gestures (exactly Alt, exactly Space, or Ctrl with the rulers
 // on), else to the eyedropper (Ctrl not held) or the layer menu (Ctrl held,
-// rulers off). Keys do not come through the window: the main and menu windows
-// hand every key to canvas_view_key_down / _up after their own routing, and the
-// view consumes nothing.
+// rulers off; none where no layer has pixels, and a menu, which takes the
+// mouse, ends the press's capture). Keys do not come through the window: the
+// main and menu windows hand every key to canvas_view_key_down / _up after
+// their own routing, and the view consumes nothing.
 //
 // Mouse and pen take one road: the window passes pressure 0 and the routing
 // passes it on unchanged; pen samples reach the tools only through the

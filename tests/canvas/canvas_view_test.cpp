@@ -194,7 +194,16 @@ TEST_F(CanvasView_, RightButton) {
   ASSERT_EQ(host->menus.size(), 1);
   EXPECT_EQ(host->menus[0], std::vector<Layer*>{layer});
   EXPECT_FALSE(cv()->right_down);
+  EXPECT_EQ(GetCapture(), nullptr) << "the menu has the mouse";
   release(40, 20, Qt::RightButton);
+  // Where no layer has pixels: no menu, and the window keeps the mouse until
+  // the release.
+  press(40, 100, Qt::RightButton);
+  EXPECT_EQ(host->menus.size(), 1);
+  EXPECT_FALSE(cv()->right_down);
+  EXPECT_EQ(GetCapture(), hwnd());
+  release(40, 100, Qt::RightButton);
+  EXPECT_EQ(GetCapture(), nullptr);
   // Exactly Alt with the rulers off does nothing; nothing left the mouse.
   key_state = c_key_state{};
   key_state.alt = true;
