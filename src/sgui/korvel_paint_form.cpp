@@ -133,8 +133,9 @@ void TKorvelPaintForm::LoadLayout() {
   if (paint::c_sgui_host* host = paint::get_sgui_host();
       !stored && host && host->first_main_form_bounds(window_index, left, top, width, height))
     SetBounds(left, top, width, height);
-  load_placement(*layout, this, prefix, ".left", ".top", ".width", ".height");
+  // The pages first: their docked panels take part of the least size.
   pages->LoadConfig(layout, window_index);
+  load_placement(*layout, this, prefix, ".left", ".top", ".width", ".height", pages->LeastSize(kLeastCanvas));
 }
 
 void TKorvelPaintForm::SaveLayout() {
@@ -152,9 +153,9 @@ void TKorvelPaintForm::SavePlacement(paint::c_config_file* settings) {
 
 void TKorvelPaintForm::LoadConfig(paint::c_config_file* settings) {
   if (!settings) return;
-  load_placement(*settings, this, main_form_prefix(window_index), ".form_left", ".form_top", ".form_width",
-                 ".form_height");
   pages->LoadConfig(settings, window_index);
+  load_placement(*settings, this, main_form_prefix(window_index), ".form_left", ".form_top", ".form_width",
+                 ".form_height", pages->LeastSize(kLeastCanvas));
 }
 
 void TKorvelPaintForm::ShowPanels() { pages->ShowPanels(); }

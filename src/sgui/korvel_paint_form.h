@@ -13,7 +13,8 @@
 //  - "main_form[N]" + ".form_left" / ".form_top" / ".form_width" /
 //    ".form_height": written at close query (SavePlacement) and
 //    read when a saved layout is loaded (LoadConfig).
-// Each reader uses the window's current value as the default of each key.
+// Each reader uses the window's current value as the default of each key and
+// fits what it read to the screens (placement.h).
 //
 // Its idle handler writes the "kvform[N]" keys once after the window moved,
 // however often it moved since, and keeps the title (main_title.h) up to date.
@@ -76,7 +77,11 @@ public:
   // The idle step: the "kvform" keys after a move, then the title.
   void IdleUpdate();
 
-  // The "kvform[N]" keys, then the pages' state, from the layout settings;
+  // A placement read from a store is held to a client area that leaves a
+  // canvas this large beside the docked panels and below the page tabs.
+  static constexpr SIZE kLeastCanvas{160, 120};
+
+  // The pages' state, then the "kvform[N]" keys, from the layout settings;
   // nothing without them.
   void LoadLayout();
   // The "kvform[N]" keys into the layout settings, while placement is enabled.
@@ -84,7 +89,7 @@ public:
   // The "main_form[N]" keys and the pages' state into the store, while
   // placement is enabled.
   void SavePlacement(paint::c_config_file* settings);
-  // The "main_form[N]" keys and the pages' state from the store.
+  // The pages' state and the "main_form[N]" keys from the store.
   void LoadConfig(paint::c_config_file* settings);
 
   void ShowPanels();

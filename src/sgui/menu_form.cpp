@@ -63,7 +63,8 @@ void TMenuForm::SavePlacement(paint::c_config_file* settings) {
 }
 
 void TMenuForm::LoadPlacement(paint::c_config_file* settings) {
-  if (settings) load_placement(*settings, this, kPrefix, ".form_left", ".form_top", ".form_width", ".form_height");
+  if (settings)
+    load_placement(*settings, this, kPrefix, ".form_left", ".form_top", ".form_width", ".form_height", kLeastClient);
 }
 
 }  // namespace sgui

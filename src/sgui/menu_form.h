@@ -1,7 +1,8 @@
 // The menu window (when the canvas is not in the main window): the main menu,
 // the program's keys, and its placement under "main_form.form_left",
 // ".form_top", ".form_width" and ".form_height" in the layout settings, each
-// read with the window's current value as the default.
+// read with the window's current value as the default and fitted to the
+// screens (placement.h).
 //
 // Its idle handler writes the placement once after the window moved and keeps
 // the caption at the edition's English title. Its window procedure answers
@@ -34,6 +35,10 @@ public:
   // Set when the window moved or was resized, cleared once stored.
   bool moved = false;
   c_idle_handler2 title_handler{this};
+
+  // A placement read from a store is held to a client area this large below
+  // the menu bar, so that the bar shows whole in the rows its width takes.
+  static constexpr SIZE kLeastClient{160, 1};
 
   // The full main menu, from the services' menu maker (none without it).
   void CreateMenu();

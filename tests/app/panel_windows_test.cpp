@@ -504,8 +504,10 @@ TEST_F(PanelWindowsTest, StoredSizesAndPlacesAreHeldToTheScreen) {
   EXPECT_EQ((std::vector<int>{app->brush_form->Width(), app->brush_form->Height()}),
             (std::vector<int>{1280, 1024}));
   EXPECT_EQ(app->navi_form->Width(), 1280);
+  // A height of -5 is held to the least a panel window has.
+  const int frame_height = app->navi_form->Height() - app->navi_form->ClientHeight();
   EXPECT_EQ((std::vector<int>{app->navi_form->unfolded_width, app->navi_form->unfolded_height}),
-            (std::vector<int>{1280, 1}));
+            (std::vector<int>{1280, int(TToolForm::kLeastClient.cy) + frame_height}));
   for (TForm* f : {static_cast<TForm*>(app->brush_form), static_cast<TForm*>(app->navi_form),
                    static_cast<TForm*>(app->tool_box_form)})
     expect_on_screen(f);

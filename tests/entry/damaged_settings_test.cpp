@@ -1,7 +1,7 @@
 // kv7 started over settings files that an edit, another desktop or a fault
-// damaged: window sizes far beyond any screen, a window stored where no
-// screen is, and counts beyond what their controls offer. The program starts,
-// shows its windows on the screen and stays small.
+// damaged: window sizes far beyond any screen or of nothing at all, windows
+// stored where no screen is, and counts beyond what their controls offer. The
+// program starts, shows its windows on the screen, usable, and stays small.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,9 +11,11 @@
 
 #include "../support/program_run.h"
 #include "../support/test_util.h"
+#include "app/keys/key_form.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
+#include "commands/execute_command.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/screen.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -81,7 +83,9 @@ TEST_F(DamagedSettingsTest, HugeWindowSizesStartWithEveryWindowOnTheScreen) {
       EXPECT_GE(f->Left(), screen.left);
       EXPECT_GE(f->Top(), screen.top);
       EXPECT_LE(f->Left() + f->Width(), screen.right);
-      if (stored_height) EXPECT_LE(f->Top() + f->Height(), screen.bottom);
+      if (stored_height) {
+        EXPECT_LE(f->Top() + f->Height(), screen.bottom);
+      }
     };
     c_paint_app* app = get_app();
     ASSERT_NE(app, nullptr);
@@ -97,6 +101,65 @@ TEST_F(DamagedSettingsTest, HugeWindowSizesStartWithEveryWindowOnTheScreen) {
     on_screen(app->tool_box_form, "the tool box");
     // A window as wide as the layout said would have cost gigabytes.
     EXPECT_LT(resident_mb() - before_mb, 250);
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(ran);
+}
+
+// Sizes of nothing and places no screen has, as a damaged layout gives them:
+// the main window keeps its menu bar and a canvas, and every window shows
+// whole on the screen with room to be used.
+TEST_F(DamagedSettingsTest, TinySizesAndLostPlacesStartWithUsableWindows) {
+  kvtest::write_file(dir.file("config/layout.cfg"),
+                     "kvform[0].left=-2147483648\r\nkvform[0].top=-2147483648\r\n"
+                     "kvform[0].width=1\r\nkvform[0].height=1\r\n"
+                     "brush_form.closed=0\r\nbrush_form.form_left=0\r\nbrush_form.form_top=0\r\n"
+                     "brush_form.form_width=0\r\nbrush_form.form_height=0\r\n"
+                     "layer_form.closed=0\r\nlayer_form.form_left=-2147483648\r\n"
+                     "layer_form.form_top=-2147483648\r\nlayer_form.form_width=-2147483648\r\n"
+                     "layer_form.form_height=-2147483648\r\n"
+                     "color_form.closed=0\r\ncolor_form.form_left=-300\r\ncolor_form.form_top=-300\r\n"
+                     "color_form.form_width=-20\r\ncolor_form.form_height=1\r\n"
+                     "tool_box_form.form_left=-2147483648\r\ntool_box_form.form_width=0\r\n"
+                     "key2_form.visible=1\r\nkey2_form.form_left=-2147483648\r\nkey2_form.form_width=0\r\n"
+                     "key2_form.form_height=-1\r\n");
+  bool ran = false;
+  const int exit_code = kvtest::run_program_with(program_start_hooks(), [&] {
+    ran = true;
+    const RECT screen = virtual_desktop();
+    auto usable = [&](TForm* f, const char* what, SIZE client, bool whole_height = true) {
+      SCOPED_TRACE(what);
+      ASSERT_NE(f, nullptr);
+      EXPECT_TRUE(f->Visible());
+      EXPECT_GE(f->ClientWidth(), client.cx);
+      EXPECT_GE(f->ClientHeight(), client.cy);
+      EXPECT_GE(f->Left(), screen.left);
+      EXPECT_GE(f->Top(), screen.top);
+      EXPECT_LE(f->Left() + f->Width(), screen.right);
+      if (whole_height) {
+        EXPECT_LE(f->Top() + f->Height(), screen.bottom);
+      }
+    };
+    sgui::TKorvelPaintForm* main = get_active_main_form();
+    // Its menu bar, whole above the client area, and a canvas in it beside
+    // the docked panels.
+    usable(main, "the main window", sgui::TKorvelPaintForm::kLeastCanvas);
+    ASSERT_NE(main->Menu(), nullptr);
+    execute_command(0x8205);
+    TCUI* canvas = kvtest::active_canvas_window();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_GE(canvas->Width(), sgui::TKorvelPaintForm::kLeastCanvas.cx);
+    EXPECT_GE(canvas->Height(), sgui::TKorvelPaintForm::kLeastCanvas.cy);
+
+    c_paint_app* app = get_app();
+    ASSERT_NE(app, nullptr);
+    // The brush window is as high as its open sections, whatever the layout.
+    usable(app->brush_form, "brush_form", TToolForm::kLeastClient, false);
+    usable(app->layer_form, "layer_form", TToolForm::kLeastClient);
+    usable(app->color_form, "color_form", TToolForm::kLeastClient);
+    TToolBoxForm* box = app->tool_box_form;
+    usable(box, "the tool box", SIZE{box->zoom_btn->Left() + box->zoom_btn->Width(), 0});
+    usable(get_key_form(), "the key window", SIZE{273, 99});
   });
   EXPECT_EQ(exit_code, 0);
   EXPECT_TRUE(ran);

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
@@ -13,6 +14,7 @@
 #include "base/services.h"
 #include "picture/ports/plugin_notify.h"
 #include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/menus.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/window.h"
@@ -41,14 +43,14 @@ protected:
 TEST_F(MainFormsTest, MainWindowReadsKvformKeysWithItsOwnValuesAsDefaults) {
   sgui::TKorvelPaintForm form(nullptr);
   form.window_index = 3;
-  form.SetBounds(10, 20, 500, 400);
+  form.SetBounds(10, 20, 650, 400);
   layout->set("kvform[3].left", "100");
   layout->set("kvform[3].height", "300");
   layout->set("kvform[0].left", "999");  // another window's
   form.LoadLayout();
   EXPECT_EQ(form.Left(), 100);
   EXPECT_EQ(form.Top(), 20);
-  EXPECT_EQ(form.Width(), 500);
+  EXPECT_EQ(form.Width(), 650);
   EXPECT_EQ(form.Height(), 300);
 
   form.SetBounds(11, 22, 333, 244);
@@ -105,15 +107,15 @@ TEST_F(MainFormsTest, AMainWindowWithoutAStoredPlaceTakesTheHostsFirstPlace) {
 TEST_F(MainFormsTest, MainWindowPlacementFamilyAndItsSwitch) {
   sgui::TKorvelPaintForm form(nullptr);
   form.window_index = 1;
-  form.SetBounds(5, 6, 200, 100);
+  form.SetBounds(5, 6, 640, 400);
   c_config_file store;
   form.SavePlacement(&store);
   EXPECT_EQ(store.get_string("main_form[1].form_left", ""), "5");
-  EXPECT_EQ(store.get_string("main_form[1].form_height", ""), "100");
+  EXPECT_EQ(store.get_string("main_form[1].form_height", ""), "400");
 
-  store.set("main_form[1].form_width", "260");
+  store.set("main_form[1].form_width", "700");
   form.LoadConfig(&store);
-  EXPECT_EQ(form.Width(), 260);
+  EXPECT_EQ(form.Width(), 700);
   EXPECT_EQ(form.Left(), 5);
 
   // Before the window is set up nothing is written; reading still works.
@@ -129,45 +131,54 @@ TEST_F(MainFormsTest, MainWindowPlacementFamilyAndItsSwitch) {
 }
 
 // A placement read from a settings file may come from another desktop or a
-// damaged file: its size is held to the desktop, and a window no screen shows
-// comes back whole onto the nearest screen.
+// damaged file: its size is held to the desktop and to the least the window
+// needs, and a window no screen shows, or one that had to grow, comes back
+// whole onto the nearest screen.
 TEST(WindowPlacement, StoredRectanglesAreFittedToTheScreens) {
   const RECT one{0, 0, 1920, 1080};
   // A screen of 1280 x 720 right of the first, top-aligned: the desktop's
   // bounding box has a hole below it.
   const RECT two{1920, 0, 3200, 720};
   const RECT desk_one = one, desk_two{0, 0, 3200, 1080};
+  constexpr SIZE any{1, 1}, main{324, 284};
   struct fit_case {
     const char* what;
     RECT window;
+    SIZE least;
     bool two_screens;
     RECT expected;
   };
   const fit_case cases[] = {
-      {"on the screen: as stored", {100, 100, 600, 500}, false, {100, 100, 600, 500}},
-      {"2147483647 wide: the desktop's width", {300, 40, INT_MAX, 340}, false, {0, 40, 1920, 340}},
-      {"100000 square: the desktop", {10, 10, 100010, 100010}, false, {0, 0, 1920, 1080}},
-      {"no size: one pixel", {50, 50, 40, 30}, false, {50, 50, 51, 51}},
-      {"far left: back at the edge", {-50000, 100, -49500, 500}, false, {0, 100, 500, 500}},
-      {"far below right: in the corner", {5000, 5000, 5300, 5200}, false, {1620, 880, 1920, 1080}},
-      {"left at 2147483647", {INT_MAX - 10, 0, INT_MAX, 100}, false, {1910, 0, 1920, 100}},
-      {"a folded strip at the top edge stays", {200, -7, 335, 3}, false, {200, -7, 335, 3}},
-      {"16 pixels on the screen stay", {1904, 200, 2204, 500}, false, {1904, 200, 2204, 500}},
-      {"15 pixels come back whole", {1905, 200, 2205, 500}, false, {1620, 200, 1920, 500}},
-      {"on the second screen", {2000, 100, 2400, 400}, true, {2000, 100, 2400, 400}},
-      {"in the hole: onto the nearer screen", {2500, 900, 2700, 1000}, true, {2500, 620, 2700, 720}},
-      {"wider than the desktop", {0, 0, 9000, 200}, true, {0, 0, 3200, 200}},
+      {"on the screen: as stored", {100, 100, 600, 500}, any, false, {100, 100, 600, 500}},
+      {"2147483647 wide: the desktop's width", {300, 40, INT_MAX, 340}, any, false, {0, 40, 1920, 340}},
+      {"100000 square: the desktop", {10, 10, 100010, 100010}, any, false, {0, 0, 1920, 1080}},
+      {"no size: one pixel", {50, 50, 40, 30}, any, false, {50, 50, 51, 51}},
+      {"far left: back at the edge", {-50000, 100, -49500, 500}, any, false, {0, 100, 500, 500}},
+      {"far below right: in the corner", {5000, 5000, 5300, 5200}, any, false, {1620, 880, 1920, 1080}},
+      {"left at 2147483647", {INT_MAX - 10, 0, INT_MAX, 100}, any, false, {1910, 0, 1920, 100}},
+      {"a folded strip at the top edge stays", {200, -7, 335, 3}, any, false, {200, -7, 335, 3}},
+      {"16 pixels on the screen stay", {1904, 200, 2204, 500}, any, false, {1904, 200, 2204, 500}},
+      {"15 pixels come back whole", {1905, 200, 2205, 500}, any, false, {1620, 200, 1920, 500}},
+      {"on the second screen", {2000, 100, 2400, 400}, any, true, {2000, 100, 2400, 400}},
+      {"in the hole: onto the nearer screen", {2500, 900, 2700, 1000}, any, true, {2500, 620, 2700, 720}},
+      {"wider than the desktop", {0, 0, 9000, 200}, any, true, {0, 0, 3200, 200}},
+      {"1 x 1: the least", {100, 100, 101, 101}, main, false, {100, 100, 424, 384}},
+      {"0 x -5: the least", {100, 100, 100, 95}, main, false, {100, 100, 424, 384}},
+      {"at the corner, grown: whole on the screen", {1900, 1070, 1901, 1071}, main, false, {1596, 796, 1920, 1080}},
+      {"at INT_MIN, no size", {INT_MIN, INT_MIN, INT_MIN, INT_MIN}, main, false, {0, 0, 324, 284}},
+      {"as large as the least: as stored", {10, 20, 334, 304}, main, false, {10, 20, 334, 304}},
+      {"a least beyond the desktop: the desktop", {10, 10, 20, 20}, {5000, 5000}, false, {0, 0, 1920, 1080}},
   };
   for (const fit_case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RECT got = c.two_screens ? sgui::fit_window_rect(c.window, desk_two, {one, two})
-                                   : sgui::fit_window_rect(c.window, desk_one, {one});
+    const RECT got = c.two_screens ? sgui::fit_window_rect(c.window, c.least, desk_two, {one, two})
+                                   : sgui::fit_window_rect(c.window, c.least, desk_one, {one});
     EXPECT_EQ((std::vector<LONG>{got.left, got.top, got.right, got.bottom}),
               (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
   }
   // Without a display nothing is known: the place stays as stored.
   const RECT far{-50000, 0, INT_MAX, 10};
-  const RECT kept = sgui::fit_window_rect(far, RECT{0, 0, 0, 0}, {});
+  const RECT kept = sgui::fit_window_rect(far, main, RECT{0, 0, 0, 0}, {});
   EXPECT_EQ((std::vector<LONG>{kept.left, kept.right}), (std::vector<LONG>{far.left, far.right}));
 }
 
@@ -183,12 +194,32 @@ TEST_F(MainFormsTest, StoredPlacementsBeyondTheScreenAreHeldToIt) {
             (std::vector<int>{0, 0, 1024, 768}));
 
   sgui::TKorvelPaintForm form(nullptr);
-  form.SetBounds(10, 20, 500, 400);
+  form.SetBounds(10, 20, 700, 400);
   layout->set("kvform[0].left", "-40000");
   layout->set("kvform[0].top", "90000");
   form.LoadLayout();
   EXPECT_EQ((std::vector<int>{form.Left(), form.Top(), form.Width(), form.Height()}),
-            (std::vector<int>{0, 368, 500, 400}));
+            (std::vector<int>{0, 368, 700, 400}));
+}
+
+// A menu window stored 1 x 1: its menu bar shows whole, in the rows the
+// narrow window takes, above a client area.
+TEST_F(MainFormsTest, AMenuWindowStoredWithoutASizeKeepsItsMenuBarWhole) {
+  sgui::TMenuForm menu(nullptr);
+  auto* bar = new TMainMenu(&menu);
+  for (int i = 0; i < 12; ++i) {
+    auto* item = new TMenuItem(bar);
+    item->SetCaption("メニュー" + std::to_string(i));
+    bar->Items()->Add(item);
+  }
+  menu.SetMenu(bar);
+  const int one_row = menu.Height() - menu.ClientHeight();
+  layout->set("main_form.form_width", "1");
+  layout->set("main_form.form_height", "1");
+  menu.RestorePlacement();
+  EXPECT_GE(menu.ClientWidth(), sgui::TMenuForm::kLeastClient.cx);
+  EXPECT_GE(menu.ClientHeight(), sgui::TMenuForm::kLeastClient.cy);
+  EXPECT_GT(menu.Height() - menu.ClientHeight(), one_row);  // wrapped
 }
 
 TEST_F(MainFormsTest, MenuWindowPlacement) {

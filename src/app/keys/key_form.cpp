@@ -22,6 +22,9 @@ namespace {
 
 
 const char* const kPrefix = "key2_form";
+// The client area its controls are laid out in, which a stored size is held
+// to.
+constexpr SIZE kKeyFormClient{273, 99};
 
 TSpeedButton* make_button(TKeyForm* form, const char* caption, const char* hint, int left, int width) {
   auto* b = new TSpeedButton(form);
@@ -73,8 +76,8 @@ std::string key_caption_name(int key) {
 TKeyForm::TKeyForm(TComponent* owner) : TForm(owner) {
   SetCaption("キー設定2 設定するキーを押してください");
   SetFormStyle(fsStayOnTop);
-  SetClientWidth(273);
-  SetClientHeight(99);
+  SetClientWidth(kKeyFormClient.cx);
+  SetClientHeight(kKeyFormClient.cy);
   Font()->SetName("Tahoma");
   KeyPreview = true;
 
@@ -190,7 +193,8 @@ void TKeyForm::set_layer_btnClick() {
 void TKeyForm::FormActivate() { host_hide_popups(); }
 
 void load_key_form_placement(TKeyForm* form, const c_config_file& store) {
-  sgui::load_placement(store, form, kPrefix, ".form_left", ".form_top", ".form_width", ".form_height");
+  sgui::load_placement(store, form, kPrefix, ".form_left", ".form_top", ".form_width", ".form_height",
+                       kKeyFormClient);
   form->SetVisible(store.get_int(std::string(kPrefix) + ".visible", 0) != 0);
 }
 

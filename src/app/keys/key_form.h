@@ -76,7 +76,8 @@ public:
 std::string key_caption_name(int key);
 
 // The window's place and size under "key2_form.form_left", "…form_top",
-// "…form_width" and "…form_height" (the current ones as defaults) and
+// "…form_width" and "…form_height" (the current ones as defaults; fitted to
+// the screens, its client area at least the 273 × 99 its controls take) and
 // whether it shows under "key2_form.visible" (default 0).
 void load_key_form_placement(TKeyForm* form, const c_config_file& store);
 void save_key_form_placement(TKeyForm* form, c_config_file& store);

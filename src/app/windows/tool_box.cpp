@@ -293,10 +293,12 @@ void TToolBoxForm::SaveConfig(c_config_file* store) {
 
 void TToolBoxForm::LoadConfig(c_config_file* store) {
   if (!store) return;
-  int left = store->get_int("tool_box_form.form_left", Left()), top = store->get_int("tool_box_form.form_top", Top());
-  int width = store->get_int("tool_box_form.form_width", Width()), height = Height();
-  sgui::fit_window_bounds(left, top, width, height);
-  SetBounds(left, top, width, height);
+  // Narrower than its buttons, the window would cut off their second column
+  // (or, arranged horizontally, the end of their row).
+  const SIZE buttons{zoom_btn->Left() + zoom_btn->Width() + 2, zoom_btn->Top() + zoom_btn->Height()};
+  sgui::place_window(this, store->get_int("tool_box_form.form_left", Left()),
+                     store->get_int("tool_box_form.form_top", Top()),
+                     store->get_int("tool_box_form.form_width", Width()), Height(), buttons);
   vertical = store->get_int("tool_box_form.vert", vertical ? 1 : 0) != 0;
   const bool show = store->get_int("tbcol_visible", 1) != 0;
   if (show != color_box->Visible()) {

@@ -9,7 +9,7 @@
 // one compiled in. Layout settings: "tool_box_form.form_left", ".form_top",
 // ".form_width", "tbcol_visible" (default 1), "tool_box_form.size",
 // "tool_box_form.vert"; the placement read is fitted to the screens
-// (sgui/placement.h).
+// (sgui/placement.h), never narrower than the buttons.
 #pragma once
 
 #include <memory>

@@ -274,9 +274,10 @@ void TToolForm::Setup(const std::string& name, int left, int top, int width, int
 }
 
 void TToolForm::PlaceOnScreens(int left, int top, int width, int height) {
-  sgui::fit_window_bounds(left, top, width, height);
-  if (left != Left() || top != Top() || width != Width() || height != Height()) SetBounds(left, top, width, height);
-  sgui::fit_window_bounds(unfolded_left, unfolded_top, unfolded_width, unfolded_height);
+  // A folded window is its strip, lower than any unfolded one.
+  sgui::place_window(this, left, top, width, height, folded ? SIZE{kLeastClient.cx, 1} : kLeastClient);
+  sgui::fit_window_bounds(unfolded_left, unfolded_top, unfolded_width, unfolded_height,
+                          sgui::least_outer_size(this, kLeastClient));
 }
 
 void TToolForm::SaveConfig(c_config_file* store) {

@@ -9,7 +9,8 @@
 // ".form_fold", ".form_auto_fold", ".active_page" and ".panels"; the main
 // settings' config_name + ".auto_fold" (default 1) decides the auto-fold flag
 // at Setup. Both placements read are fitted to the screens
-// (sgui/placement.h).
+// (sgui/placement.h), their client areas at least kLeastClient (a folded
+// strip keeps its own height).
 //
 // Panel keywords of a tabbed window, in the order their tabs are made; a
 // keyword counts when it occurs anywhere in the panel set text: "layer",
@@ -80,6 +81,9 @@ public:
   // value as it is), shows it unless closed, selects the stored tab and
   // loads the panel settings.
   static constexpr int kKeep = 2147483647;
+  // The least client area a placement read from a store is held to: a window
+  // that shows and that a user can grab to widen.
+  static constexpr SIZE kLeastClient{64, 48};
   void Setup(const std::string& name, int left = kKeep, int top = kKeep, int width = -1, int height = -1);
   void SaveConfig(c_config_file* store);
   void LoadConfig(c_config_file* store);

@@ -20,7 +20,8 @@ void hold_on_screen(int& left, int& top, int width, int height) {
   if (desk.right <= desk.left || desk.bottom <= desk.top) return;
   left = int(std::max<long long>(desk.left, std::min<long long>(left, (long long)desk.right - width)));
   top = int(std::max<long long>(desk.top, std::min<long long>(top, (long long)desk.bottom - height)));
-  fit_window_bounds(left, top, width, height);
+  // The size is the dialog's own, not the store's.
+  fit_window_bounds(left, top, width, height, SIZE{width, height});
 }
 
 }  // namespace

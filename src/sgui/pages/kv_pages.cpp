@@ -199,6 +199,14 @@ int TKVPages::CountViewTabs() const {
   return int(std::count_if(tabs.begin(), tabs.end(), [](const TKVTab* t) { return t->view != nullptr; }));
 }
 
+SIZE TKVPages::LeastSize(SIZE page) const {
+  SIZE least = page;
+  if (tab_strip && tab_visible) least.cy += tab_strip->Height();
+  for (const TKVPanel2* p : side_panels)
+    if (p->visible) least.cx += p->Width();
+  return least;
+}
+
 void TKVPages::ShowPanels() {
   if (tab_strip) panels_shown = true;
   Layout();

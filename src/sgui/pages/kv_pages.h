@@ -132,6 +132,9 @@ public:
   TKVTab* NextTab(TKVTab* tab) const;
   // How many tabs show a view.
   int CountViewTabs() const;
+  // The size of a page area whose page is at least page large: the tab strip
+  // above it and beside it every side panel that shows with the panels.
+  SIZE LeastSize(SIZE page) const;
   // The Tab key: side panels (and with them maybe the strip) shown or hidden.
   void ShowPanels();
   void HidePanels();
