@@ -19,6 +19,7 @@
 #include "picture/vector/pic_path.h"
 #include "platform/core/clock.h"
 #include "platform/gui/gdi.h"
+#include "platform/gui/vcl/controls.h"
 #include "platform/gui/vcl/graphics.h"
 #include "raster/bitmap/bitmap_shift.h"
 #include "picture/dib_cache.h"
@@ -185,7 +186,10 @@ void PicView::on_presented(int, int, int, int) {}
 
 void PicView::paint() {
   if (!pic || !render_buffer || !render_buffer->bits) {
-    if (canvas) {
+    // A control with no parent has no window to fill yet (asking its canvas
+    // for a device context would try to create one and fail); it paints once
+    // it is placed.
+    if (canvas && control && control->Parent()) {
       HDC dc = canvas->Handle();
       HBRUSH grey = CreateSolidBrush(RGB(187, 187, 187));
       const RECT r{0, 0, client_width, client_height};
