@@ -11,7 +11,9 @@ resolves it (the including file's folder first, then src/) and checked twice:
           the interface header).
   rooms   inside one library, a file in a room must not include a file in a
           room that comes later in the library's room order (the top of a
-          library is one room, named "").
+          library is one room, named "", and rooms may come after it as well
+          as before it); where the order names every folder of the library,
+          an include from or into a folder it leaves out is reported too.
 
 Exit status 1 when anything is reported that is not in EXCEPTIONS.
 
@@ -71,8 +73,9 @@ ALLOWED = {
 
 # Room order per library folder: a room may include its own and earlier rooms.
 # "" is the library's top. Folders of a library that are not listed are not
-# ordered (panels' builders/ ...), except where the list starts with "ports":
-# there they rank with the top, after ports/ (sgui's widgets/ ...).
+# ordered, except where the list starts with "ports": there they rank with the
+# top, after ports/ (sgui's widgets/ ...). A library in COMPLETE has no such
+# folder: its list names them all.
 ROOMS = {
     "src/raster": ["", "blend", "tiles", "bitmap", "surface"],
     "src/picture": ["ports", "vector", "undo", ""],
@@ -89,6 +92,11 @@ ROOMS = {
     "src/sgui": ["ports", ""],
     "src/commands": ["ports", ""],
 }
+
+# Libraries whose room list names every folder they have: an include from or
+# into a folder the list leaves out is reported, so that a new folder takes
+# its place in the order before anything includes it.
+COMPLETE = {"src/raster", "src/picture", "src/brush", "src/base", "src/app"}
 
 # Includes known to run against the floors or the rooms, each with its reason:
 # (including file, included file) → why.
@@ -190,6 +198,10 @@ def across(kind, a, b, f, number, target, found):
     return True
 
 
+def room_name(room):
+    return f"room '{room}'" if room else "the top"
+
+
 def check(edges):
     found = []
     for f, number, target in edges:
@@ -199,8 +211,13 @@ def check(edges):
         if across("library", library_of(f), library_of(target), f, number, target, found):
             continue
         ra, rb = room_of(f), room_of(target)
-        if ra and rb and ra[0] == rb[0] and ra[2] is not None and rb[2] is not None and rb[2] > ra[2]:
-            found.append(("room", f, number, target, f"room '{ra[1]}' includes later room '{rb[1]}'"))
+        if not ra or not rb or ra[0] != rb[0]:
+            continue
+        unlisted = [r[1] for r in (ra, rb) if ra[0] in COMPLETE and r[1] != "" and r[1] not in ROOMS[ra[0]]]
+        if unlisted:
+            found.append(("room", f, number, target, f"room '{unlisted[0]}' is not in {ra[0]}'s room order"))
+        elif ra[2] is not None and rb[2] is not None and rb[2] > ra[2]:
+            found.append(("room", f, number, target, f"{room_name(ra[1])} includes later {room_name(rb[1])}"))
     return found
 
 
