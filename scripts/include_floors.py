@@ -78,7 +78,11 @@ ALLOWED = {
 # folder: its list names them all.
 ROOMS = {
     "src/raster": ["", "blend", "tiles", "bitmap", "surface"],
-    "src/picture": ["ports", "vector", "undo", ""],
+    # The top is the knot of Pic and its layers (the files that include one
+    # another through their sources) with the few files the knot includes;
+    # what only stands on it comes after it.
+    "src/picture": ["ports", "vector", "undo", "",
+                    "compose", "tree", "edits", "selection", "vector_edits"],
     "src/brush": ["", "ports", "tips", "record", "kernels", "types", "engine", "fill"],
     "src/base": ["", "ids", "text", "math", "files", "settings", "dib"],
     # The application object at the top builds every part: it may include any

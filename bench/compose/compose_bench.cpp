@@ -60,7 +60,7 @@
 #include "picture/layer_node.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 #include "raster/blend/blend_key.h"
 #include "raster/blend/blend_layer_run.h"
 #include "raster/blend/blend_run.h"

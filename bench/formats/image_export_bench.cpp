@@ -49,7 +49,7 @@
 #include "picture/layer_list.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 #include "platform/core/test_hooks.h"
 #include "raster/tiles/services.h"
 #include "raster/tiles/tile_view.h"

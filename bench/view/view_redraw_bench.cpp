@@ -27,7 +27,7 @@
 #include "picture/layer_list.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 #include "platform/core/test_hooks.h"
 #include "raster/bitmap/bitmap.h"
 #include "raster/bitmap/bitmap_shift.h"

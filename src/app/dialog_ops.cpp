@@ -9,7 +9,7 @@
 #include "platform/gui/vcl/dialogs.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 #include "sgui/dialogs/brush_forms.h"
 #include "sgui/dialogs/option_form.h"
 #include "sgui/modal_guard.h"

@@ -8,7 +8,7 @@
 #include "brush/fill/seed_fill.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 #include "platform/core/clock.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "canvas/tools/ctool_terms.h"

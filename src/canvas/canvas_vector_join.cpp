@@ -9,7 +9,7 @@
 #include "picture/layer.h"
 #include "picture/vector/pen_points.h"
 #include "picture/pic.h"
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 #include "platform/core/debug.h"
 #include "tools/vec/vec_join_points.h"
 #include "tools/vec/vec_stroke.h"

@@ -12,8 +12,8 @@
 #include "commands/handlers/layer_routines.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
-#include "picture/layer_tree.h"
-#include "picture/line_art.h"
+#include "picture/tree/layer_tree.h"
+#include "picture/edits/line_art.h"
 #include "picture/pic.h"
 
 namespace paint {

@@ -15,7 +15,7 @@
 #include "picture/layer.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "view/pic_view.h"
 

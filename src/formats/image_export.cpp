@@ -8,7 +8,7 @@
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/pic.h"
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 #include "platform/core/errors.h"
 #include "raster/tiles/clip_axis.h"
 #include "raster/tiles/tile_view.h"

@@ -2,10 +2,10 @@
 
 #include "base/text/html_text.h"
 #include "formats/image_export.h"
-#include "picture/kisekae_names.h"
+#include "picture/tree/kisekae_names.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 #include "platform/core/debug.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"

@@ -2,7 +2,7 @@
 // one per combination of alternative layers. Layers named "item@group" are
 // the alternatives of a group (one shown at a time), "item|group" layers are
 // drawn at random on every page, and "=item" / "!item" layers follow or
-// oppose an item (dress-up names: picture/kisekae_names.h).
+// oppose an item (dress-up names: picture/tree/kisekae_names.h).
 //
 // For each combination, counted with the first group as the most significant
 // digit, the export writes <base>_<i>_<j>….jpg (the composite at canvas size)

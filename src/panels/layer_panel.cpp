@@ -10,7 +10,7 @@
 #include "picture/layer_edit.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/sgui_host.h"
 

@@ -197,7 +197,7 @@ public:
   // unless the raster grid and the tile records have the new size.
   void check_size(int width, int height);
 
-  // --- previews and idle packing (layer_previews.cpp, layer_packing.cpp) ---
+  // --- previews and idle packing (compose/layer_previews.cpp, compose/layer_packing.cpp) ---
   // Keeps the preview bitmap at (columns × s) × (rows × s), s = preview_scale
   // = ⌊80 / min(columns, rows)⌋ + 1 capped at 32; a new bitmap starts at
   // level 0.
@@ -220,14 +220,14 @@ public:
   // raw_bytes and stored_bytes first.
   void compress_tiles(uint32_t deadline);
 
-  // --- moving in the list (layer_struct.cpp) ---
+  // --- moving in the list (tree/layer_struct.cpp) ---
   // Moves the layer (a folder with its run) to end directly below or above
   // the other layer, with undo; nothing when the two are the same, either is
   // null, or they belong to different pictures.
   void move_before(Layer* other);
   void move_after(Layer* other);
 
-  // --- vector objects (layer_vec.cpp) ---
+  // --- vector objects (vector_edits/layer_vec.cpp) ---
   // Each change marks the canvas tiles the object's pixels lie over, so the
   // render cache is rebuilt just there.
   // Removes the object from the list (the caller keeps it).

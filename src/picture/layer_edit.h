@@ -100,7 +100,7 @@ class c_layer_edit {
 public:
   explicit c_layer_edit(Pic* picture) : picture(picture) {}
 
-  // --- attributes (layer_edit.cpp, layer_visible.cpp) ---
+  // --- attributes (layer_edit.cpp, tree/layer_visible.cpp) ---
   // Each edit does nothing for a null layer or an unchanged value, else
   // pushes what its apply operation returns. Each apply operation sets the
   // value, brings the composition up to date, tells listeners and plug-ins
@@ -133,7 +133,7 @@ public:
   // the same layers.
   UndoData* apply_layers_visible(const ptrvector<Layer>& list);
 
-  // --- structure (layer_struct.cpp, layer_merge.cpp) ---
+  // --- structure (tree/layer_struct.cpp, edits/layer_merge.cpp) ---
   // Layers that leave the list belong to the record that can bring them back.
 
   // A folder moves with its run, only to an index outside the run; a lone

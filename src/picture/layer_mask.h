@@ -20,7 +20,7 @@ public:
   LayerMask& operator=(const LayerMask&) = delete;
   virtual ~LayerMask();
 
-  // The preview bitmap's size, as Layer::ensure_preview (layer_previews.cpp).
+  // The preview bitmap's size, as Layer::ensure_preview (compose/layer_previews.cpp).
   void ensure_preview();
   void make_preview();
 

@@ -5,7 +5,7 @@
 // A node's `level` lists what is blended into it (a folder's children, or the
 // picture's top level for the root), bottom first; its `clipped` list holds
 // the layers clipped to it, bottom first. Pass-through folders get no node:
-// their children join the enclosing level (layer_tree.h builds the tree).
+// their children join the enclosing level (picture/tree/layer_tree.h builds the tree).
 //
 // Folder tiles (the folder layer's own raster tiles) are caches, read outside
 // the compositor too: a tile is recomposed only when its change_count has

@@ -68,7 +68,7 @@ public:
   c_paper* get_paper() override { return paper; }
   void timed_paper_pass() override;
   void timed_paper_pass_flat() override;
-  void start_transform() override;  // pic_transform.cpp
+  void start_transform() override;  // selection/pic_transform.cpp
 
   // (Re)creates the flattened image with its grey frame, and new reduced
   // copies; inside the frames nothing is written (compose_unwritten).
@@ -78,8 +78,8 @@ public:
   // Takes the top record off the undo stack; the caller owns it.
   UndoData* pop_undo();
 
-  // --- layer tree and current layers (pic_tree.cpp) ---
-  // Builds a new tree (layer_tree.h), then deletes the old one.
+  // --- layer tree and current layers (tree/pic_tree.cpp) ---
+  // Builds a new tree (picture/tree/layer_tree.h), then deletes the old one.
   void rebuild_layer_tree();
   // The fixed order after a change of the layer structure or of a value the
   // composition depends on: rebuild the tree, mark the layer's tiles (every
@@ -117,7 +117,7 @@ public:
   void subtract_clayer_from_selection(CLayer* layer);
   CLayer* new_clayer(int index);
 
-  // --- channels (pic_channels.cpp) ---
+  // --- channels (selection/pic_channels.cpp) ---
   void set_current_channel(AlphaChannel* channel);
   // A new channel named "アルファ" + the smallest free number, after the
   // current channel; pushes the record.
@@ -130,7 +130,7 @@ public:
   // Throws "error" for a null channel.
   UndoData* set_channel_name(AlphaChannel* channel, const std::string& name);
 
-  // --- selection (pic_selection.cpp) ---
+  // --- selection (selection/pic_selection.cpp) ---
   // Selection edits (operation 35, one UndoSelectData each): everything; a
   // layer's alpha, replacing the selection or, with add, raising it to the
   // alpha; the selection less a layer's alpha. Nothing for a null layer.
@@ -153,7 +153,7 @@ public:
   int selection_right();
   int selection_bottom();
 
-  // --- tile marks (pic_marks.cpp) ---
+  // --- tile marks (compose/pic_marks.cpp) ---
   // Work-surface state 0, content counter + 1, dirty bits 1, composite
   // counter + 1.
   void mark_tile(int col, int row);
@@ -164,7 +164,7 @@ public:
   // over it), with its enclosing folders and clip base.
   void refresh_layer_tiles(Layer* layer);
 
-  // --- composition (pic_compose.cpp) ---
+  // --- composition (compose/pic_compose.cpp) ---
   // Recomposes one tile when the mask shares a bit with its dirty bits.
   void recompose_tile(int col, int row, int mask);
   // A new or resized picture's flattened image and reduced copies hold their
@@ -187,7 +187,7 @@ public:
   // recorder when recording is on and no object is given.
   void set_command(int id, c_command_watcher* object);
 
-  // --- operations and work-surface tiles (pic_operations.cpp) ---
+  // --- operations and work-surface tiles (edits/pic_operations.cpp) ---
   // Every pixel edit runs as one operation. begin_operation is for operations
   // without a pixel record; begin_paint_operation for paint ids (2, 3, 8, 34:
   // one UndoPaintData of the current layer) and selection ids (5, 6, 7, 35:
@@ -235,7 +235,7 @@ private:
   void put_back_saved(UndoData* record);
 
 public:
-  // --- selection mask and channel operations (pic_selection_masks.cpp) ---
+  // --- selection mask and channel operations (selection/pic_selection_masks.cpp) ---
   // A selection edit is one selection operation (id 35): begin drops a
   // floating selection and begins it; end marks the selection present and
   // ends it, pushing one UndoSelectData.
@@ -264,7 +264,7 @@ public:
   // Kind 29: the channel's grid and the saved one change places.
   UndoData* apply_alpha_save_record(UndoData* record);
 
-  // --- canvas size (pic_canvas_size.cpp) ---
+  // --- canvas size (edits/pic_canvas_size.cpp) ---
   // Grows (positive) or cuts (negative) the canvas by four margins, with
   // undo. False, changing nothing, for all-zero margins or a side that would
   // leave 1 … 30000.
@@ -275,7 +275,7 @@ public:
   // Applies an UndoCanvasSize; its saved tiles move back into the picture.
   RedoCanvasSize* undo_canvas_size(UndoCanvasSize* record);
 
-  // --- copy, cut, paste and floating selections (pic_clipboard.cpp) ---
+  // --- copy, cut, paste and floating selections (selection/pic_clipboard.cpp) ---
   // The selected pixels of the current layer (alpha × selection), owned by
   // the caller; null without a selection. "error" without a current layer.
   ClipObject* copy_selection();
@@ -312,7 +312,7 @@ private:
   void discard_floating();
 
 public:
-  // --- undo history (pic_undo.cpp) ---
+  // --- undo history (edits/pic_undo.cpp) ---
   // Tells the listeners undo_pushed, trims the undo stack to the undo limit
   // (so it holds at most limit + 1 records), attaches the record to paging,
   // appends it and, unless it is the saved marker, clears the redo stack.
@@ -342,7 +342,7 @@ public:
   // applier throws "error".
   UndoData* apply_undo_record(UndoData* record);
 
-  // --- vector strokes (pic_vec.cpp) ---
+  // --- vector strokes (vector_edits/pic_vec.cpp) ---
   // A stroke that is off its layer is painted again by the engine, on the
   // current layer, and keeps its stroke record: the record the engine makes
   // gives its rendered object and points to the stroke and is deleted, and
@@ -371,7 +371,7 @@ public:
   void edit_vec_stroke(Layer* layer, c_pen_points* stroke, vec::Path* path, c_brush* brush,
                        void (*brush_deleter)(c_brush*), const uint16_t color[3]);
 
-  // --- paths (pic_paths.cpp) ---
+  // --- paths (vector_edits/pic_paths.cpp) ---
   // A new sub-path of the current path, which is the "temp" path (made when
   // missing) when there is none.
   void new_temp_path();
@@ -403,7 +403,7 @@ public:
   void sub_path_changed(SubPath* sub_path, int change, uint8_t flag);
   void path_changed(Path* path, int change, uint8_t flag);
 
-  // --- listeners (pic_undo.cpp) ---
+  // --- listeners (edits/pic_undo.cpp) ---
   // Appends the listener unless it is registered already.
   void add_listener(PicListener* listener) override;
   // Removes every occurrence; an unknown listener is ignored.

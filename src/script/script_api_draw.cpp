@@ -14,7 +14,7 @@
 #include "brush/fill/fill_textures.h"
 #include "picture/pic.h"
 #include "picture/vector/pic_path.h"
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 #include "script/script_api_adapters.h"
 #include "script/script_host.h"
 #include "canvas/canvas_view.h"

@@ -19,7 +19,7 @@
 #include "picture/ports/mode_flags.h"
 #include "picture/ports/paint_env.h"
 #include "picture/pic.h"
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/forms.h"
 #include "raster/tiles/services.h"

@@ -21,7 +21,7 @@
 #include "base/services.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
-#include "picture/layer_transfer.h"
+#include "picture/selection/layer_transfer.h"
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/gdi.h"

@@ -13,7 +13,7 @@
 #include "app/paint_app.h"
 #include "base/services.h"
 #include "base/task_mgr.h"
-#include "picture/filter.h"
+#include "picture/edits/filter.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/ports/mode_flags.h"

@@ -10,7 +10,7 @@
 #include "../sgui/modal_driver.h"
 #include "commands/execute_command.h"
 #include "handler_fixture.h"
-#include "picture/layer_tree.h"
+#include "picture/tree/layer_tree.h"
 #include "raster/tiles/alpha_channel.h"
 
 namespace paint {

@@ -12,7 +12,7 @@
 #include "picture/layer_image.h"
 #include "picture/layer_mask.h"
 #include "picture/ports/mode_flags.h"
-#include "picture/layer_tree.h"
+#include "picture/tree/layer_tree.h"
 #include "picture/ports/plugin_notify.h"
 #include "raster/blend/blend_key.h"
 #include "raster/tiles/tile_view.h"

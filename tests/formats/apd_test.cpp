@@ -14,7 +14,7 @@
 #include "picture/blend_funcs.h"
 #include "picture/layer_edit.h"
 #include "picture/ports/mode_flags.h"
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 #include "platform/core/errors.h"
 
 using namespace paint;

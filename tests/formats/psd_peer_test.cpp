@@ -22,7 +22,7 @@
 #include "picture/layer_list.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 #include "platform/core/errors.h"
 #include "psd_emitter.h"
 #include "raster/tiles/services.h"

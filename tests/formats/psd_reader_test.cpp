@@ -20,7 +20,7 @@
 #include "picture/layer_mask.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 #include "platform/core/errors.h"
 #include "platform/core/debug.h"
 #include "../support/test_util.h"

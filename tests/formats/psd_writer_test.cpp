@@ -18,7 +18,7 @@
 #include "formats/psd_saver.h"
 #include "picture/blend_funcs.h"
 #include "picture/ports/mode_flags.h"
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 #include "platform/core/errors.h"
 #include "../support/test_util.h"
 #include "support/source_tree.h"

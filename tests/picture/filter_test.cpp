@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "picture/filter.h"
+#include "picture/edits/filter.h"
 #include "picture/undo/undo_paint_data.h"
 #include "picture_fixture.h"
 #include "platform/core/test_hooks.h"

@@ -8,7 +8,7 @@
 #include "base/settings/config_file.h"
 #include "base/settings/param_registry.h"
 #include "base/settings/param_table.h"
-#include "picture/kisekae_names.h"
+#include "picture/tree/kisekae_names.h"
 #include "picture/layer_edit.h"
 #include "raster/blend/blend_key.h"
 #include "undo_fixture.h"

@@ -1,6 +1,6 @@
 // Pixels into and out of layers through DIB sections, and mask grids into
 // bitmaps.
-#include "picture/layer_transfer.h"
+#include "picture/selection/layer_transfer.h"
 
 #include <array>
 

@@ -9,7 +9,7 @@
 #include "base/settings/kvconfig.h"
 #include "picture/ports/command_watcher.h"
 #include "picture/layer_node.h"
-#include "picture/layer_tree.h"
+#include "picture/tree/layer_tree.h"
 #include "picture/undo/new_layer_records.h"
 #include "picture/ports/pic_listener.h"
 #include "picture_fixture.h"

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "picture/layer_tiles_info.h"
-#include "picture/line_art.h"
-#include "picture/operation_guard.h"
-#include "picture/stroke_opacity.h"
+#include "picture/edits/line_art.h"
+#include "picture/edits/operation_guard.h"
+#include "picture/compose/stroke_opacity.h"
 #include "raster/surface/paper.h"
 #include "undo_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "picture/layer_edit.h"
-#include "picture/line_art.h"
+#include "picture/edits/line_art.h"
 #include "picture_fixture.h"
 #include "raster/surface/paper.h"
 #include "raster/tiles/tile_filter.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "picture/layer_edit.h"
-#include "picture/pic_compose.h"
-#include "picture/stroke_opacity.h"
+#include "picture/compose/pic_compose.h"
+#include "picture/compose/stroke_opacity.h"
 #include "picture/undo/undo_paint_data.h"
 #include "picture_fixture.h"
 #include "raster/blend/blend_key.h"

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "picture/undo/alpha_save_record.h"
-#include "picture/selection_masks.h"
+#include "picture/selection/selection_masks.h"
 #include "raster/tiles/alpha_channel.h"
 #include "raster/bitmap/bitmap.h"
 #include "raster/surface/paper.h"

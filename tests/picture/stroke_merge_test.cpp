@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "picture/layer_tiles_info.h"
-#include "picture/pic_compose.h"
-#include "picture/stroke_opacity.h"
+#include "picture/compose/pic_compose.h"
+#include "picture/compose/stroke_opacity.h"
 #include "picture/undo/undo_paint_data.h"
 #include "picture_fixture.h"
 #include "raster/surface/paper.h"

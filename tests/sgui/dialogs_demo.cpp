@@ -27,7 +27,7 @@
 #include "sgui/dialogs/save_web_form.h"
 #include "sgui/dialogs/select_expand_form.h"
 #include "sgui/dialogs/tone_curve_form.h"
-#include "picture/filter.h"
+#include "picture/edits/filter.h"
 
 int main(int argc, char** argv) {
   const int ms = argc > 1 ? std::atoi(argv[1]) : 6000;

@@ -11,7 +11,7 @@
 #include "base/math/color.h"
 #include "base/dib/dib.h"
 #include "modal_driver.h"
-#include "picture/filter.h"
+#include "picture/edits/filter.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "raster/pixel_format.h"

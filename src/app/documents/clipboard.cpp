@@ -11,7 +11,7 @@
 #include "base/dib/dib.h"
 #include "base/dib/packed_dib.h"
 #include "picture/layer.h"
-#include "picture/layer_transfer.h"
+#include "picture/selection/layer_transfer.h"
 #include "picture/pic.h"
 #include "platform/core/errors.h"
 #include "platform/gui/gdi.h"

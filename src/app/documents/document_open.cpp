@@ -19,7 +19,7 @@
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 #include "platform/core/debug.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"

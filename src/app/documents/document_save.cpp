@@ -15,7 +15,7 @@
 #include "formats/side_file.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 #include "platform/core/paths.h"
 #include "platform/gui/vcl/dialogs.h"
 

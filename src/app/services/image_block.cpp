@@ -6,7 +6,7 @@
 
 #include "base/dib/dib.h"
 #include "picture/layer.h"
-#include "picture/layer_transfer.h"
+#include "picture/selection/layer_transfer.h"
 #include "picture/pic.h"
 
 namespace paint {

@@ -3,7 +3,7 @@
 // program adds one to the services with the brush engine.
 #pragma once
 
-#include "picture/stroke_opacity.h"
+#include "picture/compose/stroke_opacity.h"
 
 namespace paint {
 

@@ -8,7 +8,7 @@
 #include "brush/engine/brush_engine.h"
 #include "picture/pic.h"
 #include "picture/vector/pic_path.h"
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 #include "canvas/tools/ctool_terms.h"
 #include "canvas/tools/ctools.h"
 #include "canvas/tools/koma_guide.h"

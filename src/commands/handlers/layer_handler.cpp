@@ -11,7 +11,7 @@
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
 #include "picture/layer_image.h"
-#include "picture/selection_masks.h"
+#include "picture/selection/selection_masks.h"
 
 namespace paint {
 

@@ -8,7 +8,7 @@
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
 #include "picture/layer_image.h"
-#include "picture/layer_tree.h"
+#include "picture/tree/layer_tree.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "picture/ports/plugin_notify.h"

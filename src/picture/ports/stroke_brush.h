@@ -1,4 +1,4 @@
-// The current brush as the stroke-opacity merge sees it (see stroke_opacity.h).
+// The current brush as the stroke-opacity merge sees it (see picture/compose/stroke_opacity.h).
 // Filled in the program by c_current_stroke_brush (brush/engine/stroke_brush.h),
 // added by c_app0::create_services (app/paint_app.cpp).
 #pragma once

@@ -1,5 +1,5 @@
 // Undo records of vector strokes (kinds 32 to 35). The picture applies them
-// (pic_vec.cpp); the stroke they name is the layer's, never the record's,
+// (vector_edits/pic_vec.cpp); the stroke they name is the layer's, never the record's,
 // except where a comment says otherwise.
 #pragma once
 

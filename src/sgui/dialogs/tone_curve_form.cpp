@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "picture/filter.h"
+#include "picture/edits/filter.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/form_objects.h"

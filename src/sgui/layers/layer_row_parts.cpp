@@ -7,7 +7,7 @@
 #include "base/settings/ui_config.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 #include "platform/core/key_state.h"
 #include "platform/gui/vcl/draw_helpers.h"
 #include "sgui/layers/layer_ctrl.h"

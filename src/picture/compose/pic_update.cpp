@@ -1,4 +1,4 @@
-#include "picture/pic_update.h"
+#include "picture/compose/pic_update.h"
 
 #include "picture/pic.h"
 

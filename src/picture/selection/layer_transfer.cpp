@@ -1,4 +1,4 @@
-#include "picture/layer_transfer.h"
+#include "picture/selection/layer_transfer.h"
 
 #include <algorithm>
 #include <cstring>

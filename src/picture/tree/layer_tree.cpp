@@ -1,4 +1,4 @@
-#include "picture/layer_tree.h"
+#include "picture/tree/layer_tree.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "picture/kisekae_names.h"
+#include "picture/tree/kisekae_names.h"
 
 namespace paint {
 

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "base/settings/param_registry.h"
-#include "picture/kisekae_names.h"
+#include "picture/tree/kisekae_names.h"
 #include "picture/layer.h"
 #include "picture/layer_edit.h"
 #include "picture/layer_list.h"

@@ -1,4 +1,4 @@
-#include "picture/stroke_opacity.h"
+#include "picture/compose/stroke_opacity.h"
 
 #include "base/services.h"
 #include "raster/pixel_format.h"

@@ -8,7 +8,7 @@
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/undo/layer_struct_records.h"
-#include "picture/layer_tree.h"
+#include "picture/tree/layer_tree.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/undo/new_layer_records.h"
 #include "picture/pic.h"

@@ -1,4 +1,4 @@
-#include "picture/pic_set_cmd.h"
+#include "picture/edits/pic_set_cmd.h"
 
 #include "picture/pic.h"
 

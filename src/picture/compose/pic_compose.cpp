@@ -1,4 +1,4 @@
-#include "picture/pic_compose.h"
+#include "picture/compose/pic_compose.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +16,7 @@
 #include "picture/layer_node.h"
 #include "picture/pic.h"
 #include "picture/ports/pic_listener.h"
-#include "picture/stroke_opacity.h"
+#include "picture/compose/stroke_opacity.h"
 #include "picture/undo/undo_paint_data.h"
 #include "platform/core/clock.h"
 #include "raster/bitmap/bgr_rows.h"

@@ -1,4 +1,4 @@
-#include "picture/filter.h"
+#include "picture/edits/filter.h"
 
 #include <memory>
 
