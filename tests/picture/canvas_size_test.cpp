@@ -1,5 +1,9 @@
-// Canvas size: the margin limits, and layers, masks, the selection and the
-// channels following a change and coming back exactly on undo.
+// Canvas size: the margin limits, layers, masks, the selection and the
+// channels following a change and coming back exactly on undo, and nothing of
+// what lies past the canvas's edge showing when the canvas grows.
+#include <functional>
+#include <string>
+
 #include "picture/undo/canvas_size_records.h"
 #include "raster/tiles/alpha_channel.h"
 #include "raster/surface/paper.h"
@@ -139,6 +143,59 @@ TEST_F(CanvasSizeTest, GrowingByATileMovesWholeTilesAndUndoNeedsNoSavedTiles) {
   EXPECT_NE(pic->get_layer(1)->get_tile(1, 0)->data, block);  // pasted, not moved
   EXPECT_EQ(pic->undo(), UndoCanvasSize::record_kind);
   EXPECT_TRUE(full_snapshot(*pic) == before);
+}
+
+// A cut leaves what it cuts in the tiles along the new right and bottom
+// edges, past the canvas. Growing the canvas again, as an edit of its own,
+// must not bring it back: beyond the old edge every raster shows its empty
+// value (no pixels, the mask's default, no selection, a channel's 0).
+TEST_F(CanvasSizeTest, GrowingShowsNothingACutLeftPastTheEdge) {
+  auto pic = make(100, 70);
+  Layer* layer = pic->get_layer(1);
+  paint(*pic, {1, 0, 0, 100, 70, 5, 6, 7, 200});
+  add_mask(layer);
+  paint(*pic, {1, 0, 0, 100, 70, 0, 0, 0, 50, true});          // mask
+  paint(*pic, {0, 0, 0, 100, 70, 0, 0, 0, 150, false, true});  // selection
+  auto* channel = new AlphaChannel(pic.get(), pic->mask_tile_mgr, pic->tile_cols, pic->tile_rows);
+  pic->channels.push_back(channel);
+  for (int col = 0; col < 2; col++) {
+    get_sc_tile_mgr()->alloc_tile(channel->tiles->tile_at(col, 0));
+    fill_mask_tile(channel->tiles->tile_at(col, 0), 9);
+  }
+  ASSERT_TRUE(pic->add_margins(0, 0, -10, -10));
+  ASSERT_EQ(pic->width, 90);
+  ASSERT_TRUE(pic->add_margins(0, 0, 10, 10));
+  ASSERT_EQ(pic->width, 100);
+  ASSERT_EQ(pic->height, 70);
+
+  struct raster {
+    const char* name;
+    std::function<int(int, int)> value;
+    int kept, empty;  // inside the 90 × 60 that stayed, and beyond it
+  };
+  const raster rasters[] = {
+      {"layer alpha",
+       [&](int x, int y) {
+         unsigned char px[4];
+         layer->get_pixel(px, x, y);
+         return int(px[3]);
+       },
+       200, 0},
+      {"mask", [&](int x, int y) { return layer->mask_value_at(x, y); }, 50, 255},
+      {"selection", [&](int x, int y) { return int(pic->paper->mask->at(x, y)); }, 150, 0},
+      {"channel", [&](int x, int y) { return int(channel_value(*channel, x, y)); }, 9, 0},
+  };
+  for (const raster& r : rasters) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.value(89, 59), r.kept);
+    // The first pixel beyond the part that stayed that is not empty.
+    std::string first;
+    for (int y = 0; y < 70 && first.empty(); y++)
+      for (int x = y < 60 ? 90 : 0; x < 100 && first.empty(); x++)
+        if (r.value(x, y) != r.empty)
+          first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") holds " + std::to_string(r.value(x, y));
+    EXPECT_EQ(first, "");
+  }
 }
 
 TEST_F(CanvasSizeTest, AFloatingSelectionIsDroppedBeforeTheChange) {

@@ -132,6 +132,27 @@ TEST_F(ClipboardTest, LiftingWithoutASelectionTakesTheWholeLayer) {
   EXPECT_TRUE(snapshot(*pic) == before);
 }
 
+// The tiles along the bottom edge keep the rows a cut took off, past the
+// canvas; they are no part of the layer. Moving the layer up, lifted whole or
+// through a selection of everything (whose blocks reach past the edge too),
+// brings in empty rows from there.
+TEST_F(ClipboardTest, MovingBringsNothingInFromPastTheCanvasEdge) {
+  pic->current_layer = base;
+  ASSERT_TRUE(pic->add_margins(0, 0, 0, -10));
+  ASSERT_EQ(pic->height, 90);
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "all selected" : "no selection");
+    if (selected) pic->select_all();
+    pic->commit_layer_op();
+    pic->set_object_bounds(0, -5);
+    pic->commit_float();
+    EXPECT_EQ(alpha(base, 20, 84), 255);
+    for (int y = 85; y < 90; y++) EXPECT_EQ(alpha(base, 20, y), 0) << "row " << y;
+    EXPECT_EQ(pic->undo(), UndoMoveSelect::record_kind);
+    EXPECT_EQ(alpha(base, 20, 89), 255);
+  }
+}
+
 TEST_F(ClipboardTest, AFloatingSelectionIsDroppedBeforeOtherRecordsUnderASmallLimit) {
   settings->undo_limit = 5;
   select(20, 20, 30, 30, 255);

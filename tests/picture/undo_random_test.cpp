@@ -909,8 +909,17 @@ uint32_t env_count(const char* name, uint32_t fallback) {
   return *end == 0 && v >= 1 && v <= UINT32_MAX ? uint32_t(v) : fallback;
 }
 
-// The steps of every run: 250, or KV_UNDO_RANDOM_STEPS.
-int steps_wanted() { return int(std::min<uint32_t>(env_count("KV_UNDO_RANDOM_STEPS", 250), 1u << 20)); }
+#ifdef KV_UNDO_RANDOM_LONG
+// The long sweep (labelled long, make test-long): seeds 1 to 300 of 400 steps.
+constexpr uint32_t default_steps = 400;
+#else
+constexpr uint32_t default_steps = 250;
+#endif
+
+// The steps of every run: default_steps, or KV_UNDO_RANDOM_STEPS.
+int steps_wanted() {
+  return int(std::min<uint32_t>(env_count("KV_UNDO_RANDOM_STEPS", default_steps), 1u << 20));
+}
 
 // The seeds CI runs, a test each: a seed takes a few seconds in the
 // address-checked tree, where each test must stay within ten.
@@ -918,7 +927,14 @@ class UndoRandomSeedTest : public UndoRandomTest, public ::testing::WithParamInt
 
 TEST_P(UndoRandomSeedTest, TheHistoryAlwaysMatchesAReplayOfTheEditsInEffect) { run(GetParam(), steps_wanted()); }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, UndoRandomSeedTest, ::testing::Range(1u, 6u));
+#ifdef KV_UNDO_RANDOM_LONG
+INSTANTIATE_TEST_SUITE_P(LongSweep, UndoRandomSeedTest, ::testing::Range(1u, 301u));
+#else
+// 1 to 5, and seeds that once failed: 133 and 153 grew the canvas over what a
+// cut taken back had left past its edge, 231 moved a layer over the rows a
+// cut left there.
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoRandomSeedTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 133u, 153u, 231u));
+#endif
 
 // Longer runs on demand, skipped unless asked for: KV_UNDO_RANDOM_SEEDS seeds
 // from KV_UNDO_RANDOM_FIRST_SEED (1), each of KV_UNDO_RANDOM_STEPS steps, e.g.

@@ -3,6 +3,14 @@
 // work surface, the per-tile table, the flattened image and its reduced
 // copies. Only tiles move: grids of the other size are built by pasting whole
 // tiles, and undo gives back the tiles that were cut by exchanging blocks.
+//
+// The tiles along the right and bottom edges hold pixels past the canvas (a
+// cut leaves there what it took off, and whole-block edits such as select
+// all write them). They are no part of the picture: what a larger canvas
+// shows beyond the old edge is always the empty value, never what those
+// pixels held, or a cut taken back and a later growth would show something
+// else than the same growth without them.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -95,35 +103,62 @@ int32_t packed_kind(const Layer* layer) {
                  uint32_t(layer->kind_color[1]) << 16 | uint32_t(layer->kind_color[2]) << 24);
 }
 
+// The pixels of the grid's blocks at x >= x_end or y >= y_end become fill
+// (bytes, one per channel).
+template <int BPP>
+void clear_beyond(t_tiles<64, BPP>& grid, int x_end, int y_end, unsigned char fill) {
+  x_end = std::max(x_end, 0);
+  y_end = std::max(y_end, 0);
+  for (int row = 0; row < grid.rows; row++)
+    for (int col = 0; col < grid.columns; col++) {
+      const int x0 = std::clamp(x_end - 64 * col, 0, 64), y0 = std::clamp(y_end - 64 * row, 0, 64);
+      if (x0 == 64 && y0 == 64) continue;
+      t_tile<64, BPP>* tile = grid.tile_at(col, row);
+      if (!tile->data) continue;
+      t_tile_w<64, BPP> view(tile);
+      if (!view.data) continue;
+      for (int y = 0; y < 64; y++) {
+        const int from = y < y0 ? x0 : 0;
+        if (from < 64) std::memset(view.data + (y * 64 + from) * BPP, fill, size_t(64 - from) * BPP);
+      }
+    }
+}
+
 // Every tile of the grid pasted into a new grid of columns × rows at pixel
-// (64 × column + dx, 64 × row + dy).
-std::unique_ptr<Tiles> shifted_tiles(TileMgr* mgr, const Tiles& from, int columns, int rows, int dx, int dy,
-                                     int32_t kind) {
+// (64 × column + dx, 64 × row + dy); what lay beyond the grid's canvas of
+// width × height comes out empty.
+std::unique_ptr<Tiles> shifted_tiles(TileMgr* mgr, const Tiles& from, int width, int height, int columns, int rows,
+                                     int dx, int dy, int32_t kind) {
   auto to = std::make_unique<Tiles>(mgr, columns, rows);
   to->set_constant_color(kind);
   for (int row = 0; row < from.rows; row++)
     for (int col = 0; col < from.columns; col++)
       paste_tile(*to, from.tile_at(col, row), 64 * col + dx, 64 * row + dy);
+  clear_beyond(*to, width + dx, height + dy, 0);
   return to;
 }
 
-std::unique_ptr<ScTiles> shifted_mask_tiles(ScTileMgr* mgr, const ScTiles& from, int columns, int rows, int dx,
-                                            int dy, unsigned char fill) {
+std::unique_ptr<ScTiles> shifted_mask_tiles(ScTileMgr* mgr, const ScTiles& from, int width, int height, int columns,
+                                            int rows, int dx, int dy, unsigned char fill) {
   auto to = std::make_unique<ScTiles>(mgr, columns, rows);
   for (int row = 0; row < from.rows; row++)
     for (int col = 0; col < from.columns; col++)
       paste_tile(*to, from.tile_at(col, row), 64 * col + dx, 64 * row + dy, fill);
+  clear_beyond(*to, width + dx, height + dy, fill);
   return to;
 }
 
-// The source window copied into the target window with its corner at (dx, dy),
-// clipped to both.
-void paste_window(c_bitmap_shift<unsigned char>& to, const c_bitmap_shift<unsigned char>& from, int dx, int dy) {
+// The canvas part (width × height) of the source window copied into the
+// target window (a new one, all 0) with its corner at (dx, dy), clipped to
+// both.
+void paste_window(c_bitmap_shift<unsigned char>& to, const c_bitmap_shift<unsigned char>& from, int width,
+                  int height, int dx, int dy) {
   const int sx = dx < 0 ? -dx : 0, sy = dy < 0 ? -dy : 0;
   const int tx = dx < 0 ? 0 : dx, ty = dy < 0 ? 0 : dy;
-  const int w = std::min(from.width - sx, to.width - tx), h = std::min(from.height - sy, to.height - ty);
-  if (w <= 0) return;
-  for (int y = 0; y < h; y++) std::memcpy(to.row(ty + y) + tx, from.row(sy + y) + sx, size_t(w));
+  const int w = std::min(width, from.width) - sx, h = std::min(height, from.height) - sy;
+  const int cw = std::min(w, to.width - tx), ch = std::min(h, to.height - ty);
+  if (cw <= 0) return;
+  for (int y = 0; y < ch; y++) std::memcpy(to.row(ty + y) + tx, from.row(sy + y) + sx, size_t(cw));
 }
 
 // The layer takes the grids the record built for it.
@@ -198,11 +233,11 @@ UndoCanvasSize* Pic::resize_canvas(int left, int top, int right, int bottom) {
         const t_tile<64, 1>* mask_tile = layer->mask->tiles->tile_at(col, row);
         if (mask_tile->data) clone_mask_tile(mask_tile_mgr, data->cut_mask_tiles->tile_at(col, row), mask_tile);
       }
-    data->new_tiles = shifted_tiles(tile_mgr, tiles, c1, r1, left, top, packed_kind(layer)).release();
+    data->new_tiles = shifted_tiles(tile_mgr, tiles, w0, h0, c1, r1, left, top, packed_kind(layer)).release();
     if (layer->mask)
-      data->new_mask_tiles =
-          shifted_mask_tiles(mask_tile_mgr, *layer->mask->tiles, c1, r1, left, top, layer->mask->fill_value)
-              .release();
+      data->new_mask_tiles = shifted_mask_tiles(mask_tile_mgr, *layer->mask->tiles, w0, h0, c1, r1, left, top,
+                                                layer->mask->fill_value)
+                                 .release();
     data->new_tiles_info = new LayerTilesInfo(c1, r1);
     record->layer_data.push_back(data.release());
   }
@@ -210,10 +245,10 @@ UndoCanvasSize* Pic::resize_canvas(int left, int top, int right, int bottom) {
   c_canvas_size_temp staging(this, w1, h1);
   std::vector<std::unique_ptr<ScTiles>> channel_grids;
   for (int i = 0; i < channels.size(); i++)
-    channel_grids.push_back(shifted_mask_tiles(mask_tile_mgr, *channels[i]->tiles, c1, r1, left, top, 0));
+    channel_grids.push_back(shifted_mask_tiles(mask_tile_mgr, *channels[i]->tiles, w0, h0, c1, r1, left, top, 0));
 
   for_each_listener([&](PicListener* l) { l->canvas_resizing(this, w1, h1); });
-  paste_window(*staging.paper->mask, *paper->mask, left, top);
+  paste_window(*staging.paper->mask, *paper->mask, w0, h0, left, top);
   if (left < 0 || top < 0 || right < 0 || bottom < 0) {
     record->saved_selection = paper->mask;
     paper->mask = nullptr;
@@ -242,7 +277,7 @@ RedoCanvasSize* Pic::undo_canvas_size(UndoCanvasSize* record) {
   for (int i = 0; i < record->layer_data.size(); i++) {
     UndoCanvasSize::c_layer_data& d = *record->layer_data[i];
     Layer* layer = d.layer;
-    auto tiles = shifted_tiles(tile_mgr, *layer->image->tiles, c0, r0, -left, -top, packed_kind(layer));
+    auto tiles = shifted_tiles(tile_mgr, *layer->image->tiles, width, height, c0, r0, -left, -top, packed_kind(layer));
     if (!d.cut_tiles || tiles->columns != d.cut_tiles->columns || tiles->rows != d.cut_tiles->rows) throw_error();
     for (int row = 0; row < r0; row++)
       for (int col = 0; col < c0; col++) {
@@ -252,8 +287,8 @@ RedoCanvasSize* Pic::undo_canvas_size(UndoCanvasSize* record) {
     delete d.new_tiles;
     d.new_tiles = tiles.release();
     if (layer->mask) {
-      auto mask_tiles =
-          shifted_mask_tiles(mask_tile_mgr, *layer->mask->tiles, c0, r0, -left, -top, layer->mask->fill_value);
+      auto mask_tiles = shifted_mask_tiles(mask_tile_mgr, *layer->mask->tiles, width, height, c0, r0, -left, -top,
+                                           layer->mask->fill_value);
       if (d.cut_mask_tiles)
         for (int row = 0; row < r0; row++)
           for (int col = 0; col < c0; col++) {
@@ -273,7 +308,7 @@ RedoCanvasSize* Pic::undo_canvas_size(UndoCanvasSize* record) {
     // The selection as it was before the cut comes back whole.
     std::swap(staging.paper->mask, record->saved_selection);
   } else {
-    paste_window(*staging.paper->mask, *paper->mask, -left, -top);
+    paste_window(*staging.paper->mask, *paper->mask, width, height, -left, -top);
   }
   staging.exchange();
   for (int i = 0; i < record->layer_data.size(); i++) install(*record->layer_data[i]);

@@ -7,6 +7,8 @@
 //   copy   alpha = (a × m × 257 + 255) >> 16
 //   clear  alpha = a × (255 − m) div 255
 //   lift   floating alpha = m × a div 255, remaining alpha = a × (255 − m) div 255
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "picture/layer.h"
@@ -27,17 +29,33 @@ namespace paint {
 namespace {
 
 
-// Calls f(pixel, mask byte) for every pixel of the tile through a write view;
-// mask bytes past the mask's edge count as 0.
+// Calls f(pixel, mask byte) for every pixel of the tile through a write view.
+// Mask bytes past the canvas's edge count as 0: the tiles along the right and
+// bottom edges hold pixels there (what a cut took off, say) that are no part
+// of the picture, so nothing copies or lifts them.
 template <class F>
-void for_each_masked_pixel(c_bitmap_shift<unsigned char>* mask, int col, int row, uint8_t* pixels, F f) {
+void for_each_masked_pixel(const Pic& p, int col, int row, uint8_t* pixels, F f) {
+  const c_bitmap_shift<unsigned char>* mask = p.paper->mask;
+  const int w = std::min(int(p.width), int(mask->width)), h = std::min(int(p.height), int(mask->height));
   for (int y = 0; y < 64; y++) {
     const int my = row * 64 + y;
     for (int x = 0; x < 64; x++) {
       const int mx = col * 64 + x;
-      const int m = mx < mask->width && my < mask->height ? mask->at(mx, my) : 0;
+      const int m = mx < w && my < h ? mask->at(mx, my) : 0;
       f(pixels + (y * 64 + x) * pixel_bytes, m);
     }
+  }
+}
+
+// The tile's pixels past the canvas's edge become empty (see above).
+void clear_past_canvas(const Pic& p, t_tile<64, pixel_bytes>* tile, int col, int row) {
+  const int x0 = std::clamp(int(p.width) - 64 * col, 0, 64), y0 = std::clamp(int(p.height) - 64 * row, 0, 64);
+  if (x0 == 64 && y0 == 64) return;
+  t_tile_w<64, pixel_bytes> view(tile);
+  if (!view.data) return;
+  for (int y = 0; y < 64; y++) {
+    const int from = y < y0 ? x0 : 0;
+    if (from < 64) std::memset(view.data + (y * 64 + from) * pixel_bytes, 0, size_t(64 - from) * pixel_bytes);
   }
 }
 
@@ -50,17 +68,16 @@ void save_copy(UndoPaintData* record, TileMgr* mgr, t_tile<64, pixel_bytes>* til
 
 // The floating tile gets the layer tile's kind, colour and a block, and the
 // selected part of every pixel; the layer keeps the rest.
-void split_tile(t_tile<64, pixel_bytes>* tile, t_tile<64, pixel_bytes>* lifted, TileMgr* mgr, c_bitmap_shift<unsigned char>* mask,
-                int col, int row) {
+void split_tile(const Pic& p, t_tile<64, pixel_bytes>* tile, t_tile<64, pixel_bytes>* lifted, int col, int row) {
   lifted->kind = tile->kind;
   lifted->r = tile->r;
   lifted->g = tile->g;
   lifted->b = tile->b;
-  mgr->alloc_tile(lifted);
+  p.tile_mgr->alloc_tile(lifted);
   t_tile_w<64, pixel_bytes> layer_view(tile);
   t_tile_w<64, pixel_bytes> lifted_view(lifted);
   uint8_t* up = lifted_view.data;
-  for_each_masked_pixel(mask, col, row, layer_view.data, [&up](uint8_t* p, int m) {
+  for_each_masked_pixel(p, col, row, layer_view.data, [&up](uint8_t* p, int m) {
     for (int c = 0; c < pixel_format::alpha; c++) up[c] = p[c];
     up[pixel_format::alpha] = uint8_t(m * p[pixel_format::alpha] / 255);
     p[pixel_format::alpha] = uint8_t(p[pixel_format::alpha] * (255 - m) / 255);
@@ -80,10 +97,11 @@ void lift_tiles(Pic& p, Layer* layer, FloatObject* object, UndoPaintData* record
       if (p.has_selection) {
         if (!p.paper->mask_block_has_pixels(col, row)) continue;
         if (record) save_copy(record, p.tile_mgr, tile, col, row);
-        split_tile(tile, lifted, p.tile_mgr, p.paper->mask, col, row);
+        split_tile(p, tile, lifted, col, row);
       } else {
         if (record) save_copy(record, p.tile_mgr, tile, col, row);
         exchange_tiles(tile, lifted);
+        clear_past_canvas(p, lifted, col, row);
       }
     }
   }
@@ -122,7 +140,7 @@ ClipObject* Pic::copy_selection() {
       tile_mgr->alloc_tile(copy);
       copy_tile(copy, tile);
       t_tile_w<64, pixel_bytes> view(copy);
-      for_each_masked_pixel(paper->mask, col, row, view.data,
+      for_each_masked_pixel(*this, col, row, view.data,
                             [](uint8_t* px, int m) { px[pixel_format::alpha] = uint8_t((px[pixel_format::alpha] * m * 257 + 255) >> 16); });
     }
   }
@@ -147,7 +165,7 @@ void Pic::clear_selected_area() {
       save_copy(record.get(), tile_mgr, tile, col, row);
       mark_layer_tile(layer, col, row);
       t_tile_w<64, pixel_bytes> view(tile);
-      for_each_masked_pixel(paper->mask, col, row, view.data,
+      for_each_masked_pixel(*this, col, row, view.data,
                             [](uint8_t* px, int m) { px[pixel_format::alpha] = uint8_t(px[pixel_format::alpha] * (255 - m) / 255); });
     }
   }
