@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/core/clock.h"
 #include "platform/gui/gui_types.h"
 #include "platform/gui/key_watch.h"
 #include "script/engine.h"
@@ -71,18 +72,22 @@ void c_angel_script::return_context(asIScriptEngine*, asIScriptContext* context,
 
 c_angel_script::c_run_scope::c_run_scope(c_angel_script& host) : host_(host) {
   if (host_.run_depth_++ > 0) return;
+  host_.clock_use_ = std::make_unique<c_coarse_clock_use>();
   host_.escape_watch_ = std::make_unique<c_key_press_watch>(VK_ESCAPE);
-  host_.lines_to_look_ = lines_per_look;
+  host_.last_look_ = coarse_time();
   host_.aborted_ = false;
 }
 
 c_angel_script::c_run_scope::~c_run_scope() {
-  if (--host_.run_depth_ == 0) host_.escape_watch_.reset();
+  if (--host_.run_depth_ > 0) return;
+  host_.escape_watch_.reset();
+  host_.clock_use_.reset();
 }
 
 void c_angel_script::line_callback(asIScriptContext* context, c_angel_script* host) {
-  if (--host->lines_to_look_ > 0) return;
-  host->lines_to_look_ = lines_per_look;
+  const std::uint32_t now = coarse_time();
+  if (now - host->last_look_ < look_interval_ms) return;
+  host->last_look_ = now;
   // One press stops the whole run: script code that still runs after the
   // abort (in another context of the same run) stops at its next look,
   // without a second line.

@@ -7,13 +7,15 @@
 // program. Every context the engine runs script code on (the shared one, and
 // those it makes itself to initialise a module's globals) is watched: a run
 // that nests calls past a limit ends in the engine's "Stack overflow" error,
-// and every few thousand lines the host looks whether Escape was pressed
-// since the run began and, if so, aborts the script with a console line.
+// and about every tenth of a second, however long its lines take, the host
+// looks whether Escape was pressed since the run began and, if so, aborts
+// the script with a console line.
 //
 // The engine's own headers stay inside src/script's implementation files;
 // this header names its types by forward declaration only.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -28,6 +30,7 @@ struct asSMessageInfo;
 }  // namespace AngelScript
 
 namespace paint {
+class c_coarse_clock_use;
 class c_key_press_watch;
 }
 
@@ -81,8 +84,11 @@ public:
   // for their variables, before it fails with "Stack overflow".
   static constexpr int max_call_depth = 10000;
   static constexpr int max_stack_bytes = 4 << 20;
-  // Lines between two looks for Escape.
-  static constexpr int lines_per_look = 4096;
+  // Milliseconds of a run between two looks for Escape. The time is read at
+  // every line (a cheap read, coarse_time in platform/core/clock.h): a count
+  // of lines would let a script of slow lines (drawing, each taking tens of
+  // milliseconds) run for minutes between two looks.
+  static constexpr unsigned look_interval_ms = 100;
 
   // Builds the module's sections added since its last build; its globals are
   // initialised there, under the same watch as any run. The engine's result.
@@ -122,7 +128,8 @@ protected:
 
 private:
   // Marks the time script code runs; the outermost one starts a new watch
-  // for Escape, so only a press during this run stops it.
+  // for Escape, so only a press during this run stops it, and keeps the
+  // cheap clock of the looks going.
   class c_run_scope {
   public:
     explicit c_run_scope(c_angel_script& host);
@@ -148,9 +155,10 @@ private:
   AngelScript::asIScriptEngine* engine_ = nullptr;
   std::exception_ptr app_exception_;
   int run_depth_ = 0;
-  int lines_to_look_ = lines_per_look;
+  std::uint32_t last_look_ = 0;  // coarse_time of the last look
   bool aborted_ = false;
   std::unique_ptr<c_key_press_watch> escape_watch_;
+  std::unique_ptr<c_coarse_clock_use> clock_use_;
   friend void translate_exception(AngelScript::asIScriptContext*, void*);
 };
 

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../support/program_run.h"
@@ -115,6 +117,79 @@ TEST_F(ScriptProgramTest, MenuAndConsoleScriptsThatNeverReturnAreStoppedWithEsca
   EXPECT_EQ(spins, 2);
   EXPECT_EQ(lines, (std::vector<std::string>{"[エラー ] spin.kas(3): Esc キーで中断しました",
                                              "[エラー ] console.kas(2): Esc キーで中断しました"}));
+}
+
+// Escape tapped once while a script runs (its press and release both waiting
+// in the queue, where input goes while the script holds the GUI thread)
+// stops it within a second of run time, however long its lines take: lines
+// that draw, each taking 24 ms here, and empty lines. The time is a fake
+// clock that moves as the script goes. The other keys the user typed stay
+// queued in their order; only the press that stopped the script is used up.
+TEST_F(ScriptProgramTest, OneTapOfEscapeStopsScriptsOfSlowAndOfFastLinesWithinASecond) {
+  struct row {
+    const char* name;
+    std::string loop;
+    std::uint32_t ms_a_read, ms_a_turn;  // how the clock moves
+  };
+  const row rows[] = {
+      {"drawing lines", "for (int i = 0; i < 300; i++) {\n  draw_rect(c, 10, 10, 60, 40);\n  kv_dputs(\"turn\");\n}\n",
+       0, 24},
+      {"empty lines", "for (int i = 0; i < 100000; i++) {\n}\n", 1, 0},
+  };
+  std::uint32_t now = 1000;
+  const row* current = nullptr;
+  std::uint32_t tapped = 0;
+  int turns = 0;
+  bool done = false;
+  test_hooks().debug_sink = [&](std::string_view text) {
+    if (text == "tap\n") {
+      tapped = now;
+      for (const auto& [message, key] : {std::pair{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYDOWN, VK_ESCAPE},
+                                         {WM_KEYUP, VK_ESCAPE}})
+        PostMessageA(nullptr, message, WPARAM(key), 0);
+    } else if (text == "turn\n") {
+      ++turns;
+      now += current->ms_a_turn;
+    } else if (text == "done\n") {
+      done = true;
+    }
+  };
+  std::vector<std::string> lines;
+  std::vector<std::vector<std::pair<UINT, WPARAM>>> left;
+  std::vector<std::uint32_t> took;
+  run([&] {
+    execute_command(0x8205);  // a new picture in a view, for the drawing
+    kas::n_angel_script* host = kas::get_angel_script();
+    ASSERT_NE(host, nullptr);
+    host->show_script_window();
+    for (const row& r : rows) {
+      current = &r;
+      turns = 0;
+      done = false;
+      test_hooks().clock = [&] { return now += current->ms_a_read; };
+      host->run_console("kv_canvas c = get_active_canvas();\nkv_dputs(\"tap\");\n" + r.loop + "kv_dputs(\"done\");");
+      took.push_back(now - tapped);
+      test_hooks().clock = nullptr;
+      EXPECT_FALSE(done) << r.name;
+      lines.push_back(console_lines().back());
+      // The keys left in the queue, before the loop takes them (the queue
+      // comes first; a repaint waiting after it is no queued message).
+      std::vector<std::pair<UINT, WPARAM>> keys;
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE) && m.message != WM_PAINT && m.message != WM_TIMER)
+        if (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR)
+          keys.emplace_back(m.message, m.wParam);
+      left.push_back(keys);
+    }
+  });
+  ASSERT_EQ(took.size(), 2u);
+  EXPECT_LT(took[0], 1000u) << "drawing lines";
+  EXPECT_LT(took[1], 1000u) << "empty lines";
+  // Both stop on the loop's line.
+  const std::string stopped = "[エラー ] console.kas(3): Esc キーで中断しました";
+  EXPECT_EQ(lines, (std::vector<std::string>{stopped, stopped}));
+  const std::vector<std::pair<UINT, WPARAM>> typed{{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYUP, VK_ESCAPE}};
+  EXPECT_EQ(left, (std::vector<std::vector<std::pair<UINT, WPARAM>>>{typed, typed}));
 }
 
 // A script that zooms the view far out or in, or moves it far away, returns

@@ -91,6 +91,16 @@ int vk_of_event(const QKeyEvent* e);
 // directly (no event is taken): 1 or 0, or -1 where it cannot say (no X
 // server, or a key with no place on the keyboard map).
 int keyboard_key_down(int vk);
+// Presses on the program's windows while the loop does not turn, seen on a
+// connection of the watch's own to the X server (nothing where there is no X
+// server). begin and end nest. take_watched_press answers whether the key
+// went down since the last answer (or the begin), leaving out presses the
+// loop has taken from the window system already (those are in the queue, or
+// handled); the presses it answers with are dropped when the loop takes them
+// later.
+void begin_press_watch();
+void end_press_watch();
+bool take_watched_press(int vk);
 // Moves the front of the window's committed input-method texts into the text
 // ImmGetCompositionStringA reads; called as the message is taken from the queue.
 void ime_message_taken(HWND h);

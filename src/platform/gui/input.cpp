@@ -9,11 +9,13 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -101,6 +103,65 @@ const std::vector<xkb_keycode_t>& x11_keycodes_of(int vk) {
 // reports the code of its press, so no key stays down in the key table.
 std::array<int, 256> g_pressed_vk{};
 
+// The server time of the last key event Qt handed to the application: a
+// press at or before it has reached the message queue (or been handled).
+std::uint32_t g_last_key_time = 0;
+bool g_key_time_known = false;
+// Presses the press watch used, by virtual key and server time: Qt's copy of
+// each is dropped when it arrives, so a press that stopped a script does not
+// act again once the loop turns.
+std::vector<std::pair<int, std::uint32_t>> g_used_presses;
+
+// Whether the press is one the watch used (and forgets it then). Presses
+// used before this event's time never come: the server sends in order.
+bool take_used_press(int vk, std::uint32_t time) {
+  bool used = false;
+  std::erase_if(g_used_presses, [&](const std::pair<int, std::uint32_t>& p) {
+    if (p.first == vk && p.second == time) used = true;
+    return std::int32_t(p.second - time) <= 0;
+  });
+  return used;
+}
+
+// A connection of the press watch's own to the X server, asking for key
+// presses on the program's top-level windows. The server gives every client
+// that asks its own copy of a key event, so Qt's stream is neither read nor
+// reordered by it. Closing the connection ends what it asked for.
+struct x11_press_watch {
+  xcb_connection_t* connection = nullptr;
+  int depth = 0;
+  std::vector<xcb_window_t> watched;
+
+  void open() {
+    if (!x11_connection()) return;  // another window system, or none
+    connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) close();
+  }
+  void close() {
+    if (connection) xcb_disconnect(connection);
+    connection = nullptr;
+    watched.clear();
+  }
+  // Asks for the presses on every top-level window not asked for yet (one
+  // may have been made since the watch began).
+  void watch_windows() {
+    bool asked = false;
+    for (window_rec* w : all_windows()) {
+      if (!w->widget || !w->widget->isWindow()) continue;
+      const QWindow* native = w->widget->windowHandle();
+      if (!native) continue;
+      const auto id = xcb_window_t(native->winId());
+      if (std::find(watched.begin(), watched.end(), id) != watched.end()) continue;
+      const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+      xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &mask);
+      watched.push_back(id);
+      asked = true;
+    }
+    if (asked) xcb_flush(connection);
+  }
+};
+x11_press_watch g_press_watch;
+
 }  // namespace
 
 int vk_of_event(const QKeyEvent* e) {
@@ -177,8 +238,16 @@ protected:
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (!o->isWidgetType() || k->isAutoRepeat()) break;
-        if (int vk = vk_of_event(k)) set_key_down(vk, e->type() == QEvent::KeyPress);
+        if (!o->isWidgetType()) break;
+        const auto time = std::uint32_t(k->timestamp());
+        g_last_key_time = time;
+        g_key_time_known = true;
+        if (k->isAutoRepeat()) break;
+        const int vk = vk_of_event(k);
+        // Dropped whole: neither the key table nor a window hears it.
+        if (e->type() == QEvent::KeyPress && vk && !g_used_presses.empty() && take_used_press(vk, time))
+          return true;
+        if (vk) set_key_down(vk, e->type() == QEvent::KeyPress);
         break;
       }
       case QEvent::MouseButtonPress:
@@ -239,6 +308,40 @@ int keyboard_key_down(int vk) {
   for (xkb_keycode_t code : codes) down = down || (reply->keys[code / 8] >> (code % 8)) & 1;
   std::free(reply);
   return down ? 1 : 0;
+}
+
+void begin_press_watch() {
+  if (g_press_watch.depth++ == 0) g_press_watch.open();
+  if (g_press_watch.connection) g_press_watch.watch_windows();
+}
+
+void end_press_watch() {
+  if (g_press_watch.depth > 0 && --g_press_watch.depth == 0) g_press_watch.close();
+}
+
+bool take_watched_press(int vk) {
+  xcb_connection_t* c = g_press_watch.connection;
+  if (!c) return false;
+  if (xcb_connection_has_error(c)) {
+    g_press_watch.close();
+    return false;
+  }
+  g_press_watch.watch_windows();
+  const std::vector<xkb_keycode_t>& codes = x11_keycodes_of(vk);
+  bool pressed = false;
+  // Every event is a copy: what is not a press of the key is just dropped.
+  while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+    if ((e->response_type & 0x7F) == XCB_KEY_PRESS) {
+      const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(e);
+      const bool delivered = g_key_time_known && std::int32_t(k->time - g_last_key_time) <= 0;
+      if (!delivered && std::find(codes.begin(), codes.end(), k->detail) != codes.end()) {
+        pressed = true;
+        g_used_presses.emplace_back(vk, k->time);
+      }
+    }
+    std::free(e);
+  }
+  return pressed;
 }
 
 void install_input_filter() {

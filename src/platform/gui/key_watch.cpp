@@ -4,10 +4,15 @@
 
 namespace paint {
 
-c_key_press_watch::c_key_press_watch(int vk) : vk_(vk), loop_mark_(gui::messages_taken()) {}
+c_key_press_watch::c_key_press_watch(int vk) : vk_(vk), loop_mark_(gui::messages_taken()) {
+  gui::begin_press_watch();
+}
+
+c_key_press_watch::~c_key_press_watch() { gui::end_press_watch(); }
 
 bool c_key_press_watch::pressed() {
   if (gui::take_queued_key_press(vk_)) return true;
+  if (gui::take_watched_press(vk_)) return true;
   const auto now = std::chrono::steady_clock::now();
   if (now < next_ask_) return false;
   next_ask_ = now + std::chrono::milliseconds(10);
