@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the file readers with clang's libFuzzer, each target for a bounded
-# time (FUZZ_SECONDS, default 60), seeded from the corpus under tests/data/.
+# Fuzzes the file readers and the outline fill's rasteriser with clang's
+# libFuzzer, each target for a bounded time (FUZZ_SECONDS, default 60),
+# seeded from the corpus under tests/data/.
 # Inputs that fail land in build-fuzz/findings/; copy them to
 # tests/data/psd/found/ so the corpus tests keep them.
 #   fuzz.sh --compile-only   configures the tree and builds the targets, runs
@@ -14,7 +15,7 @@ seconds=${FUZZ_SECONDS:-60}
 # FUZZ_TARGETS picks some of the targets below (e.g. "key2 key_txt");
 # FUZZ_JOBS bounds the build on a shared machine.
 all_targets="psd_reader kvi side_file apd image_import vector_layer kv packed_dib key2 key_txt brush_text
-  settings_text settings_binary"
+  settings_text settings_binary fill_raster"
 targets=${FUZZ_TARGETS:-$all_targets}
 jobs=${FUZZ_JOBS:-$(nproc)}
 
@@ -39,7 +40,7 @@ $compile_only && exit 0
 mkdir -p build-fuzz/corpus/psd build-fuzz/corpus/kvi build-fuzz/corpus/side_file build-fuzz/findings \
   build-fuzz/corpus/apd build-fuzz/corpus/image_import build-fuzz/corpus/vector_layer build-fuzz/corpus/kv \
   build-fuzz/corpus/packed_dib build-fuzz/corpus/key2 build-fuzz/corpus/key_txt build-fuzz/corpus/brush_text \
-  build-fuzz/corpus/settings_text build-fuzz/corpus/settings_binary
+  build-fuzz/corpus/settings_text build-fuzz/corpus/settings_binary build-fuzz/corpus/fill_raster
 cp tests/data/psd/*.psd build-fuzz/corpus/psd/
 find tests/data/psd/found -type f -exec cp {} build-fuzz/corpus/psd/ \; 2>/dev/null || true
 cp tests/data/kvi/*.kvi build-fuzz/corpus/kvi/
@@ -54,6 +55,7 @@ cp tests/data/key/*.txt build-fuzz/corpus/key_txt/
 cp tests/data/brush_text/* resources/sample_brush/*.kvb build-fuzz/corpus/brush_text/
 cp tests/data/settings/*.cfg build-fuzz/corpus/settings_text/
 cp tests/data/settings/*.cfgb build-fuzz/corpus/settings_binary/
+cp tests/data/fill_raster/*.seed build-fuzz/corpus/fill_raster/
 for target in $targets; do
   corpus=${target%_reader}
   ./build-fuzz/tests/${target}_fuzz build-fuzz/corpus/$corpus -max_total_time="$seconds" \
