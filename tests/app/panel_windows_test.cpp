@@ -738,7 +738,7 @@ TEST_F(PanelWindowsTest, PlugInWindowsHoldThePlugInsPanelWhileOneIsLoaded) {
     // The tab's selection names it, as in every tabbed window.
     EXPECT_EQ(form->Caption(), form->config_name + " " + c.tab);
     EXPECT_EQ(form->panel_set, "layer_mask");
-    EXPECT_EQ((std::vector<int>{form->ClientWidth(), form->ClientHeight()}), (std::vector<int>{156, 305}));
+    EXPECT_EQ((std::vector<int>{form->ClientWidth(), form->ClientHeight()}), (std::vector<int>{162, 305}));
     EXPECT_FALSE(form->Visible());  // closed unless the layout opened it
     ASSERT_NE(form->page_control, nullptr);
     EXPECT_TRUE(form->page_control->MultiLine);

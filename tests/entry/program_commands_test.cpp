@@ -1,12 +1,12 @@
 // The running program's menus and commands as a user reaches them: kv7's own
 // start-up with its real objects, in a fresh program folder each run. The
 // script menu runs a menu script, the tool box widens and keeps its width
-// from start to start, a layout slot keeps the key window, the current path
-// is stroked onto the layer, a vector-layer file loads into a new vector
-// layer, the undo limit is kept across starts, a picture a script turned the
-// save question off for closes without it, the brush settings copied with
-// Shift held come with their lines quoted, and a hidden selection's ants
-// leave the view at once.
+// from start to start, a layout slot keeps the key window, the preferences
+// show their captions whole, the current path is stroked onto the layer, a
+// vector-layer file loads into a new vector layer, the undo limit is kept
+// across starts, a picture a script turned the save question off for closes
+// without it, the brush settings copied with Shift held come with their lines
+// quoted, and a hidden selection's ants leave the view at once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../platform/gui/gui_test_util.h"
+#include "../sgui/caption_fit.h"
 #include "../support/program_run.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
@@ -187,6 +188,27 @@ TEST_F(ProgramCommandsTest, ALayoutSlotKeepsTheKeyWindow) {
     execute_command(0x8D42);
     EXPECT_EQ(bounds(keys), saved);
     EXPECT_TRUE(keys->Visible());
+  });
+}
+
+// The preferences as the user opens them: every check box and slider shows
+// its caption whole, a slider's beside its number.
+TEST_F(ProgramCommandsTest, ThePreferencesShowEveryCaptionWhole) {
+  run([] {
+    std::vector<std::string> cut;
+    int shows = 0;
+    auto app_idle = Application->OnIdle;
+    {
+      kvtest::modal_driver look([&](TForm* f) {
+        ++shows;
+        cut = kvtest::clipped_captions(f);
+        f->ModalResult = mrCancel;
+      });
+      execute_command(0x8211);
+    }
+    Application->OnIdle = app_idle;
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(cut, std::vector<std::string>{});
   });
 }
 

@@ -1,7 +1,8 @@
 // The layout builders of every dialog and panel: their whole control trees
-// against a reviewed dump, the look settings the panels read, the magic
-// wand's column, the ruler panel's layout on resize, the colour menu in both
-// languages, and what the dialog forms' buttons do on their own.
+// against a reviewed dump, check boxes wide enough for their captions, the
+// look settings the panels read, the magic wand's column, the ruler panel's
+// layout on resize, the colour menu in both languages, and what the dialog
+// forms' buttons do on their own.
 //
 // To accept an intended layout change, run with KV_WRITE_LAYOUT_DUMP=1 and
 // review the diff of tests/panels/layout_dump.txt.
@@ -11,7 +12,10 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "../sgui/caption_fit.h"
 #include "../sgui/modal_driver.h"
 #include "app/services/color_mgr.h"
 #include "base/settings/param_table.h"
@@ -56,54 +60,67 @@ protected:
 
 public:
   template <class T>
+  static TWinControl* root_of(T& built) {
+    if constexpr (requires { built.form; })
+      return built.form;
+    else
+      return built.panel;
+  }
+  template <class T>
   static std::string dump(const char* name) {
     T built;
-    TControl* root;
-    if constexpr (requires { built.form; })
-      root = built.form;
-    else
-      root = built.panel;
-    return std::string("== ") + name + "\n" + kvtest::dump_layout(root);
+    return std::string("== ") + name + "\n" + kvtest::dump_layout(root_of(built));
+  }
+  template <class T>
+  static std::vector<std::string> clipped(const char* name) {
+    T built;
+    std::vector<std::string> cut = kvtest::clipped_captions(root_of(built));
+    for (std::string& c : cut) c = std::string(name) + ": " + c;
+    return cut;
   }
 
   c_ui_config* ui = nullptr;
 };
 
+// Every layout builder, dialogs first.
+#define KV_EACH_BUILDER(X) \
+  X(sgui::TOptionFormObjectBase) \
+  X(sgui::TColorConfigObjectBase) \
+  X(sgui::TNewFormObjectBase) \
+  X(sgui::TSaveWebFormObjectBase) \
+  X(sgui::TToneCurveFormObjectBase) \
+  X(sgui::TCanvasSizeFormObjectBase) \
+  X(sgui::TSelectExpandFormObjectBase) \
+  X(sgui::TLayerOptionFormObjectBase) \
+  X(sgui::TChannelOptionFormObjectBase) \
+  X(sgui::TBrushSetFormObjectBase) \
+  X(sgui::TCustomBrushFormObjectBase) \
+  X(sgui::TCreateCustomFormObjectBase) \
+  X(sgui::TLayerPalOptionFormObjectBase) \
+  X(sgui::TCustomGridFormObjectBase) \
+  X(TNaviPanelObjectBase) \
+  X(TChannelCtrl1ObjectBase) \
+  X(TLayerCtrl1ObjectBase) \
+  X(TBrushCtrl1ObjectBase) \
+  X(TBrushCtrl2ObjectBase) \
+  X(TRulerCtrlObjectBase) \
+  X(TTextCtrlObjectBase) \
+  X(TKeyCtrlObjectBase) \
+  X(TPageCtrlObjectBase) \
+  X(TColorCtrl1ObjectBase) \
+  X(TCBrushTool1ObjectBase) \
+  X(TCMagicWandToolObjectBase) \
+  X(TBucketToolObjectBase) \
+  X(TLassoToolObjectBase) \
+  X(TGradationToolObjectBase) \
+  X(TShapeToolObjectBase) \
+  X(TSpuitToolObjectBase) \
+  X(TVectorToolObjectBase)
+
 std::string all_layouts() {
   std::string s;
-#define KV_DUMP(T) s += LayoutBuilders::dump<T>(#T)
-  KV_DUMP(sgui::TOptionFormObjectBase);
-  KV_DUMP(sgui::TColorConfigObjectBase);
-  KV_DUMP(sgui::TNewFormObjectBase);
-  KV_DUMP(sgui::TSaveWebFormObjectBase);
-  KV_DUMP(sgui::TToneCurveFormObjectBase);
-  KV_DUMP(sgui::TCanvasSizeFormObjectBase);
-  KV_DUMP(sgui::TSelectExpandFormObjectBase);
-  KV_DUMP(sgui::TLayerOptionFormObjectBase);
-  KV_DUMP(sgui::TChannelOptionFormObjectBase);
-  KV_DUMP(sgui::TBrushSetFormObjectBase);
-  KV_DUMP(sgui::TCustomBrushFormObjectBase);
-  KV_DUMP(sgui::TCreateCustomFormObjectBase);
-  KV_DUMP(sgui::TLayerPalOptionFormObjectBase);
-  KV_DUMP(sgui::TCustomGridFormObjectBase);
-  KV_DUMP(TNaviPanelObjectBase);
-  KV_DUMP(TChannelCtrl1ObjectBase);
-  KV_DUMP(TLayerCtrl1ObjectBase);
-  KV_DUMP(TBrushCtrl1ObjectBase);
-  KV_DUMP(TBrushCtrl2ObjectBase);
-  KV_DUMP(TRulerCtrlObjectBase);
-  KV_DUMP(TTextCtrlObjectBase);
-  KV_DUMP(TKeyCtrlObjectBase);
-  KV_DUMP(TPageCtrlObjectBase);
-  KV_DUMP(TColorCtrl1ObjectBase);
-  KV_DUMP(TCBrushTool1ObjectBase);
-  KV_DUMP(TCMagicWandToolObjectBase);
-  KV_DUMP(TBucketToolObjectBase);
-  KV_DUMP(TLassoToolObjectBase);
-  KV_DUMP(TGradationToolObjectBase);
-  KV_DUMP(TShapeToolObjectBase);
-  KV_DUMP(TSpuitToolObjectBase);
-  KV_DUMP(TVectorToolObjectBase);
+#define KV_DUMP(T) s += LayoutBuilders::dump<T>(#T);
+  KV_EACH_BUILDER(KV_DUMP)
 #undef KV_DUMP
   return s;
 }
@@ -125,6 +142,17 @@ TEST_F(LayoutBuilders, EveryBuilderMakesTheReviewedControlTree) {
     la.clear();
     lb.clear();
   }
+}
+
+// The check boxes of every dialog and panel show their captions whole in
+// the look settings' font, at the sizes the builders give them.
+TEST_F(LayoutBuilders, EveryCheckBoxShowsItsCaptionWhole) {
+  std::vector<std::string> cut;
+#define KV_CUT(T) \
+  for (const std::string& c : LayoutBuilders::clipped<T>(#T)) cut.push_back(c);
+  KV_EACH_BUILDER(KV_CUT)
+#undef KV_CUT
+  EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST_F(LayoutBuilders, BrushAndLayerPanelsTakeTheirLookSettingsOrTheirOwnDefaults) {

@@ -1,7 +1,8 @@
 // The built kv_plus_qt.so inside the running program: kv7's own start-up
 // loads it from the program folder, the window commands open the three
 // plug-in windows, and mouse input on them changes the picture and the
-// colours through the host functions (the tool box's colour box follows).
+// colours through the host functions (the tool box's colour box follows); the
+// mask panel shows its buttons whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,7 +138,7 @@ TEST_F(PlugInInProgramTest, TheWindowMenuOpensAndClosesThePluginWindows) {
   });
 }
 
-// The panels are 156 x 280: their windows' client area less the tab row.
+// The panels are 162 x 280: their windows' client area less the tab row.
 // Layer panel: the blend-mode field on top, the opacity slider at y 24-44,
 // the tree from y 90 with its path row first and then rows 41 high (eye at
 // x 12-30, folder icon at x 39, title on the right). Mask panel: "LM色" at
@@ -171,7 +172,7 @@ TEST_F(PlugInInProgramTest, ItsPanelsWorkOnThePictureAndTheColours) {
       EXPECT_TRUE(app->plus_forms[i]->Visible());
       panels[i] = panel_of(app->plus_forms[i]);
       ASSERT_NE(panels[i], nullptr);
-      ASSERT_EQ((std::vector<int>{panels[i]->Width(), panels[i]->Height()}), (std::vector<int>{156, 280}));
+      ASSERT_EQ((std::vector<int>{panels[i]->Width(), panels[i]->Height()}), (std::vector<int>{162, 280}));
     }
     KvpRootWidget* mask = panels[0];
     KvpRootWidget* layers = panels[1];
@@ -251,6 +252,28 @@ TEST_F(PlugInInProgramTest, ItsPanelsWorkOnThePictureAndTheColours) {
     move_to(mask, -50, 35);
     release(mask, -50, 35);
     EXPECT_EQ(colour->get_layer_mask_color(), 0);
+  });
+}
+
+// The mask panel's six buttons stand in three columns at fixed places: the
+// last column shows whole, its right edge as far from the window's as the
+// first column's left edge is from the left.
+TEST_F(PlugInInProgramTest, TheMaskPanelShowsItsLastButtonColumnWhole) {
+  run([] {
+    execute_command(0x8D90);
+    pump();
+    KvpRootWidget* mask = panel_of(get_app()->plus_forms[0]);
+    ASSERT_NE(mask, nullptr);
+    // Across both rows of buttons: the edge of the last column mirrors the
+    // first's, and so does the margin outside it.
+    const HWND h = mask->Handle();
+    const int w = mask->Width();
+    for (int y : {60, 77}) {
+      SCOPED_TRACE(y);
+      EXPECT_NE(kvtest::pixel(h, 4, y), kvtest::pixel(h, 3, y));
+      EXPECT_EQ(kvtest::pixel(h, w - 1 - 4, y), kvtest::pixel(h, 4, y));
+      EXPECT_EQ(kvtest::pixel(h, w - 1 - 3, y), kvtest::pixel(h, 3, y));
+    }
   });
 }
 

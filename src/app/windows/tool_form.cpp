@@ -473,7 +473,10 @@ TToolForm* create_navi_form() {
 TToolForm* create_plugin_panel_form(int index) {
   static const char* const kCaptions[3][2] = {
       {"layer mask", "ﾚｲﾔｰﾏｽｸ"}, {"layer+", "レイヤー+"}, {"color+", "色+"}};
-  TToolForm* form = make_form("kv plus1", 156, 305);
+  // 6 wider than the 156 the panels were drawn for: the layer-mask panel's
+  // third column of buttons ends at 158, and its right margin is then as
+  // wide as its left one.
+  TToolForm* form = make_form("kv plus1", 162, 305);
   form->panel_set = "layer_mask";
   form->MakePageControl(true);
   c_plugin_panel_maker* maker = get_plugin_panel_maker();

@@ -134,7 +134,7 @@ TToolForm* create_lview_form();
 TToolForm* create_navi_form();
 TToolForm* create_tool_option_form();
 // Plug-in window 0, 1 or 2 ("plus_form" + index, captioned "kv plus1",
-// 156 x 305): a multi-line tab control, with one tab holding the plug-in's
+// 162 x 305): a multi-line tab control, with one tab holding the plug-in's
 // panel of the index while a plug-in that draws panels is loaded.
 TToolForm* create_plugin_panel_form(int index);
 // A bare panel window, for progress windows and the like.

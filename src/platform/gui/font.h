@@ -1,7 +1,9 @@
-// Fonts and text. Faces are mapped to installed fonts: "MSゴシック" and
-// "ＭＳ ゴシック" to IPAGothic or Noto Sans Mono CJK JP, "ＭＳ Ｐゴシック" to
-// IPAPGothic or Noto Sans CJK JP, "Verdana" and "Tahoma" to DejaVu Sans. Text is
-// UTF-8. Metrics differ from other systems: lay out from measured sizes.
+// Fonts and text. Faces are mapped to installed fonts: "ＭＳ ゴシック" to
+// IPAGothic or Noto Sans Mono CJK JP, "ＭＳ Ｐゴシック" and "MSゴシック" (a name
+// the system the program was made for had no font of, and drew with its
+// proportional Gothic) to IPAPGothic or Noto Sans CJK JP, "Verdana" and
+// "Tahoma" to DejaVu Sans. Text is UTF-8. Metrics differ from other systems:
+// lay out from measured sizes.
 #pragma once
 
 #include "platform/gui/gdi.h"

@@ -65,10 +65,14 @@ void remove_timer(std::vector<std::unique_ptr<timer_rec>>::iterator it) {
 }
 
 void add_font_substitutions() {
-  const QStringList gothic{"IPAGothic", "Noto Sans Mono CJK JP"};
-  QFont::insertSubstitutions(QString::fromUtf8("MSゴシック"), gothic);
+  const QStringList gothic{"IPAGothic", "Noto Sans Mono CJK JP"}, proportional{"IPAPGothic", "Noto Sans CJK JP"};
+  // "MSゴシック" (without the full-width letters and the space) names no font
+  // of the system the panels and dialogs were laid out on: it drew the name
+  // with its proportional UI Gothic, and their controls are as wide as their
+  // captions are there. The fixed-width Gothic cuts them.
+  QFont::insertSubstitutions(QString::fromUtf8("MSゴシック"), proportional);
   QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), gothic);
-  QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐゴシック"), {"IPAPGothic", "Noto Sans CJK JP"});
+  QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐゴシック"), proportional);
   QFont::insertSubstitutions("Verdana", {"DejaVu Sans"});
   QFont::insertSubstitutions("Tahoma", {"DejaVu Sans"});
 }
