@@ -32,7 +32,9 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=address,undefined,fuzzer-no-link -DKV_FUZZ=ON \
     -DKV_BUILD_BENCH=OFF
 fi
-build_targets=()
+# The processor sections' test is built beside the targets: clang spells
+# their pragmas differently from GCC, and only this tree compiles with it.
+build_targets=(base_cpu_targets_test)
 for target in $targets; do build_targets+=("${target}_fuzz"); done
 cmake --build build-fuzz -j "$jobs" --target "${build_targets[@]}"
 $compile_only && exit 0

@@ -15,35 +15,34 @@
 //     with the fused multiply-adds, reached only once the processor
 //     is known to have both.
 // KV_AVX512_BEGIN … KV_AVX512_END do the same for AVX-512 (F, BW, VL) with
-// BMI2, reached only after kv_cpu_has_avx512(); they exist wherever
-// KV_HAVE_AVX2 is set.
+// BMI2, reached only after kv_cpu_has_avx512(); KV_AVX512_VBMI_BEGIN …
+// KV_AVX512_VBMI_END add the byte permutes (VBMI), which the caller asks the
+// processor for itself. KV_TARGET_BEGIN(features) … KV_TARGET_END is the
+// general form for another feature list. They exist wherever KV_HAVE_AVX2 is
+// set, and tests/base/cpu_targets_test.cpp compiles every one.
 #pragma once
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define KV_HAVE_AVX2 1
+// The pragma text is made by stringizing, so that the feature list is written
+// once and needs no escaped quotes: _Pragma takes one string literal, and
+// literals placed side by side are not joined before it reads them.
+#define KV_PRAGMA(text) _Pragma(#text)
 #if defined(__clang__)  // clang ignores GCC's target pragmas
-#define KV_AVX2_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
-#define KV_AVX2_END _Pragma("clang attribute pop")
-#define KV_AVX2_FMA_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2,fma\"))), apply_to = function)")
-#define KV_AVX2_FMA_END _Pragma("clang attribute pop")
-#define KV_AVX512_BEGIN \
-  _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vl,bmi2\"))), apply_to = function)")
-#define KV_AVX512_END _Pragma("clang attribute pop")
-#define KV_AVX512_VBMI_BEGIN                                                                             \
-  _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vl,avx512vbmi,bmi2\"))), " \
-          "apply_to = function)")
-#define KV_AVX512_VBMI_END _Pragma("clang attribute pop")
+#define KV_TARGET_BEGIN(features) KV_PRAGMA(clang attribute push(__attribute__((target(features))), apply_to = function))
+#define KV_TARGET_END _Pragma("clang attribute pop")
 #else
-#define KV_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
-#define KV_AVX2_END _Pragma("GCC pop_options")
-#define KV_AVX2_FMA_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,fma\")")
-#define KV_AVX2_FMA_END _Pragma("GCC pop_options")
-#define KV_AVX512_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vl,bmi2\")")
-#define KV_AVX512_END _Pragma("GCC pop_options")
-#define KV_AVX512_VBMI_BEGIN \
-  _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vl,avx512vbmi,bmi2\")")
-#define KV_AVX512_VBMI_END _Pragma("GCC pop_options")
+#define KV_TARGET_BEGIN(features) _Pragma("GCC push_options") KV_PRAGMA(GCC target(features))
+#define KV_TARGET_END _Pragma("GCC pop_options")
 #endif
+#define KV_AVX2_BEGIN KV_TARGET_BEGIN("avx2")
+#define KV_AVX2_END KV_TARGET_END
+#define KV_AVX2_FMA_BEGIN KV_TARGET_BEGIN("avx2,fma")
+#define KV_AVX2_FMA_END KV_TARGET_END
+#define KV_AVX512_BEGIN KV_TARGET_BEGIN("avx512f,avx512bw,avx512vl,bmi2")
+#define KV_AVX512_END KV_TARGET_END
+#define KV_AVX512_VBMI_BEGIN KV_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")
+#define KV_AVX512_VBMI_END KV_TARGET_END
 
 // The processor runs the AVX2 sections (asked once).
 inline bool kv_cpu_has_avx2() {

@@ -133,16 +133,8 @@ inline __attribute__((always_inline)) __m512i mix_bytes_wide(__m512i d, __m512i 
 }
 KV_AVX512_END
 
-#if defined(__clang__)
-#define KV_COLR_VNNI_BEGIN                                                                                      \
-  _Pragma(                                                                                                      \
-      "clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vl,avx512vnni,bmi2\"))), apply_to = function)")
-#define KV_COLR_VNNI_END _Pragma("clang attribute pop")
-#else
-#define KV_COLR_VNNI_BEGIN \
-  _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vl,avx512vnni,bmi2\")")
-#define KV_COLR_VNNI_END _Pragma("GCC pop_options")
-#endif
+#define KV_COLR_VNNI_BEGIN KV_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vnni,bmi2")
+#define KV_COLR_VNNI_END KV_TARGET_END
 
 // The processor has the AVX-512 byte dot products (asked once).
 inline bool colr_has_byte_dot_products() {
