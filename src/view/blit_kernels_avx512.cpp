@@ -35,7 +35,9 @@ bool avx512_form_runs() {
 // GCC 12's AVX-512 headers seed some results from a deliberately undefined
 // value, which its flow analysis takes for an uninitialised one.
 #pragma GCC diagnostic push
+#ifndef __clang__  // a GCC warning only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 KV_AVX512_VBMI_BEGIN
 
 namespace {

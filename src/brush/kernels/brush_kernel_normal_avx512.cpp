@@ -27,7 +27,9 @@ namespace paint {
 // headers seed some results from a deliberately undefined value, which its
 // flow analysis takes for an uninitialised one.
 #pragma GCC diagnostic push
+#ifndef __clang__  // a GCC warning only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 KV_AVX512_BEGIN
 
 namespace {

@@ -15,7 +15,9 @@ namespace paint {
 // GCC 12 takes the intrinsics' undefined upper operands for uninitialised reads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__  // a GCC warning only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 KV_AVX512_BEGIN
 // Sixteen pixels a step: each 16-byte lane drops its alpha bytes (pshufb),
 // the lanes' twelve bytes close up (a dword permute), and a masked store

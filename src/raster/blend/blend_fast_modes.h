@@ -21,11 +21,17 @@
 // runs it. The blend files are compiled without floating-point contraction, so
 // the wider form's fused multiply-adds cannot change a result.
 #if KV_HAVE_AVX2
+// The target of the AVX-512 form. GCC's generic tuning vectorises such a
+// function's loops 256 bits wide unless told otherwise; clang has no such
+// target option (it drops an attribute naming it whole) and already goes to
+// 512 bits.
+#if defined(__clang__)
+#define KV_BLEND_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,bmi2")))
+#else
+#define KV_BLEND_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,bmi2,prefer-vector-width=512")))
+#endif
 #define KV_BLEND_FORMS(ret, name, params, args, body)                                                          \
-  __attribute__((target("avx512f,avx512bw,avx512vl,bmi2,prefer-vector-width=512"))) static ret name##_avx512_form \
-      params {                                                                                                 \
-    return body args;                                                                                          \
-  }                                                                                                            \
+  KV_BLEND_AVX512_TARGET static ret name##_avx512_form params { return body args; }                            \
   __attribute__((target("avx2"))) static ret name##_avx2_form params { return body args; }                     \
   static ret name##_base_form params { return body args; }                                                     \
   ret name params {                                                                                            \

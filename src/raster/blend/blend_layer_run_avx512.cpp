@@ -20,7 +20,9 @@ using blend_fast::u16;
 // GCC 12 takes the intrinsics' undefined upper operands for uninitialised reads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__  // a GCC warning only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 KV_AVX512_BEGIN
 // d = div255(d (255 − α) + s α) on every byte, with α spread over the colour
 // bytes and 0 on the alpha byte (which so stays); faded, α is first
@@ -73,7 +75,9 @@ KV_AVX512_END
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__  // a GCC warning only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 KV_COLR_VNNI_BEGIN
 // The run painted in the steps that find the colour values (colour pixels):
 // run_lanes' formula with B from the registers, in 16-bit lanes

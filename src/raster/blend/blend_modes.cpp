@@ -140,19 +140,6 @@ inline __attribute__((always_inline)) void colr_gather(colr_lists& l, const uint
   }
 }
 
-// The destination and source pixels of the listed ones, for lists made of
-// indices alone.
-inline __attribute__((always_inline)) void colr_fetch(colr_lists& l, const uint8_t* d, const uint8_t* s) {
-  for (int j = 0; j < l.again_count; ++j) {
-    const size_t at = 4 * size_t(l.again[j]);
-    std::memcpy(&l.again_d[j], d + at, 4), std::memcpy(&l.again_s[j], s + at, 4);
-  }
-  for (int j = 0; j < l.top_count; ++j) {
-    const size_t at = 4 * size_t(l.top[j]);
-    std::memcpy(&l.top_d[j], d + at, 4), std::memcpy(&l.top_s[j], s + at, 4);
-  }
-}
-
 // Runs the doubles over the listed pixels and writes their results: the
 // again pixels whole; for the top pixels that colr puts below 255, every
 // channel that is 255 (the largest ones; no other channel of such a pixel is
@@ -195,8 +182,7 @@ inline __attribute__((always_inline)) void colr_pixels_body(const uint8_t* d, co
 }  // namespace
 
 #if KV_HAVE_AVX2
-__attribute__((target("avx512f,avx512bw,avx512vl,bmi2,prefer-vector-width=512"))) static void colr_pixels_avx512_form(
-    const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
+KV_BLEND_AVX512_TARGET static void colr_pixels_avx512_form(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
   colr_pixels_body<true>(d, s, out, n);
 }
 __attribute__((target("avx2"))) static void colr_pixels_avx2_form(const uint8_t* d, const uint8_t* s, uint8_t* out,

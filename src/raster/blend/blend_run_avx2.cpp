@@ -19,7 +19,9 @@ bool has_avx2_fma() {
 // GCC 12 takes the intrinsics' undefined upper operands for uninitialised reads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__  // a GCC warning only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // comp_pixels for normal 8 pixels a step (colour pixels only), the same bytes:
 // the integer weights of comp_pixels_wide, for processors without AVX-512.
 // AVX2 has no division rounded up, so ⌈X⌉ (X = 2^24 u / l) is found from the

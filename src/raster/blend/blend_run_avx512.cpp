@@ -17,7 +17,9 @@ namespace paint::blend_forms {
 // GCC 12 takes the intrinsics' undefined upper operands for uninitialised reads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__  // a GCC warning only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 KV_AVX512_BEGIN
 namespace {
 

@@ -84,7 +84,9 @@ inline __attribute__((always_inline)) void colr_top_doubles(const uint32_t* dw, 
 // GCC 12 takes the intrinsics' undefined upper operands for uninitialised reads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__  // a GCC warning only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 KV_AVX512_BEGIN
 // colr_top_doubles eight pixels a step: the same double operations in the
 // same order, lane by lane.
