@@ -1,0 +1,267 @@
+// Opening files whose headers claim far more than they hold, and real large
+// files, through the readers' entries (load_image_as_pic, load_psd_picture):
+//   jpeg_bomb   an 18 KB baseline JPEG (a 320 × 320 picture's scan) whose
+//               frame says 30000 × 30000;
+//   png_bomb    a PNG header of 30000 × 30000 and the first rows of its data;
+//   psd_bomb    a 20 KB PSD whose one layer record covers 30000 × 30000, its
+//               channel data cut short;
+//   psd_flat_bomb  a flat 30000 × 30000 PSD with its whole row-count table
+//               (180 KB), every row said to take two bytes;
+//   large_jpeg, large_png, large_psd  a real 10000 × 10000 picture of each
+//               kind (a smooth pattern with noise; the PSD has one layer).
+// Each open runs in a child process of its own, so that its wall time and
+// peak resident size are its own; the child's address space is capped at
+// 8 GiB (KV_OPEN_BENCH_CAP_GIB sets another, 0 none) and it is stopped after
+// 300 s, so that an open that runs away stays
+// within bounds on a shared machine. Counters: peak_MiB, the child's peak
+// resident size (the parent's few MiB included), and opened (1 a picture,
+// 0 refused, -1 hit the cap or the time limit).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "base/files/stream.h"
+#include "base/services.h"
+#include "codec/cx_image.h"
+#include "formats/image_import.h"
+#include "formats/psd_loader.h"
+#include "formats/psd_saver.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/ports/mode_flags.h"
+#include "picture/pic.h"
+#include "platform/core/streams.h"
+#include "psd_emitter.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
+
+using namespace paint;
+
+namespace {
+
+constexpr int bomb_side = 30000;
+constexpr int large_side = 10000;
+
+std::string bench_path(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("kv_open_bench_" + name)).string();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path + ".part", std::ios::binary) << bytes;
+  std::filesystem::rename(path + ".part", path);
+}
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A smooth pattern with a little noise: photographs compress about so.
+void fill_pattern(cx_image& image) {
+  std::mt19937 rng(5);
+  for (int y = 0; y < image.height; y++) {
+    unsigned char* p = image.pixel(0, y);
+    for (int x = 0; x < image.width; x++, p += 3) {
+      const int n = int(rng() % 9) - 4;
+      p[0] = uint8_t(std::clamp((x * 255 / image.width) + n, 0, 255));
+      p[1] = uint8_t(std::clamp((y * 255 / image.height) + n, 0, 255));
+      p[2] = uint8_t(std::clamp(((x + y) % 512 < 256 ? (x + y) % 256 : 255 - (x + y) % 256) + n, 0, 255));
+    }
+  }
+}
+
+void be16_at(std::string& s, size_t at, int v) {
+  s[at] = char(v >> 8);
+  s[at + 1] = char(v);
+}
+
+// The frame of a baseline JPEG made to claim side × side.
+std::string claim_jpeg_size(std::string jpeg, int side) {
+  for (size_t i = 2; i + 9 < jpeg.size();) {
+    const int marker = uint8_t(jpeg[i + 1]);
+    const int length = uint8_t(jpeg[i + 2]) << 8 | uint8_t(jpeg[i + 3]);
+    if (marker == 0xC0) {
+      be16_at(jpeg, i + 5, side);
+      be16_at(jpeg, i + 7, side);
+      break;
+    }
+    i += 2 + size_t(length);
+  }
+  return jpeg;
+}
+
+// Runs f in a child process with services; the result is the child's exit code.
+template <class F>
+int with_services(F f) {
+  c_services services;
+  add_raster_services(services);
+  services.add(std::make_unique<c_mode_flags>());
+  return f();
+}
+
+template <class F>
+void in_child_made(F make) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(with_services(make));
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+// The files, made once (in a child, so that the measured children do not
+// inherit their memory).
+void make_files() {
+  if (std::filesystem::exists(bench_path("large.psd"))) return;
+  in_child_made([] {
+    cx_image small(320, 320, 24);
+    fill_pattern(small);
+    small.save(bench_path("small.jpg"), 90);
+    write_bytes(bench_path("bomb.jpg"), claim_jpeg_size(read_bytes(bench_path("small.jpg")), bomb_side));
+
+    // PNG: the header of a 30000 × 64 strip made to say 30000 rows (its
+    // check sum made again), its 64 rows of data, and no end.
+    {
+      cx_image strip(bomb_side, 64, 24);
+      strip.save(bench_path("strip.png"), 90);
+      std::string png = read_bytes(bench_path("strip.png"));
+      const size_t ihdr = png.find("IHDR");
+      std::string height;
+      psdtest::be32(height, bomb_side);
+      png.replace(ihdr + 8, 4, height);
+      const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + ihdr), 17));
+      std::string sum;
+      psdtest::be32(sum, crc);
+      png.replace(ihdr + 17, 4, sum);
+      write_bytes(bench_path("bomb.png"), png.substr(0, png.rfind("IEND") - 4));
+    }
+
+    psdtest::document d;
+    d.width = d.height = bomb_side;
+    psdtest::layer l;
+    l.bottom = l.right = bomb_side;
+    l.name = "bomb";
+    for (int id : {-1, 0, 1, 2}) {
+      psdtest::channel c;
+      c.id = id;
+      c.use_override = true;
+      if (id == -1) {
+        // The compression and the first 10000 of 30000 row counts.
+        psdtest::be16(c.raw_override, 1);
+        for (int i = 0; i < 10000; i++) psdtest::be16(c.raw_override, 2);
+      }
+      l.channels.push_back(c);
+    }
+    d.layers = {l};
+    write_bytes(bench_path("bomb.psd"), psdtest::emit(d));
+
+    psdtest::document flat;
+    flat.width = flat.height = bomb_side;
+    std::string merged;
+    psdtest::be16(merged, 1);
+    for (int i = 0; i < 3 * bomb_side; i++) psdtest::be16(merged, 2);
+    merged += std::string(2000, '\x81');
+    flat.merged_compression = 1;
+    std::string flat_bytes = psdtest::emit(flat);
+    flat_bytes.resize(flat_bytes.size() - 2);  // the emitter's own compression field
+    write_bytes(bench_path("flat_bomb.psd"), flat_bytes + merged);
+
+    cx_image large(large_side, large_side, 24);
+    fill_pattern(large);
+    large.save(bench_path("large.jpg"), 90);
+    large.save(bench_path("large.png"), 90);
+    Pic pic(get_tile_mgr(), large_side, large_side);
+    Layer* layer = pic.layers->new_layer(0);
+    for (int row = 0; row < pic.tile_rows; row++)
+      for (int col = 0; col < pic.tile_cols; col++) {
+        t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+        get_tile_mgr()->alloc_tile(tile);
+        t_tile_w<64, pixel_bytes> view(tile);
+        for (int y = 0; y < 64; y++)
+          for (int x = 0; x < 64; x++) {
+            uint8_t* p = view.data + (y * 64 + x) * pixel_bytes;
+            const int gx = std::min(col * 64 + x, large_side - 1), gy = std::min(row * 64 + y, large_side - 1);
+            std::memcpy(p, large.pixel(gx, gy), 3);
+            p[3] = 255;
+          }
+      }
+    pic.current_layer = layer;
+    pic.rebuild_layer_tree();
+    pic.mark_all_tiles();
+    c_write_stream out(new TFileStream(bench_path("large.psd.part"), fmCreate));
+    save_psd(&pic, &out);
+    out.flush();
+    std::filesystem::rename(bench_path("large.psd.part"), bench_path("large.psd"));
+    return 0;
+  });
+}
+
+// The children's address-space cap: 8 GiB, or KV_OPEN_BENCH_CAP_GIB.
+size_t cap_bytes() {
+  const char* gib = std::getenv("KV_OPEN_BENCH_CAP_GIB");
+  return size_t(gib ? std::atoi(gib) : 8) << 30;
+}
+
+// 1 a picture, 0 refused (null or a reader's exception).
+int open_file(const std::string& path) {
+  try {
+    if (path.ends_with(".psd")) {
+      c_read_stream in(new TFileStream(path, fmOpenRead));
+      std::unique_ptr<Pic> pic(load_psd_picture(get_tile_mgr(), &in));
+      return pic ? 1 : 0;
+    }
+    std::unique_ptr<Pic> pic(load_image_as_pic(path));
+    return pic ? 1 : 0;
+  } catch (const std::exception& e) {
+    if (std::getenv("KV_OPEN_BENCH_WHY")) std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    return 0;
+  }
+}
+
+void open(benchmark::State& state, const char* name) {
+  make_files();
+  const std::string path = bench_path(name);
+  double ms = 0, peak = 0;
+  int opened = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+      rlimit cap{cap_bytes(), cap_bytes()};
+      if (cap.rlim_cur) setrlimit(RLIMIT_AS, &cap);
+      alarm(300);
+      _exit(with_services([&] { return open_file(path) == 1 ? 1 : 0; }));
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    peak = double(usage.ru_maxrss) / 1024;
+    opened = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    state.SetIterationTime(ms / 1000);
+  }
+  state.counters["peak_MiB"] = peak;
+  state.counters["opened"] = opened;
+  state.counters["bytes"] = double(std::filesystem::file_size(path));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(open, jpeg_bomb, "bomb.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, png_bomb, "bomb.png")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, psd_bomb, "bomb.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, psd_flat_bomb, "flat_bomb.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, large_jpeg, "large.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, large_png, "large.png")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, large_psd, "large.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
