@@ -48,16 +48,16 @@ bool read_at(std::FILE* f, long pos, void* buf, size_t n) {
 
 }  // namespace
 
-bool decode_bmp(std::FILE* f, c_image_data& img) {
-  img.clear();
+image_read decode_bmp(std::FILE* f, c_image_rows& out) {
+  constexpr image_read failed = image_read::failed;
   uint8_t fh[14];
-  if (!read_at(f, 0, fh, 14) || fh[0] != 'B' || fh[1] != 'M') return false;
+  if (!read_at(f, 0, fh, 14) || fh[0] != 'B' || fh[1] != 'M') return failed;
   uint32_t data_offset = le32(fh + 10);
   uint8_t ih[124] = {};
-  if (!read_at(f, 14, ih, 4)) return false;
+  if (!read_at(f, 14, ih, 4)) return failed;
   uint32_t header_size = le32(ih);
-  if (header_size != 12 && (header_size < 40 || header_size > 124)) return false;
-  if (!read_at(f, 14, ih, header_size)) return false;
+  if (header_size != 12 && (header_size < 40 || header_size > 124)) return failed;
+  if (!read_at(f, 14, ih, header_size)) return failed;
 
   int64_t width, height;
   int bpp;
@@ -76,10 +76,10 @@ bool decode_bmp(std::FILE* f, c_image_data& img) {
   }
   bool top_down = height < 0;
   if (top_down) height = -height;
-  if (width < 1 || height < 1 || width > image_max_side || height > image_max_side) return false;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  if (width < 1 || height < 1 || width > image_max_side || height > image_max_side) return failed;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return failed;
   bool bitfields = compression == 3 || compression == 6;
-  if (compression != 0 && !(bitfields && (bpp == 16 || bpp == 32))) return false;
+  if (compression != 0 && !(bitfields && (bpp == 16 || bpp == 32))) return failed;
 
   long after_header = 14 + long(header_size);
   channel_mask red, green, blue, alpha;
@@ -90,7 +90,7 @@ bool decode_bmp(std::FILE* f, c_image_data& img) {
       std::memcpy(m, ih + 40, header_size >= 56 ? 16 : 12);
     } else {
       int n = compression == 6 ? 16 : 12;
-      if (!read_at(f, after_header, m, size_t(n))) return false;
+      if (!read_at(f, after_header, m, size_t(n))) return failed;
       after_header += n;
     }
     red = channel_mask(le32(m));
@@ -116,73 +116,77 @@ bool decode_bmp(std::FILE* f, c_image_data& img) {
     long room = long(data_offset) - after_header;
     int readable = room > 0 ? int(std::min<long>(given, room / entry_size)) : 0;
     if (readable > 0 && !read_at(f, after_header, pal.data(), size_t(readable * entry_size)))
-      return false;
+      return failed;
     for (int i = 0; i < readable; ++i)
       std::memcpy(palette[i], &pal[size_t(i * entry_size)], 3);
   }
 
   // The declared pixels must be in the file before anything is allocated.
   int64_t row_size = ((int64_t(bpp) * width + 31) / 32) * 4;
-  if (std::fseek(f, 0, SEEK_END) != 0) return false;
+  if (std::fseek(f, 0, SEEK_END) != 0) return failed;
   int64_t file_size = std::ftell(f);
-  if (int64_t(data_offset) + row_size * height > file_size) return false;
-  if (!img.allocate(int(width), int(height), has_alpha)) return false;
+  if (int64_t(data_offset) + row_size * height > file_size) return failed;
+  const int w = int(width), h = int(height);
+  if (!out.start(w, h, has_alpha)) return image_read::stopped;
 
+  // Rows come in the file's order, a band of the picture's rows at a time:
+  // from the bottom band up in a bottom-up file.
   std::vector<uint8_t> src(static_cast<size_t>(row_size));
-  if (std::fseek(f, long(data_offset), SEEK_SET) != 0) {
-    img.clear();
-    return false;
-  }
-  int w = int(width);
-  for (int r = 0; r < int(height); ++r) {
-    if (std::fread(src.data(), 1, src.size(), f) != src.size()) {
-      img.clear();
-      return false;
-    }
-    int y = top_down ? r : int(height) - 1 - r;  // y from the top
-    uint8_t* out = img.row(y);
-    uint8_t* a = has_alpha ? img.alpha_row(y) : nullptr;
-    const uint8_t* s = src.data();
-    switch (bpp) {
-      case 1:
-      case 4:
-      case 8:
-        for (int x = 0; x < w; ++x) {
-          int bit = x * bpp;
-          int index = (s[bit >> 3] >> (8 - bpp - (bit & 7))) & ((1 << bpp) - 1);
-          std::memcpy(out + 3 * x, palette[index], 3);
-        }
-        break;
-      case 24:
-        std::memcpy(out, s, size_t(w) * 3);
-        break;
-      case 16:
-        for (int x = 0; x < w; ++x) {
-          uint32_t v = le16(s + 2 * x);
-          out[3 * x] = blue.get(v, 0);
-          out[3 * x + 1] = green.get(v, 0);
-          out[3 * x + 2] = red.get(v, 0);
-          if (a) a[x] = alpha.get(v, 255);
-        }
-        break;
-      case 32:
-        for (int x = 0; x < w; ++x) {
-          const uint8_t* p = s + 4 * x;
-          if (bitfields) {
-            uint32_t v = le32(p);
-            out[3 * x] = blue.get(v, 0);
-            out[3 * x + 1] = green.get(v, 0);
-            out[3 * x + 2] = red.get(v, 0);
-            if (a) a[x] = alpha.get(v, 255);
-          } else {
-            std::memcpy(out + 3 * x, p, 3);
-            if (a) a[x] = p[3];
+  std::vector<uint8_t> band(size_t(w) * 3 * image_band_rows), band_alpha(has_alpha ? size_t(w) * image_band_rows : 0);
+  if (std::fseek(f, long(data_offset), SEEK_SET) != 0) return failed;
+  const int bands = (h + image_band_rows - 1) / image_band_rows;
+  for (int k = 0; k < bands; ++k) {
+    const int b = top_down ? k : bands - 1 - k;
+    const int y0 = b * image_band_rows, count = std::min(image_band_rows, h - y0);
+    for (int r = 0; r < count; ++r) {
+      if (std::fread(src.data(), 1, src.size(), f) != src.size()) return failed;
+      const int i = top_down ? r : count - 1 - r;  // the row in the band, from its top
+      uint8_t* out_row = band.data() + size_t(i) * size_t(w) * 3;
+      uint8_t* a = has_alpha ? band_alpha.data() + size_t(i) * size_t(w) : nullptr;
+      const uint8_t* s = src.data();
+      switch (bpp) {
+        case 1:
+        case 4:
+        case 8:
+          for (int x = 0; x < w; ++x) {
+            int bit = x * bpp;
+            int index = (s[bit >> 3] >> (8 - bpp - (bit & 7))) & ((1 << bpp) - 1);
+            std::memcpy(out_row + 3 * x, palette[index], 3);
           }
-        }
-        break;
+          break;
+        case 24:
+          std::memcpy(out_row, s, size_t(w) * 3);
+          break;
+        case 16:
+          for (int x = 0; x < w; ++x) {
+            uint32_t v = le16(s + 2 * x);
+            out_row[3 * x] = blue.get(v, 0);
+            out_row[3 * x + 1] = green.get(v, 0);
+            out_row[3 * x + 2] = red.get(v, 0);
+            if (a) a[x] = alpha.get(v, 255);
+          }
+          break;
+        case 32:
+          for (int x = 0; x < w; ++x) {
+            const uint8_t* p = s + 4 * x;
+            if (bitfields) {
+              uint32_t v = le32(p);
+              out_row[3 * x] = blue.get(v, 0);
+              out_row[3 * x + 1] = green.get(v, 0);
+              out_row[3 * x + 2] = red.get(v, 0);
+              if (a) a[x] = alpha.get(v, 255);
+            } else {
+              std::memcpy(out_row + 3 * x, p, 3);
+              if (a) a[x] = p[3];
+            }
+          }
+          break;
+      }
     }
+    if (!out.rows(y0, count, band.data(), std::ptrdiff_t(w) * 3, has_alpha ? band_alpha.data() : nullptr, w))
+      return image_read::stopped;
   }
-  return true;
+  return image_read::decoded;
 }
 
 bool encode_bmp(std::FILE* f, const c_image_data& img) {

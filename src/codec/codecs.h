@@ -1,6 +1,7 @@
 // The three file formats behind cx_image. Each decoder reads from an open file
-// at its start and fills the image (24-bit colour, alpha when the file has it);
-// false leaves the image empty. Each encoder writes the image to an open file.
+// at its start and hands its rows (24-bit colour, alpha when the file has it)
+// to a receiver a band at a time (image_data.h). Each encoder writes the image
+// to an open file.
 #pragma once
 
 #include <cstdio>
@@ -9,9 +10,12 @@
 
 namespace paint {
 
-bool decode_bmp(std::FILE* f, c_image_data& img);
-bool decode_jpeg(std::FILE* f, c_image_data& img);
-bool decode_png(std::FILE* f, c_image_data& img);
+image_read decode_bmp(std::FILE* f, c_image_rows& out);
+image_read decode_jpeg(std::FILE* f, c_image_rows& out);
+image_read decode_png(std::FILE* f, c_image_rows& out);
+
+// Bytes of the file from its read position to its end (0 when unknown).
+int64_t bytes_left(std::FILE* f);
 
 // 24 bits a pixel, or 32 (B, G, R, A) when the image has alpha; uncompressed.
 bool encode_bmp(std::FILE* f, const c_image_data& img);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include <sys/stat.h>
+
 #include "base/files/file_names.h"
 #include "codec/codecs.h"
 #include "codec/image_data.h"
@@ -27,13 +29,13 @@ image_format format_of(const std::string& file_name) {
   return image_format::none;
 }
 
-bool decode(image_format fmt, std::FILE* f, c_image_data& img) {
+image_read decode(image_format fmt, std::FILE* f, c_image_rows& out) {
   std::rewind(f);
   switch (fmt) {
-    case image_format::bmp: return decode_bmp(f, img);
-    case image_format::jpeg: return decode_jpeg(f, img);
-    case image_format::png: return decode_png(f, img);
-    default: return false;
+    case image_format::bmp: return decode_bmp(f, out);
+    case image_format::jpeg: return decode_jpeg(f, out);
+    case image_format::png: return decode_png(f, out);
+    default: return image_read::failed;
   }
 }
 
@@ -42,7 +44,43 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
+// Rows into one image of their own.
+class image_data_rows : public c_image_rows {
+public:
+  explicit image_data_rows(c_image_data& image) : image_(image) {}
+  bool start(int width, int height, bool alpha) override { return image_.allocate(width, height, alpha); }
+  bool rows(int y0, int count, const uint8_t* bgr, std::ptrdiff_t bgr_step, const uint8_t* alpha,
+            std::ptrdiff_t alpha_step) override {
+    for (int i = 0; i < count; ++i) {
+      std::memcpy(image_.row(y0 + i), bgr + i * bgr_step, size_t(image_.width) * 3);
+      if (alpha && image_.alpha) std::memcpy(image_.alpha_row(y0 + i), alpha + i * alpha_step, size_t(image_.width));
+    }
+    return true;
+  }
+
+private:
+  c_image_data& image_;
+};
+
 }  // namespace
+
+int64_t bytes_left(std::FILE* f) {
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) return 0;
+  const int64_t at = ftello(f);
+  return at >= 0 && st.st_size > at ? int64_t(st.st_size) - at : 0;
+}
+
+image_read read_image_rows(const std::string& file_name, c_image_rows& out) {
+  const image_format fmt = format_of(file_name);
+  if (fmt == image_format::none) return image_read::failed;
+  file_ptr f(std::fopen(resolve_path(file_name).c_str(), "rb"));
+  if (!f) return image_read::failed;
+  image_read result = decode(fmt, f.get(), out);
+  for (image_format other : {image_format::bmp, image_format::jpeg, image_format::png})
+    if (result == image_read::failed && other != fmt) result = decode(other, f.get(), out);
+  return result;
+}
 
 cx_image::cx_image() : image_(new c_image_data) {}
 
@@ -81,17 +119,9 @@ bool cx_image::alpha_create() {
 bool cx_image::empty() const { return image_->empty(); }
 
 bool cx_image::load(const std::string& file_name) {
-  image_format fmt = format_of(file_name);
-  if (fmt == image_format::none) return false;
-  file_ptr f(std::fopen(resolve_path(file_name).c_str(), "rb"));
-  if (!f) return false;
   c_image_data img;
-  bool ok = decode(fmt, f.get(), img);
-  for (image_format other : {image_format::bmp, image_format::jpeg, image_format::png}) {
-    if (ok) break;
-    if (other != fmt) ok = decode(other, f.get(), img);
-  }
-  if (!ok) return false;
+  image_data_rows rows(img);
+  if (read_image_rows(file_name, rows) != image_read::decoded) return false;
   *image_ = std::move(img);
   refresh();
   return true;

@@ -16,6 +16,8 @@ namespace paint {
 
 struct c_image_data;
 struct c_bgr_rows;
+class c_image_rows;
+enum class image_read;
 
 class cx_image {
 public:
@@ -67,6 +69,12 @@ private:
 
   std::unique_ptr<c_image_data> image_;
 };
+
+// Decodes the file as cx_image::load does (by extension, then as BMP, JPEG
+// and PNG) into rows handed to `out` a band at a time, for readers that keep
+// the pixels elsewhere; see c_image_rows (codec/image_data.h). A decoder that
+// the receiver stopped is not followed by another.
+image_read read_image_rows(const std::string& file_name, c_image_rows& out);
 
 // True for the extensions save_bgr_rows writes: ".jpg", ".jpeg" and ".png", in
 // any case.

@@ -33,6 +33,37 @@ struct c_image_data {
   uint8_t* alpha_row(int y) const { return alpha.get() + int64_t(width) * (height - 1 - y); }
 };
 
+// Where a decoder hands an image a band of rows at a time, so that a reader
+// can keep the pixels elsewhere than in one image (a picture's tiles). A
+// decoder checks the file's header against the file first (sides 1 …
+// image_max_side, data enough for what it claims, where the format allows a
+// bound), so nothing is asked for before the claim is believable. Neither
+// call may throw: a decoder's frames may be left by longjmp.
+class c_image_rows {
+public:
+  virtual ~c_image_rows() = default;
+  // The size and whether rows carry alpha, before any row. A decoder that
+  // fails after rows and is followed by another starts again here. False
+  // stops the decoder.
+  virtual bool start(int width, int height, bool alpha) = 0;
+  // Rows y0 … y0 + count − 1 counted from the top: row i's width B, G, R
+  // triples at bgr + i × bgr_step, and for an image with alpha its width
+  // alpha bytes at alpha + i × alpha_step. Bands come top-down, or from the
+  // bottom up where the file stores its rows so. False stops the decoder.
+  virtual bool rows(int y0, int count, const uint8_t* bgr, std::ptrdiff_t bgr_step, const uint8_t* alpha,
+                    std::ptrdiff_t alpha_step) = 0;
+  // Now and then while the decoder works with no rows to give (a progressive
+  // JPEG's scans before its first row). False stops the decoder.
+  virtual bool busy() { return true; }
+};
+
+// How a decode ended: an image, a file this decoder cannot read, or stopped
+// by its rows' receiver.
+enum class image_read { decoded, failed, stopped };
+
+// The rows of a band: bands are whole tile rows of the readers' grids.
+constexpr int image_band_rows = 64;
+
 // Borrowed 24-bit B, G, R rows: row y (from the top) starts at top + y * row_step.
 struct c_bgr_rows {
   int width = 0;

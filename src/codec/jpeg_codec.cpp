@@ -1,7 +1,9 @@
 // JPEG through libjpeg(-turbo). Errors leave the library by longjmp, so the
 // functions below keep no objects with destructors between setjmp and the end.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include <jpeglib.h>
@@ -16,28 +18,31 @@ namespace {
 struct jpeg_error_trap {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
-  bool truncated;
+  c_image_rows* rows;     // the decode's receiver, told the decoder is busy
+  volatile bool stopped;  // the receiver stopped the decode
 };
 
 [[noreturn]] void on_error(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<jpeg_error_trap*>(cinfo->err)->jump, 1);
 }
 
-// Warnings are quiet; a file that ends before its image does is a failure
-// rather than a picture padded with grey.
-void on_message(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-    reinterpret_cast<jpeg_error_trap*>(cinfo->err)->truncated = true;
-}
+// Warnings (a damaged bit here and there) are quiet: the image still comes.
+void on_message(j_common_ptr, int) {}
 
 void on_output(j_common_ptr) {}
 
 // Stops progressive files with an absurd number of scans, which would take
-// unbounded time to decode.
+// unbounded time to decode, and lets the receiver show progress or stop the
+// decode while a progressive file's scans are read.
 void on_progress(j_common_ptr cinfo) {
   if (cinfo->is_decompressor &&
       reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > 500)
     on_error(cinfo);
+  auto* trap = reinterpret_cast<jpeg_error_trap*>(cinfo->err);
+  if (trap->rows && !trap->rows->busy()) {
+    trap->stopped = true;
+    on_error(cinfo);
+  }
 }
 
 void install(jpeg_error_trap& trap) {
@@ -45,70 +50,148 @@ void install(jpeg_error_trap& trap) {
   trap.mgr.error_exit = on_error;
   trap.mgr.emit_message = on_message;
   trap.mgr.output_message = on_output;
-  trap.truncated = false;
+  trap.rows = nullptr;
+  trap.stopped = false;
+}
+
+// The file in blocks, its end an error. libjpeg's own stdio source answers
+// the end of a file with a made-up end-of-image marker and a warning, after
+// which every row still missing is decoded from nothing: a file that claims
+// a 30000 × 30000 frame and then ends would be decoded whole, for minutes.
+struct file_source {
+  jpeg_source_mgr pub;
+  std::FILE* file;
+  JOCTET* buffer;
+};
+constexpr size_t source_block = 65536;
+
+void source_init(j_decompress_ptr) {}
+
+boolean source_fill(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<file_source*>(cinfo->src);
+  const size_t n = std::fread(src->buffer, 1, source_block, src->file);
+  if (n == 0) ERREXIT(cinfo, JERR_INPUT_EOF);
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void source_skip(j_decompress_ptr cinfo, long n) {
+  if (n <= 0) return;
+  auto* src = reinterpret_cast<file_source*>(cinfo->src);
+  while (size_t(n) > src->pub.bytes_in_buffer) {
+    n -= long(src->pub.bytes_in_buffer);
+    source_fill(cinfo);
+  }
+  src->pub.next_input_byte += n;
+  src->pub.bytes_in_buffer -= size_t(n);
+}
+
+void source_term(j_decompress_ptr) {}
+
+file_source* use_file_source(j_decompress_ptr cinfo, std::FILE* f) {
+  auto* src = static_cast<file_source*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(file_source)));
+  src->buffer = static_cast<JOCTET*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, source_block));
+  src->file = f;
+  src->pub.init_source = source_init;
+  src->pub.fill_input_buffer = source_fill;
+  src->pub.skip_input_data = source_skip;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = source_term;
+  src->pub.bytes_in_buffer = 0;
+  src->pub.next_input_byte = nullptr;
+  cinfo->src = &src->pub;
+  return src;
+}
+
+// The fewest bytes the scans of this frame take with Huffman coding: every
+// block of every component is coded at least once, in two bits at the least
+// in a sequential file (its DC difference and its end of block, each a code
+// of one bit or more) and in one in a progressive file (its first DC scan).
+// Arithmetic coding has no such floor: it may code a plain frame in nothing.
+int64_t least_scan_bytes(const jpeg_decompress_struct& cinfo) {
+  if (cinfo.arith_code) return 0;
+  int64_t blocks = 0;
+  for (int c = 0; c < cinfo.num_components; c++)
+    blocks += int64_t(cinfo.comp_info[c].width_in_blocks) * int64_t(cinfo.comp_info[c].height_in_blocks);
+  return blocks * (cinfo.progressive_mode ? 1 : 2) / 8;
 }
 
 }  // namespace
 
-bool decode_jpeg(std::FILE* f, c_image_data& img) {
-  img.clear();
+image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
   jpeg_decompress_struct cinfo;
   jpeg_error_trap trap;
   jpeg_progress_mgr progress;
   std::memset(&cinfo, 0, sizeof cinfo);
   install(trap);
+  trap.rows = &out;
   cinfo.err = &trap.mgr;
   if (setjmp(trap.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    img.clear();
-    return false;
+    return trap.stopped ? image_read::stopped : image_read::failed;
   }
   jpeg_create_decompress(&cinfo);
   progress.progress_monitor = on_progress;
   cinfo.progress = &progress;
-  jpeg_stdio_src(&cinfo, f);
+  const file_source* src = use_file_source(&cinfo, f);
   jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.image_width < 1 || cinfo.image_height < 1 ||
-      cinfo.image_width > JDIMENSION(image_max_side) || cinfo.image_height > JDIMENSION(image_max_side)) {
+  const int64_t unread = bytes_left(f) + int64_t(src->pub.bytes_in_buffer);
+  if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > JDIMENSION(image_max_side) ||
+      cinfo.image_height > JDIMENSION(image_max_side) || unread < least_scan_bytes(cinfo)) {
     jpeg_destroy_decompress(&cinfo);
-    return false;
+    return image_read::failed;
   }
-  bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   cinfo.mem->max_memory_to_use = 1L << 30;
-  if (!img.allocate(int(cinfo.image_width), int(cinfo.image_height), false)) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
+  // A progressive file's scans are all read here, before the first row.
   jpeg_start_decompress(&cinfo);
-  // CMYK rows (four bytes a pixel) go through a scratch row of the library.
-  JSAMPARRAY scratch = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                                                        JPOOL_IMAGE, cinfo.output_width * 4, 1)
+  const int width = int(cinfo.output_width), height = int(cinfo.output_height);
+  if (!out.start(width, height, false)) {
+    jpeg_destroy_decompress(&cinfo);
+    return image_read::stopped;
+  }
+  // One band of rows in one block, and its row pointers; CMYK rows (four
+  // bytes a pixel) come through a scratch row first.
+  const size_t row_bytes = size_t(width) * 3;
+  auto* band = static_cast<JSAMPLE*>((*cinfo.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                                row_bytes * image_band_rows));
+  auto* band_rows = static_cast<JSAMPROW*>((*cinfo.mem->alloc_small)(
+      reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, sizeof(JSAMPROW) * image_band_rows));
+  for (int i = 0; i < image_band_rows; i++) band_rows[i] = band + row_bytes * size_t(i);
+  JSAMPARRAY scratch = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                        cinfo.output_width * 4, 1)
                             : nullptr;
   while (cinfo.output_scanline < cinfo.output_height) {
-    uint8_t* out = img.row(int(cinfo.output_scanline));
-    if (!cmyk) {
-      JSAMPROW row = out;
-      jpeg_read_scanlines(&cinfo, &row, 1);
-      continue;
+    const int y0 = int(cinfo.output_scanline);
+    const int count = std::min(image_band_rows, height - y0);
+    for (int i = 0; i < count;) {
+      if (!cmyk) {
+        i += int(jpeg_read_scanlines(&cinfo, band_rows + i, JDIMENSION(count - i)));
+        continue;
+      }
+      if (jpeg_read_scanlines(&cinfo, scratch, 1) != 1) continue;
+      const uint8_t* s = scratch[0];
+      uint8_t* row = band_rows[i++];
+      // Adobe writes CMYK inverted: each byte is 255 minus the ink.
+      for (int x = 0; x < width; ++x, s += 4) {
+        const int k = s[3];
+        row[3 * x] = uint8_t(s[2] * k / 255);
+        row[3 * x + 1] = uint8_t(s[1] * k / 255);
+        row[3 * x + 2] = uint8_t(s[0] * k / 255);
+      }
     }
-    jpeg_read_scanlines(&cinfo, scratch, 1);
-    const uint8_t* s = scratch[0];
-    // Adobe writes CMYK inverted: each byte is 255 minus the ink.
-    for (JDIMENSION x = 0; x < cinfo.output_width; ++x, s += 4) {
-      int k = s[3];
-      out[3 * x] = uint8_t(s[2] * k / 255);
-      out[3 * x + 1] = uint8_t(s[1] * k / 255);
-      out[3 * x + 2] = uint8_t(s[0] * k / 255);
+    if (!out.rows(y0, count, band, std::ptrdiff_t(row_bytes), nullptr, 0)) {
+      jpeg_destroy_decompress(&cinfo);
+      return image_read::stopped;
     }
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  if (trap.truncated) {
-    img.clear();
-    return false;
-  }
-  return true;
+  return image_read::decoded;
 }
 
 bool encode_jpeg(std::FILE* f, const c_image_data& img, int quality) {

@@ -6,7 +6,9 @@
 // through libpng's simplified interface.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -39,12 +41,23 @@ struct png_reader {
   png_reader& operator=(const png_reader&) = delete;
 };
 
+// The buffers of one read, owned by the caller of the libpng part (whose
+// frame libpng may leave by longjmp).
+struct png_buffers {
+  std::unique_ptr<uint8_t[]> band;   // a band of B, G, R rows
+  std::unique_ptr<uint8_t[]> alpha;  // its alpha rows
+  std::unique_ptr<uint8_t[]> read;   // what libpng writes: one row, or an interlaced file's every row
+};
+
+// Deflate codes at best 258 repeated bytes in two bits, so a file's data
+// holds at least 1/1032 of the bytes it inflates to.
+constexpr int64_t best_deflate_ratio = 1032;
+
 // The libpng part of the read. A libpng error comes back here through
-// longjmp, so this frame holds nothing with a destructor: the image and the
-// B, G, R, A rows of an image with alpha belong to the caller.
-bool read_png(png_structp png, png_infop info, std::FILE* f, c_image_data& img,
-              std::unique_ptr<uint8_t[]>& bgra) {
-  if (setjmp(png_jmpbuf(png))) return false;
+// longjmp, so this frame holds nothing with a destructor: the buffers belong
+// to the caller.
+image_read read_png(png_structp png, png_infop info, std::FILE* f, c_image_rows& out, png_buffers& buffers) {
+  if (setjmp(png_jmpbuf(png))) return image_read::failed;
   png_set_user_limits(png, image_max_side, image_max_side);
   png_init_io(png, f);
   png_read_info(png, info);
@@ -52,7 +65,12 @@ bool read_png(png_structp png, png_infop info, std::FILE* f, c_image_data& img,
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
   if (width < 1 || height < 1 || width > png_uint_32(image_max_side) || height > png_uint_32(image_max_side))
-    return false;
+    return image_read::failed;
+  // The pixels as stored, before any filter byte, against what is left of
+  // the file: a header that claims more than its data can inflate to is
+  // refused before anything is allocated.
+  const int64_t stored_bits = int64_t(width) * int64_t(height) * png_get_channels(png, info) * depth;
+  if (bytes_left(f) * best_deflate_ratio < stored_bits / 8) return image_read::failed;
   const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
 
@@ -65,46 +83,63 @@ bool read_png(png_structp png, png_infop info, std::FILE* f, c_image_data& img,
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const int w = int(width), h = int(height), channels = alpha ? 4 : 3;
-  if (png_get_rowbytes(png, info) != size_t(w) * size_t(channels)) return false;
-  if (!img.allocate(w, h, alpha)) return false;
+  const size_t row_bytes = size_t(w) * size_t(channels);
+  if (png_get_rowbytes(png, info) != row_bytes) return image_read::failed;
 
   // An interlaced file fills every row once a pass, so the rows it is read
-  // into must hold the whole image: the image's own rows, or a B, G, R, A
-  // copy split into colour and alpha afterwards.
-  if (alpha) {
-    bgra.reset(new (std::nothrow) uint8_t[size_t(w) * size_t(h) * 4]);
-    if (!bgra) return false;
+  // into must hold the whole image; otherwise rows are read one at a time
+  // into the band (through one row when alpha has to be split off).
+  const bool whole = passes > 1;
+  if (alpha || whole) {
+    buffers.read.reset(new (std::nothrow) uint8_t[row_bytes * (whole ? size_t(h) : 1)]);
+    if (!buffers.read) return image_read::failed;
   }
-  for (int pass = 0; pass < passes; ++pass)
-    for (int y = 0; y < h; ++y)
-      png_read_row(png, alpha ? bgra.get() + size_t(y) * size_t(w) * 4 : img.row(y), nullptr);
-  if (!alpha) return true;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* s = bgra.get() + size_t(y) * size_t(w) * 4;
-    uint8_t* out = img.row(y);
-    uint8_t* a = img.alpha_row(y);
-    for (int x = 0; x < w; ++x, s += 4) {
-      out[3 * x] = s[0];
-      out[3 * x + 1] = s[1];
-      out[3 * x + 2] = s[2];
-      a[x] = s[3];
+  buffers.band.reset(new (std::nothrow) uint8_t[size_t(w) * 3 * image_band_rows]);
+  if (alpha) buffers.alpha.reset(new (std::nothrow) uint8_t[size_t(w) * image_band_rows]);
+  if (!buffers.band || (alpha && !buffers.alpha)) return image_read::failed;
+  if (whole)
+    for (int pass = 0; pass < passes; ++pass)
+      for (int y = 0; y < h; ++y) {
+        if (y % image_band_rows == 0 && !out.busy()) return image_read::stopped;
+        png_read_row(png, buffers.read.get() + size_t(y) * row_bytes, nullptr);
+      }
+  if (!out.start(w, h, alpha)) return image_read::stopped;
+  for (int y0 = 0; y0 < h; y0 += image_band_rows) {
+    const int count = std::min(image_band_rows, h - y0);
+    for (int i = 0; i < count; ++i) {
+      uint8_t* bgr = buffers.band.get() + size_t(i) * size_t(w) * 3;
+      if (!alpha && !whole) {
+        png_read_row(png, bgr, nullptr);
+        continue;
+      }
+      const uint8_t* s = buffers.read.get() + (whole ? size_t(y0 + i) * row_bytes : 0);
+      if (!whole) png_read_row(png, buffers.read.get(), nullptr);
+      if (!alpha) {
+        std::memcpy(bgr, s, row_bytes);
+        continue;
+      }
+      uint8_t* a = buffers.alpha.get() + size_t(i) * size_t(w);
+      for (int x = 0; x < w; ++x, s += 4) {
+        bgr[3 * x] = s[0];
+        bgr[3 * x + 1] = s[1];
+        bgr[3 * x + 2] = s[2];
+        a[x] = s[3];
+      }
     }
+    if (!out.rows(y0, count, buffers.band.get(), std::ptrdiff_t(w) * 3, alpha ? buffers.alpha.get() : nullptr,
+                  w))
+      return image_read::stopped;
   }
-  return true;
+  return image_read::decoded;
 }
 
 }  // namespace
 
-bool decode_png(std::FILE* f, c_image_data& img) {
-  img.clear();
+image_read decode_png(std::FILE* f, c_image_rows& out) {
   png_reader reader;
-  if (!reader.info) return false;
-  std::unique_ptr<uint8_t[]> bgra;
-  if (!read_png(reader.png, reader.info, f, img, bgra)) {
-    img.clear();
-    return false;
-  }
-  return true;
+  if (!reader.info) return image_read::failed;
+  png_buffers buffers;
+  return read_png(reader.png, reader.info, f, out, buffers);
 }
 
 bool encode_png_rows(std::FILE* f, const c_bgr_rows& rows) {

@@ -3,12 +3,15 @@
 // out by hand.
 #pragma once
 
+#include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,85 @@ inline std::string make_bmp(int w, int h, int bpp, uint32_t compression, const s
     mask_bytes.clear();
   }
   return s + mask_bytes + pal + rows;
+}
+
+// A JPEG made by libjpeg: width × height pixels, pixel (x, y) B, G, R as
+// `pixel` gives it, sequential or progressive, Huffman or arithmetic coded.
+struct jpeg_spec {
+  int width = 1, height = 1;
+  bool progressive = false;
+  bool arithmetic = false;
+  std::function<void(int x, int y, uint8_t* bgr)> pixel = [](int, int, uint8_t* p) { p[0] = p[1] = p[2] = 128; };
+};
+
+// Its bytes; empty when libjpeg refuses (a library built without arithmetic
+// coding).
+inline std::string encode_jpeg(const jpeg_spec& spec) {
+  struct trap {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+  } t;
+  jpeg_compress_struct c;
+  std::memset(&c, 0, sizeof c);
+  c.err = jpeg_std_error(&t.mgr);
+  t.mgr.error_exit = [](j_common_ptr info) { std::longjmp(reinterpret_cast<trap*>(info->err)->jump, 1); };
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  std::vector<uint8_t> row(size_t(spec.width) * 3);
+  if (setjmp(t.jump)) {
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return {};
+  }
+  jpeg_create_compress(&c);
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = JDIMENSION(spec.width);
+  c.image_height = JDIMENSION(spec.height);
+  c.input_components = 3;
+  c.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  if (spec.progressive) jpeg_simple_progression(&c);
+  c.arith_code = spec.arithmetic ? TRUE : FALSE;
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < spec.width; ++x) spec.pixel(x, int(c.next_scanline), &row[size_t(x) * 3]);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+// The same file with its frame (SOF marker) claiming width × height; its
+// scans stay as they were.
+inline std::string claim_jpeg_frame(std::string jpeg, int width, int height) {
+  for (size_t i = 2; i + 9 < jpeg.size();) {
+    const int marker = uint8_t(jpeg[i + 1]);
+    const size_t length = size_t(uint8_t(jpeg[i + 2]) << 8 | uint8_t(jpeg[i + 3]));
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      jpeg[i + 5] = char(height >> 8);
+      jpeg[i + 6] = char(height);
+      jpeg[i + 7] = char(width >> 8);
+      jpeg[i + 8] = char(width);
+      break;
+    }
+    i += 2 + length;
+  }
+  return jpeg;
+}
+
+// Noise: what a photograph's fine detail costs a coder, and little to make.
+inline void noise_pixel(int x, int y, uint8_t* p) {
+  uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  p[0] = uint8_t(h);
+  p[1] = uint8_t(h >> 8);
+  p[2] = uint8_t(h >> 16);
 }
 
 }  // namespace kvtest

@@ -4,9 +4,13 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "../support/test_util.h"
 #include "codec_fixtures.h"
 #include "codec/cx_image.h"
+#include "codec/image_data.h"
 
 using namespace paint;
 
@@ -64,7 +68,179 @@ std::string jpeg_with_size(uint16_t w, uint16_t h) {
   return s + "\xFF\xD9";
 }
 
+// A receiver of decoded rows that notes what it was handed and can stop the
+// decoder: after a number of bands, or the first time it is told the decoder
+// is busy.
+struct noted_rows : c_image_rows {
+  int stop_after_bands = -1;
+  bool stop_when_busy = false;
+  int starts = 0, width = 0, height = 0, busy_calls = 0, rows_seen = 0;
+  bool alpha = false;
+  std::vector<int> band_tops;
+  std::vector<int> first_pixels;  // the blue byte of each row's first pixel, by row
+
+  bool start(int w, int h, bool a) override {
+    ++starts;
+    width = w, height = h, alpha = a;
+    band_tops.clear();
+    rows_seen = 0;
+    first_pixels.assign(size_t(h), -1);
+    return true;
+  }
+  bool rows(int y0, int count, const uint8_t* bgr, std::ptrdiff_t step, const uint8_t*, std::ptrdiff_t) override {
+    band_tops.push_back(y0);
+    rows_seen += count;
+    for (int i = 0; i < count; ++i) first_pixels[size_t(y0 + i)] = bgr[i * step];
+    return stop_after_bands < 0 || int(band_tops.size()) < stop_after_bands;
+  }
+  bool busy() override {
+    ++busy_calls;
+    return !stop_when_busy;
+  }
+};
+
+image_read read_noting(const std::string& path, noted_rows& rows) { return read_image_rows(path, rows); }
+
+// A 320 × 320 picture of noise, an 18 KB baseline JPEG: the scan of a file
+// whose frame is then made to claim a far larger picture.
+std::string noise_jpeg(bool progressive) {
+  kvtest::jpeg_spec spec;
+  spec.width = spec.height = 320;
+  spec.progressive = progressive;
+  spec.pixel = kvtest::noise_pixel;
+  return kvtest::encode_jpeg(spec);
+}
+
 }  // namespace
+
+// Files whose headers claim more than their data can hold are refused before
+// the receiver is asked for anything: no picture is made for them, and a
+// progressive file's scans are not read.
+TEST(CodecHostile, ClaimsTheDataCannotHoldAreRefusedBeforeAnyRow) {
+  kvtest::temp_dir dir;
+  cx_image good(64, 48, 24);
+  ASSERT_EQ(good.save(dir.file("good.bmp"), 90), 1);
+  std::string bmp_huge = kvtest::read_file(dir.file("good.bmp"));
+  for (int i : {18, 22}) {  // 30000 x 30000
+    bmp_huge[size_t(i)] = char(0x30);
+    bmp_huge[size_t(i) + 1] = char(0x75);
+  }
+  struct claim_case {
+    const char* name;
+    std::string bytes;
+  };
+  const claim_case cases[] = {
+      {"baseline.jpg", kvtest::claim_jpeg_frame(noise_jpeg(false), 30000, 30000)},
+      {"progressive.jpg", kvtest::claim_jpeg_frame(noise_jpeg(true), 8000, 8000)},
+      {"strip.png", png_with_size(30000, 30000, partial_idat(90000, 64))},
+      {"rows_missing.bmp", bmp_huge},
+  };
+  for (const claim_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.bytes.size(), 100u);
+    kvtest::write_file(dir.file(c.name), c.bytes);
+    noted_rows rows;
+    EXPECT_EQ(read_noting(dir.file(c.name), rows), image_read::failed);
+    EXPECT_EQ(rows.starts, 0);
+    EXPECT_EQ(rows.busy_calls, 0);
+  }
+}
+
+// A file cut short ends the decode where its data ends, as an error: no row
+// past it is made up.
+TEST(CodecHostile, ACutFileStopsWhereItsDataEnds) {
+  kvtest::temp_dir dir;
+  kvtest::jpeg_spec spec;
+  spec.width = 256;
+  spec.height = 2048;
+  spec.pixel = kvtest::noise_pixel;
+  const std::string whole = kvtest::encode_jpeg(spec);
+  ASSERT_FALSE(whole.empty());
+  kvtest::write_file(dir.file("cut.jpg"), whole.substr(0, whole.size() / 3));
+  noted_rows rows;
+  EXPECT_EQ(read_noting(dir.file("cut.jpg"), rows), image_read::failed);
+  EXPECT_EQ(rows.starts, 1);
+  EXPECT_GT(rows.rows_seen, 0);
+  EXPECT_LE(rows.rows_seen, spec.height / 3 + 64);
+}
+
+// Every decoder hands over whole bands of 64 rows (the last one shorter),
+// each row once, top-down or, for a bottom-up BMP, from the bottom band up;
+// a receiver that says stop, after a band or while the decoder is busy,
+// ends the decode with no further row and no other decoder tried. An
+// arithmetic-coded JPEG has no floor of bytes a block: a plain 4096 × 4096
+// picture takes a few hundred bytes and still decodes.
+TEST(CodecHostile, RowsComeInBandsAndAReceiverStopsEveryDecoder) {
+  kvtest::temp_dir dir;
+  cx_image picture(100, 300, 24);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 100; ++x) picture.pixel(x, y)[0] = uint8_t(y % 200);
+  ASSERT_EQ(picture.save(dir.file("bottom_up.bmp"), 90), 1);
+  ASSERT_EQ(picture.save(dir.file("plain.png"), 90), 1);
+  kvtest::png_file interlaced;
+  interlaced.width = 100;
+  interlaced.height = 300;
+  interlaced.interlaced = true;
+  interlaced.samples.assign(size_t(100 * 300 * 3), 0);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 100; ++x) interlaced.samples[size_t(y * 100 + x) * 3 + 2] = uint16_t(y % 200);
+  ASSERT_TRUE(kvtest::write_png(dir.file("interlaced.png"), interlaced));
+  kvtest::jpeg_spec spec;
+  spec.width = 100;
+  spec.height = 300;
+  spec.pixel = [](int, int y, uint8_t* p) { p[0] = uint8_t(y % 200), p[1] = p[2] = 0; };
+  kvtest::write_file(dir.file("baseline.jpg"), kvtest::encode_jpeg(spec));
+  spec.progressive = true;
+  kvtest::write_file(dir.file("progressive.jpg"), kvtest::encode_jpeg(spec));
+  kvtest::jpeg_spec plain;
+  plain.width = plain.height = 4096;
+  plain.arithmetic = true;
+  const std::string arithmetic = kvtest::encode_jpeg(plain);
+  ASSERT_FALSE(arithmetic.empty()) << "libjpeg codes arithmetically";
+  EXPECT_LT(arithmetic.size(), 4096u);
+  kvtest::write_file(dir.file("arithmetic.jpg"), arithmetic);
+
+  struct band_case {
+    const char* name;
+    int height;
+    bool bottom_up;
+    bool busy_first;  // works before its first row (all of a file's scans or passes)
+    bool first_pixels_exact;
+  };
+  const band_case cases[] = {
+      {"bottom_up.bmp", 300, true, false, true},        {"plain.png", 300, false, false, true},
+      {"interlaced.png", 300, false, true, true},       {"baseline.jpg", 300, false, false, false},
+      {"progressive.jpg", 300, false, true, false},     {"arithmetic.jpg", 4096, false, false, false},
+  };
+  for (const band_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    noted_rows all;
+    ASSERT_EQ(read_noting(dir.file(c.name), all), image_read::decoded);
+    EXPECT_EQ(all.starts, 1);
+    EXPECT_EQ(all.height, c.height);
+    EXPECT_EQ(all.rows_seen, c.height);
+    std::vector<int> tops;
+    for (int y = 0; y < c.height; y += 64) tops.push_back(y);
+    if (c.bottom_up) std::reverse(tops.begin(), tops.end());
+    EXPECT_EQ(all.band_tops, tops);
+    if (c.first_pixels_exact) {
+      for (int y = 0; y < c.height; ++y) ASSERT_EQ(all.first_pixels[size_t(y)], y % 200) << y;
+    }
+
+    noted_rows stopped;
+    stopped.stop_after_bands = 1;
+    EXPECT_EQ(read_noting(dir.file(c.name), stopped), image_read::stopped);
+    EXPECT_EQ(stopped.starts, 1);
+    EXPECT_EQ(stopped.band_tops, std::vector<int>{tops[0]});
+
+    if (!c.busy_first) continue;
+    noted_rows busy;
+    busy.stop_when_busy = true;
+    EXPECT_EQ(read_noting(dir.file(c.name), busy), image_read::stopped);
+    EXPECT_EQ(busy.busy_calls, 1);
+    EXPECT_EQ(busy.starts, 0);
+  }
+}
 
 TEST(CodecHostile, LyingTruncatedAndForeignFilesFailCleanly) {
   kvtest::temp_dir dir;
@@ -99,6 +275,8 @@ TEST(CodecHostile, LyingTruncatedAndForeignFilesFailCleanly) {
       {"half.jpg", jpg.substr(0, jpg.size() / 2)},
       {"header_only.jpg", jpg.substr(0, 200)},
       {"huge.jpg", jpeg_with_size(60000, 60000)},
+      {"bomb.jpg", kvtest::claim_jpeg_frame(noise_jpeg(false), 30000, 30000)},
+      {"progressive_bomb.jpg", kvtest::claim_jpeg_frame(noise_jpeg(true), 30000, 30000)},
       {"big_no_data.jpg", jpeg_with_size(20000, 20000)},
       {"half.png", png.substr(0, png.size() / 2)},
       {"no_idat.png", png_with_size(64, 64, png_chunk("IEND", ""))},
