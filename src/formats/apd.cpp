@@ -385,6 +385,7 @@ void ApdLoader::read_layer_pixels(Layer* layer, int64_t data_size) {
   };
   // The file holds the bottom row first: fill the bands from the last tile row up.
   for (int row = (height - 1) / 64; row >= 0; row--) {
+    progress.check_cancel();
     apd_image band;
     band.data = band_data.data();
     band.width = width;

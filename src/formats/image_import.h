@@ -14,8 +14,14 @@ class cx_image;
 
 // A new picture of the image's size with one layer "layer1" (current), the
 // image's alpha kept when it has an alpha plane, else opaque. Null when the
-// file is missing or decodes as no image (sizes outside 1 … 30000 a side are
-// refused before anything is allocated). The caller owns the picture.
+// file is missing or decodes as no image: sizes outside 1 … 30000 a side, and
+// headers that claim more than the file's data can hold, are refused before
+// anything is allocated. The rows go straight into the layer's tiles a band
+// at a time; tiles an image with alpha leaves wholly transparent keep no
+// block. An open that takes over a second shows the readers' progress window
+// (psd_form.h); its Cancel throws c_open_cancelled, and memory for the tiles
+// running out kv_bad_alloc, each after deleting the partial picture. The
+// caller owns the picture.
 Pic* load_image_as_pic(const std::string& file_name);
 // The open dispatcher's entry for ".bmp", ".jpg", ".jpeg" and ".png".
 Pic* open_image_file(const std::string& file_name);

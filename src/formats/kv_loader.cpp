@@ -52,6 +52,7 @@ void c_kv_loader::read_layer_and_mask() {
     Layer* layer = picture_->get_layer(i);
     progress.set_label(layer->name);
     progress.repaint();
+    progress.check_cancel();
     prepare_mask_tiles(layer);
     Layer::c_psd_data& data = layer->psd_data;
     for (int c = 0; c < data.channels.size(); c++) {
@@ -84,13 +85,15 @@ void c_kv_loader::read_layer_body(Layer* layer) {
     return;
   }
   Tiles* tiles = layer->image->tiles;
-  for (int row = 0; row < tiles->rows; row++)
+  for (int row = 0; row < tiles->rows; row++) {
+    progress.check_cancel();
     for (int col = 0; col < tiles->columns; col++) {
       int tag = stream_->read_uchar();
       if (tag == 0) continue;
       if (tag != 1) throw_error();
       read_tile(layer->get_tile(col, row));
     }
+  }
 }
 
 void c_kv_loader::read_tile(t_tile<64, pixel_bytes>* tile) {

@@ -1,7 +1,10 @@
 #include "formats/psd_form.h"
 
+#include <algorithm>
+
 #include "base/debug_log.h"
 #include "base/services.h"
+#include "platform/core/clock.h"
 
 namespace paint {
 
@@ -14,8 +17,43 @@ c_progress_ui* progress_ui() {
 
 }  // namespace
 
+// How often a reader's window gets to handle its input: a click on Cancel is
+// answered within this, and the checks cost nothing that shows.
+constexpr uint32_t check_interval_ms = 40;
+
 PsdForm::PsdForm() {
-  if (c_progress_ui* ui = progress_ui()) view_ = ui->create_progress_view();
+  if (c_progress_ui* ui = progress_ui()) view_ = ui->create_progress_view(false);
+}
+
+PsdForm::PsdForm(reading_t, int show_after_ms)
+    : reading_(true), started_(timeGetTime()), show_after_(uint32_t(std::max(show_after_ms, 0))) {
+  last_check_ = started_;
+  if (show_after_ == 0)
+    show();
+  else
+    pending_ = progress_ui() != nullptr;
+}
+
+void PsdForm::show() {
+  pending_ = false;
+  c_progress_ui* ui = progress_ui();
+  if (!ui) return;
+  view_ = ui->create_progress_view(reading_);
+  if (!view_) return;
+  if (!caption_.empty()) view_->set_caption(caption_);
+  view_->set_label(label_);
+  view_->set_range(min_, max_);
+  view_->set_position(position_);
+  view_->repaint(0);
+}
+
+void PsdForm::check_cancel() {
+  if (!reading_ || (!view_ && !pending_)) return;
+  const uint32_t now = timeGetTime();
+  if (now - last_check_ < check_interval_ms) return;
+  last_check_ = now;
+  if (pending_ && now - started_ >= show_after_) show();
+  if (view_ && view_->cancel_requested()) throw c_open_cancelled();
 }
 
 PsdForm::~PsdForm() = default;

@@ -391,6 +391,7 @@ void PsdLoader::read_layer_and_mask() {
     Layer* layer = picture_->get_layer(i);
     progress.set_label(layer->name);
     progress.repaint();
+    progress.check_cancel();
     prepare_layer_tiles(layer);
     prepare_mask_tiles(layer);
     read_layer_channel_data(layer);
@@ -721,6 +722,7 @@ void PsdLoader::read_layer_channel_data(Layer* layer) {
       }
     }
     for (int y0 = r.y0, y1; y0 < r.y1; y0 = y1) {
+      progress.check_cancel();
       y1 = std::min(r.y1, (y0 / 64 + 1) * 64);
       for (banded_channel& b : banded) {
         seek_to(b.at);
@@ -827,6 +829,7 @@ void PsdLoader::read_raw_channel(const row_target& target, int64_t top, int64_t 
   clip_rect r = clip_to_canvas(top, left, bottom, right, width, height);
   if (!r.empty() && target.kind != row_target::none) {
     for (int y = r.y0; y < r.y1; y++) {
+      if (y % 64 == 0) progress.check_cancel();
       seek_to(start + (y - top) * w + (r.x0 - left));
       stream_->read(row_for(target, y) + r.x0, r.x1 - r.x0);
       store_row(target, y, r.x0, r.x1);
@@ -853,6 +856,7 @@ void PsdLoader::read_rle_channel(const row_target& target, int64_t top, int64_t 
       seek_to(position() + skip);
       skip = 0;
     }
+    if (y % 64 == 0) progress.check_cancel();
     read_rle_row(counts[i], left, w, row_for(target, int(y)));
     store_row(target, int(y), r.x0, r.x1);
   }

@@ -89,7 +89,7 @@ public:
   bool negative_layer_count = false;  // the merged image then carries transparency
   std::vector<std::string> channel_names;  // resource 1006, in file order
   int target_layer = 0;                    // resource 1024
-  PsdForm progress;
+  PsdForm progress{PsdForm::reading};
 
 protected:
   // For readers whose progress window keeps the tool form's own caption.

@@ -1,6 +1,8 @@
 // The progress window the document readers and writers show through their
 // progress service (formats/psd_form.h): a 330 x 100 panel window with a
-// label and a bar, gone when the reader is done.
+// label and a bar, gone when the reader is done. A reader's is 24 pixels
+// higher for its Cancel button, and the program's other windows take no
+// input while it is up.
 #pragma once
 
 #include <memory>
