@@ -34,6 +34,9 @@ constexpr int layer_header_min = 35;
 constexpr int name_size = 32;
 constexpr int deflate_block = 10000;
 constexpr int inflate_input_block = 1 << 16;
+// Deflate codes at best 258 repeated bytes in two bits: a layer's stream
+// holds at least 1/1032 of the bytes it inflates to.
+constexpr int64_t best_deflate_ratio = 1032;
 
 // One zlib deflate stream fed in pieces; the output goes to the stream in
 // blocks of 10000 bytes. The bytes equal a single-call deflate of the whole.
@@ -287,6 +290,11 @@ void ApdLoader::read_header() {
   const int value = read_le16();
   current_index = read_le16();
   need(h_size - header_size);
+  // Every layer is a header, a size and a stream of width × height × 4 bytes:
+  // a file too small for that many is refused before the picture is made.
+  const int64_t least_stream = (int64_t(width) * height * 4) / best_deflate_ratio;
+  if (int64_t(apd_layer_count) * (layer_header_min + 4 + least_stream) > remaining() - (h_size - header_size))
+    throw_error();
   picture_ = std::make_unique<Pic>(tile_mgr_, width, height);
   picture_->apd_value = uint16_t(value);
   stream_->skip(int(h_size - header_size));
@@ -337,6 +345,7 @@ void ApdLoader::read_layer(Layer* layer) {
   stream_->skip(layer_header_size - layer_header_min);
   const int64_t data_size = read_le32();
   need(data_size);
+  if (data_size * best_deflate_ratio < int64_t(width) * height * 4) throw_error();
   read_layer_pixels(layer, data_size);
   // An index past the table reads as normal.
   const char* key = index < apd_blend_count ? apd_blend_keys[index] : apd_blend_keys[0];

@@ -1,6 +1,7 @@
 #include "formats/kv_loader.h"
 
 #include <memory>
+#include <vector>
 
 #include "base/debug_log.h"
 #include "base/files/stream.h"
@@ -67,6 +68,42 @@ void c_kv_loader::read_layer_and_mask() {
     progress.set_position(progress.get_position() + 1);
     progress.repaint_bar();
   }
+}
+
+int c_kv_loader::check_layer_data(int64_t) {
+  int count = 0;
+  const std::vector<layer_claim> claims = check_layer_records(count);
+  const int64_t tiles = int64_t((width + 63) / 64) * int64_t((height + 63) / 64);
+  for (size_t i = 0; i < claims.size(); i++) {
+    if (stream_->read_uchar() != 0) {
+      const int64_t strokes = read_u32();
+      need(strokes * min_stroke);
+      for (int64_t k = 0; k < strokes; k++) {
+        stream_->read_uchar();
+        const int64_t points = read_u32();
+        need(points * 32);
+        seek_to(position() + points * 32);
+      }
+      continue;
+    }
+    // A tag per tile, and the packed bytes of those with pixels.
+    need(tiles);
+    for (int64_t t = 0; t < tiles; t++) {
+      const int tag = stream_->read_uchar();
+      if (tag == 0) continue;
+      if (tag != 1) throw_error();
+      const int64_t size = read_u32();
+      need(size);
+      seek_to(position() + size);
+    }
+  }
+  for (const layer_claim& l : claims)
+    for (const layer_claim::channel_claim& c : l.channels) {
+      const int compression = read_i16();
+      if (compression != 0 && compression != 1) throw_error("nop");
+      if (c.id == -2) check_channel_data(l, c, compression);
+    }
+  return count;
 }
 
 void c_kv_loader::read_layer_body(Layer* layer) {

@@ -42,6 +42,10 @@ public:
   // layer as the PSD reader does.
   void read_layer_channels(Layer* layer) override;
 
+  // The section as this format lays it out (records, bodies, then channel
+  // data that only masks fill), checked before the picture is made.
+  int check_layer_data(int64_t end) override;
+
   // Makes the target layer (or layer 0) current and hands the picture over;
   // the folder tree is left to be built when the picture is first composed.
   Pic* release_picture_unbuilt();

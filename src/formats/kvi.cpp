@@ -122,13 +122,17 @@ void KviLoader::read_kvi_header() {
       channel_count < 1 || channel_count > max_kvi_channels)
     throw_error();
   greyscale = color_mode == 1;
-  picture_ = std::make_unique<Pic>(tile_mgr_, width, height);
-  row_.assign(size_t(width), 0);
 }
 
 void KviLoader::read_kvi_resources() {
+  read_items([this](const std::string& name, int32_t value) { resources_.emplace_back(name, value); });
+}
+
+void KviLoader::start_picture() {
+  check_layer_section();
+  make_picture();
   Pic* pic = picture_.get();
-  read_items([this, pic](const std::string& name, int32_t value) {
+  for (const auto& [name, value] : resources_) {
     if (name == "active_layer_index") target_layer = value;
     else if (name == "xres_fix") pic->h_res = value;
     else if (name == "hres_unit") pic->h_res_unit = value;
@@ -136,7 +140,7 @@ void KviLoader::read_kvi_resources() {
     else if (name == "yres_fix") pic->v_res = value;
     else if (name == "vres_unit") pic->v_res_unit = value;
     else if (name == "height_unit") pic->height_unit = value;
-  });
+  }
 }
 
 Pic* load_kvi_picture(TileMgr* tile_mgr, c_read_stream* stream) {
@@ -150,6 +154,7 @@ Pic* load_kvi_picture(TileMgr* tile_mgr, c_read_stream* stream) {
     if (loader.read_kvi_name() != "kvi_resources") throw_error("load error");
     loader.read_kvi_resources();
   }
+  loader.start_picture();
   loader.read_layer_section();
   loader.read_merged_image();
   Pic* pic = loader.release_picture();

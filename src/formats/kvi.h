@@ -9,6 +9,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
@@ -48,12 +50,17 @@ public:
 
   std::string read_kvi_name();
   // Items of the header up to its "}"; then the limits are checked (width
-  // and height 1 … 30000, depth 8, mode 1 or 3, else "error") and the picture
-  // is made.
+  // and height 1 … 30000, depth 8, mode 1 or 3, else "error").
   void read_kvi_header();
+  // Items of the resources up to their "}", kept for the picture.
   void read_kvi_resources();
+  // At the layer section: checks the layout (check_layer_section), makes
+  // the picture and gives it the resources read.
+  void start_picture();
 
 private:
+  std::vector<std::pair<std::string, int32_t>> resources_;
+
   // Reads items up to "}", handing each integer to the function; an item of
   // another kind is "error".
   template <class F>

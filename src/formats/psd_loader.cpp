@@ -315,8 +315,172 @@ void PsdLoader::read_header() {
     throw_error();
   }
   greyscale = color_mode == 1;
+  check_sections();
+  make_picture();
+}
+
+void PsdLoader::make_picture() {
   picture_ = std::make_unique<Pic>(tile_mgr_, width, height);
   row_.assign(size_t(width), 0);
+}
+
+// ---- the layout, checked before the picture is made ----------------------------
+
+namespace {
+
+// The fewest bytes a packed row of n bytes takes: runs of 129 repeats (a
+// header of -128), two bytes each.
+int64_t least_packed_row(int64_t n) { return n > 0 ? 2 * ((n + 128) / 129) : 0; }
+
+}  // namespace
+
+void PsdLoader::check_sections() {
+  const int64_t back = position();
+  for (int block = 0; block < 2; block++) {  // colour mode data, image resources
+    const int64_t length = read_u32();
+    need(length);
+    seek_to(position() + length);
+  }
+  check_layer_section();
+  seek_to(back);
+}
+
+void PsdLoader::check_layer_section() {
+  const int64_t back = position();
+  const int64_t length = read_u32();
+  need(length);
+  const int64_t end = position() + length;
+  const int count = length > 0 ? check_layer_data(end) : 0;
+  seek_to(end);
+  // The merged image, where read_merged_image reads it: its alpha channels,
+  // and the colour channels of the layer it makes when there is none.
+  const int base = greyscale ? 1 : 3, transparency = count < 0 ? 1 : 0;
+  if (count == 0 || channel_count > base + transparency) {
+    if (read_i16() != 1) throw_error("nop");
+    need(int64_t(channel_count) * height * 2);
+    const int64_t counts_at = position();
+    int64_t bytes_at = counts_at + int64_t(channel_count) * height * 2;
+    for (int c = 0; c < channel_count; c++) {
+      const bool alpha_channel = c >= base && !(transparency && c == base);
+      const bool colour = count == 0 && c < base && (pixel_format::colours != 1 || c == 0);
+      // The counts of every channel come first, then the rows of each.
+      seek_to(counts_at + int64_t(c) * height * 2);
+      const int64_t bytes = check_row_counts(0, height, width, alpha_channel || colour);
+      need(bytes_at - position() + bytes);
+      bytes_at += bytes;
+    }
+  }
+  seek_to(back);
+}
+
+std::vector<PsdLoader::layer_claim> PsdLoader::check_layer_records(int& count) {
+  read_u32();  // layer info length
+  count = read_i16();
+  const int layers = count < 0 ? -count : count;
+  need(layers * min_layer_record);
+  std::vector<layer_claim> claims(static_cast<size_t>(layers));
+  for (layer_claim& l : claims) {
+    l.top = read_i32();
+    l.left = read_i32();
+    l.bottom = read_i32();
+    l.right = read_i32();
+    if (l.bottom < l.top || l.right < l.left) throw_error();
+    const int channels = read_i16();
+    if (channels < 0 || channels > max_channels) throw_error();
+    need(int64_t(channels) * 6);
+    l.channels.resize(size_t(channels));
+    for (layer_claim::channel_claim& c : l.channels) {
+      c.id = read_i16();
+      c.data_length = read_i32();
+    }
+    if (!expect_signature("8BIM")) throw_error();
+    seek_to(position() + 8);  // blend key, opacity, clipping, flags, filler
+    const int64_t extra = read_u32();
+    need(extra);
+    const int64_t record_end = position() + extra;
+    const int64_t mask_size = read_u32();
+    if (mask_size != 0) {
+      need(mask_size);
+      if (mask_size != 20 && mask_size != 36) throw_error();
+      l.mask_top = read_i32();
+      l.mask_left = read_i32();
+      l.mask_bottom = read_i32();
+      l.mask_right = read_i32();
+      if (mask_size == 36) throw_error("nop");
+      if (l.mask_bottom < l.mask_top || l.mask_right < l.mask_left) throw_error();
+      l.mask = true;
+    }
+    seek_to(record_end);
+    // Which channels are decoded, as target_for decides: the last channel of
+    // each id holds its slot; the grey edition decodes one colour channel.
+    auto holds_slot = [&](size_t i) {
+      for (size_t k = i + 1; k < l.channels.size(); k++)
+        if (l.channels[k].id == l.channels[i].id) return false;
+      return true;
+    };
+    auto has = [&](int id) {
+      return std::any_of(l.channels.begin(), l.channels.end(), [id](const auto& c) { return c.id == id; });
+    };
+    for (size_t i = 0; i < l.channels.size(); i++) {
+      layer_claim::channel_claim& c = l.channels[i];
+      if (!holds_slot(i)) continue;
+      if (c.id == -1) c.decoded = true;
+      else if (c.id == -2) c.decoded = l.mask;
+      else if (c.id >= 0 && c.id <= 2)
+        c.decoded = pixel_format::colours != 1 || c.id == 0 || (c.id == 1 && !has(0)) || (c.id == 2 && !has(0) && !has(1));
+    }
+  }
+  return claims;
+}
+
+int PsdLoader::check_layer_data(int64_t) {
+  int count = 0;
+  const std::vector<layer_claim> claims = check_layer_records(count);
+  for (const layer_claim& l : claims)
+    for (const layer_claim::channel_claim& c : l.channels) {
+      const int compression = read_i16();
+      if (compression != 0 && compression != 1) throw_error("nop");
+      check_channel_data(l, c, compression);
+    }
+  return count;
+}
+
+void PsdLoader::check_channel_data(const layer_claim& l, const layer_claim::channel_claim& c, int compression) {
+  if (c.id == -2 && !l.mask) {
+    // Stepped over by its record's length, as the reading does.
+    const int64_t skip = c.data_length - 2;
+    need(skip);
+    seek_to(position() + skip);
+    return;
+  }
+  const bool mask = c.id == -2;
+  const int64_t top = mask ? l.mask_top : l.top, left = mask ? l.mask_left : l.left;
+  const int64_t bottom = mask ? l.mask_bottom : l.bottom, right = mask ? l.mask_right : l.right;
+  const int64_t w = right - left, rows = bottom - top;
+  if (compression == 0) {
+    if (w <= 0 || rows <= 0) return;
+    need(w * rows);
+    seek_to(position() + w * rows);
+    return;
+  }
+  const clip_rect r = clip_to_canvas(top, left, bottom, right, width, height);
+  const int64_t bytes = check_row_counts(top, rows, w, c.decoded && !r.empty());
+  need(bytes);
+  seek_to(position() + bytes);
+}
+
+int64_t PsdLoader::check_row_counts(int64_t top, int64_t rows, int64_t row_width, bool decoded) {
+  if (rows <= 0) return 0;
+  need(rows * 2);
+  const int64_t least = least_packed_row(row_width);
+  int64_t bytes = 0;
+  for (int64_t i = 0; i < rows; i++) {
+    const int count = read_u16();
+    const int64_t y = top + i;
+    if (decoded && y >= 0 && y < height && count < least) throw_error();
+    bytes += count;
+  }
+  return bytes;
 }
 
 void PsdLoader::read_color_mode_data() {

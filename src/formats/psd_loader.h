@@ -7,6 +7,14 @@
 // a failed load deletes the partial picture. Channels are decoded row by row
 // straight into the layer's tiles, and only the rows and columns inside the
 // canvas are stored, so a load costs the picture plus one row.
+//
+// A header's size is believed only once the file is found to hold what it
+// claims: before the picture is made, the layer section's records and
+// channel data and the merged image (where it will be read) are walked by
+// their lengths, raw channels must be there in full and packed ones must
+// have their row counts, each at least what a packed row of its width takes,
+// and their bytes. A small file that claims a large picture is thus refused
+// before any of the picture is allocated.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +41,8 @@ public:
   // Deletes a picture still held (every failure path).
   virtual ~PsdLoader();
 
-  // Steps in file order.
+  // Steps in file order. The header's step also checks the file's layout
+  // (check_sections) and then makes the picture.
   void read_header();
   void read_color_mode_data();
   void read_image_resources();
@@ -117,6 +126,42 @@ protected:
     uint8_t* rows = nullptr;  // band_rows: canvas row `top`, then one canvas width a row
     int top = 0;
   };
+
+  // What a layer record claims, for the checks before the picture is made.
+  struct layer_claim {
+    int64_t top = 0, left = 0, bottom = 0, right = 0;
+    bool mask = false;  // a mask record of 20 bytes, whose rectangle follows
+    int64_t mask_top = 0, mask_left = 0, mask_bottom = 0, mask_right = 0;
+    struct channel_claim {
+      int id = 0;
+      int64_t data_length = 0;
+      bool decoded = false;  // its rows are decoded into the picture
+    };
+    std::vector<channel_claim> channels;
+  };
+  // From just after the header, the read position coming back to it: the
+  // colour mode data and the image resources by their lengths, then
+  // check_layer_section.
+  void check_sections();
+  // From the layer section's length field: the section (check_layer_data)
+  // and the merged image where it will be read. Throws "error" (or "nop",
+  // as the reading would) for a file that cannot hold what it claims.
+  void check_layer_section();
+  // The layer section up to `end`, from its layer info length on; gives the
+  // record count as the file has it (negative: the merged image carries
+  // transparency). A reader whose section is laid out otherwise replaces it.
+  virtual int check_layer_data(int64_t end);
+  // The records of a section, from the layer info length on.
+  std::vector<layer_claim> check_layer_records(int& count);
+  // One channel's data after its compression field (0 or 1).
+  void check_channel_data(const layer_claim& layer, const layer_claim::channel_claim& channel, int compression);
+  // A packed channel's row counts, rows top … top + rows − 1: they are in
+  // the file, and a row that is decoded (its channel decoded, the row inside
+  // the canvas) says at least the bytes a packed row of row_width takes.
+  // Gives the bytes they say, which the caller checks and steps over.
+  int64_t check_row_counts(int64_t top, int64_t rows, int64_t row_width, bool decoded);
+  // Makes the picture once the header and the layout are checked.
+  void make_picture();
 
   int64_t position();
   int64_t remaining();

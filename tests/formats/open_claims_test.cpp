@@ -1,0 +1,365 @@
+// Opening files whose headers claim far more than they hold: every layered
+// reader refuses them before it makes the picture or gives a tile a block,
+// in a child whose address space is capped (an empty 30000 × 30000 picture
+// alone reserves 3.4 GB); and an open stopped at its progress window leaves
+// nothing behind, in every reader.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "../support/test_util.h"
+#include "base/services.h"
+#include "codec/cx_image.h"
+#include "formats/apd.h"
+#include "formats/image_import.h"
+#include "formats/kv_loader.h"
+#include "formats/kvi.h"
+#include "formats/psd_form.h"
+#include "formats/psd_loader.h"
+#include "picture/layer.h"
+#include "picture/layer_list.h"
+#include "picture/ports/mode_flags.h"
+#include "picture/pic.h"
+#include "platform/core/errors.h"
+#include "platform/core/test_hooks.h"
+#include "psd_emitter.h"
+#include "raster/tiles/services.h"
+#include "raster/tiles/tile_view.h"
+
+using namespace paint;
+using namespace psdtest;
+
+namespace {
+
+constexpr int side = 30000;
+
+using reader = Pic* (*)(TileMgr*, c_read_stream*);
+
+std::unique_ptr<Pic> read_with(reader read, const std::string& bytes) {
+  auto stream = stream_of(bytes);
+  return std::unique_ptr<Pic>(read(get_tile_mgr(), stream.get()));
+}
+
+// A layer of w × h with the four channels, each of the compression given
+// (packed unless said), whose data after the compression field `data` gives.
+layer canvas_layer(int w, int h, const std::function<std::string(int id)>& data, int compression = 1) {
+  layer l;
+  l.right = w;
+  l.bottom = h;
+  l.name = "claim";
+  for (int id : {-1, 0, 1, 2}) {
+    channel c;
+    c.id = id;
+    c.compression = compression;
+    c.use_override = true;
+    c.raw_override = data(id);
+    l.channels.push_back(c);
+  }
+  return l;
+}
+
+// Row counts of n rows each saying `bytes`, then their bytes: a literal run
+// of bytes − 1 (a row of that width).
+std::string packed_rows(int n, int bytes) {
+  std::string s;
+  for (int i = 0; i < n; i++) be16(s, bytes);
+  std::string row(1, char(bytes - 2));
+  row += std::string(size_t(bytes - 1), '\x07');
+  for (int i = 0; i < n; i++) s += row;
+  return s;
+}
+
+std::string layered_bytes(int w, int h, const std::vector<layer>& layers, int channels = 3) {
+  document d;
+  d.width = w;
+  d.height = h;
+  d.channels = channels;
+  d.layers = layers;
+  return emit(d);
+}
+
+// A .kvi file of the same document: its header items, then the PSD's layer
+// section and merged image.
+std::string kvi_of(int w, int h, const std::string& psd) {
+  auto item = [](const std::string& name, int value) {
+    std::string s = "i" + std::string(1, char(name.size())) + name;
+    be32(s, value);
+    return s;
+  };
+  auto section = [](const std::string& name, const std::string& items) {
+    return "{" + std::string(1, char(name.size())) + name + items + "}";
+  };
+  const std::string head =
+      "KVI0" + section("kvi_header", item("num_channel", 3) + item("height", h) + item("width", w) +
+                                         item("depth", 8) + item("mode", 3)) +
+      section("kvi_resources", item("active_layer_index", 0));
+  return head + psd.substr(26 + 4 + 4);  // after the header, colour mode data and (empty) resources
+}
+
+void le16(std::string& s, int v) {
+  s += char(v & 0xFF);
+  s += char((v >> 8) & 0xFF);
+}
+void le32(std::string& s, int64_t v) {
+  le16(s, int(v & 0xFFFF));
+  le16(s, int((v >> 16) & 0xFFFF));
+}
+
+// An .apd file of w × h with one layer whose stream is `stream`.
+std::string apd_of(int w, int h, const std::string& stream) {
+  std::string s = "AZPDATA";
+  s += char(0);
+  le32(s, 10);
+  le16(s, w);
+  le16(s, h);
+  le16(s, 1);  // layers
+  le16(s, 0);
+  le16(s, 0);  // current layer
+  le16(s, 1);  // thumbnail 1 × 1
+  le16(s, 1);
+  le32(s, 4);
+  s += std::string(4, '\xff');
+  le32(s, 35);  // layer header size
+  s += std::string(32, '\0');
+  s += std::string("\0\x80\x01", 3);  // blend index, alpha, flags
+  le32(s, int64_t(stream.size()));
+  return s + stream;
+}
+
+// What happened to a load run in a child: 0 refused with the readers' error,
+// 1 a picture, 2 out of memory (it allocated for the claim), 3 anything else.
+int load_in_child(reader read, const std::string& bytes) {
+  pid_t child = fork();
+  if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+    rlimit limit{size_t(1) << 30, size_t(1) << 30};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+    // Tile blocks count against the cap in the checked trees too.
+    test_hooks().alloc_cap = size_t(256) << 20;
+    int result = 3;
+    try {
+      result = read_with(read, bytes) ? 1 : 0;
+    } catch (const kv_error&) {
+      result = 0;
+    } catch (const std::bad_alloc&) {
+      result = 2;
+    } catch (...) {
+    }
+    _exit(result);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 4;
+}
+
+class OpenClaimsTest : public ::testing::Test {
+protected:
+  OpenClaimsTest() {
+    add_raster_services(services);
+    services.add(std::make_unique<c_mode_flags>());
+  }
+  c_services services;
+  scoped_test_hooks hooks;
+};
+
+TEST_F(OpenClaimsTest, ClaimsTheFileCannotHoldAreRefusedBeforeThePicture) {
+  const std::string cut_layer = layered_bytes(side, side, {canvas_layer(side, side, [](int id) {
+                                                  std::string s;
+                                                  if (id == -1) s = packed_rows(10000, 2);
+                                                  return s;
+                                                })});
+  struct claim_case {
+    const char* what;
+    reader read;
+    std::string bytes;
+  };
+  std::vector<claim_case> cases = {
+      {"a layer whose channel data is cut short", load_psd_picture, cut_layer},
+      {"a layer whose packed rows are shorter than a row can pack to", load_psd_picture,
+       layered_bytes(side, side,
+                     {canvas_layer(side, side, [](int) { return packed_rows(side, 2); })})},
+      {"raw channels that are not there", load_psd_picture,
+       layered_bytes(side, side, {canvas_layer(side, side, [](int) { return std::string(); }, 0)})},
+      {"a mask over the canvas with short rows", load_psd_picture, [&] {
+         layer l = canvas_layer(1, 1, [](int) { return packed_rows(1, 2); });
+         l.has_mask = true;
+         l.mask.right = l.mask.bottom = side;
+         channel m;
+         m.id = -2;
+         m.use_override = true;
+         m.raw_override = packed_rows(side, 2);
+         l.channels.push_back(m);
+         return layered_bytes(side, side, {l});
+       }()},
+      {"a flat document whose merged rows are short", load_psd_picture, [&] {
+         document d;
+         d.width = d.height = side;
+         d.layer_section = false;
+         std::string bytes = emit(d);
+         bytes.resize(bytes.size() - 2);  // the emitter's compression field
+         be16(bytes, 1);
+         for (int i = 0; i < 3 * side; i++) be16(bytes, 2);
+         return bytes + std::string(size_t(3 * side) * 2, '\x81');
+       }()},
+      {"an alpha channel of the merged image with short rows", load_psd_picture, [&] {
+         std::string bytes = layered_bytes(
+             side, side, {canvas_layer(1, 1, [](int) { return packed_rows(1, 2); })}, 4);
+         bytes.resize(bytes.size() - 2);
+         be16(bytes, 1);
+         for (int i = 0; i < 4 * side; i++) be16(bytes, 2);
+         return bytes + std::string(size_t(4 * side) * 2, '\x81');
+       }()},
+      {".kvi: a layer whose channel data is cut short", load_kvi_picture, kvi_of(side, side, cut_layer)},
+      {".kv: a raster layer body cut short", load_kv_picture, [] {
+         document d;
+         d.width = d.height = side;
+         layer l;
+         l.right = l.bottom = 1;
+         d.layers = {l};
+         d.layer_bodies = {std::string(1000, '\0')};  // not a vector layer, then far fewer tile tags than tiles
+         return emit(d);
+       }()},
+      {".apd: a layer whose stream cannot inflate to the canvas", load_apd_picture, apd_of(side, side, std::string(100, 'x'))},
+  };
+  for (const claim_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(load_in_child(c.read, c.bytes), 0);
+  }
+  // A file that holds its claim still opens under the same caps: rows that
+  // pack to the fewest bytes there are.
+  const std::string tight = layered_bytes(2048, 2048, {canvas_layer(2048, 2048, [](int) {
+                                            std::string s;
+                                            std::string row;
+                                            for (int k = 0; k < 2048 / 129; k++) row += std::string("\x80\x07", 2);
+                                            row += char(1 - 2048 % 129) + std::string(1, '\x07');
+                                            for (int i = 0; i < 2048; i++) be16(s, int(row.size()));
+                                            for (int i = 0; i < 2048; i++) s += row;
+                                            return s;
+                                          })});
+  EXPECT_EQ(load_in_child(load_psd_picture, tight), 1);
+}
+
+// A progress view that notes its life and asks to stop at a given check.
+struct progress_log {
+  int views = 0, live = 0, checks = 0;
+  int cancel_at = -1;  // the check that answers true; -1 never
+};
+
+class noted_view : public c_progress_view {
+public:
+  explicit noted_view(progress_log& log) : log_(log) {
+    ++log_.views;
+    ++log_.live;
+  }
+  ~noted_view() override { --log_.live; }
+  void set_caption(const std::string&) override {}
+  void set_label(const std::string&) override {}
+  void set_range(int, int) override {}
+  void set_position(int) override {}
+  void repaint(int) override {}
+  bool cancel_requested() override { return ++log_.checks == log_.cancel_at; }
+
+private:
+  progress_log& log_;
+};
+
+class noted_ui : public c_progress_ui {
+public:
+  explicit noted_ui(progress_log& log) : log_(log) {}
+  std::unique_ptr<c_progress_view> create_progress_view(bool reading) override {
+    return reading ? std::make_unique<noted_view>(log_) : nullptr;
+  }
+  void message_box(const std::string&, const std::string&) override {}
+
+private:
+  progress_log& log_;
+};
+
+// Every reader asks its window as it reads: an open stopped there throws
+// c_open_cancelled and leaves no picture and no window (the checked tree
+// finds any block left behind); not stopped, it reads on to its picture.
+// A flat image's window comes only once the open has taken a second.
+TEST_F(OpenClaimsTest, AnOpenStoppedAtItsProgressWindowLeavesNothing) {
+  kvtest::temp_dir dir;
+  progress_log log;
+  services.add<c_progress_ui>(std::make_unique<noted_ui>(log));
+  // Each look at the clock finds 300 ms more gone: every check is due, and
+  // an image's window shows at its fourth.
+  uint32_t now = 0;
+  test_hooks().clock = [&now] { return now += 300; };
+
+  // A picture of 512 × 512 in four layers, saved in each layered format, and
+  // as flat images.
+  Pic source(get_tile_mgr(), 512, 512);
+  for (int i = 0; i < 4; i++) {
+    Layer* layer = source.layers->new_layer(i);
+    for (int row = 0; row < source.tile_rows; row++)
+      for (int col = 0; col < source.tile_cols; col++) {
+        t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+        get_tile_mgr()->alloc_tile(tile);
+        t_tile_w<64, pixel_bytes> view(tile);
+        for (int k = 0; k < t_tile<64, pixel_bytes>::raw_size; k++) view.data[k] = uint8_t(k * 7 + i + col * row);
+      }
+  }
+  source.set_current_layer(source.get_layer(0));
+  source.rebuild_layer_tree();
+  auto bytes_of = [&](bool (*save)(CPicture*, c_write_stream*)) {
+    auto* m = new TMemoryStream;
+    c_write_stream s(m);
+    save(&source, &s);
+    s.flush();
+    return std::string(static_cast<const char*>(m->Memory()), size_t(m->Size()));
+  };
+  cx_image flat(512, 512, 24);
+  for (int y = 0; y < 512; y++)
+    for (int x = 0; x < 512; x++) flat.pixel(x, y)[0] = uint8_t(x ^ y);
+  for (const char* name : {"flat.jpg", "flat.png", "flat.bmp"}) ASSERT_EQ(flat.save(dir.file(name), 90), 1);
+
+  struct reader_case {
+    const char* what;
+    std::function<Pic*()> open;
+  };
+  const std::string psd = bytes_of(save_psd), kvi = bytes_of(save_kvi_picture);
+  std::vector<reader_case> cases = {
+      {"psd", [&] { return read_with(load_psd_picture, psd).release(); }},
+      {"kvi", [&] { return read_with(load_kvi_picture, kvi).release(); }},
+      {"jpeg", [&] { return load_image_as_pic(dir.file("flat.jpg")); }},
+      {"png", [&] { return load_image_as_pic(dir.file("flat.png")); }},
+      {"bmp", [&] { return load_image_as_pic(dir.file("flat.bmp")); }},
+  };
+  const std::string apd = bytes_of(save_apd_picture);
+  cases.push_back({"apd", [&apd] { return read_with(load_apd_picture, apd).release(); }});
+  for (const reader_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log = {};
+    log.cancel_at = 2;
+    EXPECT_THROW(delete c.open(), c_open_cancelled);
+    EXPECT_EQ(log.checks, 2);
+    EXPECT_EQ(log.live, 0);
+
+    log = {};
+    std::unique_ptr<Pic> pic(c.open());
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->width, 512);
+    EXPECT_GT(log.checks, 0);
+    EXPECT_EQ(log.views, 1);
+    EXPECT_EQ(log.live, 0);
+  }
+  // Read in no time, an image shows no window.
+  test_hooks().clock = [] { return 5u; };
+  log = {};
+  std::unique_ptr<Pic> quick(load_image_as_pic(dir.file("flat.png")));
+  ASSERT_NE(quick, nullptr);
+  EXPECT_EQ(log.views, 0);
+}
+
+}  // namespace
