@@ -186,7 +186,9 @@ public:
   // files; the picture takes the folder and name of the full path. An already
   // open file returns its picture as it is: no second view, no recent entry,
   // not made active. Null for a missing file, another extension, or a file
-  // the reader refuses (a reader's exception shows "読み込みエラー").
+  // that cannot be read: a reader's failure, an image that decodes as
+  // nothing, and a folder show "読み込みエラー". An open the user stopped at
+  // its progress window gives null and no message.
   virtual Pic* open_file(const std::string& path);
   // The open picture whose folder and name make the full path of the path,
   // compared exactly (case matters); null when none.

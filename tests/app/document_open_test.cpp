@@ -241,13 +241,13 @@ TEST_F(DocumentOpenTest, AFileTheReaderRefusesOpensNothing) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool message;  // the readers that throw are reported; an undecodable image opens nothing quietly
+    bool message;  // "読み込みエラー"
   } cases[] = {
       {"cut.psd", psd_head, true},
       {"noise.kvi", "KVI0 and nothing a reader could use", true},
       {"noise.apd", "AZPDATA", true},
       {"empty.kv", "", true},
-      {"noise.png", "\x89PNG but no image", false},
+      {"noise.png", "\x89PNG but no image", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

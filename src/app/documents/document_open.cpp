@@ -13,6 +13,7 @@
 #include "formats/image_import.h"
 #include "formats/kv_loader.h"
 #include "formats/kvi.h"
+#include "formats/psd_form.h"
 #include "formats/psd_loader.h"
 #include "formats/side_file.h"
 #include "picture/cpicture.h"
@@ -21,6 +22,7 @@
 #include "picture/pic.h"
 #include "picture/compose/pic_compose.h"
 #include "platform/core/debug.h"
+#include "platform/core/errors.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
@@ -39,11 +41,14 @@ std::string lower_extension(const std::string& path) {
 }
 
 // The reader the extension names, run on the file; null for an extension no
-// reader takes or a file the reader returns nothing for. Readers throw on
-// damaged files, after deleting what they had read.
+// reader takes. Readers throw on damaged files, after deleting what they had
+// read; an image that decodes as nothing is as damaged.
 std::unique_ptr<Pic> read_document(const std::string& path, const std::string& ext) {
-  if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png")
-    return std::unique_ptr<Pic>(open_image_file(path));
+  if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png") {
+    std::unique_ptr<Pic> picture(open_image_file(path));
+    if (!picture) throw_error();
+    return picture;
+  }
   using reader = Pic* (*)(TileMgr*, c_read_stream*);
   reader read = ext == ".psd"   ? load_psd_picture
                 : ext == ".kvi" ? load_kvi_picture
@@ -72,14 +77,23 @@ Pic* c_app0::find_picture_by_path(const std::string& path) const {
 
 Pic* c_app0::open_file(const std::string& path) {
   if (Pic* open = find_picture_by_path(path)) return open;
-  if (path.empty() || !FileExists(path)) return nullptr;
+  if (path.empty()) return nullptr;
+  auto refuse = [&](const std::string& why) -> Pic* {
+    dputs("open " + path + ": " + why);
+    message_box("読み込みエラー", MB_OK | MB_ICONERROR);
+    return nullptr;
+  };
+  // A folder is there, but is no document.
+  if (DirectoryExists(path)) return refuse("a folder");
+  if (!FileExists(path)) return nullptr;
   std::unique_ptr<Pic> picture;
   try {
     picture = read_document(path, lower_extension(path));
-  } catch (const std::exception& e) {
-    dputs("open " + path + ": " + e.what());
-    message_box("読み込みエラー", MB_OK | MB_ICONERROR);
+  } catch (const c_open_cancelled&) {
+    dputs("open " + path + ": cancelled");
     return nullptr;
+  } catch (const std::exception& e) {
+    return refuse(e.what());
   }
   if (!picture) return nullptr;
 

@@ -1,0 +1,323 @@
+// Opening what cannot be read, in the running program: empty, cut, random
+// and oversized images, files whose headers claim far more than they hold,
+// and folders, each chosen in Open, dropped on window 0 or named on the
+// command line, say "読み込みエラー" in the error box and open nothing. A
+// long open shows the readers' progress window with its Cancel button, which
+// stops the open and leaves nothing open. Built for both pixel formats; the
+// grey build runs as the grey edition.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMetaObject>
+#include <QMimeData>
+#include <QUrl>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../platform/gui/vcl/vcl_test_util.h"
+#include "../support/program_run.h"
+#include "../support/test_util.h"
+#include "app/paint_app.h"
+#include "app/windows/tool_form.h"
+#include "base/ids/cmd_ids.h"
+#include "codec/cx_image.h"
+#include "commands/execute_command.h"
+#include "entry/program.h"
+#include "picture/pic.h"
+#include "platform/core/command_line.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/forms.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "sgui/korvel_paint_form.h"
+
+// Qt's signal keyword, an empty macro, would eat the name of the emitter's
+// function.
+#undef emit
+#include "../formats/psd_emitter.h"
+
+namespace {
+
+using namespace paint;
+
+// A picture of noise: what a photograph's detail costs a coder.
+void fill_noise(cx_image& image) {
+  std::mt19937 rng(11);
+  for (int y = 0; y < image.height; y++) {
+    unsigned char* p = image.pixel(0, y);
+    for (int x = 0; x < 3 * image.width; x++) p[x] = uint8_t(rng());
+  }
+}
+
+// The frame of a JPEG made to claim side × side; its scans stay.
+std::string claim_jpeg_frame(std::string jpeg, int side) {
+  for (size_t i = 2; i + 9 < jpeg.size();) {
+    const size_t length = size_t(uint8_t(jpeg[i + 2]) << 8 | uint8_t(jpeg[i + 3]));
+    if (uint8_t(jpeg[i + 1]) == 0xC0) {
+      for (size_t at : {i + 5, i + 7}) {
+        jpeg[at] = char(side >> 8);
+        jpeg[at + 1] = char(side);
+      }
+      break;
+    }
+    i += 2 + length;
+  }
+  return jpeg;
+}
+
+class OpenProgramTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test_hooks().program_folder = dir.path();
+    // "Save the changes?" at the end: no.
+    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
+  }
+  void TearDown() override {
+    static const char* const args[] = {"kv7"};
+    set_command_line(1, args);
+  }
+
+  void run(std::function<void()> scenario) {
+    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), std::move(scenario)), 0);
+  }
+
+  // What cannot be read, as files and folders in the test's folder.
+  std::vector<std::string> unreadable() {
+    cx_image good(320, 320, 24);
+    fill_noise(good);
+    EXPECT_EQ(good.save(dir.file("good.jpg"), 90), 1);
+    const std::string jpeg = kvtest::read_file(dir.file("good.jpg"));
+    std::string oversized = "\x89PNG\r\n\x1a\n";
+    psdtest::be32(oversized, 13);
+    oversized += "IHDR";
+    psdtest::be32(oversized, 40000);
+    psdtest::be32(oversized, 10);
+    oversized += std::string("\x08\x02\x00\x00\x00", 5);
+    oversized += std::string(4, '\0');  // the check sum does not matter: the size is refused first
+    std::string random = "BM";
+    std::mt19937 rng(3);
+    for (int i = 0; i < 4096; i++) random += char(rng());
+    psdtest::document psd;
+    psd.width = psd.height = 30000;
+    psdtest::layer l;
+    l.right = l.bottom = 30000;
+    for (int id : {-1, 0, 1, 2}) {
+      psdtest::channel c;
+      c.id = id;
+      c.use_override = true;
+      if (id == -1)
+        for (int i = 0; i < 5000; i++) psdtest::be16(c.raw_override, 2);  // 5000 of 30000 row counts
+      l.channels.push_back(c);
+    }
+    psd.layers = {l};
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"empty.png", ""},
+        {"cut.jpg", jpeg.substr(0, jpeg.size() / 2)},
+        {"random.bmp", random},
+        {"oversized.png", oversized},
+        {"claims 30000 x 30000.jpg", claim_jpeg_frame(jpeg, 30000)},
+        {"claims 30000 x 30000.psd", psdtest::emit(psd)},
+    };
+    std::vector<std::string> paths;
+    for (const auto& [name, bytes] : files) {
+      kvtest::write_file(dir.file(name), bytes);
+      paths.push_back(dir.file(name));
+    }
+    for (const char* folder : {"folder", "photos.png"}) {
+      std::filesystem::create_directories(dir.file(folder));
+      paths.push_back(dir.file(folder));
+    }
+    return paths;
+  }
+
+  static std::vector<message_box_call> boxes() { return test_hooks().message_box_log; }
+
+  scoped_test_hooks hooks;
+  kvtest::temp_dir dir;
+};
+
+bool is_open_error(const message_box_call& call) {
+  return call.text == "読み込みエラー" && call.flags == unsigned(MB_OK | MB_ICONERROR);
+}
+
+TEST_F(OpenProgramTest, WhatCannotBeReadShowsTheOpenErrorWhereverItIsOpenedFrom) {
+  const std::vector<std::string> paths = unreadable();
+  cx_image fine(40, 30, 24);
+  ASSERT_EQ(fine.save(dir.file("fine.png"), 90), 1);
+
+  // Chosen in Open, one at a time; then a good file, which opens quietly.
+  run([&] {
+    c_paint_app* app = get_app();
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path);
+      test_hooks().message_box_log.clear();
+      test_hooks().file_dialog = [path](const file_dialog_call&, std::string& name, int&) {
+        name = path;
+        return true;
+      };
+      execute_command(cmd::file_open);
+      kvtest::pump();
+      ASSERT_EQ(boxes().size(), 1u);
+      EXPECT_TRUE(is_open_error(boxes()[0])) << boxes()[0].text;
+      EXPECT_TRUE(app->pictures.empty());
+      EXPECT_TRUE(app->views.empty());
+    }
+    test_hooks().message_box_log.clear();
+    test_hooks().file_dialog = [&](const file_dialog_call&, std::string& name, int&) {
+      name = dir.file("fine.png");
+      return true;
+    };
+    execute_command(cmd::file_open);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(app->pictures.size(), 1u);
+    EXPECT_EQ(app->pictures[0]->width, 40);
+  });
+
+  // Dropped on window 0 all at once: a box for each.
+  run([&] {
+    test_hooks().message_box_log.clear();
+    sgui::TKorvelPaintForm* w = get_active_main_form();
+    ASSERT_NE(w, nullptr);
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(kvtest::widget_of(w->Handle()), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(kvtest::widget_of(w->Handle()), &drop);
+    kvtest::pump();
+    ASSERT_EQ(boxes().size(), paths.size());
+    for (const message_box_call& call : boxes()) EXPECT_TRUE(is_open_error(call)) << call.text;
+    EXPECT_TRUE(get_app()->pictures.empty());
+  });
+
+  // Named on the command line: a box for each as the program starts.
+  std::vector<const char*> args = {"kv7"};
+  for (const std::string& path : paths) args.push_back(path.c_str());
+  set_command_line(int(args.size()), args.data());
+  test_hooks().message_box_log.clear();
+  size_t at_start = 0;
+  bool opened = true;
+  run([&] {
+    at_start = boxes().size();
+    opened = !get_app()->pictures.empty();
+  });
+  EXPECT_EQ(at_start, paths.size());
+  for (size_t i = 0; i < at_start; i++) EXPECT_TRUE(is_open_error(boxes()[i])) << boxes()[i].text;
+  EXPECT_FALSE(opened);
+}
+
+// What the progress window showed while a file was read, as a user watching
+// the screen saw it: looked at each time the program handled its input.
+struct progress_seen {
+  bool watching = false;
+  bool shown = false;
+  std::string label;
+  bool others_disabled = false;
+  bool press_cancel = false;
+};
+progress_seen seen;
+
+TToolForm* progress_form() {
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (auto* f = dynamic_cast<TToolForm*>(Screen->Forms(i)); f && f->Visible() && f->Caption() == "読み込み中")
+      return f;
+  return nullptr;
+}
+
+// Posted to the application: handled with the next input the program takes,
+// and posted again until the window is there.
+void look_at_progress() {
+  if (!seen.watching) return;
+  TToolForm* form = progress_form();
+  if (!form) {
+    QMetaObject::invokeMethod(qApp, look_at_progress, Qt::QueuedConnection);
+    return;
+  }
+  seen.watching = false;
+  seen.shown = true;
+  sgui::TKorvelPaintForm* main = get_active_main_form();
+  seen.others_disabled = main && !IsWindowEnabled(main->Handle());
+  TButton* cancel = nullptr;
+  for (int i = 0; i < form->ControlCount(); ++i) {
+    if (auto* l = dynamic_cast<TLabel*>(form->Controls(i))) seen.label = l->Caption();
+    if (auto* b = dynamic_cast<TButton*>(form->Controls(i))) cancel = b;
+  }
+  if (seen.press_cancel && cancel) kvtest::click(cancel->Handle(), 10, 10);
+}
+
+// A file that takes a while to read shows the progress window, with the
+// program's other windows taking no input meanwhile; Cancel stops it with no
+// message and nothing open, and the window goes either way. (The program's
+// clock is made to run fast: each look at it finds 300 ms gone.)
+TEST_F(OpenProgramTest, ALongOpenShowsItsProgressAndCancelStopsIt) {
+  cx_image big(1600, 1200, 24);
+  fill_noise(big);
+  ASSERT_EQ(big.save(dir.file("big.png"), 90), 1);
+  psdtest::document psd;
+  psd.width = psd.height = 512;
+  for (int n = 0; n < 3; n++) {
+    psdtest::layer l;
+    l.right = l.bottom = 512;
+    l.name = "layer " + std::to_string(n);
+    for (int id : {-1, 0, 1, 2})
+      l.channels.push_back(psdtest::make_channel(id, 512, 512, [n](int x, int y) { return (x * 7 + y * n) | 1; }));
+    psd.layers.push_back(l);
+  }
+  kvtest::write_file(dir.file("big.psd"), psdtest::emit(psd));
+
+  struct open_case {
+    const char* file;
+    bool cancel;
+    const char* label;  // the window's label when the timer saw it
+  };
+  const open_case cases[] = {
+      {"big.png", true, "big.png"},
+      {"big.png", false, "big.png"},
+      {"big.psd", true, ""},
+      {"big.psd", false, ""},
+  };
+  for (const open_case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.cancel ? " cancelled" : " read"));
+    run([&] {
+      c_paint_app* app = get_app();
+      seen = {};
+      seen.watching = true;
+      seen.press_cancel = c.cancel;
+      test_hooks().message_box_log.clear();
+      QMetaObject::invokeMethod(qApp, look_at_progress, Qt::QueuedConnection);
+      uint32_t now = 0;
+      test_hooks().clock = [&now] { return now += 300; };
+      Pic* pic = app->open_file(dir.file(c.file));
+      test_hooks().clock = nullptr;
+      seen.watching = false;
+      EXPECT_TRUE(seen.shown);
+      EXPECT_TRUE(seen.others_disabled);
+      if (*c.label) {
+        EXPECT_EQ(seen.label, c.label);
+      }
+      EXPECT_EQ(progress_form(), nullptr);
+      sgui::TKorvelPaintForm* main = get_active_main_form();
+      ASSERT_NE(main, nullptr);
+      EXPECT_TRUE(IsWindowEnabled(main->Handle()));
+      EXPECT_TRUE(boxes().empty());
+      if (c.cancel) {
+        EXPECT_EQ(pic, nullptr);
+        EXPECT_TRUE(app->pictures.empty());
+        EXPECT_TRUE(app->views.empty());
+      } else {
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(app->pictures.size(), 1u);
+      }
+    });
+  }
+}
+
+}  // namespace
