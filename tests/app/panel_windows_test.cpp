@@ -791,34 +791,48 @@ TEST_F(PanelWindowsTest, APlugInWindowOpensOnceAndAtStartOnlyWhenTheLayoutSaysSo
 
 namespace {
 
-// The readers' progress, through the service the application adds.
+// The readers' and writers' progress, through the service the application
+// adds: a reader's window has a Cancel button below the bar, and the other
+// windows take no input while it is up.
 TEST_F(PanelWindowsTest, AReadersProgressShowsAWindowAndLeavesNoneBehind) {
   ASSERT_NE(services.find<c_progress_ui>(), nullptr);
+  auto* other = new TForm(nullptr);
+  other->Show();
   const int before = Screen->FormCount();
-  {
-    PsdForm progress;
-    progress.set_caption("読み込み中");
-    progress.set_label("layer 2");
-    progress.set_max(10);
-    progress.set_position(4);
-    progress.repaint_bar();
-    ASSERT_EQ(Screen->FormCount(), before + 1);
-    auto* window = dynamic_cast<TToolForm*>(Screen->Forms(before));
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->Visible());
-    EXPECT_EQ(window->Caption(), "読み込み中");
-    EXPECT_EQ((std::vector<int>{window->ClientWidth(), window->ClientHeight()}), (std::vector<int>{330, 100}));
-    std::vector<std::string> labels;
-    TProgressBar* bar = nullptr;
-    for (int i = 0; i < window->ControlCount(); ++i) {
-      if (auto* l = dynamic_cast<TLabel*>(window->Controls(i))) labels.push_back(l->Caption());
-      if (auto* b = dynamic_cast<TProgressBar*>(window->Controls(i))) bar = b;
+  for (bool reading : {false, true}) {
+    SCOPED_TRACE(reading ? "reader" : "writer");
+    {
+      std::unique_ptr<PsdForm> progress = reading ? std::make_unique<PsdForm>(PsdForm::reading)
+                                                  : std::make_unique<PsdForm>();
+      progress->set_caption("読み込み中");
+      progress->set_label("layer 2");
+      progress->set_max(10);
+      progress->set_position(4);
+      progress->repaint_bar();
+      ASSERT_EQ(Screen->FormCount(), before + 1);
+      auto* window = dynamic_cast<TToolForm*>(Screen->Forms(before));
+      ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(window->Visible());
+      EXPECT_EQ(window->Caption(), "読み込み中");
+      EXPECT_EQ((std::vector<int>{window->ClientWidth(), window->ClientHeight()}),
+                (std::vector<int>{330, reading ? 124 : 100}));
+      std::vector<std::string> labels, buttons;
+      TProgressBar* bar = nullptr;
+      for (int i = 0; i < window->ControlCount(); ++i) {
+        if (auto* l = dynamic_cast<TLabel*>(window->Controls(i))) labels.push_back(l->Caption());
+        if (auto* b = dynamic_cast<TButton*>(window->Controls(i))) buttons.push_back(b->Caption());
+        if (auto* b = dynamic_cast<TProgressBar*>(window->Controls(i))) bar = b;
+      }
+      EXPECT_EQ(labels, (std::vector<std::string>{"layer 2"}));
+      EXPECT_EQ(buttons, reading ? std::vector<std::string>{"Cancel"} : std::vector<std::string>{});
+      ASSERT_NE(bar, nullptr);
+      EXPECT_EQ((std::vector<int>{bar->Max(), bar->Position()}), (std::vector<int>{10, 4}));
+      EXPECT_EQ(IsWindowEnabled(other->Handle()) != 0, !reading);
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{"layer 2"}));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ((std::vector<int>{bar->Max(), bar->Position()}), (std::vector<int>{10, 4}));
+    EXPECT_EQ(Screen->FormCount(), before);
+    EXPECT_TRUE(IsWindowEnabled(other->Handle()));
   }
-  EXPECT_EQ(Screen->FormCount(), before);
+  delete other;
 }
 
 // A memory file that notes, at each read past the reader's buffer, the
