@@ -6,6 +6,16 @@
 // must also pay for painting: the slowest pass should stay below 1 ms at the
 // strongest setting, and the mean cost per released packet below 0.1 ms with
 // a default brush.
+//
+// Every pass of every iteration is timed in the thread's processor time (on
+// a busy machine wall time mostly measures the scheduler). Counters:
+//   slowest_pass_us           the largest of the passes' medians over the
+//                             iterations: the pass a pen waits longest for;
+//   slowest_pass_q1, _q3      that pass's quartiles;
+//   slowest_pass_worst_us     that pass's longest iteration;
+//   max_pass_best_us          the largest of the passes' least times;
+//   mean_us_per_packet        the passes' medians added up over the packets;
+//   lift_pass_us              the median of the pass after the pen lifts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +26,7 @@
 
 #include "tools/pen/tablet.h"
 #include "pen_strokes.h"
+#include "support/interleaved_rounds.h"
 
 using namespace paint;
 using kvtest::stroke_sample;
@@ -50,9 +61,8 @@ void run(benchmark::State& state, bool alternate, int entry, unsigned level) {
   t.entries = alternate ? t.alternate_entries : t.standard_entries;
   t.entry_index = entry;
   t.level = level;
-  // The cost of each pass is the thread's processor time, the least over the
-  // iterations: on a busy machine wall time mostly measures the scheduler.
-  std::vector<double> pass_us(stroke.size(), 1e300);
+  // Each pass's times over the iterations.
+  std::vector<std::vector<double>> pass_us(stroke.size());
   for (auto _ : state) {
     kvtest::drive_stroke(t, stroke, [&](size_t i, bool full) {
       const double start = thread_us();
@@ -60,19 +70,28 @@ void run(benchmark::State& state, bool alternate, int entry, unsigned level) {
         t.correct_points();
       else
         t.reset_corrected_points();
-      pass_us[i] = std::min(pass_us[i], thread_us() - start);
+      pass_us[i].push_back(thread_us() - start);
     });
     benchmark::DoNotOptimize(t.x);
   }
   // Every packet is released exactly once over the stroke.
-  double total = 0, worst = 0;
-  for (double us : pass_us) {
-    total += us;
-    worst = std::max(worst, us);
+  double total = 0, best_worst = 0;
+  size_t slowest = 0;
+  std::vector<bench::c_spread> spread(stroke.size());
+  for (size_t i = 0; i < stroke.size(); ++i) {
+    spread[i] = bench::spread_of(pass_us[i]);
+    total += spread[i].median;
+    if (spread[i].median > spread[slowest].median) slowest = i;
+    if (!pass_us[i].empty()) best_worst = std::max(best_worst, *std::min_element(pass_us[i].begin(), pass_us[i].end()));
   }
+  state.counters["slowest_pass_us"] = spread[slowest].median;
+  state.counters["slowest_pass_q1"] = spread[slowest].q1;
+  state.counters["slowest_pass_q3"] = spread[slowest].q3;
+  state.counters["slowest_pass_worst_us"] =
+      pass_us[slowest].empty() ? 0 : *std::max_element(pass_us[slowest].begin(), pass_us[slowest].end());
+  state.counters["max_pass_best_us"] = best_worst;
   state.counters["mean_us_per_packet"] = total / stroke.size();
-  state.counters["max_pass_us"] = worst;
-  state.counters["lift_pass_us"] = pass_us[0];
+  state.counters["lift_pass_us"] = spread[0].median;
 }
 
 // The strongest correction: alternate entry 14 (brush value 15), level 8.

@@ -4,12 +4,25 @@
 // 1920 × 1080 view at 0.33 and 30°. The fast pass (the one after every
 // change) and the antialiased pass (4 × 4 supersampled, half a second after
 // the last transform change), on one thread (no pool) and on the pool with 2,
-// 4 and every processor. Counters: Mpix/s of window pixels, the threads that
-// worked (the pool's workers and the caller), and painted: the share of the
-// sampled window pixels over the canvas that are not white after the first
-// pass. The scene refuses to time a blank picture (painted below one half):
-// pixels painted anywhere but in the layers are overwritten by the
-// composition before the view draws them.
+// 4 and every processor. Each pass is timed on its own; the benchmark's time
+// is the mean, and the counters give what to read on a loaded machine:
+//   ms, ms_q1, ms_q3          the passes' median wall time and its quartiles;
+//   cpu_ms, cpu_ms_q1, _q3    (one thread only) the same in the thread's CPU
+//                             time, which waits for the processor do not
+//                             stretch;
+//   Mpix/s                    window pixels per second at the median;
+//   threads                   the threads that worked (workers and caller);
+//   painted                   the share of the sampled window pixels over the
+//                             canvas that the stroke layers changed: pixels
+//                             that differ from what the paper gradient alone
+//                             shows there.
+// The strokes change about 35 % of the samples (the paper's own samples read
+// within 3 of its colour, most stroke samples more than 8 away). The scene
+// refuses to time a picture whose strokes do not reach the view (painted
+// below one quarter): pixels painted anywhere but in the layers are
+// overwritten by the composition before the view draws them, and the paper
+// alone would pass for a painted picture. Pin one-thread runs to a core
+// (taskset -c N).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +32,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "base/services.h"
@@ -36,6 +50,7 @@
 #include "raster/tiles/services.h"
 #include "raster/tiles/tile_mgr.h"
 #include "view/pic_view.h"
+#include "support/interleaved_rounds.h"
 
 namespace {
 
@@ -45,6 +60,11 @@ constexpr int side = 4000, win_w = 1920, win_h = 1080;
 
 // A layer's pixels, straight alpha, row by row: R, G, B, A.
 using rgba_canvas = std::vector<uint8_t>;
+
+// The paper layer: an opaque gradient, tinted so that no part of it is white.
+void paper_colour(int x, int y, uint8_t* rgb) {
+  rgb[0] = uint8_t(236 - y / 200), rgb[1] = uint8_t(228 - x / 250), rgb[2] = uint8_t(205 + (x + y) / 400);
+}
 
 // Seeded strokes: soft discs of random colours along random walks; where
 // strokes cross, the more opaque one wins.
@@ -110,7 +130,8 @@ struct scene {
       for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
           uint8_t* p = &paper[(size_t(y) * side + x) * 4];
-          p[0] = uint8_t(236 - y / 200), p[1] = uint8_t(228 - x / 250), p[2] = uint8_t(205 + (x + y) / 400), p[3] = 255;
+          paper_colour(x, y, p);
+          p[3] = 255;
         }
       Layer* l = pic->layers->new_layer(0);
       to_layer(*pic, l, paper);
@@ -141,24 +162,30 @@ struct scene {
     view->set_view(side / 2 + 0.37, side / 2 + 0.21, 0.33, 30 * 3.141592653589793 / 180);
     view->update_changed_tiles();
     painted = painted_share();
-    if (painted < 0.5) {
-      std::fprintf(stderr, "view_redraw_bench: the picture the view shows is blank (%.3f of it painted)\n", painted);
+    if (painted < 0.25) {
+      std::fprintf(stderr, "view_redraw_bench: the strokes do not reach the view (%.3f of it painted)\n", painted);
       std::abort();
     }
   }
 
   // Of every 8th pixel of every 8th window row whose centre falls on the
-  // canvas, the share that is not white.
+  // canvas, the share whose colour is not the paper's there. The blits
+  // average a few canvas pixels and scale by 65025 / 65536 (white reads
+  // 253), so the paper reads up to 3 below its own value; a stroke moves at
+  // least one byte further than that.
   double painted_share() {
     int on_canvas = 0, coloured = 0;
     for (int y = 4; y < win_h; y += 8)
       for (int x = 4; x < win_w; x += 8) {
         const c_dpoint c = view->view_to_canvas(x + 0.5, y + 0.5);
         if (c.x < 2 || c.y < 2 || c.x >= side - 2 || c.y >= side - 2) continue;
-        const uint8_t* p = view->render_buffer->get_ptr(x, y);
+        const uint8_t* p = view->render_buffer->get_ptr(x, y);  // B, G, R
+        uint8_t paper[3];
+        paper_colour(int(c.x), int(c.y), paper);
         ++on_canvas;
-        // White reads 253 through the view's interpolating blits.
-        coloured += std::min({p[0], p[1], p[2]}) < 245;
+        bool changed = false;
+        for (int k = 0; k < 3; ++k) changed |= std::abs(int(p[2 - k]) - int(paper[k])) > 6;
+        coloured += changed;
       }
     return on_canvas ? double(coloured) / on_canvas : 0;
   }
@@ -182,12 +209,25 @@ void pass(benchmark::State& state, bool antialiased) {
   scene& s = the_scene(int(state.range(0)));
   c_task_mgr* pool = get_task_mgr("view_update2");
   s.now += 1000;  // the last transform change is old: antialiasing allowed
+  std::vector<double> wall, cpu;
   for (auto _ : state) {
-    s.view->invalidate_all_tiles();
-    s.view->redraw_whole(antialiased ? 1 << 20 : 0);
+    const bench::c_took took = bench::time_call([&] {
+      s.view->invalidate_all_tiles();
+      s.view->redraw_whole(antialiased ? 1 << 20 : 0);
+    });
+    state.SetIterationTime(took.wall_ms / 1e3);
+    wall.push_back(took.wall_ms), cpu.push_back(took.cpu_ms);
   }
-  state.counters["Mpix/s"] =
-      benchmark::Counter(double(win_w) * win_h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+  auto put = [&](const char* name, const bench::c_spread& t) {
+    state.counters[name] = t.median;
+    state.counters[std::string(name) + "_q1"] = t.q1;
+    state.counters[std::string(name) + "_q3"] = t.q3;
+  };
+  const bench::c_spread w = bench::spread_of(wall);
+  put("ms", w);
+  // With a pool the caller's CPU time is only its own share of the pass.
+  if (!pool) put("cpu_ms", bench::spread_of(cpu));
+  state.counters["Mpix/s"] = w.median > 0 ? double(win_w) * win_h / (w.median * 1e3) : 0;
   state.counters["threads"] = pool ? pool->worker_count + 1 : 1;
   state.counters["painted"] = s.painted;
 }
@@ -195,7 +235,15 @@ void pass(benchmark::State& state, bool antialiased) {
 void fast_pass(benchmark::State& s) { pass(s, false); }
 void antialiased_pass(benchmark::State& s) { pass(s, true); }
 
-BENCHMARK(fast_pass)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->ArgName("processors")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fast_pass)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->ArgName("processors")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2);
 BENCHMARK(antialiased_pass)
     ->Arg(1)
     ->Arg(2)
@@ -203,6 +251,7 @@ BENCHMARK(antialiased_pass)
     ->Arg(0)
     ->ArgName("processors")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime()
+    ->MinTime(2);
 
 }  // namespace
