@@ -47,6 +47,7 @@
 #include "raster/bitmap/bitmap_shift.h"
 #include "raster/blend/blend_key.h"
 #include "raster/pixel_format.h"
+#include "raster/surface/paper.h"
 #include "raster/tiles/services.h"
 #include "raster/tiles/tile_mgr.h"
 #include "view/pic_view.h"
@@ -156,6 +157,7 @@ struct scene {
     // A selection: its outline is drawn over every tile it crosses.
     for (int y = 1000; y < 3000; ++y)
       for (int x = 800; x < 3200; ++x) pic->get_selection_mask()->bitmap->at(x + 1, y + 1) = 255;
+    pic->get_paper()->mask_changed(800, 1000, 2400, 2000);
     pic->has_selection = 1;
     view = std::make_unique<PicView>(nullptr, nullptr, pic.get());
     view->set_client_size(win_w, win_h);

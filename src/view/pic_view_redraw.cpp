@@ -222,6 +222,10 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
   // tile states only.
   bool copied = false;
   if (!r.empty() && !draw_from_work_surface) compose_unwritten_under(x, y, w, h);
+  // The outline's tasks read the mask's summary as it stands: brought up to
+  // date here, before they start.
+  if (!r.empty() && is_outline_shown())
+    if (c_paper* paper = pic->get_paper()) paper->refreshed_mask_summary();
   if (!r.empty()) {
     const int rows = r.r1 - r.r0 + 1;
     // A row that antialiases must wait for the rows before it: whether it
@@ -356,9 +360,10 @@ void PicView::render_rect(double x, double y, int w, int h, bool aa) {
   }
   if (is_outline_shown()) {
     const c_bitmap_shift<unsigned char>* mask = pic->get_selection_mask();
+    const c_paper* paper = pic->get_paper();
     if (mask && pic->flat_image)
       draw_selection_outline(*render_buffer, *pic->flat_image, *mask, angle, o.x, o.y, x0, y0, w, h, mirror_h,
-                             mirror_v, scale, outline_phase);
+                             mirror_v, scale, outline_phase, paper ? paper->mask_summary() : nullptr);
   }
 }
 

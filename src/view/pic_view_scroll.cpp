@@ -8,6 +8,7 @@
 #include "platform/gui/region.h"
 #include "platform/gui/vcl/controls.h"
 #include "platform/gui/vcl/graphics.h"
+#include "raster/surface/paper.h"
 #include "view/pic_view.h"
 #include "view/selection_outline.h"
 
@@ -142,9 +143,10 @@ void PicView::draw_outline_band(double x, double y, int w, int h) {
   if (is_outline_shown()) {
     const c_bitmap_shift<unsigned char>* mask = pic->get_selection_mask();
     const c_dpoint o = view_to_canvas(x0, y0);
+    c_paper* paper = pic->get_paper();
     if (mask && pic->flat_image)
       draw_selection_outline(*composition_buffer, *pic->flat_image, *mask, angle, o.x, o.y, x0, y0, w, h, mirror_h,
-                             mirror_v, scale, outline_phase);
+                             mirror_v, scale, outline_phase, paper ? paper->refreshed_mask_summary() : nullptr);
   }
   present_to_window(x0, y0, w, h);
 }

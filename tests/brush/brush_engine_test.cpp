@@ -21,6 +21,7 @@
 #include "brush/kernels/stroke_stamps.h"
 #include "brush/types/brush_type.h"
 #include "brush_test_util.h"
+#include "mask_summary_check.h"
 #include "picture/anime_logger.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
@@ -183,6 +184,33 @@ TEST_F(BrushEngineTest, AnOperationHoldsTheViewsUntilItEndsOrFails) {
   services.remove<c_view_values>();
   EXPECT_EQ(type->view_angle(), 0.0);
   brush.bind_kernels();
+}
+
+// The selection pens (operation 5 adds, 6 takes away) write the mask dab by
+// dab; a view pass between two moves of a stroke brings the mask's summary up
+// to date, and the dabs after it must still be seen in it.
+TEST_F(BrushEngineTest, SelectionPensKeepTheMaskSummaryRightDabByDab) {
+  const std::vector<sample> s = recorded_stroke();
+  for (uint16_t op : {5, 6, 5}) {
+    engine->begin_paint(pic.get(), nullptr, op);
+    for (size_t i = 0; i < s.size(); ++i) {
+      const double dy = op == 6 ? 12 : 0;
+      if (i == 0)
+        engine->stroke_begin(s[i].x, s[i].y + dy, s[i].p, s[i].t);
+      else if (i + 1 == s.size())
+        engine->stroke_end(s[i].x, s[i].y + dy, s[i].p, s[i].t);
+      else
+        engine->stroke_move(s[i].x, s[i].y + dy, s[i].p, s[i].t);
+      if (i % 7 == 3) test::expect_mask_summary_right(*pic, "operation " + std::to_string(op) + " at sample " + std::to_string(i));
+      if (HasFailure()) break;
+    }
+    engine->end_paint();
+    test::expect_mask_summary_right(*pic, "after operation " + std::to_string(op));
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(pic->has_selection);
+  pic->undo();
+  test::expect_mask_summary_right(*pic, "undone");
 }
 
 TEST_F(BrushEngineTest, AnOperationIdOfNeitherKindPaintsNothing) {

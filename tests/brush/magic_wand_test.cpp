@@ -15,6 +15,7 @@
 #include "brush/record/brush_mgr.h"
 #include "brush/ports/color_mgr.h"
 #include "brush_test_util.h"
+#include "mask_summary_check.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/ports/mode_flags.h"
@@ -85,6 +86,23 @@ protected:
   std::unique_ptr<Pic> pic;
   Layer* layer = nullptr;
 };
+
+// The wand writes the mask span by span: the mask's summary follows every
+// click, the simple path and the region builder, adding and taking away.
+TEST_F(MagicWandTest, KeepsTheMaskSummaryRight) {
+  test::expect_mask_summary_right(*pic, "before");
+  for (bool antialias : {false, true}) {
+    params->set_param_bool(10102, antialias);
+    click(80, 10, false);
+    test::expect_mask_summary_right(*pic, "blue added");
+    click(5, 5, false);
+    test::expect_mask_summary_right(*pic, "red added");
+    click(80, 10, true);
+    test::expect_mask_summary_right(*pic, "blue taken away");
+    pic->undo();
+    test::expect_mask_summary_right(*pic, "undone");
+  }
+}
 
 TEST_F(MagicWandTest, AddsThenAltSubtractsAndUndoIsExact) {
   for (bool antialias : {false, true}) {  // the simple path, then the region builder

@@ -17,6 +17,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "raster/bitmap/bitmap.h"
 #include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
 #include "picture/dib_cache.h"
 #include "raster/tiles/services.h"
 #include "view/navi_view.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     for (int x = 0; x < 1200; ++x)
       if (std::pow((x - 560) / 260.0, 2) + std::pow((y - 430) / 170.0, 2) < 1)
         pic->get_selection_mask()->bitmap->at(x + 1, y + 1) = 255;
+  pic->get_paper()->mask_changed_all();
   pic->has_selection = 1;
 
   auto* form = new TForm(Application);

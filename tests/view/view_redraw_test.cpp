@@ -25,6 +25,7 @@
 #include "platform/core/test_hooks.h"
 #include "raster/bitmap/bitmap.h"
 #include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
 #include "picture/dib_cache.h"
 #include "raster/tiles/services.h"
 #include "view/pic_view.h"
@@ -210,6 +211,7 @@ TEST_F(ViewRedraw, PoolPassesMatchOneThreadByteForByte) {
     for (int y = 100; y < 600; ++y)
       for (int x = 200; x < 700; ++x)
         if ((x - 450) * (x - 450) + (y - 350) * (y - 350) < 240 * 240) pic->get_selection_mask()->bitmap->at(x + 1, y + 1) = 255;
+    pic->get_paper()->mask_changed(200, 100, 500, 500);
     pic->has_selection = 1;
 
     std::vector<pass_result> passes;

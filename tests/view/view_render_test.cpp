@@ -20,6 +20,7 @@
 #include "raster/bitmap/bitmap.h"
 #include "raster/bitmap/bitmap_shift.h"
 #include "picture/dib_cache.h"
+#include "raster/surface/mask_summary.h"
 #include "raster/surface/paper.h"
 #include "raster/pixel_format.h"
 #include "raster/tiles/services.h"
@@ -334,6 +335,56 @@ TEST(SelectionOutlineSeeded, OneOddPixelUnderAnEvenRectangleIsFound) {
     if (px >= 0 && py >= 0 && px < 300 && py < 300) grid.at(int(px), int(py)) = level == 255 ? 0 : 64;
     if (!outline_follows_rule(k, 90, 90, "round " + std::to_string(round))) break;
   }
+}
+
+// With the grid's summary the outline reads only the bytes of mixed blocks;
+// it must draw what it draws without: grids of boxes of 0 and 255 (on the
+// summary's block lines or across them) and of levels about 64, random
+// transforms from far out to close up, rectangles from a few pixels to a
+// band. A checksum of every output of both forms pins them.
+TEST(SelectionOutlineSeeded, TheSummaryDrawsWhatTheBytesDraw) {
+  std::mt19937 rng(5113);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  uint64_t sum = 1469598103934665603ull;
+  int drawn = 0;
+  for (int round = 0; round < 150; ++round) {
+    const int gw = 40 + int(rng() % 500), gh = 40 + int(rng() % 400);
+    c_bitmap<unsigned char> grid(gw, gh, true);
+    for (int k = 0; k < 10; ++k) {
+      int x = int(rng() % gw), y = int(rng() % gh), w = 1 + int(rng() % 200), h = 1 + int(rng() % 200);
+      if (rng() & 1) x &= ~15, y &= ~15, w = (w + 15) & ~15, h = (h + 15) & ~15;
+      const uint8_t levels[] = {0, 255, 255, 0, 63, 64, uint8_t(rng())};
+      grid.fill_rect(x, y, w, h, levels[rng() % 7]);
+    }
+    c_mask_summary summary;
+    summary.refresh(&grid);
+    c_bitmap_shift<unsigned char> mask(&grid, 0, 0, gw, gh, false);
+    c_dib24_base flat;  // only its size is read
+    flat.width = gw + 2 - int(rng() % 4), flat.height = gh + 2 - int(rng() % 4);
+    const double angle = round % 5 == 0 ? 0 : uni(-pi, pi), scale = std::exp(uni(std::log(0.05), std::log(6.0)));
+    const bool mh = rng() & 1, mv = rng() & 1;
+    const int x0 = int(rng() % 200) - 30, y0 = int(rng() % 120) - 30;
+    const int w = 1 + int(rng() % (round % 3 ? 70 : 240)), h = 1 + int(rng() % (round % 3 ? 70 : 150));
+    const double ox = uni(-20, gw) - (x0 + w / 2.0) / scale * 0.2, oy = uni(-20, gh) - (y0 + h / 2.0) / scale * 0.2;
+    const int phase = int(rng() % 8);
+    c_dib24 plain, fast;
+    ASSERT_TRUE(plain.create(220, 140) && fast.create(220, 140));
+    for (c_dib24* b : {&plain, &fast})
+      for (int y = 0; y < b->height; ++y)
+        for (int x = 0; x < b->width; ++x) std::memset(b->get_ptr(x, y), (x * 5 + y * 3) & 0x7f, 3);
+    draw_selection_outline(plain, flat, mask, angle, ox, oy, x0, y0, w, h, mh, mv, scale, phase);
+    draw_selection_outline(fast, flat, mask, angle, ox, oy, x0, y0, w, h, mh, mv, scale, phase, &summary);
+    for (int y = 0; y < plain.height; ++y)
+      for (int x = 0; x < plain.width; ++x) {
+        const uint8_t* a = plain.get_ptr(x, y);
+        const uint8_t* b = fast.get_ptr(x, y);
+        ASSERT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) << "round " << round << " at " << x << "," << y;
+        drawn += a[0] != ((x * 5 + y * 3) & 0x7f);
+        for (int c = 0; c < 3; ++c) sum = (sum ^ a[c] ^ (uint64_t(b[c]) << 8)) * 1099511628211ull;
+      }
+  }
+  EXPECT_GT(drawn, 1500);  // outlines were drawn, not only empty rectangles
+  EXPECT_EQ(sum, 16563847501759826052u);
 }
 
 // The work surface is shown composited over white: nearest while

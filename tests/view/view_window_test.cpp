@@ -17,6 +17,7 @@
 #include "platform/gui/gdi.h"
 #include "raster/bitmap/bitmap.h"
 #include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
 #include "raster/tiles/services.h"
 #include "view/navi_view.h"
 #include "view/pic_view.h"
@@ -93,6 +94,7 @@ protected:
   void select(int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) pic->get_selection_mask()->bitmap->at(x + 1, y + 1) = 255;
+    pic->get_paper()->mask_changed(x0, y0, x1 - x0, y1 - y0);
     pic->has_selection = 1;
   }
 

@@ -3,12 +3,14 @@
 #include <climits>
 
 #include "picture/cpicture.h"
+#include "raster/surface/paper.h"
 
 namespace paint {
 
 void c_fill_select_obj::fill(int x, int y, int n, unsigned char* visited) {
   picture->has_selection = 1;
   if (region_update) region_update(x, y, n, 1);
+  if (c_paper* paper = picture->get_paper(); paper && paper->mask == mask) paper->mask_changed(x, y, n, 1);
   unsigned char* out = mask->row(y) + x;
   for (int i = 0; i < n; ++i)
     if (!visited[i]) {

@@ -322,6 +322,8 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
   if (x0 >= x1 || y0 >= y1) return;
   dab_rows plan;
   plan_rows(plan, color, routine);
+  // The selection pens write the mask under the dab's rows.
+  if (plan.op == 5 || plan.op == 6) paper->mask_changed(x0, y0, x1 - x0, y1 - y0);
   c_task_mgr* pool = size > inline_rows ? get_task_mgr("drawbitmap2") : nullptr;
   if (pool) {
     const int rows = y1 - y0, width = x1 - x0;

@@ -188,6 +188,8 @@ void finish_resize(Pic& p, int w, int h) {
   }
   p.rebuild_layer_tree();
   p.check_size(w, h);
+  // The selection was pasted into the new mask, or an old one came back.
+  p.paper->mask_changed_all();
   for (int row = 0; row < p.tile_rows; row++)
     for (int col = 0; col < p.tile_cols; col++) p.mark_layer_tile(nullptr, col, row);
 }

@@ -152,6 +152,7 @@ void Pic::put_back_saved(UndoData* record) {
       for (int col = 0; col < tile_cols; col++) {
         if (!select->saved(col, row)) continue;
         mask->tile_to_block(col, row, select->tiles->tile_at(col, row));
+        paper->mask_changed(col * 64, row * 64, 64, 64);
         tiles_info->at(col, row).composite_counter++;
       }
     }
@@ -230,6 +231,8 @@ void Pic::prepare_paper_tile_masked(int col, int row) {
 }
 
 void Pic::save_selection_tile(int col, int row) {
+  // Called before the block is written, whether or not an operation keeps it.
+  paper->mask_changed(col * 64, row * 64, 64, 64);
   if (!is_selection_op(operation_id)) return;
   auto* record = dynamic_cast<UndoSelectData*>(pending_record);
   if (!record || col < 0 || row < 0 || col >= tile_cols || row >= tile_rows) return;

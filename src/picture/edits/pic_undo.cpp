@@ -360,6 +360,7 @@ UndoData* Pic::apply_select_record(UndoSelectData& record) {
       inverse->props->set(col, row, 1);
       mask->block_to_tile(col, row, now);
       mask->tile_to_block(col, row, record.tiles->tile_at(col, row));
+      paper->mask_changed(col * 64, row * 64, 64, 64);
       tiles_info->at(col, row).composite_counter++;
     }
   }

@@ -127,6 +127,7 @@ void Pic::deselect() {
   push_undo(record.release());
   c_bitmap_shift<unsigned char>* mask = paper->mask;
   for (int y = 0; y < mask->height; y++) std::memset(mask->row(y), 0, size_t(mask->width));
+  paper->mask_filled(0, 0, mask->width, mask->height, 0);
   has_selection = 0;
   end_stroke();
 }
@@ -142,6 +143,7 @@ void Pic::invert_selection_mask() {
     unsigned char* p = mask->row(y);
     for (int x = 0; x < mask->width; x++) p[x] = uint8_t(255 - p[x]);
   }
+  paper->mask_inverted(0, 0, mask->width, mask->height);
   for (int row = 0; row < tile_rows; row++)
     for (int col = 0; col < tile_cols; col++) tiles_info->at(col, row).composite_counter++;
   end_stroke();

@@ -100,7 +100,30 @@ void c_paper::create_mask(int width, int height) {
   // Cleared by the system: an unselected canvas touches none of its pages.
   auto bitmap = std::make_unique<c_bitmap<unsigned char>>(w + 15, h + 15, true);
   mask = new c_bitmap_shift<unsigned char>(bitmap.get(), 1, 1, w, h, true);
+  mask_summary_.reset_zero(mask->bitmap);
   bitmap.release();
+}
+
+void c_paper::mask_changed(int x, int y, int w, int h) {
+  if (mask && mask_summary_.describes(mask->bitmap)) mask_summary_.mark(x + mask->x, y + mask->y, w, h);
+}
+
+void c_paper::mask_changed_all() {
+  if (mask && mask_summary_.describes(mask->bitmap)) mask_summary_.mark_all();
+}
+
+void c_paper::mask_filled(int x, int y, int w, int h, uint8_t value) {
+  if (mask && mask_summary_.describes(mask->bitmap)) mask_summary_.filled(x + mask->x, y + mask->y, w, h, value);
+}
+
+void c_paper::mask_inverted(int x, int y, int w, int h) {
+  if (mask && mask_summary_.describes(mask->bitmap)) mask_summary_.inverted(x + mask->x, y + mask->y, w, h);
+}
+
+const c_mask_summary* c_paper::refreshed_mask_summary() {
+  if (!mask) return nullptr;
+  mask_summary_.refresh(mask->bitmap);
+  return &mask_summary_;
 }
 
 void c_paper::create_bitmap(int width, int height) {

@@ -15,6 +15,7 @@
 
 #include "raster/surface/be_bitmap.h"
 #include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/mask_summary.h"
 #include "raster/tiles/tile.h"
 #include "raster/tiles/tile_info.h"
 
@@ -73,6 +74,24 @@ public:
   c_paper& operator=(const c_paper&) = delete;
 
   CPicture* get_pic() override { return picture; }
+
+  // The summary of the selection mask's bitmap (raster/surface/mask_summary.h).
+  // Whatever writes the mask says what it wrote, in the mask window's
+  // coordinates: mask_changed for any change, mask_filled and mask_inverted
+  // for the two that leave whole blocks known.
+  void mask_changed(int x, int y, int w, int h);
+  void mask_changed_all();
+  void mask_filled(int x, int y, int w, int h, uint8_t value);
+  void mask_inverted(int x, int y, int w, int h);
+  // Brought up to date with the mask (read again where marked); null without
+  // a mask. On the picture's thread.
+  const c_mask_summary* refreshed_mask_summary();
+  // As it stands, for readers on any thread while nothing writes: marked
+  // blocks read as mixed. Null when it is not the present mask's.
+  const c_mask_summary* mask_summary() const {
+    return mask && mask_summary_.describes(mask->bitmap) ? &mask_summary_ : nullptr;
+  }
+
   // The slot of tile (column, row); null outside the tile grid.
   CanvasTile* canvas_tile(int column, int row) override;
   // The selection mask's 64×64 block (column, row) holds a non-zero byte.
@@ -126,6 +145,8 @@ public:
 
 private:
   void check_tile_position(int x, int y) const;
+
+  c_mask_summary mask_summary_;
 };
 
 }  // namespace paint
