@@ -72,6 +72,24 @@ inline void tint_weighted(uint8_t* o, const blit_tint& t, int i, int j, const in
   for (int c = 0; c < 3; ++c) o[c] = uint8_t((o[c] * 256 + (t.colour[c] - o[c]) * mt) / 256);
 }
 
+// A cache line asked for into the first-level cache (ask_line) or the
+// second (ask_line_far). Written so that no compiler drops it: a loop doing
+// nothing but __builtin_prefetch may be removed as one without effect.
+inline void ask_line(const uint8_t* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p, 0, 3);
+#endif
+}
+inline void ask_line_far(const uint8_t* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetcht2 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p, 0, 1);
+#endif
+}
+
 inline bool inside(int32_t sx, int32_t sy, int width, int height) {
   return uint32_t(sx >> 16) < uint32_t(width - 1) && uint32_t(sy >> 16) < uint32_t(height - 1);
 }
@@ -417,27 +435,38 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
   const inside_pixels inner{src, weights, n, s, walk.dxx, walk.dxy};
   // The sub-rows of one output row: their starts at the first output column.
   int32_t row_x[8], row_y[8];
-  const int ahead = 3;
+  // The source rows a row's walk crosses are asked for ahead of it, twice: a
+  // few rows ahead into the first-level cache, so that they arrive while the
+  // rows between are summed (a rotated walk meets a new source row at nearly
+  // every sample, an order the processor does not foresee), and further ahead
+  // into the second-level cache, so that the near requests find them there
+  // instead of waiting for memory. The near ones alone leave the walk waiting
+  // on lines that many of the processor's requests cannot cover.
+  const int ahead = 3, far_ahead = 24;
+  auto ask_row = [&](int y, bool far) {
+    const int64_t sub_row = int64_t(n) * (y - out.y0), sub_col = int64_t(n) * c.skip_x;
+    int32_t sx = wrap_add(wrap_add(walk.sx, walk.dyx, sub_row), walk.dxx, sub_col);
+    int32_t sy = wrap_add(wrap_add(walk.sy, walk.dyy, sub_row), walk.dxy, sub_col);
+    for (int x = 0; x < w_out; ++x, sx = wrap_add(sx, walk.dxx, n), sy = wrap_add(sy, walk.dxy, n))
+      if (inside(sx, sy, level.width, level.height)) {
+        const uint8_t* p = src.at(sx >> 16, sy >> 16);
+        if (far) {
+          ask_line_far(p);
+          ask_line_far(p + src.step);
+        } else {
+          ask_line(p);
+          ask_line(p + src.step);
+        }
+      }
+  };
   for (int y = c.y0; y < c.y1; ++y) {
     for (int r = 0; r < n; ++r) {
       const int64_t sub_row = int64_t(n) * (y - out.y0) + r, sub_col = int64_t(n) * c.skip_x;
       row_x[r] = wrap_add(wrap_add(walk.sx, walk.dyx, sub_row), walk.dxx, sub_col);
       row_y[r] = wrap_add(wrap_add(walk.sy, walk.dyy, sub_row), walk.dxy, sub_col);
     }
-    // The source rows this row's walk will cross a few rows on: asked for now,
-    // they arrive while this row is summed (a rotated walk meets a new source
-    // row at nearly every sample, an order the processor does not foresee).
-    if (y + ahead < c.y1) {
-      const int64_t sub_row = int64_t(n) * (y + ahead - out.y0), sub_col = int64_t(n) * c.skip_x;
-      int32_t sx = wrap_add(wrap_add(walk.sx, walk.dyx, sub_row), walk.dxx, sub_col);
-      int32_t sy = wrap_add(wrap_add(walk.sy, walk.dyy, sub_row), walk.dxy, sub_col);
-      for (int x = 0; x < w_out; ++x, sx = wrap_add(sx, walk.dxx, n), sy = wrap_add(sy, walk.dxy, n))
-        if (inside(sx, sy, level.width, level.height)) {
-          const uint8_t* p = src.at(sx >> 16, sy >> 16);
-          __builtin_prefetch(p);
-          __builtin_prefetch(p + src.step);
-        }
-    }
+    if (y + ahead < c.y1) ask_row(y + ahead, false);
+    if (y + far_ahead < c.y1) ask_row(y + far_ahead, true);
     uint8_t* row_out = out.buffer->get_ptr(c.x0, y);
     // Output columns [xa, xb): every sub-sample inside the level and off its
     // last inside column (inside_pixels' promise), no position of the row

@@ -72,7 +72,8 @@ struct blit_target {
 // falling back to the plain row where a row's positions would wrap. The seeded
 // tests compare the two over random walks by a checksum of every output. The
 // supersampling one also sums eight sub-samples at a time with AVX2 where the
-// processor has it, and asks for the source rows a few output rows ahead.
+// processor has it, and asks for the source rows a few output rows ahead
+// (and further ahead into the second-level cache).
 
 // Scale 1 without rotation: source pixel (ix + k·step_x, iy + j·step_y), steps
 // ±1; the pixel's bytes copied.
