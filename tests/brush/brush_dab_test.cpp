@@ -17,6 +17,7 @@
 #include "brush/tips/brush_tip.h"
 #include "brush/types/bt_normal.h"
 #include "brush/kernels/kernel_row.h"
+#include "brush/kernels/stroke_stamps.h"
 #include "brush/engine/pressure_tables.h"
 #include "platform/core/errors.h"
 #include "platform/core/test_hooks.h"
@@ -73,6 +74,7 @@ struct blit_setup {
   int effect = 0;
   brush_kernel kernel = kernel_normal;
   brush_kernel routine = nullptr;
+  int stamp = 0;  // the stroke stamp the dab marks its pixels with, 0 for no marking
 };
 
 // The tests' own pool threshold, whatever the engine's is set to: with pool,
@@ -114,7 +116,11 @@ uint64_t blit_checksum(int size, int left, int top, bool pool, const blit_setup&
   for (uint16_t& v : host.colors.plane2) v = uint16_t(rng() % 65536);
   host.colors.stroke_serial = 7;
   host.colors.set_window(size);
+  const c_stroke_stamps saved = stroke_stamps;
+  stroke_stamps.marking = setup.stamp != 0;
+  stroke_stamps.counter = setup.stamp;
   type.blit_dab(&surface, left, top, c_rgb(0x1200, 0x3400, 0x5600), setup.routine, size);
+  stroke_stamps = saved;
   uint64_t sum = 1469598103934665603ull;
   for (int y = 0; y < H; ++y) sum = fnv(sum, surface.paper->row(y), W * sizeof(be_pixel));
   if (setup.mix == 2 || setup.mix == 5) {
@@ -161,6 +167,30 @@ TEST_F(BrushDabPool, RowsOnThePoolGiveTheBytesOfInlineRows) {
       EXPECT_EQ(batches() - before, c.size > n ? 1 : 0) << c.size;
       EXPECT_NE(inline_sum, blit_checksum(0, 0, 0, false, setup));  // the dab changed something
     }
+}
+
+// The normal kernel reached as another kernel would be: the blit takes the
+// dab row by row through paint_row.
+void normal_row_by_row(kernel_row& row) { kernel_normal(row); }
+
+// A dab whose rows need nothing but the normal kernel and stamp marking goes
+// to the block kernel: inline and on the pool, marking or not, whole and
+// clipped, it gives the bytes of the same dab blitted row by row.
+TEST_F(BrushDabPool, NormalDabsInBlocksGiveTheBytesOfRowByRow) {
+  struct dab_case {
+    int size, left, top;
+  };
+  const dab_case cases[] = {{11, 20, 30}, {17, -5, 3}, {pool_rows_above + 9, 10, 10}, {140, -6, -5}};
+  for (int stamp : {0, 9})
+    for (bool pool : {false, true})
+      for (const dab_case& c : cases) {
+        const uint64_t rows = blit_checksum(c.size, c.left, c.top, pool, {1, 0, normal_row_by_row, nullptr, stamp});
+        EXPECT_EQ(blit_checksum(c.size, c.left, c.top, pool, {1, 0, kernel_normal, nullptr, stamp}), rows)
+            << "size " << c.size << " stamp " << stamp << (pool ? " pool" : " inline");
+      }
+  // Marking changes the stamp bytes, so the comparison above saw them.
+  EXPECT_NE(blit_checksum(11, 20, 30, false, {1, 0, kernel_normal, nullptr, 9}),
+            blit_checksum(11, 20, 30, false, {1, 0, kernel_normal, nullptr, 0}));
 }
 
 // A routine that fails on one row and counts the rows it saw.

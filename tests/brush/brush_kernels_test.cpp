@@ -512,6 +512,139 @@ TEST_F(BrushKernels, FastStampMarkMatchesThePlainForm) {
   EXPECT_EQ(sum_fast, sum_plain);
 }
 
+// A dab's rows inside a wider plane: rows of count pixels pixel_stride apart
+// and their coverage coverage_stride apart, with the pixels between rows part
+// of the plane, so that a form straying past a row's end changes bytes the
+// comparison sees.
+struct test_block {
+  int count, rows, pixel_stride, coverage_stride;
+  std::vector<be_pixel> pixels;
+  std::vector<uint16_t> coverage;
+  uint16_t source[3];
+  bool stamp;
+  uint8_t stamp_value;
+
+  test_block(std::mt19937& rng, int n, int r, bool with_stamp, uint8_t value)
+      : count(n), rows(r), pixel_stride(n + int(rng() % 20)), coverage_stride(n + int(rng() % 5)),
+        pixels(size_t(pixel_stride) * r), coverage(size_t(coverage_stride) * r), stamp(with_stamp),
+        stamp_value(value) {
+    for (auto& p : pixels) {
+      p.a = pick16(rng), p.b = pick16(rng), p.g = pick16(rng), p.r = pick16(rng);
+      p.flag0 = uint8_t(rng()), p.flag1 = uint8_t(rng()), p.aux = uint8_t(rng()), p.unused = uint8_t(rng());
+    }
+    // Runs of no coverage and of coverage too low to paint but enough to mark.
+    for (auto& v : coverage) v = rng() % 4 == 0 ? uint16_t(rng() % 3) : pick16(rng);
+    for (auto& v : source) v = pick16(rng);
+  }
+
+  kernel_block block() {
+    kernel_block b;
+    b.coverage = coverage.data();
+    b.coverage_stride = coverage_stride;
+    b.pixels = pixels.data();
+    b.pixel_stride = pixel_stride;
+    b.count = count;
+    b.rows = rows;
+    b.color_source = source;
+    b.stamp = stamp;
+    b.stamp_value = stamp_value;
+    b.prefetch_rows = 3;
+    return b;
+  }
+
+  // What the block kernels must give: the row kernels row by row.
+  void reference() {
+    for (int y = 0; y < rows; ++y) {
+      kernel_row row;
+      row.coverage = coverage.data() + size_t(y) * coverage_stride;
+      row.pixels = pixels.data() + size_t(y) * pixel_stride;
+      row.count = count;
+      row.color_source = source;
+      row.color_stride = 0;
+      kernel_normal_plain(row);
+      if (stamp) {
+        stroke_stamps.counter = stamp_value;
+        kernel_stamp_mark_plain(row);
+      }
+    }
+  }
+
+  uint64_t checksum() const {
+    uint64_t h = 1469598103934665603ull;
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(pixels.data());
+    for (size_t i = 0; i < pixels.size() * sizeof(be_pixel); ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+  }
+};
+
+struct block_form {
+  const char* name;
+  bool (*kernel)(const kernel_block&);
+};
+bool run_rows(const kernel_block& b) {
+  kernel_normal_rows(b);
+  return true;
+}
+bool run_rows_plain(const kernel_block& b) {
+  kernel_normal_rows_plain(b);
+  return true;
+}
+const block_form block_forms[] = {
+    {"plain", run_rows_plain}, {"chosen", run_rows}, {"AVX-512", kernel_normal_rows_avx512}};
+
+// The block forms of the normal kernel with stamp marking against the row
+// kernels' plain forms row by row: seeded random blocks of every width up to
+// 70 (whole groups of sixteen and every tail) and up to 12 rows, marking on
+// and off, then a sweep of alpha × coverage with the colours at their
+// extremes, where the quotients are largest. Every byte of the plane must
+// agree, and so must the checksums of all outputs.
+TEST_F(BrushKernels, NormalRowsMatchTheRowKernels) {
+  const int saved = stroke_stamps.counter;
+  for (const block_form& form : block_forms) {
+    kernel_block empty;
+    if (!form.kernel(empty)) continue;
+    SCOPED_TRACE(form.name);
+    std::mt19937 rng(20261215);
+    uint64_t sum_form = 0, sum_ref = 0;
+    int bad = 0;
+    for (int round = 0; round < 700 && bad < 5; ++round) {
+      test_block got(rng, 1 + round % 70, 1 + int(rng() % 12), round % 3 != 0, uint8_t(1 + round % 254));
+      test_block want = got;
+      form.kernel(got.block());
+      want.reference();
+      for (size_t i = 0; i < got.pixels.size() && bad < 5; ++i)
+        if (std::memcmp(&got.pixels[i], &want.pixels[i], sizeof(be_pixel)) != 0) {
+          ++bad;
+          ADD_FAILURE() << "round " << round << " width " << got.count << " pixel " << i % got.pixel_stride
+                        << " of row " << i / got.pixel_stride;
+        }
+      sum_form ^= got.checksum() + round;
+      sum_ref ^= want.checksum() + round;
+    }
+    for (uint16_t cs : {uint16_t(0), uint16_t(65280), uint16_t(65535)})
+      for (uint16_t cd : {uint16_t(0), uint16_t(65280), uint16_t(65535)}) {
+        test_block got(rng, 43, 25, true, 77);
+        for (int k = 0; k < got.rows * got.coverage_stride; ++k) got.coverage[k] = uint16_t(std::min(65535, k * 61));
+        for (uint16_t& v : got.source) v = cs;
+        for (uint32_t a = 0; a < 65536 && bad < 5; a += 251) {
+          for (be_pixel& p : got.pixels) p.a = uint16_t(a), p.b = p.g = p.r = cd;
+          test_block want = got;
+          form.kernel(got.block());
+          want.reference();
+          if (got.pixels.size() != want.pixels.size() ||
+              std::memcmp(got.pixels.data(), want.pixels.data(), got.pixels.size() * sizeof(be_pixel)) != 0) {
+            ++bad;
+            ADD_FAILURE() << "alpha " << a << " source " << cs << " pixel " << cd;
+          }
+          sum_form = sum_form * 1099511628211ull + got.checksum();
+          sum_ref = sum_ref * 1099511628211ull + want.checksum();
+        }
+      }
+    EXPECT_EQ(sum_form, sum_ref);
+  }
+  stroke_stamps.counter = saved;
+}
+
 // Memory whose last bytes sit right before a page the process may not touch:
 // a vector form that reads or writes past its row's end faults here.
 class guarded_block {
@@ -578,6 +711,35 @@ TEST_F(BrushKernels, FastFormsStayInsideTheRow) {
             << form.name << " length " << n << " stride " << stride;
       }
   }
+}
+
+// The block form's rows each ending right before an inaccessible page (the
+// last row's pixels and coverage at the very end of their memory): nothing
+// past a row's last pixel is read or written, and the bytes are the plain
+// form's.
+TEST_F(BrushKernels, FastNormalRowsStayInsideTheBlock) {
+  kernel_block empty;
+  if (!kernel_normal_rows_avx512(empty)) GTEST_SKIP() << "no AVX-512 on this processor";
+  guarded_block pixel_block(3 * 40 * sizeof(be_pixel)), coverage_block(3 * 40 * 2);
+  ASSERT_TRUE(pixel_block.ok() && coverage_block.ok());
+  std::mt19937 rng(98);
+  for (int n = 1; n <= 40; ++n)
+    for (int rows : {1, 3}) {
+      test_block want(rng, n, rows, true, uint8_t(n));
+      want.pixel_stride = want.coverage_stride = n;  // rows back to back
+      want.pixels.resize(size_t(n) * rows);
+      want.coverage.resize(size_t(n) * rows);
+      be_pixel* px = pixel_block.tail<be_pixel>(want.pixels.size());
+      uint16_t* cov = coverage_block.tail<uint16_t>(want.coverage.size());
+      std::copy(want.pixels.begin(), want.pixels.end(), px);
+      std::copy(want.coverage.begin(), want.coverage.end(), cov);
+      kernel_block b = want.block();
+      b.pixels = px, b.coverage = cov;
+      ASSERT_TRUE(kernel_normal_rows_avx512(b));
+      want.reference();
+      EXPECT_EQ(std::memcmp(px, want.pixels.data(), want.pixels.size() * sizeof(be_pixel)), 0)
+          << "width " << n << " rows " << rows;
+    }
 }
 
 TEST_F(BrushKernels, FineKernelsWithoutBrushRunNormal) {

@@ -1,5 +1,6 @@
-// The normal kernel eight pixels at a time with AVX-512 (F, BW, VL), the form
-// the dab blit runs where the processor has it.
+// The normal kernel eight pixels at a time with AVX-512 (F, BW, VL), for rows
+// whose colour comes from the colour buffer (colour stride 4). A row of one
+// colour goes to the sixteen-pixel block form (brush_kernel_normal_rows_avx512.cpp).
 //
 // The arithmetic, the quotient by a reciprocal included, is the AVX2 form's
 // (brush_kernel_normal_avx2.cpp says why it is exact). This form moves a
@@ -165,7 +166,18 @@ KV_AVX512_END
 
 bool kernel_normal_avx512(kernel_row& row) {
   if (!kv_cpu_has_avx512() || (row.color_stride != 0 && row.color_stride != 4)) return false;
-  if (row.count > 0) normal_rows_avx512(row);
+  if (row.count <= 0) return true;
+  if (row.color_stride == 0) {
+    // One colour: the sixteen-pixel form of the dab blit, one row.
+    kernel_block block;
+    block.coverage = row.coverage;
+    block.pixels = row.pixels;
+    block.count = row.count;
+    block.rows = 1;
+    block.color_source = row.color_source;
+    return kernel_normal_rows_avx512(block);
+  }
+  normal_rows_avx512(row);
   return true;
 }
 

@@ -417,6 +417,30 @@ void kernel_stamp_mark_plain(kernel_row& row) {
   for (int i = 0; i < n; ++i) px[i].aux = cov[i] != 0 ? stamp : px[i].aux;
 }
 
+// The rows of a block one by one: the normal kernel, then the stamp byte of
+// every pixel whose coverage is not 0.
+template <class Normal>
+inline void each_block_row(const kernel_block& b, Normal normal) {
+  for (int y = 0; y < b.rows; ++y) {
+    kernel_row row;
+    row.coverage = const_cast<uint16_t*>(b.coverage + y * b.coverage_stride);
+    row.pixels = b.pixels + y * b.pixel_stride;
+    row.count = b.count;
+    row.color_source = const_cast<uint16_t*>(b.color_source);
+    row.color_stride = 0;
+    normal(row);
+    if (!b.stamp) continue;
+    for (int i = 0; i < b.count; ++i)
+      if (row.coverage[i] != 0) row.pixels[i].aux = b.stamp_value;
+  }
+}
+
+void kernel_normal_rows(const kernel_block& block) {
+  if (!kernel_normal_rows_avx512(block)) each_block_row(block, kernel_normal);
+}
+
+void kernel_normal_rows_plain(const kernel_block& block) { each_block_row(block, kernel_normal_plain); }
+
 // Layer mask, g = the colour manager's mask grey: for h = c >> 8 ≠ 0,
 // alpha = (h × g × U − a × h × 255 + a × 65025) / 65025 + 1, kept to 16 bits.
 void kernel_layer_mask(kernel_row& row) {

@@ -8,6 +8,7 @@
 // one dab may run on several threads at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "brush/record/brush_kernel.h"
@@ -29,12 +30,41 @@ struct c_alpha_mix {
 
 // The normal kernel's plain scalar form: the reference of its faster form.
 void kernel_normal_plain(kernel_row& row);
-// The normal kernel eight pixels at a time with AVX2 or AVX-512 (the same
-// bytes as the plain form); false, with nothing done, where the processor lacks
-// that extension or the colour stride is neither 0 nor 4. kernel_normal runs
-// the widest one the processor has.
+// The normal kernel eight pixels at a time with AVX2, or with AVX-512 (sixteen
+// at a time where the row has one colour, through kernel_normal_rows_avx512);
+// the same bytes as the plain form. False, with nothing done, where the
+// processor lacks that extension or the colour stride is neither 0 nor 4.
+// kernel_normal runs the widest one the processor has.
 bool kernel_normal_avx2(kernel_row& row);
 bool kernel_normal_avx512(kernel_row& row);
+
+// A block of rows of one dab for the normal kernel with one colour: row y's
+// coverage is coverage + y × coverage_stride, its pixels pixels + y ×
+// pixel_stride. With stamp set, every pixel whose coverage is not 0 also takes
+// stamp_value in its stamp byte (stamp marking folded into the same pass).
+struct kernel_block {
+  const uint16_t* coverage = nullptr;
+  ptrdiff_t coverage_stride = 0;  // coverage elements from one row to the next
+  be_pixel* pixels = nullptr;
+  ptrdiff_t pixel_stride = 0;  // pixels from one row to the next
+  int32_t count = 0;           // pixels in each row
+  int32_t rows = 0;
+  const uint16_t* color_source = nullptr;  // B, G, R of the colour
+  bool stamp = false;
+  uint8_t stamp_value = 0;
+  // Rows ahead whose pixels a vector form asks for while it blends a row (0:
+  // none); changes no byte.
+  int32_t prefetch_rows = 0;
+};
+
+// The normal kernel on every row of the block, then the stamp where asked:
+// the same bytes as kernel_normal_plain and kernel_stamp_mark_plain row by row.
+// kernel_normal_rows runs the AVX-512 form where the processor has it, else
+// kernel_normal and the plain marking row by row; the AVX-512 form returns
+// false, with nothing done, where the processor lacks it.
+void kernel_normal_rows(const kernel_block& block);
+void kernel_normal_rows_plain(const kernel_block& block);
+bool kernel_normal_rows_avx512(const kernel_block& block);
 
 // Inner coverage byte of the border kernel, drawn before the outer dab.
 void kernel_border_inner(kernel_row& row);

@@ -49,7 +49,8 @@ struct dab_row_claims {
   int end = 0;               // one past the last row
   int run = 1;               // rows per claim
   void (*prefetch_rows)(void* context, int y0, int y1) = nullptr;
-  void (*blit_row)(void* context, int y) = nullptr;
+  // Rows [y0, y1), each of them even when one throws; rethrows the first failure.
+  void (*blit_rows)(void* context, int y0, int y1) = nullptr;
   void* context = nullptr;
 
   // Claims the next run [y0, y1) and asks for its pixels; false when none is left.
@@ -76,12 +77,10 @@ public:
     for (bool more = c.claim(y0, y1); more;) {
       int n0 = 0, n1 = 0;
       const bool next = c.claim(n0, n1);
-      for (int y = y0; y < y1; ++y) {
-        try {
-          c.blit_row(c.context, y);
-        } catch (...) {
-          if (!error) error = std::current_exception();
-        }
+      try {
+        c.blit_rows(c.context, y0, y1);
+      } catch (...) {
+        if (!error) error = std::current_exception();
       }
       more = next, y0 = n0, y1 = n1;
     }
@@ -289,6 +288,11 @@ struct c_brush_type::dab_rows {
   brush_kernel routine = nullptr;
   int erase = 0;  // the pressure eraser's strength at this dab's pressure
   c_alpha_mix* alpha = nullptr;
+  // Every row runs the normal kernel with one colour and at most stamp
+  // marking: the rows go to kernel_normal_rows in blocks.
+  bool normal_block = false;
+  bool stamp = false;
+  uint8_t stamp_value = 0;
 };
 
 void c_brush_type::plan_rows(dab_rows& plan, const c_rgb& color, brush_kernel routine) {
@@ -299,6 +303,44 @@ void c_brush_type::plan_rows(dab_rows& plan, const c_rgb& color, brush_kernel ro
   plan.mix = brush ? brush->mix_mode : 0;
   plan.effect = brush ? brush->params[bp::texture_effect].value_i32 : 0;
   plan_paint(plan, routine);
+  // What paint_row and blit_row would do on each row, decided once.
+  const bool buffer_colours = (plan.mix == 2 || plan.mix == 5) && plan.cd;
+  plan.normal_block = brush && plan.op != 5 && plan.op != 6 && !plan.routine && plan.erase == 0 &&
+                      pixel_routine == kernel_normal && !(plan.alpha && plan.alpha->strength > 0) &&
+                      !buffer_colours && !(plan.data && plan.data->floor_mode == 1) &&
+                      plan.proto.color_stride == 0 && plan.proto.color_source;
+  plan.stamp = stroke_stamps.marking;
+  plan.stamp_value = static_cast<uint8_t>(stroke_stamps.counter);
+}
+
+void c_brush_type::blit_block(const dab_rows& plan, c_paper* paper, int y0, int y1, int x0, int x1, int left,
+                              int top, int prefetch) {
+  if (!plan.normal_block) {
+    std::exception_ptr error;
+    for (int y = y0; y < y1; ++y) {
+      try {
+        blit_row(plan, paper, y, x0, x1, left, top);
+      } catch (...) {
+        if (!error) error = std::current_exception();
+      }
+    }
+    if (error) std::rethrow_exception(error);
+    return;
+  }
+  const BrushBitmap* coverage = plan.data->coverage.get();
+  const be_bitmap* b = paper->paper;
+  kernel_block block;
+  block.coverage = coverage->row(y0 - top) + (x0 - left);
+  block.coverage_stride = coverage->stride;
+  block.pixels = b->row(y0) + x0;
+  block.pixel_stride = b->row_length;
+  block.count = x1 - x0;
+  block.rows = y1 - y0;
+  block.color_source = plan.proto.color_source;
+  block.stamp = plan.stamp;
+  block.stamp_value = plan.stamp_value;
+  block.prefetch_rows = prefetch;
+  kernel_normal_rows(block);
 }
 
 void c_brush_type::plan_paint(dab_rows& plan, brush_kernel routine) {
@@ -344,9 +386,9 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
       const row_context& c = *static_cast<const row_context*>(p);
       for (int y = a; y < b; ++y) prefetch_pixels(c.paper->paper->row(y) + c.x0, c.x1 - c.x0);
     };
-    claims.blit_row = [](void* p, int y) {
+    claims.blit_rows = [](void* p, int a, int b) {
       const row_context& c = *static_cast<const row_context*>(p);
-      c.type->blit_row(*c.plan, c.paper, y, c.x0, c.x1, c.left, c.top);
+      c.type->blit_block(*c.plan, c.paper, a, b, c.x0, c.x1, c.left, c.top, 0);
     };
     c_draw_bitmap2 task[max_row_tasks];
     for (int i = 0; i < tasks; ++i) {
@@ -364,6 +406,10 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
   // while this one is blended keeps the memory busy instead of stalling on
   // each row's first pixels.
   for (int y = y0; y < std::min(y0 + prefetch_rows, y1); ++y) prefetch_pixels(paper->paper->row(y) + x0, x1 - x0);
+  if (plan.normal_block) {
+    blit_block(plan, paper, y0, y1, x0, x1, left, top, prefetch_rows);
+    return;
+  }
   for (int y = y0; y < y1; ++y) {
     if (y + prefetch_rows < y1) prefetch_pixels(paper->paper->row(y + prefetch_rows) + x0, x1 - x0);
     blit_row(plan, paper, y, x0, x1, left, top);

@@ -206,6 +206,11 @@ private:
   void plan_paint(dab_rows& plan, brush_kernel routine);  // the kernel dispatch part
   // One row of a dab: fills the kernel row and runs the kernels.
   void blit_row(const dab_rows& plan, c_paper* paper, int y, int x0, int x1, int left, int top);
+  // Rows [y0, y1) of a dab: in one block where the plan allows (asking for the
+  // pixels prefetch rows ahead), else row by row, every row even when one
+  // throws (the first failure is rethrown after the last row).
+  void blit_block(const dab_rows& plan, c_paper* paper, int y0, int y1, int x0, int x1, int left, int top,
+                  int prefetch);
   // The per-row kernel dispatch.
   void paint_row(kernel_row& row, const dab_rows& plan);
 };

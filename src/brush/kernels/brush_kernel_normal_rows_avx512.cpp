@@ -1,0 +1,273 @@
+// The normal kernel over a block of dab rows with AVX-512 (F, BW, VL) and
+// BMI2, sixteen pixels at a time with one colour, stamp marking folded in: the
+// bytes of kernel_normal_rows_plain (kernel_normal_plain on every row, then the
+// stamp where coverage is not 0). The dab blit runs this form where the
+// processor has it.
+//
+// Every step works on all sixteen 32-bit lanes of a register: once 512-bit
+// instructions run, the processor issues vector work to two ports whatever
+// the width, so a half-filled register wastes half of each. A group's sixteen
+// pixels are three 64-byte loads (48 dwords: A | B << 16, G | R << 16 and the
+// flag dword of each pixel); two dword permutes each bring the colour dwords
+// of the sixteen pixels into lanes, and three more put the results back, the
+// stamp already in place. Byte-masked stores write the A, B, G, R bytes of the
+// pixels the kernel changes and the stamp byte of the covered ones, nothing
+// else. A row's last group is read with masked loads, so nothing past the
+// row's last pixel is read or written.
+//
+// The quotient n / m of each channel (n below 2^32, m 511 … 131072 where it
+// is used) is taken in double without a conversion instruction: n and m
+// become doubles by pairing their dwords with the exponent of 2^52 and taking
+// 2^52 away; r = 1 / m is rounded up, so n × r is never below n / m and at
+// most (n / m) × 2^-52 < 2^-28.9 above it, less than the 1 / m ≥ 2^-17 that a
+// quotient that is not whole lies below the next integer; a fused n × r + 2^52
+// rounded down then leaves floor(n / m) in the low dword, exactly. The seeded
+// tests compare this form with the plain one.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "base/cpu_targets.h"
+#include "brush/kernels/brush_kernels.h"
+
+#ifdef KV_HAVE_AVX2
+#include <immintrin.h>
+#endif
+
+namespace paint {
+
+#ifdef KV_HAVE_AVX2
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KV_AVX512_BEGIN
+
+// A namespace of its own: a unity batch shares the unnamed one with the
+// eight-pixel form's file, whose helpers have the same names.
+namespace {
+namespace rows16 {
+
+struct dword_table {
+  alignas(64) uint32_t d[16];
+};
+template <class F>
+constexpr dword_table make_table(F f) {
+  dword_table t{};
+  for (int j = 0; j < 16; ++j) t.d[j] = static_cast<uint32_t>(f(j));
+  return t;
+}
+
+// Lane i takes dword 3i (A | B << 16) or 3i + 1 (G | R << 16) of the group's
+// 48: a two-source permute of the first 32 dwords, then lanes 11 … 15 from
+// the third register (the same indices, whose low four bits are 3i − 32).
+constexpr dword_table pick_ab = make_table([](int i) { return 3 * i; });
+constexpr dword_table pick_gr = make_table([](int i) { return 3 * i + 1; });
+constexpr __mmask16 third_register = 0xF800;
+
+// Dword d of output register j is dword 16 j + d of the group: for pixel
+// i = (16 j + d) / 3, its A | B lane (index i), its G | R lane (16 + i), or
+// its flag dword, which takes the index itself (the stamp in its third byte).
+constexpr int put_index(int j, int d) {
+  const int w = 16 * j + d, i = w / 3;
+  return w % 3 == 0 ? i : w % 3 == 1 ? 16 + i : 0;
+}
+constexpr __mmask16 put_lanes(int j) {
+  unsigned m = 0;
+  for (int d = 0; d < 16; ++d)
+    if ((16 * j + d) % 3 != 2) m |= 1u << d;
+  return __mmask16(m);
+}
+constexpr dword_table put0 = make_table([](int d) { return put_index(0, d); });
+constexpr dword_table put1 = make_table([](int d) { return put_index(1, d); });
+constexpr dword_table put2 = make_table([](int d) { return put_index(2, d); });
+
+// Doubles from dwords: lane 2k takes dword k (or 8 + k) of the first source,
+// lane 2k + 1 a dword of the second (the high half of 2^52).
+constexpr dword_table low_half = make_table([](int j) { return j % 2 ? 16 : j / 2; });
+constexpr dword_table high_half = make_table([](int j) { return j % 2 ? 16 : 8 + j / 2; });
+// The low dwords of two registers of eight doubles, in lane order.
+constexpr dword_table low_dwords = make_table([](int j) { return j < 8 ? 2 * j : 16 + 2 * (j - 8); });
+
+// Bits of the byte masks of a group's three 64-byte blocks. Block 0 holds
+// pixels 0 … 4 and A, B of pixel 5; block 1 G, R and the flags of pixel 5,
+// pixels 6 … 9 and A, B, G, R of pixel 10; block 2 the flags of pixel 10 and
+// pixels 11 … 15. A colour bit, times 0xFF, covers a pixel's eight colour
+// bytes; a stamp bit is its byte 10.
+constexpr uint64_t bits(std::initializer_list<int> at) {
+  uint64_t m = 0;
+  for (int b : at) m |= 1ull << b;
+  return m;
+}
+constexpr uint64_t colour0 = bits({0, 12, 24, 36, 48, 60});  // pixels 0 … 5 (5: bytes 60 … 63)
+constexpr uint64_t colour1 = bits({0, 8, 20, 32, 44, 56});   // pixels 5 … 10 (5: bytes 0 … 3 only)
+constexpr uint64_t colour2 = bits({4, 16, 28, 40, 52});      // pixels 11 … 15
+constexpr uint64_t flags_of_5 = 0xF0;                        // pixel 5's flag bytes in block 1
+constexpr uint64_t stamp0 = bits({10, 22, 34, 46, 58});      // pixels 0 … 4
+constexpr uint64_t stamp1 = bits({6, 18, 30, 42, 54});       // pixels 5 … 9
+constexpr uint64_t stamp2 = bits({2, 14, 26, 38, 50, 62});   // pixels 10 … 15
+
+inline __m512i table(const dword_table& t) { return _mm512_load_si512(t.d); }
+
+// What stays the same over a block.
+struct constants {
+  __m512i cs_b, cs_g, cs_r;        // the colour
+  __m512i put[3];                  // output permutes, the stamp in their third bytes
+  __m512i pick_ab, pick_gr, low_half, high_half, low_dwords;
+  __m512i exponent;                // the high dword of 2^52
+  __m512d two52, one;
+  bool stamp;
+};
+
+// S(v) = (v × 257 + 127) >> 16
+inline __m512i scale256(__m512i v) {
+  return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(v, 8), v), _mm512_set1_epi32(127)),
+                           16);
+}
+
+// The exact doubles of the unsigned dwords 0 … 7 (lo) and 8 … 15 (hi) of v.
+inline __m512d low_doubles(__m512i v, const constants& k) {
+  return _mm512_sub_pd(_mm512_castsi512_pd(_mm512_permutex2var_epi32(v, k.low_half, k.exponent)), k.two52);
+}
+inline __m512d high_doubles(__m512i v, const constants& k) {
+  return _mm512_sub_pd(_mm512_castsi512_pd(_mm512_permutex2var_epi32(v, k.high_half, k.exponent)), k.two52);
+}
+
+// floor(n / m) of sixteen lanes, given r = 1 / m rounded up (see the top).
+inline __m512i quotient(__m512i n, __m512d r_lo, __m512d r_hi, const constants& k) {
+  const __m512d z_lo =
+      _mm512_fmadd_round_pd(low_doubles(n, k), r_lo, k.two52, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  const __m512d z_hi =
+      _mm512_fmadd_round_pd(high_doubles(n, k), r_hi, k.two52, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  return _mm512_permutex2var_epi32(_mm512_castpd_si512(z_lo), k.low_dwords, _mm512_castpd_si512(z_hi));
+}
+
+// One group of pixels from px with coverage cov: sixteen when Full, else the
+// row's last count (1 … 15). Always inlined into the row loop.
+template <bool Full>
+__attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint16_t* cov, const constants& k,
+                                                        int count) {
+  const __m256i cov16 = Full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cov))
+                             : _mm256_maskz_loadu_epi16(__mmask16(_bzhi_u32(0xFFFF, unsigned(count))), cov);
+  const __m512i c = _mm512_cvtepu16_epi32(cov16);
+  // s = S(c); pixels with s = 0 (and those past the row, whose coverage was
+  // loaded as 0) keep their colour and alpha; those with c ≠ 0 take the stamp.
+  const __m512i s = scale256(c);
+  const uint32_t paint = _mm512_test_epi32_mask(s, s);
+  const uint32_t mark = k.stamp ? uint32_t(_mm512_test_epi32_mask(c, c)) : 0;
+  if ((paint | mark) == 0) return;
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(px);
+  __m512i l0, l1, l2;
+  if (Full) {
+    l0 = _mm512_loadu_si512(bytes);
+    l1 = _mm512_loadu_si512(bytes + 64);
+    l2 = _mm512_loadu_si512(bytes + 128);
+  } else {
+    const uint64_t dwords = (1ull << (3 * count)) - 1;
+    l0 = _mm512_maskz_loadu_epi32(__mmask16(dwords), bytes);
+    l1 = _mm512_maskz_loadu_epi32(__mmask16(dwords >> 16), bytes + 64);
+    l2 = _mm512_maskz_loadu_epi32(__mmask16(dwords >> 32), bytes + 128);
+  }
+  const __m512i ab =
+      _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_ab, l1), third_register, k.pick_ab, l2);
+  const __m512i gr =
+      _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_gr, l1), third_register, k.pick_gr, l2);
+  const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+  const __m512i a = _mm512_and_si512(ab, low16), b = _mm512_srli_epi32(ab, 16);
+  const __m512i g = _mm512_and_si512(gr, low16), r = _mm512_srli_epi32(gr, 16);
+  // t = S(a); A = over16(a, c) = ((a + c) × 65536 − a × c) >> 16
+  const __m512i t = scale256(a);
+  const __m512i A =
+      _mm512_srli_epi32(_mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c)), 16);
+  // h = (t s × 257 + 128) >> 8, m = (t + s) × 256 − h, w = t × 256 − h; then
+  // n = s × 256 × Cs + Cd × w + 65534 for each channel. t and s are at most
+  // 256, so t s is one multiply-add of their low words.
+  const __m512i ts = _mm512_madd_epi16(t, s);
+  const __m512i h =
+      _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(ts, 8), ts), _mm512_set1_epi32(128)), 8);
+  const __m512i m = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(t, s), 8), h);
+  const __m512i w = _mm512_sub_epi32(_mm512_slli_epi32(t, 8), h);
+  const __m512i s256 = _mm512_slli_epi32(s, 8), bias = _mm512_set1_epi32(65534);
+  // Lanes that keep their quotient have m ≥ 511; the others may have m = 0.
+  const __m512i m1 = _mm512_max_epi32(m, _mm512_set1_epi32(1));
+  const __m512d r_lo = _mm512_div_round_pd(k.one, low_doubles(m1, k), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+  const __m512d r_hi = _mm512_div_round_pd(k.one, high_doubles(m1, k), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+  // S(a) = 0 takes the source; A = 0 keeps the channels.
+  const __mmask16 bare = _mm512_testn_epi32_mask(t, t), clear = _mm512_testn_epi32_mask(A, A);
+  auto channel = [&](__m512i cs, __m512i cd) {
+    const __m512i n = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(s256, cs), _mm512_mullo_epi32(cd, w)), bias);
+    return _mm512_mask_blend_epi32(bare, _mm512_mask_blend_epi32(clear, quotient(n, r_lo, r_hi, k), cd), cs);
+  };
+  // A | B << 16 and G | R << 16 (each kept to 16 bits), then back to the
+  // pixels' dwords; the flag dwords carry the stamp.
+  const __m512i ab2 = _mm512_or_si512(A, _mm512_slli_epi32(channel(k.cs_b, b), 16));
+  const __m512i gr2 = _mm512_ternarylogic_epi32(channel(k.cs_g, g), low16,
+                                                _mm512_slli_epi32(channel(k.cs_r, r), 16), 0xEA);  // (x & y) | z
+  const uint64_t p = paint, q = mark;
+  const uint64_t m0 = _pdep_u64(p, colour0) * 0xFF | _pdep_u64(q, stamp0);
+  const uint64_t m1b = (_pdep_u64(p >> 5, colour1) * 0xFF & ~flags_of_5) | _pdep_u64(q >> 5, stamp1);
+  const uint64_t m2 = _pdep_u64(p >> 11, colour2) * 0xFF | _pdep_u64(q >> 10, stamp2);
+  if (m0) _mm512_mask_storeu_epi8(bytes, m0, _mm512_mask2_permutex2var_epi32(ab2, k.put[0], put_lanes(0), gr2));
+  if (m1b)
+    _mm512_mask_storeu_epi8(bytes + 64, m1b, _mm512_mask2_permutex2var_epi32(ab2, k.put[1], put_lanes(1), gr2));
+  if (m2)
+    _mm512_mask_storeu_epi8(bytes + 128, m2, _mm512_mask2_permutex2var_epi32(ab2, k.put[2], put_lanes(2), gr2));
+}
+
+// Hints the cache lines of n pixels from p for writing; changes nothing.
+inline void prefetch_row(const be_pixel* p, int n) {
+  const char* b = reinterpret_cast<const char*>(p);
+  const char* e = reinterpret_cast<const char*>(p + n);
+  for (; b < e; b += 64) _mm_prefetch(b, _MM_HINT_T0);
+  _mm_prefetch(e - 1, _MM_HINT_T0);
+}
+
+void normal_rows_avx512(const kernel_block& blk) {
+  constants k;
+  const uint16_t* src = blk.color_source;
+  k.cs_b = _mm512_set1_epi32(src[0]);
+  k.cs_g = _mm512_set1_epi32(src[1]);
+  k.cs_r = _mm512_set1_epi32(src[2]);
+  k.stamp = blk.stamp;
+  const __m512i stamp = _mm512_set1_epi32(int32_t(uint32_t(blk.stamp_value) << 16));
+  k.put[0] = _mm512_or_si512(table(put0), stamp);
+  k.put[1] = _mm512_or_si512(table(put1), stamp);
+  k.put[2] = _mm512_or_si512(table(put2), stamp);
+  k.pick_ab = table(pick_ab);
+  k.pick_gr = table(pick_gr);
+  k.low_half = table(low_half);
+  k.high_half = table(high_half);
+  k.low_dwords = table(low_dwords);
+  k.exponent = _mm512_set1_epi32(0x43300000);
+  k.two52 = _mm512_set1_pd(4503599627370496.0);
+  k.one = _mm512_set1_pd(1.0);
+  const int n = blk.count;
+  for (int y = 0; y < blk.rows; ++y) {
+    be_pixel* px = blk.pixels + y * blk.pixel_stride;
+    const uint16_t* cov = blk.coverage + y * blk.coverage_stride;
+    if (blk.prefetch_rows > 0 && y + blk.prefetch_rows < blk.rows)
+      prefetch_row(px + blk.prefetch_rows * blk.pixel_stride, n);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) normal_group<true>(px + i, cov + i, k, 16);
+    if (i < n) normal_group<false>(px + i, cov + i, k, n - i);
+  }
+}
+
+}  // namespace rows16
+}  // namespace
+
+KV_AVX512_END
+#pragma GCC diagnostic pop
+
+bool kernel_normal_rows_avx512(const kernel_block& block) {
+  if (!kv_cpu_has_avx512()) return false;
+  if (block.count > 0 && block.rows > 0) rows16::normal_rows_avx512(block);
+  return true;
+}
+
+#else
+
+bool kernel_normal_rows_avx512(const kernel_block&) { return false; }
+
+#endif
+
+}  // namespace paint
