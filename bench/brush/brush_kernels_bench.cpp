@@ -1,13 +1,16 @@
 // Brush pixel kernels over one dab row of 256 pixels with varied coverage and
 // alpha, reported as pixels per second; the normal kernel's and stamp
-// marking's forms also over the short rows of small dabs (11 pixels).
+// marking's forms also over the short rows of small dabs (11 pixels), and the
+// normal kernel's block forms with stamp marking over whole dabs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "brush/record/brush.h"
 #include "brush/kernels/brush_kernels.h"
+#include "brush/kernels/stroke_stamps.h"
 
 using namespace paint;
 
@@ -69,6 +72,68 @@ void run_form(benchmark::State& state, bool (*k)(kernel_row&)) {
 
 void run_plain(benchmark::State& state, brush_kernel k) { run_row(state, k, int(state.range(0))); }
 
+// A square dab of state.range(0) pixels a side in a wider plane, as the dab
+// blit hands the block kernel: full coverage inside, the antialiased edge of
+// a tip at a sub-pixel offset around it, stamp marking on.
+void run_rows(benchmark::State& state, bool (*k)(const kernel_block&)) {
+  const int n = int(state.range(0)), stride = n + 64;
+  kernel_block empty;
+  if (!k(empty)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  std::mt19937 rng(6);
+  std::vector<uint16_t> coverage(size_t(n) * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const int edge = std::min({x, y, n - 1 - x, n - 1 - y});
+      coverage[size_t(y) * n + x] = uint16_t(edge == 0 ? 255 * (40 + rng() % 180) : 255 * 255);
+    }
+  std::vector<be_pixel> pixels(size_t(stride) * n);
+  for (auto& p : pixels)
+    p = be_pixel{uint16_t(rng()), uint16_t(rng() % 65281), uint16_t(rng() % 65281), uint16_t(rng() % 65281), 0, 0,
+                 uint8_t(rng() % 4), 0};
+  const std::vector<be_pixel> start = pixels;
+  const uint16_t source[3] = {0x2000, 0x8000, 0xF000};
+  kernel_block b;
+  b.coverage = coverage.data();
+  b.coverage_stride = n;
+  b.pixels = pixels.data();
+  b.pixel_stride = stride;
+  b.count = n;
+  b.rows = n;
+  b.color_source = source;
+  b.stamp = true;
+  b.stamp_value = 7;
+  for (auto _ : state) {
+    k(b);
+    benchmark::DoNotOptimize(pixels.data());
+    if ((state.iterations() & 63) == 0) pixels = start;
+  }
+  state.SetItemsProcessed(state.iterations() * n * n);
+}
+
+bool normal_rows_plain(const kernel_block& b) {
+  kernel_normal_rows_plain(b);
+  return true;
+}
+
+// The rows one by one through the row kernels, as the blit ran them before
+// the block kernel: kernel_normal, then stamp marking.
+bool normal_rows_by_row(const kernel_block& b) {
+  stroke_stamps.counter = b.stamp_value;
+  for (int y = 0; y < b.rows; ++y) {
+    kernel_row r;
+    r.coverage = const_cast<uint16_t*>(b.coverage + y * b.coverage_stride);
+    r.pixels = b.pixels + y * b.pixel_stride;
+    r.count = b.count;
+    r.color_source = const_cast<uint16_t*>(b.color_source);
+    kernel_normal(r);
+    if (b.stamp) kernel_stamp_mark(r);
+  }
+  return true;
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(run, normal, kernel_normal);
@@ -85,3 +150,9 @@ BENCHMARK_CAPTURE(run_form, normal_avx2, kernel_normal_avx2)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_form, normal_avx512, kernel_normal_avx512)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_plain, stamp_mark_plain, kernel_stamp_mark_plain)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_form, stamp_mark_avx512, kernel_stamp_mark_avx512)->Arg(11)->Arg(256);
+
+// Dab blocks of the sizes of radius 2, 5, 10, 25 and 50.
+BENCHMARK_CAPTURE(run_rows, normal_rows_plain, normal_rows_plain)->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
+BENCHMARK_CAPTURE(run_rows, normal_rows_by_row, normal_rows_by_row)->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
+BENCHMARK_CAPTURE(run_rows, normal_rows_avx512, kernel_normal_rows_avx512)
+    ->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);

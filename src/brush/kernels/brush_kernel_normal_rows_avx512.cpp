@@ -18,11 +18,14 @@
 // The quotient n / m of each channel (n below 2^32, m 511 … 131072 where it
 // is used) is taken in double without a conversion instruction: n and m
 // become doubles by pairing their dwords with the exponent of 2^52 and taking
-// 2^52 away; r = 1 / m is rounded up, so n × r is never below n / m and at
-// most (n / m) × 2^-52 < 2^-28.9 above it, less than the 1 / m ≥ 2^-17 that a
-// quotient that is not whole lies below the next integer; a fused n × r + 2^52
-// rounded down then leaves floor(n / m) in the low dword, exactly. The seeded
-// tests compare this form with the plain one.
+// 2^52 away. r, the reciprocal of m, comes from the 14-bit estimate and two
+// Newton steps (relative error below 2^-51), raised by 2^-45 and rounded up:
+// it is never below 1 / m and less than 2^-44 of it above (no divider, which
+// a short dab row waits for). So n × r is never below n / m and at most
+// (n / m) × 2^-44 < 2^-20.9 above it, less than the 1 / m ≥ 2^-17 by which a
+// quotient that is not whole lies below the next integer; a fused
+// n × r + 2^52 rounded down then leaves floor(n / m) in the low dword,
+// exactly. The seeded tests compare this form with the plain one.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -114,7 +117,7 @@ struct constants {
   __m512i put[3];                  // output permutes, the stamp in their third bytes
   __m512i pick_ab, pick_gr, low_half, high_half, low_dwords;
   __m512i exponent;                // the high dword of 2^52
-  __m512d two52, one;
+  __m512d two52, one, raise;  // 2^52, 1, 1 + 2^-45
   bool stamp;
 };
 
@@ -130,6 +133,16 @@ inline __m512d low_doubles(__m512i v, const constants& k) {
 }
 inline __m512d high_doubles(__m512i v, const constants& k) {
   return _mm512_sub_pd(_mm512_castsi512_pd(_mm512_permutex2var_epi32(v, k.high_half, k.exponent)), k.two52);
+}
+
+// 1 / m from the 14-bit estimate and two Newton steps (relative error below
+// 2^-51), raised by 2^-45 and rounded up: never below 1 / m, less than
+// 2^-44 of it above.
+inline __m512d reciprocal_up(__m512d m, const constants& k) {
+  __m512d r = _mm512_rcp14_pd(m);
+  r = _mm512_fmadd_pd(r, _mm512_fnmadd_pd(m, r, k.one), r);
+  r = _mm512_fmadd_pd(r, _mm512_fnmadd_pd(m, r, k.one), r);
+  return _mm512_mul_round_pd(r, k.raise, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
 }
 
 // floor(n / m) of sixteen lanes, given r = 1 / m rounded up (see the top).
@@ -189,8 +202,8 @@ __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint
   const __m512i s256 = _mm512_slli_epi32(s, 8), bias = _mm512_set1_epi32(65534);
   // Lanes that keep their quotient have m ≥ 511; the others may have m = 0.
   const __m512i m1 = _mm512_max_epi32(m, _mm512_set1_epi32(1));
-  const __m512d r_lo = _mm512_div_round_pd(k.one, low_doubles(m1, k), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
-  const __m512d r_hi = _mm512_div_round_pd(k.one, high_doubles(m1, k), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+  const __m512d r_lo = reciprocal_up(low_doubles(m1, k), k);
+  const __m512d r_hi = reciprocal_up(high_doubles(m1, k), k);
   // S(a) = 0 takes the source; A = 0 keeps the channels.
   const __mmask16 bare = _mm512_testn_epi32_mask(t, t), clear = _mm512_testn_epi32_mask(A, A);
   auto channel = [&](__m512i cs, __m512i cd) {
@@ -240,6 +253,7 @@ void normal_rows_avx512(const kernel_block& blk) {
   k.exponent = _mm512_set1_epi32(0x43300000);
   k.two52 = _mm512_set1_pd(4503599627370496.0);
   k.one = _mm512_set1_pd(1.0);
+  k.raise = _mm512_set1_pd(1.0 + 1.0 / 35184372088832.0);
   const int n = blk.count;
   for (int y = 0; y < blk.rows; ++y) {
     be_pixel* px = blk.pixels + y * blk.pixel_stride;
