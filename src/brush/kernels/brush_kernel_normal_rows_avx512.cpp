@@ -258,7 +258,8 @@ void normal_rows_avx512(const kernel_block& blk) {
   for (int y = 0; y < blk.rows; ++y) {
     be_pixel* px = blk.pixels + y * blk.pixel_stride;
     const uint16_t* cov = blk.coverage + y * blk.coverage_stride;
-    if (blk.prefetch_rows > 0 && y + blk.prefetch_rows < blk.rows)
+    const int ahead = y + blk.prefetch_rows;
+    if (blk.prefetch_rows > 0 && ahead < blk.rows && ahead >= blk.prefetched_rows)
       prefetch_row(px + blk.prefetch_rows * blk.pixel_stride, n);
     int i = 0;
     for (; i + 16 <= n; i += 16) normal_group<true>(px + i, cov + i, k, 16);

@@ -53,8 +53,10 @@ struct kernel_block {
   bool stamp = false;
   uint8_t stamp_value = 0;
   // Rows ahead whose pixels a vector form asks for while it blends a row (0:
-  // none); changes no byte.
+  // none), leaving out the first prefetched_rows rows, which the caller asked
+  // for already; changes no byte.
   int32_t prefetch_rows = 0;
+  int32_t prefetched_rows = 0;
 };
 
 // The normal kernel on every row of the block, then the stamp where asked:

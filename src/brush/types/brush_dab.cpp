@@ -272,7 +272,7 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
   data->render_dab(tip, pic, left, top, uint32_t(dab_opacity * opacity_factor), brush, use_selection);
 
   // 12. Blit, then the blur.
-  blit_dab(paper, left, top, color, routine, s);
+  blit_dab(paper, left, top, color, routine, s, early_rows);
   if (!selection_op) blur_dab(paper, left, top);
 }
 
@@ -314,7 +314,7 @@ void c_brush_type::plan_rows(dab_rows& plan, const c_rgb& color, brush_kernel ro
 }
 
 void c_brush_type::blit_block(const dab_rows& plan, c_paper* paper, int y0, int y1, int x0, int x1, int left,
-                              int top, int prefetch) {
+                              int top, int prefetch, int asked) {
   if (!plan.normal_block) {
     std::exception_ptr error;
     for (int y = y0; y < y1; ++y) {
@@ -340,6 +340,7 @@ void c_brush_type::blit_block(const dab_rows& plan, c_paper* paper, int y0, int 
   block.stamp = plan.stamp;
   block.stamp_value = plan.stamp_value;
   block.prefetch_rows = prefetch;
+  block.prefetched_rows = asked;
   kernel_normal_rows(block);
 }
 
@@ -353,7 +354,8 @@ void c_brush_type::plan_paint(dab_rows& plan, brush_kernel routine) {
   plan.alpha = engine->alpha_mix();
 }
 
-void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& color, brush_kernel routine, int size) {
+void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& color, brush_kernel routine, int size,
+                            int asked) {
   c_brush_data* data = engine->brush_data();
   if (!paper || !paper->paper || !data) return;
   const int cap = data->coverage->size;
@@ -388,7 +390,7 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
     };
     claims.blit_rows = [](void* p, int a, int b) {
       const row_context& c = *static_cast<const row_context*>(p);
-      c.type->blit_block(*c.plan, c.paper, a, b, c.x0, c.x1, c.left, c.top, 0);
+      c.type->blit_block(*c.plan, c.paper, a, b, c.x0, c.x1, c.left, c.top, 0, 0);
     };
     c_draw_bitmap2 task[max_row_tasks];
     for (int i = 0; i < tasks; ++i) {
@@ -405,13 +407,17 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
   // A dab mostly lands on pixels out of the cache: asking for the next rows
   // while this one is blended keeps the memory busy instead of stalling on
   // each row's first pixels.
-  for (int y = y0; y < std::min(y0 + prefetch_rows, y1); ++y) prefetch_pixels(paper->paper->row(y) + x0, x1 - x0);
+  // Rows from the box's top up to y_asked the caller asked for already.
+  const int y_asked = std::max(y0, top + asked);
+  for (int y = y_asked; y < std::min(y0 + prefetch_rows, y1); ++y)
+    prefetch_pixels(paper->paper->row(y) + x0, x1 - x0);
   if (plan.normal_block) {
-    blit_block(plan, paper, y0, y1, x0, x1, left, top, prefetch_rows);
+    blit_block(plan, paper, y0, y1, x0, x1, left, top, prefetch_rows, y_asked - y0);
     return;
   }
   for (int y = y0; y < y1; ++y) {
-    if (y + prefetch_rows < y1) prefetch_pixels(paper->paper->row(y + prefetch_rows) + x0, x1 - x0);
+    if (y + prefetch_rows < y1 && y + prefetch_rows >= y_asked)
+      prefetch_pixels(paper->paper->row(y + prefetch_rows) + x0, x1 - x0);
     blit_row(plan, paper, y, x0, x1, left, top);
   }
 }

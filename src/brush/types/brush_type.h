@@ -105,8 +105,10 @@ public:
   // Blits the engine's coverage plane of size × size at (left, top) into the
   // work surface; a few kept pool tasks share out the rows when the dab is
   // taller than inline_rows and a pool exists. Throws the first failure of a
-  // row after all rows ran.
-  void blit_dab(c_paper* paper, int left, int top, const c_rgb& color, brush_kernel routine, int size);
+  // row after all rows ran. asked: rows from the box's top whose pixels the
+  // caller has already asked the memory for (they are not asked for again).
+  void blit_dab(c_paper* paper, int left, int top, const c_rgb& color, brush_kernel routine, int size,
+                int asked = 0);
   // The smudge blur (parameter 18) over the last dab's box.
   void blur_dab(c_paper* paper, int left, int top);
   // Updates the colour of the type (slot engine_color) at the dab centre, then jitters it.
@@ -207,10 +209,10 @@ private:
   // One row of a dab: fills the kernel row and runs the kernels.
   void blit_row(const dab_rows& plan, c_paper* paper, int y, int x0, int x1, int left, int top);
   // Rows [y0, y1) of a dab: in one block where the plan allows (asking for the
-  // pixels prefetch rows ahead), else row by row, every row even when one
+  // pixels prefetch rows ahead, from row y0 + asked on), else row by row, every row even when one
   // throws (the first failure is rethrown after the last row).
   void blit_block(const dab_rows& plan, c_paper* paper, int y0, int y1, int x0, int x1, int left, int top,
-                  int prefetch);
+                  int prefetch, int asked);
   // The per-row kernel dispatch.
   void paint_row(kernel_row& row, const dab_rows& plan);
 };
