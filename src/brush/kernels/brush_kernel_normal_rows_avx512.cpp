@@ -13,7 +13,9 @@
 // stamp already in place. Byte-masked stores write the A, B, G, R bytes of the
 // pixels the kernel changes and the stamp byte of the covered ones, nothing
 // else. A row's last group is read with masked loads, so nothing past the
-// row's last pixel is read or written.
+// row's last pixel is read or written. Rows of eight pixels or fewer (dabs of
+// radius 3 and below) go several to a group, each with its own masked loads
+// and stores, instead of leaving most lanes idle.
 //
 // The quotient n / m of each channel (n below 2^32, m 511 … 131072 where it
 // is used) is taken in double without a conversion instruction: n and m
@@ -26,6 +28,7 @@
 // quotient that is not whole lies below the next integer; a fused
 // n × r + 2^52 rounded down then leaves floor(n / m) in the low dword,
 // exactly. The seeded tests compare this form with the plain one.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -154,19 +157,83 @@ inline __m512i quotient(__m512i n, __m512d r_lo, __m512d r_hi, const constants& 
   return _mm512_permutex2var_epi32(_mm512_castpd_si512(z_lo), k.low_dwords, _mm512_castpd_si512(z_hi));
 }
 
-// One group of pixels from px with coverage cov: sixteen when Full, else the
-// row's last count (1 … 15). Always inlined into the row loop.
+// A group's results: its three 64-byte blocks as they are to be stored, and
+// the bytes of each to store (the A, B, G, R bytes of the pixels the kernel
+// changes, the stamp byte of those it marks).
+struct group_out {
+  __m512i block[3];
+  uint64_t bytes[3];
+};
+
+// The normal step on a group: coverage c, the lanes to paint and to mark
+// (paint_lanes, mark_lanes), the group's three 64-byte blocks l0, l1, l2.
+__attribute__((always_inline)) inline void blend_group(__m512i c, uint32_t paint, uint32_t mark, __m512i l0,
+                                                       __m512i l1, __m512i l2, const constants& k, group_out& out) {
+  const __m512i ab =
+      _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_ab, l1), third_register, k.pick_ab, l2);
+  const __m512i gr =
+      _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_gr, l1), third_register, k.pick_gr, l2);
+  const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+  const __m512i a = _mm512_and_si512(ab, low16), b = _mm512_srli_epi32(ab, 16);
+  const __m512i g = _mm512_and_si512(gr, low16), r = _mm512_srli_epi32(gr, 16);
+  const __m512i s = scale256(c);
+  // t = S(a); A = over16(a, c) = ((a + c) × 65536 − a × c) >> 16, which is at
+  // least c − 1 > 0 where the pixel is painted (c ≥ 255), so the plain form's
+  // case A = 0 (the channels kept) never arises here.
+  const __m512i t = scale256(a);
+  const __m512i A =
+      _mm512_srli_epi32(_mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c)), 16);
+  // h = (t s × 257 + 128) >> 8 = t s + ((t s + 128) >> 8), w = t × 256 − h,
+  // m = (t + s) × 256 − h = w + s × 256; then n = s × 256 × Cs + Cd × w + 65534
+  // for each channel. t and s are at most 256, so t s is one multiply-add of
+  // their low words.
+  const __m512i ts = _mm512_madd_epi16(t, s);
+  const __m512i h = _mm512_add_epi32(ts, _mm512_srli_epi32(_mm512_add_epi32(ts, _mm512_set1_epi32(128)), 8));
+  const __m512i w = _mm512_sub_epi32(_mm512_slli_epi32(t, 8), h);
+  const __m512i s256 = _mm512_slli_epi32(s, 8), bias = _mm512_set1_epi32(65534);
+  const __m512i m = _mm512_add_epi32(w, s256);
+  // Lanes that keep their quotient have m ≥ 511; the others may have m = 0.
+  const __m512i m1 = _mm512_max_epi32(m, _mm512_set1_epi32(1));
+  const __m512d r_lo = reciprocal_up(low_doubles(m1, k), k);
+  const __m512d r_hi = reciprocal_up(high_doubles(m1, k), k);
+  // S(a) = 0 takes the source.
+  const __mmask16 bare = _mm512_testn_epi32_mask(t, t);
+  auto channel = [&](__m512i cs, __m512i cd) {
+    const __m512i n = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(s256, cs), _mm512_mullo_epi32(cd, w)), bias);
+    return _mm512_mask_blend_epi32(bare, quotient(n, r_lo, r_hi, k), cs);
+  };
+  // A | B << 16 and G | R << 16 (each kept to 16 bits), then back to the
+  // pixels' dwords; the flag dwords carry the stamp.
+  const __m512i ab2 = _mm512_or_si512(A, _mm512_slli_epi32(channel(k.cs_b, b), 16));
+  const __m512i gr2 = _mm512_ternarylogic_epi32(channel(k.cs_g, g), low16,
+                                                _mm512_slli_epi32(channel(k.cs_r, r), 16), 0xEA);  // (x & y) | z
+  out.block[0] = _mm512_mask2_permutex2var_epi32(ab2, k.put[0], put_lanes(0), gr2);
+  out.block[1] = _mm512_mask2_permutex2var_epi32(ab2, k.put[1], put_lanes(1), gr2);
+  out.block[2] = _mm512_mask2_permutex2var_epi32(ab2, k.put[2], put_lanes(2), gr2);
+  const uint64_t p = paint, q = mark;
+  out.bytes[0] = _pdep_u64(p, colour0) * 0xFF | _pdep_u64(q, stamp0);
+  out.bytes[1] = (_pdep_u64(p >> 5, colour1) * 0xFF & ~flags_of_5) | _pdep_u64(q >> 5, stamp1);
+  out.bytes[2] = _pdep_u64(p >> 11, colour2) * 0xFF | _pdep_u64(q >> 10, stamp2);
+}
+
+// The lanes to paint (S(c) ≠ 0, that is c ≥ 255; the others keep their
+// colour and alpha) and to mark (c ≠ 0, with marking on) of coverage c.
+inline uint32_t paint_lanes(__m512i c) { return _mm512_cmpge_epu32_mask(c, _mm512_set1_epi32(255)); }
+inline uint32_t mark_lanes(__m512i c, const constants& k) {
+  return k.stamp ? uint32_t(_mm512_test_epi32_mask(c, c)) : 0;
+}
+
+// One group of pixels of a row from px with coverage cov: sixteen when Full,
+// else the row's last count (1 … 15), read with masked loads. Always inlined
+// into the row loop.
 template <bool Full>
 __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint16_t* cov, const constants& k,
                                                         int count) {
   const __m256i cov16 = Full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cov))
                              : _mm256_maskz_loadu_epi16(__mmask16(_bzhi_u32(0xFFFF, unsigned(count))), cov);
   const __m512i c = _mm512_cvtepu16_epi32(cov16);
-  // s = S(c); pixels with s = 0 (and those past the row, whose coverage was
-  // loaded as 0) keep their colour and alpha; those with c ≠ 0 take the stamp.
-  const __m512i s = scale256(c);
-  const uint32_t paint = _mm512_test_epi32_mask(s, s);
-  const uint32_t mark = k.stamp ? uint32_t(_mm512_test_epi32_mask(c, c)) : 0;
+  // Lanes past the row read coverage 0: they are neither painted nor marked.
+  const uint32_t paint = paint_lanes(c), mark = mark_lanes(c, k);
   if ((paint | mark) == 0) return;
   uint8_t* bytes = reinterpret_cast<uint8_t*>(px);
   __m512i l0, l1, l2;
@@ -180,50 +247,70 @@ __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint
     l1 = _mm512_maskz_loadu_epi32(__mmask16(dwords >> 16), bytes + 64);
     l2 = _mm512_maskz_loadu_epi32(__mmask16(dwords >> 32), bytes + 128);
   }
-  const __m512i ab =
-      _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_ab, l1), third_register, k.pick_ab, l2);
-  const __m512i gr =
-      _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_gr, l1), third_register, k.pick_gr, l2);
-  const __m512i low16 = _mm512_set1_epi32(0xFFFF);
-  const __m512i a = _mm512_and_si512(ab, low16), b = _mm512_srli_epi32(ab, 16);
-  const __m512i g = _mm512_and_si512(gr, low16), r = _mm512_srli_epi32(gr, 16);
-  // t = S(a); A = over16(a, c) = ((a + c) × 65536 − a × c) >> 16
-  const __m512i t = scale256(a);
-  const __m512i A =
-      _mm512_srli_epi32(_mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c)), 16);
-  // h = (t s × 257 + 128) >> 8, m = (t + s) × 256 − h, w = t × 256 − h; then
-  // n = s × 256 × Cs + Cd × w + 65534 for each channel. t and s are at most
-  // 256, so t s is one multiply-add of their low words.
-  const __m512i ts = _mm512_madd_epi16(t, s);
-  const __m512i h =
-      _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(ts, 8), ts), _mm512_set1_epi32(128)), 8);
-  const __m512i m = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(t, s), 8), h);
-  const __m512i w = _mm512_sub_epi32(_mm512_slli_epi32(t, 8), h);
-  const __m512i s256 = _mm512_slli_epi32(s, 8), bias = _mm512_set1_epi32(65534);
-  // Lanes that keep their quotient have m ≥ 511; the others may have m = 0.
-  const __m512i m1 = _mm512_max_epi32(m, _mm512_set1_epi32(1));
-  const __m512d r_lo = reciprocal_up(low_doubles(m1, k), k);
-  const __m512d r_hi = reciprocal_up(high_doubles(m1, k), k);
-  // S(a) = 0 takes the source; A = 0 keeps the channels.
-  const __mmask16 bare = _mm512_testn_epi32_mask(t, t), clear = _mm512_testn_epi32_mask(A, A);
-  auto channel = [&](__m512i cs, __m512i cd) {
-    const __m512i n = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(s256, cs), _mm512_mullo_epi32(cd, w)), bias);
-    return _mm512_mask_blend_epi32(bare, _mm512_mask_blend_epi32(clear, quotient(n, r_lo, r_hi, k), cd), cs);
+  group_out out;
+  blend_group(c, paint, mark, l0, l1, l2, k, out);
+  if (out.bytes[0]) _mm512_mask_storeu_epi8(bytes, out.bytes[0], out.block[0]);
+  if (out.bytes[1]) _mm512_mask_storeu_epi8(bytes + 64, out.bytes[1], out.block[1]);
+  if (out.bytes[2]) _mm512_mask_storeu_epi8(bytes + 128, out.bytes[2], out.block[2]);
+}
+
+// Bits lo … hi − 1, less base, that fall in 0 … width − 1.
+constexpr uint64_t span(int lo, int hi, int base, int width) {
+  const int a = std::clamp(lo - base, 0, width), b = std::clamp(hi - base, 0, width);
+  return (b == 64 ? ~0ull : (1ull << b) - 1) & ~(a == 64 ? ~0ull : (1ull << a) - 1);
+}
+
+// Rows of at most eight pixels, several to a group: row j of a group takes
+// lanes j × count … (j + 1) × count − 1, so that a small dab does not leave
+// most lanes idle. The masks of each row's lanes are the same for every group.
+struct stacked_rows {
+  int per_group = 1;               // rows a group takes
+  uint16_t lanes[16] = {};         // row j's coverage lanes
+  uint16_t dwords[16][3] = {};     // row j's dwords of each 64-byte block
+  uint64_t bytes[16][3] = {};      // row j's bytes of each 64-byte block
+  ptrdiff_t shift[16] = {};        // j × count: row j's lane 0 is its pixel −shift
+
+  explicit stacked_rows(int count) : per_group(16 / count) {
+    for (int j = 0; j < per_group; ++j) {
+      const int from = j * count, to = from + count;
+      lanes[j] = uint16_t(span(from, to, 0, 16));
+      for (int q = 0; q < 3; ++q) {
+        dwords[j][q] = uint16_t(span(3 * from, 3 * to, 16 * q, 16));
+        bytes[j][q] = span(12 * from, 12 * to, 64 * q, 64);
+      }
+      shift[j] = from;
+    }
+  }
+};
+
+// Rows y … y + rows − 1 of the block (rows ≤ plan.per_group) as one group,
+// each row's pixels read and written with its own masked loads and stores.
+__attribute__((always_inline)) inline void stacked_group(const stacked_rows& plan, const kernel_block& blk, int y,
+                                                         int rows, const constants& k) {
+  __m256i cov16 = _mm256_setzero_si256();
+  for (int j = 0; j < rows; ++j)
+    cov16 = _mm256_mask_loadu_epi16(cov16, plan.lanes[j],
+                                    blk.coverage + (y + j) * blk.coverage_stride - plan.shift[j]);
+  const __m512i c = _mm512_cvtepu16_epi32(cov16);
+  const uint32_t paint = paint_lanes(c), mark = mark_lanes(c, k);
+  if ((paint | mark) == 0) return;
+  __m512i l0 = _mm512_setzero_si512(), l1 = l0, l2 = l0;
+  auto row = [&](int j) {
+    return reinterpret_cast<uint8_t*>(blk.pixels + (y + j) * blk.pixel_stride - plan.shift[j]);
   };
-  // A | B << 16 and G | R << 16 (each kept to 16 bits), then back to the
-  // pixels' dwords; the flag dwords carry the stamp.
-  const __m512i ab2 = _mm512_or_si512(A, _mm512_slli_epi32(channel(k.cs_b, b), 16));
-  const __m512i gr2 = _mm512_ternarylogic_epi32(channel(k.cs_g, g), low16,
-                                                _mm512_slli_epi32(channel(k.cs_r, r), 16), 0xEA);  // (x & y) | z
-  const uint64_t p = paint, q = mark;
-  const uint64_t m0 = _pdep_u64(p, colour0) * 0xFF | _pdep_u64(q, stamp0);
-  const uint64_t m1b = (_pdep_u64(p >> 5, colour1) * 0xFF & ~flags_of_5) | _pdep_u64(q >> 5, stamp1);
-  const uint64_t m2 = _pdep_u64(p >> 11, colour2) * 0xFF | _pdep_u64(q >> 10, stamp2);
-  if (m0) _mm512_mask_storeu_epi8(bytes, m0, _mm512_mask2_permutex2var_epi32(ab2, k.put[0], put_lanes(0), gr2));
-  if (m1b)
-    _mm512_mask_storeu_epi8(bytes + 64, m1b, _mm512_mask2_permutex2var_epi32(ab2, k.put[1], put_lanes(1), gr2));
-  if (m2)
-    _mm512_mask_storeu_epi8(bytes + 128, m2, _mm512_mask2_permutex2var_epi32(ab2, k.put[2], put_lanes(2), gr2));
+  for (int j = 0; j < rows; ++j) {
+    uint8_t* px = row(j);
+    if (plan.dwords[j][0]) l0 = _mm512_mask_loadu_epi32(l0, plan.dwords[j][0], px);
+    if (plan.dwords[j][1]) l1 = _mm512_mask_loadu_epi32(l1, plan.dwords[j][1], px + 64);
+    if (plan.dwords[j][2]) l2 = _mm512_mask_loadu_epi32(l2, plan.dwords[j][2], px + 128);
+  }
+  group_out out;
+  blend_group(c, paint, mark, l0, l1, l2, k, out);
+  for (int j = 0; j < rows; ++j) {
+    uint8_t* px = row(j);
+    for (int q = 0; q < 3; ++q)
+      if (const uint64_t b = out.bytes[q] & plan.bytes[j][q]) _mm512_mask_storeu_epi8(px + 64 * q, b, out.block[q]);
+  }
 }
 
 // Hints the cache lines of n pixels from p for writing; changes nothing.
@@ -255,6 +342,13 @@ void normal_rows_avx512(const kernel_block& blk) {
   k.one = _mm512_set1_pd(1.0);
   k.raise = _mm512_set1_pd(1.0 + 1.0 / 35184372088832.0);
   const int n = blk.count;
+  if (n <= 8 && blk.rows > 1) {
+    // A small dab's rows are few: they go without prefetching.
+    const int rows = blk.rows;
+    const stacked_rows plan(n);
+    for (int y = 0; y < rows; y += plan.per_group) stacked_group(plan, blk, y, std::min(plan.per_group, rows - y), k);
+    return;
+  }
   for (int y = 0; y < blk.rows; ++y) {
     be_pixel* px = blk.pixels + y * blk.pixel_stride;
     const uint16_t* cov = blk.coverage + y * blk.coverage_stride;

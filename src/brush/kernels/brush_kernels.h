@@ -52,9 +52,9 @@ struct kernel_block {
   const uint16_t* color_source = nullptr;  // B, G, R of the colour
   bool stamp = false;
   uint8_t stamp_value = 0;
-  // Rows ahead whose pixels a vector form asks for while it blends a row (0:
-  // none), leaving out the first prefetched_rows rows, which the caller asked
-  // for already; changes no byte.
+  // Rows ahead whose pixels a vector form asks the memory for while it blends
+  // a row (0: none), leaving out the first prefetched_rows rows, which the
+  // caller asked for already; changes no byte.
   int32_t prefetch_rows = 0;
   int32_t prefetched_rows = 0;
 };

@@ -409,12 +409,12 @@ void c_brush_type::blit_dab(c_paper* paper, int left, int top, const c_rgb& colo
   // each row's first pixels.
   // Rows from the box's top up to y_asked the caller asked for already.
   const int y_asked = std::max(y0, top + asked);
-  for (int y = y_asked; y < std::min(y0 + prefetch_rows, y1); ++y)
-    prefetch_pixels(paper->paper->row(y) + x0, x1 - x0);
   if (plan.normal_block) {
     blit_block(plan, paper, y0, y1, x0, x1, left, top, prefetch_rows, y_asked - y0);
     return;
   }
+  for (int y = y_asked; y < std::min(y0 + prefetch_rows, y1); ++y)
+    prefetch_pixels(paper->paper->row(y) + x0, x1 - x0);
   for (int y = y0; y < y1; ++y) {
     if (y + prefetch_rows < y1 && y + prefetch_rows >= y_asked)
       prefetch_pixels(paper->paper->row(y + prefetch_rows) + x0, x1 - x0);
