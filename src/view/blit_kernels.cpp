@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/cpu_targets.h"
 #include "base/math/truncate.h"
 #include "raster/pixel_format.h"
@@ -545,6 +549,32 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
     }
     for (int x = xb; x < w_out; ++x) x >= out_right ? put_outside(row_out + 3 * x, out) : checked(x);
   }
+}
+
+void copy_rect_streaming(c_dib24_base& to, const c_dib24_base& from, int x, int y, int w, int h) {
+  if (!to.bits || !from.bits) return;
+  const int x0 = std::max(x, 0), x1 = int(std::min<int64_t>({to.width, from.width, int64_t(x) + w}));
+  const int y0 = std::max(y, 0), y1 = int(std::min<int64_t>({to.height, from.height, int64_t(y) + h}));
+  if (x0 >= x1 || y0 >= y1) return;
+  const size_t bytes = size_t(x1 - x0) * 3;
+#if defined(__x86_64__)
+  for (int j = y0; j < y1; ++j) {
+    uint8_t* d = to.get_ptr(x0, j);
+    const uint8_t* s = from.get_ptr(x0, j);
+    // Up to the first 16-byte boundary of the target and after the last one
+    // as usual, the rest 16 bytes a store around the cache.
+    const size_t head = std::min(bytes, (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15);
+    const size_t body = (bytes - head) & ~size_t(15);
+    std::memcpy(d, s, head);
+    for (size_t i = head; i < head + body; i += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    std::memcpy(d + head + body, s + head + body, bytes - head - body);
+  }
+  // Stores around the cache are ordered with nothing else until fenced.
+  _mm_sfence();
+#else
+  for (int j = y0; j < y1; ++j) std::memcpy(to.get_ptr(x0, j), from.get_ptr(x0, j), bytes);
+#endif
 }
 
 void blt_surface_nearest(const blit_target& out, const be_bitmap& surface, const blit_walk& walk) {

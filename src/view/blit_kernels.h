@@ -104,6 +104,14 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
 void blt_rot_supersampled_plain(const blit_target& out, const c_dib24_base& level, const blit_walk& walk, int n,
                                 const int32_t weights[256], const blit_tint& tint);
 
+// The copy of a rectangle of one 24-bit buffer into the same place of
+// another, clipped to both: every byte as c_dib24_base::copy_rect writes it
+// (the plain form). This form writes around the cache: the target's old
+// bytes are never read, so its lines need not be fetched from memory before
+// they are written over. Its writes are complete for other threads once it
+// returns.
+void copy_rect_streaming(c_dib24_base& to, const c_dib24_base& from, int x, int y, int w, int h);
+
 // The work surface, seen at the level's offsets (level pixel (i, j) is surface
 // pixel (i − 1, j − 1)), composited over white; no tint. Nearest: with a the
 // alpha word >> 8, each byte ((word >> 8)·a + (255 − a)·255) >> 8. Bilinear:

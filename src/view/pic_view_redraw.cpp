@@ -27,6 +27,7 @@
 #include "raster/surface/paper.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
+#include "view/blit_kernels.h"
 #include "view/pic_view.h"
 #include "view/selection_outline.h"
 
@@ -372,7 +373,9 @@ void PicView::copy_to_composition(double x, double y, int w, int h) {
   const int x0 = trunc_to_int(std::floor(x)), y0 = trunc_to_int(std::floor(y));
   const int x1 = std::min(x0 + w, render_buffer->width), y1 = std::min(y0 + h, render_buffer->height);
   if (x1 <= x0 || y1 <= y0 || x1 <= 0 || y1 <= 0) return;
-  composition_buffer->copy_rect(*render_buffer, x0, y0, x1 - x0, y1 - y0);
+  // The composition buffer's old pixels there are not read: written around
+  // the cache, its lines are not fetched first.
+  copy_rect_streaming(*composition_buffer, *render_buffer, x0, y0, x1 - x0, y1 - y0);
 }
 
 void PicView::present_to_window(double x, double y, int w, int h, HDC dc) {

@@ -4,6 +4,7 @@
 // resampling formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -332,6 +333,37 @@ TEST(BlitKernelForms, VectorSupersamplingSumsAsTheScalarForm) {
     EXPECT_GT(widened, 10000);  // the vector form did most of the work
     EXPECT_EQ(sum_wide, sum_scalar);
   }
+}
+
+// The composition copy written around the cache against copy_rect: random
+// buffers of any width (rows on and off 16-byte boundaries), rectangles
+// inside, across the edges and outside, over targets holding other bytes.
+TEST(BlitKernelForms, StreamingCopyWritesWhatCopyRectWrites) {
+  std::mt19937 rng(2718);
+  uint64_t sum = 1469598103934665603ull;
+  for (int round = 0; round < 300; ++round) {
+    const int w = 1 + int(rng() % 150), h = 1 + int(rng() % 40);
+    const int fw = std::max(1, w + int(rng() % 11) - 5), fh = std::max(1, h + int(rng() % 5) - 2);
+    c_dib24 from, plain, fast;
+    ASSERT_TRUE(from.create(fw, fh) && plain.create(w, h) && fast.create(w, h));
+    for (int y = 0; y < fh; ++y)
+      for (int x = 0; x < fw; ++x)
+        for (int c = 0; c < 3; ++c) from.get_ptr(x, y)[c] = uint8_t(rng());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) plain.get_ptr(x, y)[c] = fast.get_ptr(x, y)[c] = uint8_t(rng());
+    const int rx = int(rng() % (w + 20)) - 10, ry = int(rng() % (h + 10)) - 5;
+    const int rw = int(rng() % (w + 20)) - 2, rh = int(rng() % (h + 10)) - 2;
+    plain.copy_rect(from, rx, ry, rw, rh);
+    copy_rect_streaming(fast, from, rx, ry, rw, rh);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          ASSERT_EQ(fast.get_ptr(x, y)[c], plain.get_ptr(x, y)[c]) << "round " << round << " at " << x << "," << y;
+          sum = (sum ^ fast.get_ptr(x, y)[c]) * 1099511628211ull;
+        }
+  }
+  EXPECT_EQ(sum, 1313275973704254669u);
 }
 
 }  // namespace
