@@ -79,6 +79,14 @@ int wide_avx512(const inside_pixels& k, uint8_t* o, int count, const int32_t* xs
   const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
   const __m512i bg = _mm512_load_si512(bg_pairs.b), r_only = _mm512_load_si512(r_pairs.b);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m128i shift = _mm_cvtsi32_si128(2 * k.s);
+  // Output byte 3 p + c takes channel c's byte of lane p n: byte 16 c + p n.
+  alignas(64) int8_t order[64] = {};
+  for (int p = 0; p < per; ++p)
+    for (int c = 0; c < 3; ++c) order[3 * p + c] = int8_t(16 * c + p * k.n);
+  const __m512i interleave = _mm512_load_si512(order);
+  const __mmask64 store_mask = (__mmask64(1) << (3 * per)) - 1;
   const uint8_t* top = k.src.top;
   const uint8_t* below = k.src.top + k.src.step;
   // The table as bytes, 64 a register.
@@ -129,9 +137,21 @@ int wide_avx512(const inside_pixels& k, uint8_t* o, int count, const int32_t* xs
         sum[ch] = _mm512_add_epi32(sum[ch], _mm512_srli_epi32(v, 16));
       }
     }
-    alignas(64) int32_t lanes[3][16];
-    for (int ch = 0; ch < channels; ++ch) _mm512_store_si512(lanes[ch], sum[ch]);
-    put_lane_sums(o, lanes, per, k.n, k.s);
+    // Each pixel's n lanes added into its first (lane p n), shifted, made
+    // bytes; the bytes of the three channels then go to B, G, R of each pixel
+    // by one byte permute and one masked store (what put_lane_sums writes).
+    __m128i bytes[3];
+    for (int ch = 0; ch < channels; ++ch) {
+      __m512i t = sum[ch];
+      t = _mm512_add_epi32(t, _mm512_alignr_epi32(zero, t, 1));
+      if (k.n >= 4) t = _mm512_add_epi32(t, _mm512_alignr_epi32(zero, t, 2));
+      if (k.n >= 8) t = _mm512_add_epi32(t, _mm512_alignr_epi32(zero, t, 4));
+      bytes[ch] = _mm512_cvtepi32_epi8(_mm512_srl_epi32(t, shift));
+    }
+    if (channels == 1) bytes[1] = bytes[2] = bytes[0];
+    const __m512i all =
+        _mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(bytes[0]), bytes[1], 1), bytes[2], 2);
+    _mm512_mask_storeu_epi8(o, store_mask, _mm512_permutexvar_epi8(interleave, all));
   }
   return groups * per;
 }
