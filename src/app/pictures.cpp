@@ -75,11 +75,19 @@ c_ui_link* get_ui_link() {
 // --- new canvases -------------------------------------------------------------------
 
 Pic* new_canvas(int width, int height, double resolution, const std::string& name) {
+  // One message, for the first side that is refused; a side of 0 before the
+  // other refusals.
+  const bool width_out = width < 1 || width > kMaxSide, height_out = height < 1 || height > kMaxSide;
+  const std::string range = "は1から" + std::to_string(kMaxSide) + "までです";
   if (width == 0)
     message_box("幅が0です", MB_OK);
   else if (height == 0)
     message_box("高さが0です", MB_OK);
-  if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) return nullptr;
+  else if (width_out)
+    message_box("幅" + range, MB_OK);
+  else if (height_out)
+    message_box("高さ" + range, MB_OK);
+  if (width_out || height_out) return nullptr;
   c_paint_app* app = get_app();
   if (!app) return nullptr;
 

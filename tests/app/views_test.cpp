@@ -91,8 +91,11 @@ TEST_F(ViewsTest, NewCanvasRefusesBadSizesAndNumbersOnlyItsOwnPictures) {
   const std::vector<row> refused = {
       {0, 0, {"幅が0です"}},
       {10, 0, {"高さが0です"}},
-      {30001, 10, {}},
-      {10, -1, {}},
+      {30001, 0, {"高さが0です"}},
+      {30001, 10, {"幅は1から30000までです"}},
+      {-5, 30001, {"幅は1から30000までです"}},
+      {10, -1, {"高さは1から30000までです"}},
+      {30000, 30001, {"高さは1から30000までです"}},
   };
   for (const row& r : refused) {
     messages.clear();
@@ -101,6 +104,7 @@ TEST_F(ViewsTest, NewCanvasRefusesBadSizesAndNumbersOnlyItsOwnPictures) {
   }
   EXPECT_TRUE(app->pictures.empty());
   EXPECT_EQ(app->picture_counter, 0);
+  messages.clear();
 
   Pic* a = new_canvas(30000, 1, 350, "a");
   open_picture("opened.kvi");
