@@ -134,13 +134,13 @@ namespace {
 // each into a system call: a large one costs a copy, the calls go.
 constexpr size_t write_buffer_bytes = size_t(1) << 20;
 
-// Runs the encoder into the target's temporary name and renames the finished,
-// synced file over the target, so a failed write never truncates an image
-// that was there; a failure anywhere removes the temporary file.
+// Runs the encoder into a temporary name of the target's own and renames the
+// finished, synced file over the target, so a failed write never truncates an
+// image that was there; a failure anywhere removes the temporary file.
 template <class Encode>
 int write_file(const std::string& file_name, Encode encode) {
   const std::string path = resolve_path(file_name);
-  const std::string temp = temp_file_name(path);
+  const std::string temp = unique_temp_file_name(path);
   // Declared before the file: the buffer outlives its fclose.
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[write_buffer_bytes]);
   file_ptr f(std::fopen(temp.c_str(), "wb"));

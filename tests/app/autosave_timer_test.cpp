@@ -174,14 +174,18 @@ TEST_F(AutosaveTimerTest, AFileThatCannotBeWrittenLeavesTheOlderAutosaveAndTries
   p->new_layer(1);
   fs::create_directories(dir.path() + "/auto_save");
   kvtest::write_file(auto_save_file("auto_save_a.psd"), "older");
-  // The new file is written beside the old one first; make that impossible.
-  fs::create_directories(auto_save_file("auto_save_a.psd.kvtmp"));
+  // The new file is written beside the old one first; the disk takes none of
+  // it (full).
+  test_hooks().fail_file_step = [](file_step step, std::string_view path) {
+    return step == file_step::write && path.find("auto_save_a.psd.") != std::string_view::npos;
+  };
 
   g_now += 60001;
   EXPECT_ANY_THROW(step());
   EXPECT_EQ(kvtest::read_file(auto_save_file("auto_save_a.psd")), "older");
+  EXPECT_EQ(kvtest::save_temp_files(dir.path() + "/auto_save"), std::vector<std::string>{});
   // The program goes on; the next try waits for the interval.
-  fs::remove(auto_save_file("auto_save_a.psd.kvtmp"));
+  test_hooks().fail_file_step = nullptr;
   EXPECT_NO_THROW(step());
   EXPECT_EQ(kvtest::read_file(auto_save_file("auto_save_a.psd")), "older");
   g_now += 60001;

@@ -14,6 +14,7 @@
 #include "app/paint_app.h"
 #include "base/settings/kvconfig.h"
 #include "base/services.h"
+#include "base/files/stale_temps.h"
 #include "base/files/stream.h"
 #include "base/text/string_list.h"
 #include "base/settings/tool_params.h"
@@ -24,6 +25,7 @@
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
+#include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -129,13 +131,13 @@ TEST_F(DocumentSaveTest, AFailedCommitKeepsThePreviousFileAndTheChange) {
   struct Case {
     const char* what;
     file_step step;
-    const char* path_tail;
+    const char* temp_of;  // the step works on a temporary file of this target
     int nth;
   } cases[] = {
-      {"a write part way", file_step::write, "doc.psd.kvtmp", 3},
-      {"the sync", file_step::sync, "doc.psd.kvtmp", 1},
-      {"the backup", file_step::link, "doc.psd.bak.kvtmp", 1},
-      {"the final rename", file_step::rename, "doc.psd.kvtmp", 1},
+      {"a write part way", file_step::write, "doc.psd", 3},
+      {"the sync", file_step::sync, "doc.psd", 1},
+      {"the backup", file_step::link, "doc.psd.bak", 1},
+      {"the final rename", file_step::rename, "doc.psd", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,7 +147,7 @@ TEST_F(DocumentSaveTest, AFailedCommitKeepsThePreviousFileAndTheChange) {
     int seen = 0;
     test_hooks().fail_file_step = [&](file_step step, std::string_view file) {
       if (c.step == file_step::link && step == file_step::copy) return true;
-      return step == c.step && ends_with(file, c.path_tail) && ++seen == c.nth;
+      return step == c.step && temp_file_target(ExtractFileName(file)) == c.temp_of && ++seen == c.nth;
     };
     kvconfig->set_int("create_thumbnail", 1);
     kvconfig->set_int("create_preview", 1);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "../support/test_util.h"
 #include "base/services.h"
@@ -10,6 +12,7 @@
 #include "base/settings/tool_params.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
+#include "platform/core/test_hooks.h"
 
 using namespace paint;
 
@@ -81,13 +84,17 @@ TEST(ConfigFile, AFailedSaveLeavesThePreviousFile) {
     SCOPED_TRACE(binary ? "binary" : "text");
     const std::string path = dir.file(binary ? "c.cfgb" : "c.cfg");
     kvtest::write_file(path, "old contents");
-    std::filesystem::create_directories(path + ".kvtmp");  // in the way of the temporary file
-    EXPECT_THROW(binary ? c.save_binary(path) : c.save_text(path), EStreamError);
+    {
+      // The disk takes none of the new file.
+      scoped_test_hooks hooks;
+      test_hooks().fail_file_step = [](file_step step, std::string_view) { return step == file_step::write; };
+      EXPECT_THROW(binary ? c.save_binary(path) : c.save_text(path), EStreamError);
+    }
     EXPECT_EQ(kvtest::read_file(path), "old contents");
-    std::filesystem::remove(path + ".kvtmp");
+    EXPECT_EQ(kvtest::save_temp_files(dir.path()), std::vector<std::string>{});
     binary ? c.save_binary(path) : c.save_text(path);
     EXPECT_NE(kvtest::read_file(path), "old contents");
-    EXPECT_FALSE(std::filesystem::exists(path + ".kvtmp"));
+    EXPECT_EQ(kvtest::save_temp_files(dir.path()), std::vector<std::string>{});
   }
 }
 

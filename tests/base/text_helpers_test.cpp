@@ -64,6 +64,13 @@ TEST(FileNames, TitlesAndSaveNames) {
   // is no longer cut there.
   EXPECT_EQ(get_file_title(decode_legacy_text("dir\\\x95\x5C" "1.png")), "表1");
   EXPECT_EQ(temp_file_name("a.kvi"), "a.kvi.kvtmp");
+  // Each write of a file has a temporary name of its own, of the process's id
+  // and a count.
+  const std::string first = unique_temp_file_name("/d/a.kvi"), second = unique_temp_file_name("/d/a.kvi");
+  const std::string tag = "/d/a.kvi." + std::to_string(getpid()) + "-";
+  EXPECT_EQ(first.substr(0, tag.size()), tag) << first;
+  EXPECT_EQ(first.substr(first.size() - 6), ".kvtmp") << first;
+  EXPECT_NE(first, second);
   EXPECT_EQ(backup_file_name("a.kvi"), "a.kvi.bak");
   EXPECT_EQ(get_full_path("/x/./y/../z.kvi"), "/x/z.kvi");
 }

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../support/test_util.h"
+#include "base/files/stale_temps.h"
 #include "base/files/stream.h"
 #include "base/files/write_stream_temp.h"
 #include "platform/core/errors.h"
+#include "platform/core/paths.h"
 #include "platform/core/test_hooks.h"
 
 using namespace paint;
@@ -26,13 +29,23 @@ bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// The names in the folder (and below) that are temporary names of the
+// program's own.
+std::vector<std::string> temp_files(const kvtest::temp_dir& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+    if (is_temp_file_name(entry.path().filename().string())) out.push_back(entry.path().string());
+  return out;
+}
+
 // (Whole files are compared with EXPECT_TRUE: a failure would print them.)
 
 // Writes the text and commits; false when the commit or the writing failed.
 bool save(const std::string& target, const std::string& text, bool backup, const std::string& backup_folder = "") {
   try {
     c_write_stream_temp file(target, backup, backup_folder);
-    EXPECT_EQ(file.temp_path, target + ".kvtmp");
+    EXPECT_EQ(ExtractFilePath(file.temp_path), ExtractFilePath(target));
+    EXPECT_EQ(temp_file_target(ExtractFileName(file.temp_path)), ExtractFileName(target)) << file.temp_path;
     // In small pieces, as the writers write, so the stream writes to the file
     // several times.
     for (size_t at = 0; at < text.size(); at += 1000)
@@ -85,20 +98,20 @@ TEST(WriteStreamTemp, AFailureAtAnyStepLeavesTheTargetAndTheBackupAsTheyWere) {
   struct Case {
     const char* what;
     file_step step;
-    const char* path_tail;  // the file the step works on
+    const char* temp_of;    // the step works on a temporary file of this target
     int nth;                // fail the nth such step (1-based)
     bool also_copy;         // the copy fails too (no way to make the backup)
   } cases[] = {
-      {"a write part way", file_step::write, "doc.psd.kvtmp", 2, false},
-      {"the first write", file_step::write, "doc.psd.kvtmp", 1, false},
-      {"the sync", file_step::sync, "doc.psd.kvtmp", 1, false},
-      {"the backup link and copy", file_step::link, "doc.psd.bak.kvtmp", 1, true},
-      {"the backup's rename", file_step::rename, "doc.psd.bak.kvtmp", 1, false},
-      {"the final rename", file_step::rename, "doc.psd.kvtmp", 1, false},
+      {"a write part way", file_step::write, "doc.psd", 2, false},
+      {"the first write", file_step::write, "doc.psd", 1, false},
+      {"the sync", file_step::sync, "doc.psd", 1, false},
+      {"the backup link and copy", file_step::link, "doc.psd.bak", 1, true},
+      {"the backup's rename", file_step::rename, "doc.psd.bak", 1, false},
+      {"the final rename", file_step::rename, "doc.psd", 1, false},
   };
   for (const Case& c : cases) {
     for (const bool backup : {true, false}) {
-      if (!backup && (c.step == file_step::link || std::string_view(c.path_tail) == "doc.psd.bak.kvtmp")) continue;
+      if (!backup && (c.step == file_step::link || std::string_view(c.temp_of) == "doc.psd.bak")) continue;
       SCOPED_TRACE(std::string(c.what) + (backup ? ", backups on" : ", backups off"));
       scoped_test_hooks hooks;
       kvtest::temp_dir dir;
@@ -109,7 +122,7 @@ TEST(WriteStreamTemp, AFailureAtAnyStepLeavesTheTargetAndTheBackupAsTheyWere) {
       int seen = 0;
       test_hooks().fail_file_step = [&](file_step step, std::string_view path) {
         if (c.also_copy && step == file_step::copy) return true;
-        return step == c.step && ends_with(path, c.path_tail) && ++seen == c.nth;
+        return step == c.step && temp_file_target(ExtractFileName(path)) == c.temp_of && ++seen == c.nth;
       };
 
       EXPECT_FALSE(save(target, big, backup));
@@ -117,10 +130,9 @@ TEST(WriteStreamTemp, AFailureAtAnyStepLeavesTheTargetAndTheBackupAsTheyWere) {
       EXPECT_TRUE(kvtest::read_file(target) == old) << "the target is as it was";
       // Only the final rename comes after the backup was made: the backup then
       // holds the file that is still the target.
-      const bool backup_made = backup && c.step == file_step::rename && std::string_view(c.path_tail) == "doc.psd.kvtmp";
+      const bool backup_made = backup && c.step == file_step::rename && std::string_view(c.temp_of) == "doc.psd";
       EXPECT_TRUE(kvtest::read_file(target + ".bak") == (backup_made ? old : "older"));
-      EXPECT_FALSE(fs::exists(target + ".kvtmp"));
-      EXPECT_FALSE(fs::exists(target + ".bak.kvtmp"));
+      EXPECT_EQ(temp_files(dir), std::vector<std::string>{});
     }
   }
 }
@@ -134,7 +146,7 @@ TEST(WriteStreamTemp, DroppedWithoutACommitOrCommittedTwice) {
     file.stream()->write(big.data(), int(big.size()));
   }
   EXPECT_EQ(kvtest::read_file(target), "old");
-  EXPECT_FALSE(fs::exists(target + ".kvtmp"));
+  EXPECT_EQ(temp_files(dir), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(target + ".bak"));
 
   c_write_stream_temp file(target, false, "");
@@ -150,7 +162,7 @@ TEST(WriteStreamTemp, AMissingBackupFolderFailsTheSave) {
   kvtest::write_file(target, "old");
   EXPECT_FALSE(save(target, "new", true, dir.file("no such folder")));
   EXPECT_EQ(kvtest::read_file(target), "old");
-  EXPECT_FALSE(fs::exists(target + ".kvtmp"));
+  EXPECT_EQ(temp_files(dir), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../support/test_util.h"
+#include "base/files/stale_temps.h"
 #include "base/settings/kvconfig.h"
 #include "base/settings/layout_config.h"
 #include "base/settings/param_table.h"
@@ -22,6 +24,7 @@
 #include "picture/undo/undo_settings.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
+#include "platform/core/paths.h"
 #include "platform/core/test_hooks.h"
 #include "raster/tiles/services.h"
 #include "raster/simd_level.h"
@@ -363,8 +366,12 @@ TEST_F(ConfigTest, AFailedWriteAtExitLeavesThePreviousFileWhole) {
     std::filesystem::remove_all(file("config"));
     const std::string before = "n10104=77\r\nleft=3\r\nlayer_opacity_display=1\r\n";
     write(name, before);
-    // A folder in the way of the temporary name.
-    std::filesystem::create_directories(file(std::string(name) + ".kvtmp"));
+    // The disk takes none of this file's new form.
+    const std::string target = ExtractFileName(file(name));
+    scoped_test_hooks hooks;
+    test_hooks().fail_file_step = [&](file_step step, std::string_view path) {
+      return step == file_step::write && temp_file_target(ExtractFileName(path)) == target;
+    };
     debug_capture debug;
     {
       c_services services;
@@ -375,6 +382,7 @@ TEST_F(ConfigTest, AFailedWriteAtExitLeavesThePreviousFileWhole) {
     }
     EXPECT_EQ(read(name), before);
     EXPECT_TRUE(debug.contains("not written"));
+    EXPECT_EQ(kvtest::save_temp_files(file("config")), std::vector<std::string>{});
   }
 }
 

@@ -184,11 +184,12 @@ TEST_F(AppStartTest, StartUpRemovesStaleTemporaryFilesOfTheSettingsFolders) {
     const char* path;
     bool old, removed;
   } const files[] = {
-      {"config/kv.cfg.kvtmp", true, true},
-      {"config/brushset00.cfgb.kvtmp", true, true},
-      {"kvconfig/kvconfig.cfgb.kvtmp", true, true},
-      {"auto_save/untitled.psd.kvtmp", true, true},
-      {"config/layout.cfg.kvtmp", false, false},  // being written by another kv7
+      {"config/kv.cfg.4711-2.kvtmp", true, true},
+      {"config/brushset00.cfgb.4711-3.kvtmp", true, true},
+      {"kvconfig/kvconfig.cfgb.80-1.kvtmp", true, true},
+      {"auto_save/untitled.psd.4711-7.kvtmp", true, true},
+      {"config/kv.cfg.kvtmp", true, true},  // as earlier versions named them
+      {"config/layout.cfg.4712-1.kvtmp", false, false},  // being written by another kv7
       {"config/notes.txt", true, false},
       {"pictures/picture.psd.kvtmp", true, false},  // no settings folder
   };

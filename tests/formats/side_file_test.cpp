@@ -97,7 +97,7 @@ TEST_F(SideFileTest, GoldenBytesOfTwoRulersAndTheirRoundTrip) {
   save_side_file(pic.get(), document());
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/kvdata"));
   EXPECT_TRUE(same_bytes(kvtest::read_file(side()), expected));
-  EXPECT_FALSE(std::filesystem::exists(side() + ".kvtmp"));
+  EXPECT_EQ(kvtest::save_temp_files(dir.path() + "/kvdata"), std::vector<std::string>{});
 
   auto back = std::make_unique<Pic>(get_tile_mgr(), 8, 8);
   load_side_file(back.get(), document());
@@ -194,7 +194,7 @@ TEST_F(SideFileTest, FailuresToSaveShowTheMessageAndLeaveTheOldFile) {
   save_side_file(pic.get(), document());
   EXPECT_EQ(messages, std::vector<std::string>{"追加データ保存エラー"});
   EXPECT_TRUE(std::filesystem::is_directory(side() + "/inside"));
-  EXPECT_FALSE(std::filesystem::exists(side() + ".kvtmp"));
+  EXPECT_EQ(kvtest::save_temp_files(dir.path() + "/kvdata"), std::vector<std::string>{});
 }
 
 }  // namespace

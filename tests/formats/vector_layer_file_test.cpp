@@ -702,7 +702,7 @@ TEST_F(VectorLayerFile, FilesOnDisk) {
   const std::string name = dir.file("strokes.kw");
   EXPECT_EQ(save_vector_layer_file(name, pic, layer_of(pic)), 1);
   EXPECT_TRUE(same_bytes(kvtest::read_file(name), save(pic)));
-  EXPECT_FALSE(std::filesystem::exists(name + ".kvtmp"));
+  EXPECT_EQ(kvtest::save_temp_files(dir.path()), std::vector<std::string>{});
   Pic* back = new_picture(200, 130);
   load_vector_layer_file(name, back, layer_of(back));
   EXPECT_EQ(layer_of(back)->pen_strokes.size(), 1);

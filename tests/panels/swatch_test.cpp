@@ -6,7 +6,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
+#include "../support/test_util.h"
 #include "app/services/color_mgr.h"
 #include "base/settings/param_table.h"
 #include "panel_fixture.h"
@@ -122,7 +125,7 @@ TEST_F(SwatchTest, AFileThatCannotBeWrittenStaysAsItWasAndTheOthersAreWritten) {
     EXPECT_EQ(b[0], tab == 2 ? 0 : 7) << "tab " << tab;
   }
   EXPECT_NE(debug.find("cols02.act"), std::string::npos) << debug;
-  EXPECT_FALSE(fs::exists(file(2).string() + ".kvtmp"));
+  EXPECT_EQ(kvtest::save_temp_files(file(2).parent_path().string()), std::vector<std::string>{});
 }
 
 TEST_F(SwatchTest, CtrlClickEditsSurviveASecondControl) {

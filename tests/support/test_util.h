@@ -1,6 +1,7 @@
 // Small helpers shared by the base tests: a scratch folder and file access.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -40,5 +41,19 @@ inline void write_file(const std::string& path, const std::string& bytes) {
 }
 
 inline std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+// The names of the files in the folder that a save writes before the target
+// takes their place (they end in ".kvtmp"), sorted; a folder that is not
+// there has none.
+inline std::vector<std::string> save_temp_files(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > 6 && name.compare(name.size() - 6, 6, ".kvtmp") == 0) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 }  // namespace kvtest

@@ -20,8 +20,9 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
-c_atomic_file::c_atomic_file(std::string target)
-    : target_(std::move(target)), temp_path_(temp_file_name(target_)) {
+c_atomic_file::c_atomic_file(std::string target, std::string temp_path)
+    : target_(std::move(target)),
+      temp_path_(temp_path.empty() ? unique_temp_file_name(target_) : std::move(temp_path)) {
   file_ = new TFileStream(temp_path_, fmCreate);
   stream_ = std::make_unique<c_write_stream>(file_);
 }

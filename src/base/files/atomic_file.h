@@ -1,7 +1,8 @@
 // Writing a file so that it is either wholly replaced or left as it was.
 //
-// The data goes to the target's temporary name (the target followed by
-// ".kvtmp"); commit writes it through to the disk, closes it, renames it over
+// The data goes to a temporary name of the target's own (unique_temp_file_name,
+// file_names.h: no other write of the target uses it at the same time);
+// commit writes it through to the disk, closes it, renames it over
 // the target and writes the folder through too. Any failure on the way (a
 // short write, a failing flush, sync, close or rename) throws and removes the
 // temporary file, and so does dropping the writer without a commit: the target
@@ -20,9 +21,9 @@ class c_write_stream;
 
 class c_atomic_file {
 public:
-  // Creates the temporary file (replacing one left from an earlier run);
-  // EFCreateError when it cannot be made.
-  explicit c_atomic_file(std::string target);
+  // Creates the temporary file, under temp_path when given, else under a
+  // new unique temporary name; EFCreateError when it cannot be made.
+  explicit c_atomic_file(std::string target, std::string temp_path = {});
   c_atomic_file(const c_atomic_file&) = delete;
   c_atomic_file& operator=(const c_atomic_file&) = delete;
   // Without a commit: closes and deletes the temporary file.

@@ -1,6 +1,10 @@
 #include "base/files/file_names.h"
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/core/paths.h"
+#include "platform/core/sysinfo.h"
 
 namespace paint {
 
@@ -12,6 +16,14 @@ std::string get_file_title(std::string_view path) {
 }
 
 std::string temp_file_name(std::string_view path) { return std::string(path) + ".kvtmp"; }
+
+std::string unique_temp_file_name(std::string_view path) {
+  static std::atomic<std::uint32_t> writes{0};
+  const std::uint32_t write = ++writes;
+  return temp_file_name(std::string(path) + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                        std::to_string(write));
+}
+
 std::string backup_file_name(std::string_view path) { return std::string(path) + ".bak"; }
 
 std::string get_full_path(std::string_view path) { return GetFullPathName(path); }

@@ -13,6 +13,12 @@ std::string get_file_title(std::string_view path);
 // The name a document or settings file is written under before it replaces
 // the target: the path followed by ".kvtmp".
 std::string temp_file_name(std::string_view path);
+// The temporary name a write of the path uses: one no other write uses at the
+// same time, in this process or another, so two saves of one file at once
+// never share their file. The path, "." and a tag of the process and the
+// write (its id and a count), then ".kvtmp": "a.kvi.4711-3.kvtmp". The stale
+// temporary files' sweep (stale_temps.h) knows this form.
+std::string unique_temp_file_name(std::string_view path);
 // The name the previous file keeps when it is replaced: the path followed by
 // ".bak".
 std::string backup_file_name(std::string_view path);

@@ -1,5 +1,6 @@
 #include "base/files/stale_temps.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -15,14 +16,24 @@ constexpr std::string_view temp_suffix = ".kvtmp";
 
 }  // namespace
 
-bool is_temp_file_name(std::string_view name) {
-  if (name.size() <= temp_suffix.size() || name.substr(name.size() - temp_suffix.size()) != temp_suffix)
-    return false;
-  // The target's own name: a base and an extension, neither empty.
-  const std::string_view target = name.substr(0, name.size() - temp_suffix.size());
-  const size_t dot = target.rfind('.');
-  return dot != std::string_view::npos && dot > 0 && dot + 1 < target.size();
+std::string_view temp_file_target(std::string_view name) {
+  if (name.size() <= temp_suffix.size() || name.substr(name.size() - temp_suffix.size()) != temp_suffix) return {};
+  const std::string_view rest = name.substr(0, name.size() - temp_suffix.size());
+  const size_t dot = rest.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) return {};
+  // A tag: digits, "-", digits.
+  const std::string_view tag = rest.substr(dot + 1);
+  const size_t dash = tag.find('-');
+  auto digits = [](std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (dash != std::string_view::npos && digits(tag.substr(0, dash)) && digits(tag.substr(dash + 1)))
+    return rest.substr(0, dot);
+  // An untagged name: the target itself, a base and an extension, neither empty.
+  return rest;
 }
+
+bool is_temp_file_name(std::string_view name) { return !temp_file_target(name).empty(); }
 
 int remove_stale_temps(const std::string& folder, std::chrono::seconds min_age) {
   namespace fs = std::filesystem;

@@ -1,8 +1,9 @@
 // Temporary files a save left behind.
 //
-// A save writes "<target>.kvtmp" (file_names.h) and renames it over the
-// target; a save killed on the way leaves the temporary file, up to the size
-// of the document, and nothing would ever remove it. A document save clears
+// A save writes "<target>.<tag>.kvtmp" (unique_temp_file_name, file_names.h;
+// earlier versions wrote "<target>.kvtmp") and renames it over the target; a
+// save killed on the way leaves the temporary file, up to the size of the
+// document, and nothing would ever remove it. A document save clears
 // the stale ones beside its target (c_write_stream_temp), and start-up those
 // in the program's settings folders.
 #pragma once
@@ -17,8 +18,13 @@ namespace paint {
 // progress (of another kv7, say) writes to its file all the time.
 inline constexpr std::chrono::minutes stale_temp_age{10};
 
-// Whether the file name is a temporary name of the program's own: a name
-// with an extension ("a.psd", "kv.cfg") followed by ".kvtmp", exactly.
+// The name of the target a temporary file name of the program's own stands
+// for, or "" when it is none: the target, then "." and a tag of digits, "-"
+// and digits, then ".kvtmp" ("a.psd.4711-3.kvtmp" gives "a.psd"); or, as
+// earlier versions named them, a target with an extension ("a.psd",
+// "kv.cfg") followed by ".kvtmp" alone.
+std::string_view temp_file_target(std::string_view name);
+// Whether the file name is such a temporary name.
 bool is_temp_file_name(std::string_view name);
 
 // Removes from the folder (not its subfolders) every plain file that has a

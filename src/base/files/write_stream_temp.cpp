@@ -12,14 +12,14 @@ namespace paint {
 
 c_write_stream_temp::c_write_stream_temp(const std::string& target, bool keep_backup_, const std::string& folder)
     : target_path(target),
-      temp_path(temp_file_name(target)),
+      temp_path(unique_temp_file_name(target)),
       backup_folder(folder),
       keep_backup(keep_backup_) {
   // What killed saves left beside the document (and beside its backups) goes
   // first: nothing else would ever remove it.
   remove_stale_temps(ExtractFileDir(target));
   if (keep_backup && !backup_folder.empty()) remove_stale_temps(backup_folder);
-  file_ = std::make_unique<c_atomic_file>(target);
+  file_ = std::make_unique<c_atomic_file>(target, temp_path);
 }
 
 c_write_stream_temp::~c_write_stream_temp() = default;
@@ -39,8 +39,8 @@ void c_write_stream_temp::make_backup() const {
   // The old file gets its backup name under a staging name first, so an
   // earlier backup survives until the new one is complete.
   const std::string backup = backup_path();
-  const std::string staging = temp_file_name(backup);
-  DeleteFile(staging);
+  const std::string staging = unique_temp_file_name(backup);
+  DeleteFile(staging);  // left by a killed process of the same id, if anything
   if (!link_file(target_path, staging) && !copy_file(target_path, staging)) throw_error();
   if (!replace_file(staging, backup)) {
     DeleteFile(staging);

@@ -1,7 +1,9 @@
 // Saving a document over its file without ever losing the file.
 //
-// The writer writes into "<target>.kvtmp" (also when there is no earlier
-// file); commit syncs it, keeps the previous file as a backup when asked, and
+// The writer writes into a temporary name of the target's own,
+// "<target>.<tag>.kvtmp" (unique_temp_file_name, file_names.h; also when there
+// is no earlier file), so two saves of one file at once do not meet; commit
+// syncs it, keeps the previous file as a backup when asked, and
 // renames the new one over the target. The target name never goes missing: the
 // backup is a second name of the old file (a hard link, or a copy where links
 // cannot be made) given before the rename. Any failure leaves the target as it
@@ -19,8 +21,7 @@ class c_write_stream;
 
 class c_write_stream_temp {
 public:
-  // Creates the temporary file (replacing one left from an earlier run);
-  // EFCreateError when it cannot be made. An empty backup folder keeps the
+  // Creates the temporary file; EFCreateError when it cannot be made. An empty backup folder keeps the
   // backup beside the target. Stale temporary files of other saves beside
   // the target and in the backup folder are removed first (stale_temps.h).
   c_write_stream_temp(const std::string& target, bool keep_backup, const std::string& backup_folder);

@@ -10,6 +10,8 @@
 
 #include "platform/core/test_hooks.h"
 
+std::uint32_t GetCurrentProcessId() { return static_cast<std::uint32_t>(getpid()); }
+
 namespace paint {
 namespace detail {
 

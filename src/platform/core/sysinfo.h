@@ -15,6 +15,9 @@ struct MEMORYSTATUS {
   std::uint32_t dwAvailVirtual;
 };
 
+// The id of this process, which no other process running now has.
+std::uint32_t GetCurrentProcessId();
+
 // Fills st from /proc/meminfo (or the test hooks): load is
 // 100 × (MemTotal − MemAvailable) / MemTotal. If the file cannot be read the
 // load is 0 and the byte counts are 0.
