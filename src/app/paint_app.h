@@ -372,6 +372,7 @@ public:
   bool save_vector_layer_as(Pic* picture, Layer* layer);
   void load_vector_layer_from(Pic* picture);
   // The save dialog "file_dialog2" with the PNG filter: the layer's own pixels.
+  // Both saves report a file they could not write as save and save_as do.
   bool export_layer_png(Pic* picture, Layer* layer);
   // The open dialog "file_dialog", then open_file with the chosen name; null
   // on cancel.

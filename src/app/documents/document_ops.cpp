@@ -3,6 +3,7 @@
 #include "app/documents/document_save.h"
 #include "app/paint_app.h"
 #include "app/documents/vector_layer.h"
+#include "base/debug_log.h"
 #include "formats/image_export.h"
 #include "formats/vector_layer_file.h"
 #include "picture/layer.h"
@@ -11,6 +12,24 @@
 #include "platform/core/paths.h"
 
 namespace paint {
+
+namespace {
+
+// Runs a writer of a layer file; a writer that fails or throws (a folder
+// that takes no file, a full disk) is reported as a failed save.
+template <class Write>
+bool write_layer_file(const std::string& path, Write write) {
+  bool ok = false;
+  try {
+    ok = write() != 0;
+  } catch (const std::exception& e) {
+    dputs("save failed: " + path + ": " + e.what());
+  }
+  if (!ok) show_save_failed();
+  return ok;
+}
+
+}  // namespace
 
 bool c_app1::save(Pic* picture) {
   if (!picture) return false;
@@ -39,7 +58,8 @@ bool c_app1::save_vector_layer_as(Pic* picture, Layer* layer) {
   save_dialog3.set_filter("kwﾌｧｲﾙ|*.kw");
   save_dialog3.set_default_ext("kw");
   if (!save_dialog3.execute("")) return false;
-  return save_vector_layer_file(save_dialog3.get_file_name(), picture, layer) != 0;
+  const std::string path = save_dialog3.get_file_name();
+  return write_layer_file(path, [&] { return save_vector_layer_file(path, picture, layer); });
 }
 
 void c_app1::load_vector_layer_from(Pic* picture) {
@@ -57,7 +77,8 @@ bool c_app1::export_layer_png(Pic* picture, Layer* layer) {
   save_dialog2.set_filter("pngﾌｧｲﾙ|*.png");
   save_dialog2.set_default_ext("png");
   if (!save_dialog2.execute("")) return false;
-  return save_layer_image(save_dialog2.get_file_name(), picture, layer) != 0;
+  const std::string path = save_dialog2.get_file_name();
+  return write_layer_file(path, [&] { return save_layer_image(path, picture, layer); });
 }
 
 }  // namespace paint
