@@ -5,6 +5,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
+#include "raster/surface/surface_rows.h"
 #include "raster/tiles/tile_view.h"
 
 namespace paint {
@@ -42,6 +43,15 @@ inline void prefetch_tile_row(const be_pixel* p) {
 }
 // How many rows ahead of the one stored the rows are asked for.
 constexpr int rows_ahead = 4;
+
+// A tile row of the 64 surface pixels from p: each channel's high byte.
+inline void store_row(uint8_t* d, const be_pixel* p) {
+  static_assert(bpp == 4 || bpp == 2, "a surface row goes into the colour or the grey format");
+  if constexpr (bpp == 4)
+    surface_row_to_bgra(d, p, 64);
+  else
+    surface_row_to_grey(d, p, 64);
+}
 
 inline void store_colour(uint8_t* d, const be_pixel* p) {
   d[0] = uint8_t(p->b >> 8);
@@ -199,11 +209,7 @@ void c_paper::store_tile(t_tile<64, pixel_bytes>* tile, int x, int y) {
   for (int j = 0; j < 64; ++j) {
     const be_pixel* p = paper->row(y + j) + x;
     if (j + rows_ahead < 64) prefetch_tile_row(paper->row(y + j + rows_ahead) + x);
-    uint8_t* d = w.data + j * row_bytes;
-    for (int i = 0; i < 64; ++i, ++p, d += bpp) {
-      store_colour(d, p);
-      d[alpha] = uint8_t(p->a >> 8);
-    }
+    store_row(w.data + j * row_bytes, p);
   }
 }
 
