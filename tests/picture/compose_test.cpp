@@ -21,6 +21,8 @@
 #include "platform/core/test_hooks.h"
 #include "raster/blend/blend_modes.h"
 #include "picture/dib_cache.h"
+#include "picture/undo/undo_paint_data.h"
+#include "raster/surface/paper.h"
 #include "raster/simd_level.h"
 
 namespace paint {
@@ -451,6 +453,69 @@ TEST_F(ComposeTest, OneThreadAndAllThreadsGiveTheSameBytes) {
   if (c_task_mgr* shared = get_task_mgr("")) shared->run();
   EXPECT_EQ(flat_bytes(*pic), one);
   EXPECT_EQ(pic->get_tile_info(3, 3)->dirty, 0);
+}
+
+// A stroke's end over many tiles converts them on the pool; merged one tile
+// at a time (on the calling thread) the same stroke gives the same layer
+// bytes, with the layer's transparency kept and not, over tiles with pixels
+// and tiles without.
+TEST_F(ComposeTest, AStrokeMergedOnThePoolGivesTheBytesOfOneTileAtATime) {
+  ASSERT_NE(get_task_mgr("blend"), nullptr);
+  for (bool keep_alpha : {false, true}) {
+    SCOPED_TRACE(keep_alpha ? "transparency kept" : "plain");
+    std::vector<std::vector<uint8_t>> results;
+    for (bool whole : {true, false}) {
+      std::mt19937 rng(11);
+      auto pic = new_pic(640, 384);  // 10 × 6 tiles
+      Layer* layer = add_layer(*pic, "l");
+      paint(layer, rng, 40, 30, 300, 200);
+      layer->preserve_transparency = keep_alpha;
+      pic->rebuild_layer_tree();
+      pic->set_current_layer(layer);
+      UndoPaintData record(pic->tile_mgr, pic->tile_cols, pic->tile_rows, layer);
+      for (int row = 0; row < pic->tile_rows; row++)
+        for (int col = 0; col < pic->tile_cols; col++) {
+          const t_tile<64, pixel_bytes>* now = layer->get_tile(col, row);
+          if (!now->data) continue;
+          t_tile<64, pixel_bytes>* saved = record.tiles->tile_at(col, row);
+          pic->tile_mgr->alloc_tile(saved);
+          copy_tile(saved, now);
+          record.props->set(col, row, 1);
+        }
+      pic->pending_paint = &record;
+      c_paper* paper = pic->paper;
+      paper->ensure_bitmap();
+      for (int y = 0; y < pic->height; y++)
+        for (int x = 0; x < pic->width; x++) {
+          be_pixel& p = paper->paper->at(x, y);
+          p = be_pixel{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), 0, 0, 0, 0};
+        }
+      std::vector<std::pair<int, int>> touched;
+      for (int row = 0; row < pic->tile_rows; row++)
+        for (int col = 0; col < pic->tile_cols; col++)
+          if (rng() % 3 != 0) touched.push_back({col, row});
+      if (whole) {
+        for (auto [col, row] : touched) paper->tiles_info->at(col, row).state = 1;
+        merge_paper_into_layer(pic.get());
+      } else {
+        for (auto [col, row] : touched) {
+          paper->tiles_info->at(col, row).state = 1;
+          merge_paper_into_layer(pic.get());
+        }
+      }
+      std::vector<uint8_t> bytes;
+      for (int row = 0; row < pic->tile_rows; row++)
+        for (int col = 0; col < pic->tile_cols; col++) {
+          t_tile_r<64, pixel_bytes> view(layer->get_tile(col, row));
+          if (view.data) bytes.insert(bytes.end(), view.data, view.data + view.size);
+          bytes.push_back(uint8_t(paper->tiles_info->at(col, row).state));
+          bytes.push_back(uint8_t(pic->tiles_info->at(col, row).dirty));
+        }
+      results.push_back(bytes);
+      pic->pending_paint = nullptr;
+    }
+    EXPECT_EQ(results[0], results[1]);
+  }
 }
 
 // Wide enough that the pool's threads take long runs of neighbouring tiles

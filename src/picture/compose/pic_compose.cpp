@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/debug_log.h"
 #include "base/dib/dib.h"
@@ -399,6 +400,47 @@ void Pic::set_command(int id, c_command_watcher* object) {
   command_object = object;
 }
 
+namespace {
+
+// One work-surface tile going into its layer tile: the pixel conversion, the
+// part of a stroke's end that the pool shares out.
+struct merge_job {
+  t_tile<64, pixel_bytes>* tile;
+  const t_tile<64, pixel_bytes>* before;  // the alpha to keep, when the layer preserves it
+  int col, row;
+};
+
+// Tasks that take the jobs one by one from a shared index. Each job writes
+// its own layer tile and reads its own tile of the work surface.
+class c_merge_tiles : public c_task {
+public:
+  c_merge_tiles(c_paper* paper, const std::vector<merge_job>* jobs, std::atomic<size_t>* next, bool masked)
+      : paper_(paper), jobs_(jobs), next_(next), masked_(masked) {
+    keep = 1;
+  }
+  void run() override {
+    for (size_t i; (i = next_->fetch_add(1, std::memory_order_relaxed)) < jobs_->size();) {
+      const merge_job& job = (*jobs_)[i];
+      if (masked_)
+        paper_->store_tile_masked(job.tile, job.col * 64, job.row * 64, job.before);
+      else
+        paper_->store_tile(job.tile, job.col * 64, job.row * 64);
+    }
+  }
+
+private:
+  c_paper* paper_;
+  const std::vector<merge_job>* jobs_;
+  std::atomic<size_t>* next_;
+  bool masked_;
+};
+
+// Below this many tiles a stroke's end converts them on the calling thread:
+// handing them to the pool costs more than it saves.
+constexpr size_t pool_merge_tiles = 4;
+
+}  // namespace
+
 void merge_paper_into_layer(Pic* picture) {
   if (picture->mask_mode) {
     merge_paper_into_mask(picture);
@@ -407,30 +449,47 @@ void merge_paper_into_layer(Pic* picture) {
   Layer* layer = picture->current_layer;
   if (!layer) return;
   c_paper* paper = picture->paper;
+  const bool masked = !picture->merge_with_opacity && layer->preserve_transparency;
+  // The tiles the stroke touched get their layer tiles here, in order; the
+  // conversions, each of its own tile, may then run on the pool.
+  std::vector<merge_job> jobs;
   for (int row = 0; row < picture->tile_rows; row++) {
     for (int col = 0; col < picture->tile_cols; col++) {
-      c_paper_tile_info& state = paper->tiles_info->at(col, row);
-      if (state.state != 1) continue;
+      if (paper->tiles_info->at(col, row).state != 1) continue;
       t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
       if (!tile->data) {
         picture->tile_mgr->alloc_tile(tile);
-        fill_tile(tile, 0, 0, 0, 0);
+        // A plain store writes every byte of a raw tile: clearing it first
+        // would only be more memory traffic.
+        if (masked || tile->kind != tile_kind_full) fill_tile(tile, 0, 0, 0, 0);
       }
-      if (picture->merge_with_opacity || !layer->preserve_transparency) {
-        paper->store_tile(tile, col * 64, row * 64);
-        if (picture->merge_with_opacity) blend_stroke_opacity(picture, col, row);
-      } else {
-        // Every pixel keeps the alpha it had before the stroke.
-        const t_tile<64, pixel_bytes>* before =
-            picture->pending_paint ? picture->pending_paint->tiles->tile_at(col, row) : nullptr;
-        paper->store_tile_masked(tile, col * 64, row * 64, before);
-      }
-      state.state = 2;
-      c_pic_tile_info& info = picture->tiles_info->at(col, row);
-      info.content_counter++;
-      info.dirty = 3;
-      layer->mark_tile_changed(col, row, 1);
+      // Every pixel keeps the alpha it had before the stroke where the layer
+      // preserves its transparency.
+      const t_tile<64, pixel_bytes>* before =
+          masked && picture->pending_paint ? picture->pending_paint->tiles->tile_at(col, row) : nullptr;
+      jobs.push_back({tile, before, col, row});
     }
+  }
+  if (jobs.empty()) return;
+  std::atomic<size_t> next{0};
+  c_task_mgr* pool = jobs.size() >= pool_merge_tiles ? get_task_mgr("blend") : nullptr;
+  if (pool && pool->running) pool = nullptr;
+  const size_t count = pool ? std::min<size_t>(size_t(pool->worker_count) + 1, jobs.size()) : 1;
+  std::vector<std::unique_ptr<c_merge_tiles>> tasks;
+  for (size_t i = 0; i < count; i++) tasks.push_back(std::make_unique<c_merge_tiles>(paper, &jobs, &next, masked));
+  if (pool) {
+    for (auto& task : tasks) pool->add_task(task.get());
+    pool->run();
+  } else {
+    tasks[0]->run();
+  }
+  for (const merge_job& job : jobs) {
+    if (picture->merge_with_opacity) blend_stroke_opacity(picture, job.col, job.row);
+    paper->tiles_info->at(job.col, job.row).state = 2;
+    c_pic_tile_info& info = picture->tiles_info->at(job.col, job.row);
+    info.content_counter++;
+    info.dirty = 3;
+    layer->mark_tile_changed(job.col, job.row, 1);
   }
 }
 
