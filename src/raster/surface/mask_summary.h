@@ -28,7 +28,7 @@ public:
   enum : uint8_t { zeros = 0, full = 1, mixed = 2 };
 
   // Describes a bitmap known to hold only zeros (a new, cleared one) without
-  // reading it.
+  // reading it; null describes none (the next refresh reads its bitmap whole).
   void reset_zero(const c_bitmap<unsigned char>* bitmap);
 
   // The blocks meeting bitmap pixels [x, x + w) × [y, y + h) become mixed

@@ -119,7 +119,9 @@ void c_paper::mask_changed(int x, int y, int w, int h) {
 }
 
 void c_paper::mask_changed_all() {
-  if (mask && mask_summary_.describes(mask->bitmap)) mask_summary_.mark_all();
+  // The mask may be another bitmap now, even one at the address of a bitmap
+  // described before: the summary describes none until it is read again.
+  mask_summary_.reset_zero(nullptr);
 }
 
 void c_paper::mask_filled(int x, int y, int w, int h, uint8_t value) {

@@ -78,7 +78,8 @@ public:
   // The summary of the selection mask's bitmap (raster/surface/mask_summary.h).
   // Whatever writes the mask says what it wrote, in the mask window's
   // coordinates: mask_changed for any change, mask_filled and mask_inverted
-  // for the two that leave whole blocks known.
+  // for the two that leave whole blocks known; mask_changed_all for a mask
+  // changed throughout or replaced by another.
   void mask_changed(int x, int y, int w, int h);
   void mask_changed_all();
   void mask_filled(int x, int y, int w, int h, uint8_t value);
