@@ -354,8 +354,9 @@ TEST_F(factory_fixture, StreamingResampleMatchesTheTwoPasses) {
 
 // Strokes as the brush engine makes them: runs of dabs of one size at
 // changing sub-pixel offsets (the plans are kept per offset), sizes that come
-// back after others and sizes that change from dab to dab, with the vector
-// forms on and off; each tip must equal the plain two passes' byte for byte.
+// back after others and sizes that change from dab to dab, with the widest
+// vector form, the AVX2 one and none; each tip must equal the plain two
+// passes' byte for byte.
 TEST_F(factory_fixture, StrokesOfOneSizeMatchTheTwoPasses) {
   std::mt19937 rng(20261215);
   auto tip = std::make_unique<BrushBitmap>(397);
@@ -366,8 +367,10 @@ TEST_F(factory_fixture, StrokesOfOneSizeMatchTheTwoPasses) {
   std::uniform_real_distribution<double> unit(0, 1);
   const double strokes[] = {4, 10, 20, 50, 10, 7.3, 60, 2.9, 4, 0};  // 0: a new size every dab
   int bad = 0;
-  for (bool vector : {true, false}) {
+  for (int form : {2, 1, 0}) {
+    const bool vector = form > 0;
     f.use_vector_forms(vector);
+    f.use_widest_forms(form > 1);
     for (double size : strokes) {
       for (int dab = 0; dab < 120 && bad < 5; dab++) {
         const double s = size > 0 ? size : 1 + unit(rng) * 59;
@@ -377,7 +380,7 @@ TEST_F(factory_fixture, StrokesOfOneSizeMatchTheTwoPasses) {
         ASSERT_TRUE(a && b) << s;
         if (fast.size != plain.size || fast.pixels != plain.pixels) {
           ++bad;
-          ADD_FAILURE() << "size " << s << " offset " << fx << ", " << fy << " vector " << vector;
+          ADD_FAILURE() << "size " << s << " offset " << fx << ", " << fy << " form " << form;
         }
       }
     }

@@ -361,12 +361,15 @@ BrushBitmap* BrushBitmap_factory::resample(double s, double fx, double fy, Brush
   const int width = (n + 7 + 15) & ~15;
   uint16_t* acc0 = rows_.data();
   uint16_t* acc1 = rows_.data() + width;
+  // The AVX-512 form takes the small inputs, the AVX2 form the others.
+  bool streamed = vector_forms_ && widest_forms_ && tip_forms::stream_tip_avx512(*in, h, u, spreader, *tip, L);
 #ifdef KV_HAVE_AVX2
-  if (vector_forms_ && tip_row_spreader::has_vector_form())
+  if (!streamed && vector_forms_ && tip_row_spreader::has_vector_form()) {
     tip_forms::stream_tip_avx2(*in, h, u, acc0, acc1, spreader, *tip, L);
-  else
+    streamed = true;
+  }
 #endif
-    stream_tip_scalar(*in, h, u, acc0, acc1, spreader, *tip, L);
+  if (!streamed) stream_tip_scalar(*in, h, u, acc0, acc1, spreader, *tip, L);
   std::fill_n(tip->row(L) - 1, L + 2, uint16_t(0));
   return tip;
 }

@@ -147,6 +147,9 @@ public:
   // Whether resample may use the vector forms where the processor has them
   // (on by default; off runs the scalar forms of the same passes).
   void use_vector_forms(bool on) { vector_forms_ = on; }
+  // Whether the vector forms may include the AVX-512 one (on by default; off
+  // keeps to the AVX2 form, so that the tests see both on one processor).
+  void use_widest_forms(bool on) { widest_forms_ = on; }
 
   // Chain entry n, built by halving entry 2n or by resampling when missing;
   // null for n outside 1 … chain length − 1.
@@ -186,6 +189,7 @@ private:
   // the output, which the plans do not depend on).
   std::vector<tip_row_spreader> spreaders_;
   bool vector_forms_ = true;
+  bool widest_forms_ = true;
   int largest_ = 0;
   std::unique_ptr<BrushBitmap> work_tip_;
   std::unique_ptr<BrushBitmap> default_square_;
