@@ -125,7 +125,12 @@ public:
   // radius r is about 2 r + 2 rows tall. all_rows_inline keeps every dab off
   // the pool. On an idle eight-core machine the pool gained at most 1.3 x
   // (radius 150-200) and lost below radius 100, short of the 1.5 x that
-  // would pay for the workers' memory traffic, so no dab uses it.
+  // would pay for the workers' memory traffic, so no dab uses it. Measured
+  // again with the block kernel (sixteen pixels a step, kernel_normal_rows),
+  // which leaves the rows still less work to share: on a loaded eight-core
+  // machine (load average 8-11) the pool lost at every radius up to 100
+  // along a stroke (0.54-0.76 x; scattered 0.82-1.48 x) and reached 1.5-1.7 x
+  // only at 150-200 along a stroke, unsteadily, so the threshold stays.
   static constexpr int all_rows_inline = 1 << 30;
   static constexpr int dab_rows_inline = all_rows_inline;
   // This type's threshold: dab_rows_inline, all_rows_inline, or 0 to put
