@@ -139,9 +139,8 @@ KV_ALWAYS_INLINE void comp_blocks(comp_form form, uint8_t* out, const uint8_t* d
                                   int src_opacity, ModeValues mode_values) {
   constexpr bool normal = std::is_same_v<Mode, blend_fast::normal>;
   if (normal && is_wide(form) && !dst_table) {
-    // The wide form finds clear blocks of 16 itself. Nor does it ask for
-    // lines ahead: the processor's own prefetching keeps up with it, and the
-    // requests measured slower.
+    // The wide form finds clear blocks of 16 itself, and asks for the lines
+    // ahead of its run itself.
     comp_pixels_in<Mode, false>(form, out, dst, src, nullptr, nullptr, nullptr, count, dst_opacity, src_opacity);
     return;
   }
