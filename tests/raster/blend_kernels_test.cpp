@@ -531,6 +531,50 @@ TEST(BlendKernels, EveryChannelPairAtFullAlpha) {
   }
 }
 
+// Every destination, source and alpha byte through the run family of each
+// separable mode (normal's: blend_normal_test.cpp), against the run formula
+// with the plain mode function: the three colour bytes of a pixel take three (d, s) pairs under
+// its α, so that the 2^24 triples fill 256 runs of 21846 pixels, one α each.
+// The checksum pins the outputs.
+TEST(BlendKernels, RunFamilyEveryTripleMatchesThePlainForm) {
+  simd_level = default_simd_level();
+  constexpr int per_alpha = (65536 + 2) / 3, n = 256 * per_alpha;
+  std::vector<uint8_t> dst(4 * size_t(n)), src(4 * size_t(n)), alpha(n), work(dst.size());
+  std::mt19937 rng(65536);
+  for (int a = 0; a < 256; ++a)
+    for (int i = 0; i < per_alpha; ++i) {
+      const size_t px = size_t(a) * per_alpha + i;
+      for (int c = 0; c < 3; ++c) {
+        const int pair = (3 * i + c) & 65535;  // the last pixel's third byte repeats pair 0
+        dst[4 * px + c] = uint8_t(pair), src[4 * px + c] = uint8_t(pair >> 8);
+      }
+      dst[4 * px + 3] = uint8_t(rng()), src[4 * px + 3] = uint8_t(rng());
+      alpha[px] = uint8_t(a);
+    }
+  uint64_t sum = 1469598103934665603ull;
+  std::vector<uint8_t> mode(65536);
+  for (const char* k : all_keys) {
+    const uint32_t key = key_of(k);
+    blend_mode_fn f = blend_mode_by_key(key);
+    if (!f) continue;
+    for (int pair = 0; pair < 65536; ++pair) mode[pair] = uint8_t(f(pair & 255, pair >> 8));
+    work = dst;
+    blend_layer_run(work.data(), src.data(), alpha.data(), 1, n, key, nullptr);
+    int bad = 0;
+    for (size_t px = 0; px < size_t(n); ++px) {
+      const int a = alpha[px];
+      for (int c = 0; c < 3; ++c) {
+        const int d = dst[4 * px + c], want = div255(a * mode[d | src[4 * px + c] << 8] + d * (255 - a));
+        bad += work[4 * px + c] != want;
+      }
+      bad += work[4 * px + 3] != dst[4 * px + 3];
+    }
+    EXPECT_EQ(bad, 0) << k;
+    sum = fnv1a(work, sum);
+  }
+  EXPECT_EQ(sum, 2202361312551280273ull);
+}
+
 TEST(BlendKernels, IdentitiesForEveryKey) {
   std::mt19937 rng(7);
   const int n = 300;

@@ -197,9 +197,28 @@ void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int al
   faded_normal(dst, src, alpha, alpha_stride, count, 255);
 }
 
+// In colour pixels on a processor with AVX-512, each separable mode runs in
+// steps that spread the alphas in registers and find the mode's value in the
+// lanes it is painted in (blend_layer_run_avx512.cpp), as the normal run does;
+// elsewhere the vectorised loop over bytes.
+#if KV_HAVE_AVX2
+#define KV_RUN_WIDE(name)                                      \
+  if constexpr (bpp == 4) {                                    \
+    if (kv_cpu_has_avx512()) {                                 \
+      blend_forms::name##_run_avx512 KV_FADED_ARGS;            \
+      return;                                                  \
+    }                                                          \
+  }
+#else
+#define KV_RUN_WIDE(name)
+#endif
 #define KV_RUN_KERNEL(name, mode)                                                                           \
   namespace {                                                                                               \
-  KV_BLEND_FORMS(void, faded_##name, KV_FADED_PARAMS, KV_FADED_ARGS, run_family<blend_fast::mode>)            \
+  KV_BLEND_FORMS(void, faded_##name##_lanes, KV_FADED_PARAMS, KV_FADED_ARGS, run_family<blend_fast::mode>)    \
+  void faded_##name KV_FADED_PARAMS {                                                                       \
+    KV_RUN_WIDE(name)                                                                                       \
+    faded_##name##_lanes KV_FADED_ARGS;                                                                     \
+  }                                                                                                         \
   }                                                                                                         \
   void blend_layer_run_##name(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,      \
                               int count) {                                                                  \
@@ -211,6 +230,7 @@ void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int al
 #include "raster/blend/blend_modes.inc"
 
 #undef KV_RUN_KERNEL
+#undef KV_RUN_WIDE
 #undef KV_FADED_PARAMS
 #undef KV_FADED_ARGS
 
