@@ -77,13 +77,16 @@ struct comp_weights {
     p = _mm512_mul_ps(af, bf), q = _mm512_mul_ps(bf, _mm512_sub_ps(f255, af)),
     r = _mm512_mul_ps(af, _mm512_sub_ps(f255, bf));
   }
-  // One colour, ⌊(P B + Q s + R d) / l⌋: the exact numerator divided
-  // rounded toward zero is the float at or below the quotient, so truncated
-  // it is the floor (an integer quotient is exact): no float at or below a
-  // quotient lies past the integer below it.
-  KV_ALWAYS_INLINE __m512i colour(__m512 mode, __m512 s, __m512 d) const {
-    const __m512 num = _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
+  // ⌊num / l⌋ for an exact integer numerator: the quotient rounded toward
+  // zero is the float at or below it, so truncated it is the floor (an
+  // integer quotient is exact): no float at or below a quotient lies past the
+  // integer below it.
+  KV_ALWAYS_INLINE __m512i divide(__m512 num) const {
     return _mm512_cvttps_epi32(_mm512_div_round_ps(num, l, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+  }
+  // One colour, ⌊(P B + Q s + R d) / l⌋.
+  KV_ALWAYS_INLINE __m512i colour(__m512 mode, __m512 s, __m512 d) const {
+    return divide(_mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d))));
   }
 };
 
@@ -129,23 +132,22 @@ bool has_byte_permutes() {
 // Bytes go back into pixels with vpermt2b where the processor has it
 // (BytePermutes), else with packs and a shuffle.
 //
-// Screen finds B from d and s in the float lanes (wide_mode::screen), all
-// exact integers: d + s − ⌊d s / 255⌋ (blend_fast_modes.h), where d s is at
-// most 65025 and ⌊x / 255⌋ is x times the float just above 1/255 truncated
-// (as for the alpha below). Its blocks over an opaque destination take the
-// general formula, whose bytes are the same.
+// Screen finds B from d and s in the float lanes (wide_mode::screen), folded
+// into the weights: with B = d + s − f, f = ⌊d s / 255⌋ (blend_fast_modes.h),
+//   P B + Q s + R d = (P + Q) s + (P + R) d − P f = 255b s + 255a d − P f,
+// every term and partial sum an exact integer below 2^24 in size (the last
+// sum is the numerator, at most 255 l). f is ⌊d s c⌋ with c the float just
+// above 1/255 (as for the alpha below): d s c exceeds d s / 255 by at most
+// 65025 × 127 / (255 × 2^31) < 1/255, too little to pass the next integer.
+// One fused step adds 2^23 to the exact product and rounds toward zero, which
+// at the float spacing of 1 there leaves 2^23 + f. Its blocks over an opaque
+// destination take the general formula, whose bytes are the same.
 template <bool Normal, bool Looked, bool BytePermutes, wide_mode Mode>
 void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                       const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
   constexpr bool given = Mode == wide_mode::given;
   const __m512 f255 = _mm512_set1_ps(255.0f), above_255th = _mm512_set1_ps(0x1.010102p-8f), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
   const alpha_fade fade(dst_opacity, src_opacity);
-  // Screen's B (see above).
-  auto mode_of = [&](__m512 d, __m512 s) __attribute__((always_inline)) {
-    const __m512 q = _mm512_roundscale_ps(_mm512_mul_ps(_mm512_mul_ps(d, s), above_255th),
-                                          _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    return _mm512_sub_ps(_mm512_add_ps(d, s), q);
-  };
   const __m512 source_scale = _mm512_set1_ps(255.0f * 16777216.0f);
   const __m512i weight_sum = _mm512_set1_epi32((1 << 24) + 1);
   const __m512i colour_mask = _mm512_set1_epi32(0x00ffffff), alpha_bits = _mm512_set1_epi32(int(0xff000000u));
@@ -222,17 +224,21 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
           v[ch] = _mm512_add_epi32(_mm512_mullo_epi32(ws, _mm512_shuffle_epi8(sw, channel[ch])),
                                    _mm512_mullo_epi32(wd, _mm512_shuffle_epi8(dw, channel[ch])));
       } else {
+        const __m512 u = _mm512_mul_ps(f255, bf), w = _mm512_mul_ps(f255, af), c23 = _mm512_set1_ps(8388608.0f);
         __m512i mw = _mm512_setzero_si512();
         if constexpr (given) mw = Whole ? _mm512_loadu_si512(m + 4 * i) : _mm512_maskz_loadu_epi32(in, m + 4 * i);
         for (int ch = 0; ch < 3; ++ch) {
           const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, channel[ch]));
           const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
-          __m512 mode;
-          if constexpr (given)
-            mode = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch]));
-          else
-            mode = mode_of(d, s);
-          v[ch] = weights.colour(mode, s, d);
+          if constexpr (given) {
+            v[ch] = weights.colour(_mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch])), s, d);
+          } else {
+            // Screen folded into the weights (see above).
+            const __m512 f = _mm512_sub_ps(
+                _mm512_fmadd_round_ps(_mm512_mul_ps(d, s), above_255th, c23, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                c23);
+            v[ch] = weights.divide(_mm512_fmadd_ps(u, s, _mm512_fmsub_ps(w, d, _mm512_mul_ps(weights.p, f))));
+          }
         }
       }
       const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
