@@ -262,6 +262,30 @@ TEST(BlendKernels, CompositingFormsMatchThePlainForm) {
   }
 }
 
+// Every (d, s) pair under alpha pairs from the smallest divisor to the
+// largest, in every compositing form the processor runs, for the modes whose
+// value the wide forms fold into their weights (screen, overlay) and one
+// whose value they read (multiply).
+TEST(BlendKernels, CompositingEveryChannelPairUnderAlphaPairs) {
+  const int pairs[][2] = {{1, 1}, {1, 255}, {255, 1}, {77, 128}, {200, 254}, {254, 254}, {255, 255}};
+  std::vector<uint8_t> dst(4 * 65536), src(4 * 65536), want(dst.size()), out(dst.size());
+  for (const auto& [a, b] : pairs) {
+    for (int i = 0; i < 65536; ++i) {
+      for (int c = 0; c < 3; ++c) dst[4 * i + c] = uint8_t(i + 85 * c), src[4 * i + c] = uint8_t((i >> 8) + 85 * c);
+      dst[4 * i + 3] = uint8_t(a), src[4 * i + 3] = uint8_t(b);
+    }
+    for (const char* k : {"scrn", "over", "mul "}) {
+      blend_run_reference(key_of(k), want.data(), dst.data(), src.data(), 65536, identity_table, identity_table);
+      for (int form = 0; form < 4; ++form) {
+        if (!blend_run_in_form(form, key_of(k), out.data(), dst.data(), src.data(), 65536, identity_table,
+                               identity_table))
+          continue;
+        ASSERT_EQ(out, want) << k << ", alphas " << a << ", " << b << ", form " << form;
+      }
+    }
+  }
+}
+
 // Alpha tables other than an opacity's (a curve, and an opacity table with
 // one entry changed) are looked up, never taken for a multiply: every key of
 // the compositing family against the plain form, in place too.

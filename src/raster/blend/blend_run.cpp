@@ -66,7 +66,9 @@ KV_ALWAYS_INLINE bool is_wide(comp_form form) {
 
 // The modes whose B the wide forms find in their own lanes (no block of B).
 template <class Mode>
-constexpr wide_mode wide_mode_of = std::is_same_v<Mode, blend_fast::scrn> ? wide_mode::screen : wide_mode::given;
+constexpr wide_mode wide_mode_of = std::is_same_v<Mode, blend_fast::scrn>   ? wide_mode::screen
+                                   : std::is_same_v<Mode, blend_fast::over> ? wide_mode::overlay
+                                                                            : wide_mode::given;
 
 // B over a block for the form, unless the form finds it itself.
 template <class Mode, class ModeValues>

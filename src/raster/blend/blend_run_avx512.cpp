@@ -140,8 +140,17 @@ bool has_byte_permutes() {
 // above 1/255 (as for the alpha below): d s c exceeds d s / 255 by at most
 // 65025 × 127 / (255 × 2^31) < 1/255, too little to pass the next integer.
 // One fused step adds 2^23 to the exact product and rounds toward zero, which
-// at the float spacing of 1 there leaves 2^23 + f. Its blocks over an opaque
-// destination take the general formula, whose bytes are the same.
+// at the float spacing of 1 there leaves 2^23 + f.
+// Overlay too (wide_mode::overlay): where d < 128, B = g = ⌊2 d s / 255⌋;
+// where d >= 128, B = 255 − g with g taken of the complements d' = 255 − d
+// and s' = 255 − s, and since P + Q + R = l,
+//   P B + Q s + R d = 255 l − (P g + Q s' + R d'),
+// so each channel takes the complements where its d >= 128, forms
+// N = P g + Q x + R y of its own pair (x, y) and takes N or 255 l − N, all
+// exact integers below 2^24. g is ⌊2 x y c⌋ found as f is (2 x y is at most
+// 2 × 127 × 255).
+// Both modes' blocks over an opaque destination take the general formula,
+// whose bytes are the same.
 template <bool Normal, bool Looked, bool BytePermutes, wide_mode Mode>
 void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                       const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
@@ -225,6 +234,7 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
                                    _mm512_mullo_epi32(wd, _mm512_shuffle_epi8(dw, channel[ch])));
       } else {
         const __m512 u = _mm512_mul_ps(f255, bf), w = _mm512_mul_ps(f255, af), c23 = _mm512_set1_ps(8388608.0f);
+        const __m512 above_2_255th = _mm512_set1_ps(2 * 0x1.010102p-8f), l255 = _mm512_mul_ps(l, f255);
         __m512i mw = _mm512_setzero_si512();
         if constexpr (given) mw = Whole ? _mm512_loadu_si512(m + 4 * i) : _mm512_maskz_loadu_epi32(in, m + 4 * i);
         for (int ch = 0; ch < 3; ++ch) {
@@ -232,6 +242,15 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
           const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
           if constexpr (given) {
             v[ch] = weights.colour(_mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch])), s, d);
+          } else if constexpr (Mode == wide_mode::overlay) {
+            // Overlay through the complements where d >= 128 (see above).
+            const __mmask16 k = _mm512_test_epi32_mask(dw, _mm512_set1_epi32(0x80 << 8 * ch));
+            const __m512 dx = _mm512_mask_sub_ps(d, k, f255, d), sx = _mm512_mask_sub_ps(s, k, f255, s);
+            const __m512 g = _mm512_sub_ps(
+                _mm512_fmadd_round_ps(_mm512_mul_ps(dx, sx), above_2_255th, c23, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                c23);
+            const __m512 n = _mm512_fmadd_ps(weights.p, g, _mm512_fmadd_ps(weights.q, sx, _mm512_mul_ps(weights.r, dx)));
+            v[ch] = weights.divide(_mm512_mask_sub_ps(n, k, l255, n));
           } else {
             // Screen folded into the weights (see above).
             const __m512 f = _mm512_sub_ps(
@@ -303,6 +322,10 @@ KV_WIDE_MODE(false, false, screen)
 KV_WIDE_MODE(false, true, screen)
 KV_WIDE_MODE(true, false, screen)
 KV_WIDE_MODE(true, true, screen)
+KV_WIDE_MODE(false, false, overlay)
+KV_WIDE_MODE(false, true, overlay)
+KV_WIDE_MODE(true, false, overlay)
+KV_WIDE_MODE(true, true, overlay)
 #undef KV_WIDE_MODE
 KV_AVX512_END
 

@@ -77,11 +77,10 @@ KV_ALWAYS_INLINE void comp_pixels(uint8_t* out, const uint8_t* dst, const uint8_
   }
 }
 
-// The modes whose B the AVX-512 forms find themselves, in their float lanes, instead of
-// reading it from m (which it then does not read): screen, whose block of B
-// cost a quarter of its time; overlay's costs no more than it would in
-// floats.
-enum class wide_mode { given, screen };
+// The modes whose B the AVX-512 forms find themselves, in their float lanes,
+// folded into the weights, instead of reading it from m (which they then do
+// not read): screen and overlay.
+enum class wide_mode { given, screen, overlay };
 
 #if KV_HAVE_AVX2
 // The AVX-512 forms (colour pixels only), reached only after
