@@ -12,10 +12,12 @@
 // of the sixteen pixels into lanes, and three more put the results back, the
 // stamp already in place. Byte-masked stores write the A, B, G, R bytes of the
 // pixels the kernel changes and the stamp byte of the covered ones, nothing
-// else. A row's last group is read with masked loads, so nothing past the
-// row's last pixel is read or written. Rows of eight pixels or fewer (dabs of
-// radius 3 and below) go several to a group, each with its own masked loads
-// and stores, instead of leaving most lanes idle.
+// else. A row's last group reads its colour dwords with two masked gathers
+// (masked loads are slow on lines still on their way from memory, which a
+// scattered dab's are), so nothing past the row's last pixel is read or
+// written. Rows of eight pixels or fewer (dabs of radius 3 and below) go
+// several to a group, gathered the same way and each stored with its own
+// masked stores, instead of leaving most lanes idle.
 //
 // The quotient n / m of each channel (n below 2^32, m 511 … 131072 where it
 // is used) is taken in double without a conversion instruction: n and m
@@ -166,13 +168,10 @@ struct group_out {
 };
 
 // The normal step on a group: coverage c, the lanes to paint and to mark
-// (paint_lanes, mark_lanes), the group's three 64-byte blocks l0, l1, l2.
-__attribute__((always_inline)) inline void blend_group(__m512i c, uint32_t paint, uint32_t mark, __m512i l0,
-                                                       __m512i l1, __m512i l2, const constants& k, group_out& out) {
-  const __m512i ab =
-      _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_ab, l1), third_register, k.pick_ab, l2);
-  const __m512i gr =
-      _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_gr, l1), third_register, k.pick_gr, l2);
+// (paint_lanes, mark_lanes), each lane's pixel dwords A | B << 16 (ab) and
+// G | R << 16 (gr).
+__attribute__((always_inline)) inline void blend_group(__m512i c, uint32_t paint, uint32_t mark, __m512i ab,
+                                                       __m512i gr, const constants& k, group_out& out) {
   const __m512i low16 = _mm512_set1_epi32(0xFFFF);
   const __m512i a = _mm512_and_si512(ab, low16), b = _mm512_srli_epi32(ab, 16);
   const __m512i g = _mm512_and_si512(gr, low16), r = _mm512_srli_epi32(gr, 16);
@@ -224,31 +223,33 @@ inline uint32_t mark_lanes(__m512i c, const constants& k) {
 }
 
 // One group of pixels of a row from px with coverage cov: sixteen when Full,
-// else the row's last count (1 … 15), read with masked loads. Always inlined
-// into the row loop.
+// three loads and dword permutes; else the row's last count (1 … 15), whose
+// colour dwords two masked gathers read (a masked load would read no more,
+// but it is slow on lines still on their way from memory, which a dab's
+// pixels often are). Always inlined into the row loop.
 template <bool Full>
 __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint16_t* cov, const constants& k,
                                                         int count) {
+  const __mmask16 lanes = Full ? __mmask16(0xFFFF) : __mmask16(_bzhi_u32(0xFFFF, unsigned(count)));
   const __m256i cov16 = Full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cov))
-                             : _mm256_maskz_loadu_epi16(__mmask16(_bzhi_u32(0xFFFF, unsigned(count))), cov);
+                             : _mm256_maskz_loadu_epi16(lanes, cov);
   const __m512i c = _mm512_cvtepu16_epi32(cov16);
   // Lanes past the row read coverage 0: they are neither painted nor marked.
   const uint32_t paint = paint_lanes(c), mark = mark_lanes(c, k);
   if ((paint | mark) == 0) return;
   uint8_t* bytes = reinterpret_cast<uint8_t*>(px);
-  __m512i l0, l1, l2;
+  __m512i ab, gr;
   if (Full) {
-    l0 = _mm512_loadu_si512(bytes);
-    l1 = _mm512_loadu_si512(bytes + 64);
-    l2 = _mm512_loadu_si512(bytes + 128);
+    const __m512i l0 = _mm512_loadu_si512(bytes), l1 = _mm512_loadu_si512(bytes + 64),
+                  l2 = _mm512_loadu_si512(bytes + 128);
+    ab = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_ab, l1), third_register, k.pick_ab, l2);
+    gr = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_gr, l1), third_register, k.pick_gr, l2);
   } else {
-    const uint64_t dwords = (1ull << (3 * count)) - 1;
-    l0 = _mm512_maskz_loadu_epi32(__mmask16(dwords), bytes);
-    l1 = _mm512_maskz_loadu_epi32(__mmask16(dwords >> 16), bytes + 64);
-    l2 = _mm512_maskz_loadu_epi32(__mmask16(dwords >> 32), bytes + 128);
+    ab = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, k.pick_ab, bytes, 4);
+    gr = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, k.pick_ab, bytes + 4, 4);
   }
   group_out out;
-  blend_group(c, paint, mark, l0, l1, l2, k, out);
+  blend_group(c, paint, mark, ab, gr, k, out);
   if (out.bytes[0]) _mm512_mask_storeu_epi8(bytes, out.bytes[0], out.block[0]);
   if (out.bytes[1]) _mm512_mask_storeu_epi8(bytes + 64, out.bytes[1], out.block[1]);
   if (out.bytes[2]) _mm512_mask_storeu_epi8(bytes + 128, out.bytes[2], out.block[2]);
@@ -265,26 +266,29 @@ constexpr uint64_t span(int lo, int hi, int base, int width) {
 // most lanes idle. The masks of each row's lanes are the same for every group.
 struct stacked_rows {
   int per_group = 1;               // rows a group takes
-  uint16_t lanes[16] = {};         // row j's coverage lanes
-  uint16_t dwords[16][3] = {};     // row j's dwords of each 64-byte block
+  uint16_t lanes[16] = {};         // row j's lanes
+  uint16_t upto[17] = {};          // the lanes of rows 0 … j − 1
   uint64_t bytes[16][3] = {};      // row j's bytes of each 64-byte block
   ptrdiff_t shift[16] = {};        // j × count: row j's lane 0 is its pixel −shift
+  __m512i dwords;                  // lane i's dword A | B << 16 from the group's first pixel
 
-  explicit stacked_rows(int count) : per_group(16 / count) {
+  stacked_rows(int count, ptrdiff_t pixel_stride) : per_group(16 / count) {
+    alignas(64) int32_t at[16] = {};
     for (int j = 0; j < per_group; ++j) {
       const int from = j * count, to = from + count;
       lanes[j] = uint16_t(span(from, to, 0, 16));
-      for (int q = 0; q < 3; ++q) {
-        dwords[j][q] = uint16_t(span(3 * from, 3 * to, 16 * q, 16));
-        bytes[j][q] = span(12 * from, 12 * to, 64 * q, 64);
-      }
+      upto[j + 1] = uint16_t(upto[j] | lanes[j]);
+      for (int q = 0; q < 3; ++q) bytes[j][q] = span(12 * from, 12 * to, 64 * q, 64);
       shift[j] = from;
+      for (int i = from; i < to; ++i) at[i] = int32_t(3 * (j * pixel_stride + (i - from)));
     }
+    dwords = _mm512_load_si512(at);
   }
 };
 
-// Rows y … y + rows − 1 of the block (rows ≤ plan.per_group) as one group,
-// each row's pixels read and written with its own masked loads and stores.
+// Rows y … y + rows − 1 of the block (rows ≤ plan.per_group) as one group:
+// its colour dwords read by two masked gathers, each row's pixels written by
+// its own masked stores.
 __attribute__((always_inline)) inline void stacked_group(const stacked_rows& plan, const kernel_block& blk, int y,
                                                          int rows, const constants& k) {
   __m256i cov16 = _mm256_setzero_si256();
@@ -294,18 +298,15 @@ __attribute__((always_inline)) inline void stacked_group(const stacked_rows& pla
   const __m512i c = _mm512_cvtepu16_epi32(cov16);
   const uint32_t paint = paint_lanes(c), mark = mark_lanes(c, k);
   if ((paint | mark) == 0) return;
-  __m512i l0 = _mm512_setzero_si512(), l1 = l0, l2 = l0;
   auto row = [&](int j) {
     return reinterpret_cast<uint8_t*>(blk.pixels + (y + j) * blk.pixel_stride - plan.shift[j]);
   };
-  for (int j = 0; j < rows; ++j) {
-    uint8_t* px = row(j);
-    if (plan.dwords[j][0]) l0 = _mm512_mask_loadu_epi32(l0, plan.dwords[j][0], px);
-    if (plan.dwords[j][1]) l1 = _mm512_mask_loadu_epi32(l1, plan.dwords[j][1], px + 64);
-    if (plan.dwords[j][2]) l2 = _mm512_mask_loadu_epi32(l2, plan.dwords[j][2], px + 128);
-  }
+  const uint8_t* first = reinterpret_cast<const uint8_t*>(blk.pixels + y * blk.pixel_stride);
+  const __mmask16 lanes = plan.upto[rows];
+  const __m512i ab = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, plan.dwords, first, 4);
+  const __m512i gr = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, plan.dwords, first + 4, 4);
   group_out out;
-  blend_group(c, paint, mark, l0, l1, l2, k, out);
+  blend_group(c, paint, mark, ab, gr, k, out);
   for (int j = 0; j < rows; ++j) {
     uint8_t* px = row(j);
     for (int q = 0; q < 3; ++q)
@@ -345,7 +346,7 @@ void normal_rows_avx512(const kernel_block& blk) {
   if (n <= 8 && blk.rows > 1) {
     // A small dab's rows are few: they go without prefetching.
     const int rows = blk.rows;
-    const stacked_rows plan(n);
+    const stacked_rows plan(n, blk.pixel_stride);
     for (int y = 0; y < rows; y += plan.per_group) stacked_group(plan, blk, y, std::min(plan.per_group, rows - y), k);
     return;
   }
