@@ -46,8 +46,12 @@ namespace paint {
 
 #ifdef KV_HAVE_AVX2
 
+// GCC 12's AVX-512 headers seed some results from a deliberately undefined
+// value, which its flow analysis takes for an uninitialised one.
 #pragma GCC diagnostic push
+#ifndef __clang__  // a GCC warning only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 KV_AVX512_BEGIN
 
 // A namespace of its own: a unity batch shares the unnamed one with the
