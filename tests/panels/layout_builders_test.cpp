@@ -1,8 +1,8 @@
 // The layout builders of every dialog and panel: their whole control trees
-// against a reviewed dump, check boxes wide enough for their captions, the
-// look settings the panels read, the magic wand's column, the ruler panel's
-// layout on resize, the colour menu in both languages, and what the dialog
-// forms' buttons do on their own.
+// against a reviewed dump, check boxes and labels wide enough for their
+// captions, the look settings the panels read, the magic wand's column, the
+// ruler panel's layout on resize, the colour menu in both languages, and what
+// the dialog forms' buttons do on their own.
 //
 // To accept an intended layout change, run with KV_WRITE_LAYOUT_DUMP=1 and
 // review the diff of tests/panels/layout_dump.txt.
@@ -144,9 +144,10 @@ TEST_F(LayoutBuilders, EveryBuilderMakesTheReviewedControlTree) {
   }
 }
 
-// The check boxes of every dialog and panel show their captions whole in
-// the look settings' font, at the sizes the builders give them.
-TEST_F(LayoutBuilders, EveryCheckBoxShowsItsCaptionWhole) {
+// The check boxes and labels of every dialog and panel show their captions
+// whole in their fonts, at the sizes the builders give them, and no label
+// runs under the control beside it.
+TEST_F(LayoutBuilders, EveryCheckBoxAndLabelShowsItsCaptionWhole) {
   std::vector<std::string> cut;
 #define KV_CUT(T) \
   for (const std::string& c : LayoutBuilders::clipped<T>(#T)) cut.push_back(c);

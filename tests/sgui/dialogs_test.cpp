@@ -1,5 +1,6 @@
-// The dialog base's remembered places and the small dialogs' fill and read
-// back, each form driven from the idle hook as a user would close it.
+// The dialog base's remembered places, the small dialogs' fill and read back,
+// and their captions shown whole, each form driven from the idle hook as a
+// user would close it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "../support/test_util.h"
+#include "caption_fit.h"
 #include "modal_driver.h"
 #include "picture/ports/mode_flags.h"
 #include "platform/core/errors.h"
@@ -739,6 +741,50 @@ TEST_F(DialogsTest, CustomPanelContentsAreKeywordsBothWays) {
   EXPECT_EQ(empty.run(), 1);
   EXPECT_EQ(empty.contents, "") << "nothing ticked: the caller removes the panel";
   EXPECT_EQ(empty.chosen_panel, "custom1");
+}
+
+// Every dialog as its controller fills it shows its captions whole in either
+// language: labels, check boxes, and sliders beside their numbers.
+TEST_F(NewFormTest, EveryDialogShowsItsCaptionsWholeInEitherLanguage) {
+  services->add<paint::c_color_mgr>(std::make_unique<orange_colors>());
+  auto pic = kvtest::build_pic(40, 30, {"背景", "線画"});
+  paint::AlphaChannel channel(pic.get(), pic->mask_tile_mgr, pic->tile_cols, pic->tile_rows);
+  paint::c_brush_set set(1);
+  paint::c_brush brush;
+  struct row {
+    const char* name;
+    std::function<int()> run;
+  };
+  const std::vector<row> rows = {
+      {"new canvas", [] { return sgui::c_new_form().run(); }},
+      {"canvas size", [] { return sgui::c_canvas_size_form().run(); }},
+      {"expand", [] { return sgui::c_select_expand_form().run_expand(); }},
+      {"contract", [] { return sgui::c_select_expand_form().run_contract(); }},
+      {"layer name", [&] { return sgui::c_layer_option_form().run(pic->get_layer(1)); }},
+      {"channel name", [&] { return sgui::c_channel_option_form().run(&channel); }},
+      {"colour window", [] { return sgui::c_color_config_form().run(); }},
+      {"save for web", [&] { return sgui::c_save_web_form().run(pic.get()); }},
+      {"custom grid", [] { return sgui::c_custom_grid_form().run(); }},
+      {"thumbnail size", [] { return sgui::c_layer_pal_option_form().run(""); }},
+      {"brush set", [&] { return sgui::c_brush_set_form().run(&set); }},
+      {"custom brush", [&] { return sgui::c_custom_brush_form().run(&brush, "ペン"); }},
+      {"custom panel", [] { return sgui::c_create_custom_form(true).run(); }},
+  };
+  for (bool english : {false, true}) {
+    paint::get_mode_flags()->ui_language_english = english;
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(r.name) + (english ? ", English" : ", Japanese"));
+      std::vector<std::string> cut;
+      modal_driver drive([&](TForm* f) {
+        cut = kvtest::clipped_captions(f);
+        f->ModalResult = mrCancel;
+      });
+      EXPECT_EQ(r.run(), 2);
+      EXPECT_EQ(drive.shows, 1);
+      EXPECT_EQ(cut, std::vector<std::string>{});
+    }
+  }
+  paint::get_mode_flags()->ui_language_english = false;
 }
 
 }  // namespace
