@@ -2,13 +2,15 @@
 // start-up with its real objects, in a fresh program folder each run. The
 // script menu runs a menu script, the tool box widens and keeps its width
 // from start to start, a layout slot keeps the key window, the preferences
-// show their captions whole, the current path is stroked onto the layer, a
-// vector-layer file loads into a new vector layer, the undo limit is kept
-// across starts, a picture a script turned the save question off for closes
-// without it, the brush settings copied with Shift held come with their lines
-// quoted, and a hidden selection's ants leave the view at once.
+// and every panel show their captions whole, the current path is stroked
+// onto the layer, a vector-layer file loads into a new vector layer, the undo
+// limit is kept across starts, a picture a script turned the save question
+// off for closes without it, the brush settings copied with Shift held come
+// with their lines quoted, and a hidden selection's ants leave the view at
+// once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "entry/program.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
+#include "app/windows/tool_form.h"
 #include "base/ids/cmd_ids.h"
 #include "brush/record/brush.h"
 #include "brush/record/brush_param.h"
@@ -43,6 +46,7 @@
 #include "script/script_host.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/ui_mgr.h"
+#include "tools/tool_ids.h"
 #include "support/source_tree.h"
 
 namespace {
@@ -209,6 +213,58 @@ TEST_F(ProgramCommandsTest, ThePreferencesShowEveryCaptionWhole) {
     Application->OnIdle = app_idle;
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(cut, std::vector<std::string>{});
+  });
+}
+
+// Every panel standing alone in a panel window at the width the panels take
+// there, and every tool's option panel in the tool option window: each shows
+// its captions whole (one of them named, to be sure the panel is there).
+TEST_F(ProgramCommandsTest, EveryPanelShowsItsCaptionsWhole) {
+  struct shown_in_window {
+    const char* what;
+    std::function<TToolForm*(c_paint_app*)> show;
+    const char* caption;
+  };
+  auto content = [](const char* keyword) {
+    return [keyword](c_paint_app* app) {
+      app->apply_custom_panel("custom1", keyword);
+      return app->custom_forms[1];
+    };
+  };
+  auto options = [](int tool) {
+    return [tool](c_paint_app* app) {
+      app->place_tool_option_panel(tool);
+      return app->tool_option_form;
+    };
+  };
+  const std::vector<shown_in_window> rows = {
+      {"layers", content("layer"), "不透明度"},
+      {"brush", content("brush1"), "ﾗﾝﾀﾞﾑ 最小ｻｲｽﾞ"},
+      {"colour", content("color"), "R"},
+      {"navigator", content("navi"), "ズーム"},
+      {"modifier clicks", content("keys"), "alt+space+ｸﾘｯｸ"},
+      {"text", content("text_"), "フォント"},
+      {"rulers", content("ruler"), "分割1"},
+      {"brush tool", options(tool_brush), "回転対称"},
+      {"magic wand", options(tool_magic_wand), "隙間を閉じる"},
+      {"bucket", options(tool_bucket), "色の範囲"},
+      {"lasso", options(tool_lasso), "塗りつぶし 濃度"},
+      {"shapes", options(tool_shape), "削除 濃度"},
+      {"gradation", options(tool_gradation), "不透明度"},
+  };
+  run([&] {
+    for (const shown_in_window& r : rows) {
+      SCOPED_TRACE(r.what);
+      TToolForm* form = r.show(get_app());
+      ASSERT_NE(form, nullptr);
+      form->Show();
+      form->SetClientWidth(200);
+      form->SetClientHeight(800);
+      Application->ProcessMessages();
+      const std::vector<std::string> shown = kvtest::shown_captions(form);
+      EXPECT_NE(std::find(shown.begin(), shown.end(), r.caption), shown.end());
+      EXPECT_EQ(kvtest::clipped_captions(form), std::vector<std::string>{});
+    }
   });
 }
 
@@ -439,3 +495,4 @@ TEST_F(ProgramCommandsTest, HidingTheSelectionTakesItsAntsOffTheView) {
 }
 
 }  // namespace
+

@@ -24,6 +24,21 @@ inline bool shown_in(const TWinControl* root, const TControl* c) {
   return true;
 }
 
+// The captions of the labels, check boxes and sliders under root that show.
+inline std::vector<std::string> shown_captions(TWinControl* root) {
+  std::vector<std::string> shown;
+  auto add = [&](auto kind) {
+    std::vector<decltype(kind)> all;
+    collect_controls(root, all);
+    for (auto* c : all)
+      if (!c->Caption().empty() && shown_in(root, c)) shown.push_back(c->Caption());
+  };
+  add(static_cast<TLabel*>(nullptr));
+  add(static_cast<sgui::TKVCheckBox*>(nullptr));
+  add(static_cast<sgui::TKVSlider*>(nullptr));
+  return shown;
+}
+
 // "caption: needs N, has M" for each control under root that cuts its
 // caption; empty when every caption shows whole. Hidden controls show none.
 inline std::vector<std::string> clipped_captions(TWinControl* root) {
@@ -38,7 +53,8 @@ inline std::vector<std::string> clipped_captions(TWinControl* root) {
   for (sgui::TKVCheckBox* b : boxes)
     if (b->show_caption && !b->Caption().empty() && shown_in(root, b)) note(b->Caption(), b->NeededWidth(), b->Width());
   // The caption from the left margin, the number ending at the right one:
-  // they must not meet, at the value shown or at the widest end.
+  // they keep the margin between them too, at the value shown or at the
+  // widest end.
   std::vector<sgui::TKVSlider*> sliders;
   collect_controls(root, sliders);
   for (sgui::TKVSlider* s : sliders) {
@@ -48,7 +64,7 @@ inline std::vector<std::string> clipped_captions(TWinControl* root) {
     const int margin = s->Height() / 4;
     const int number = std::max({c->TextWidth(s->ShownText()), c->TextWidth(s->ShownText(s->min)),
                                  c->TextWidth(s->ShownText(s->max))});
-    note(s->Caption(), margin + c->TextWidth(s->Caption()) + number + margin, s->TrackWidth());
+    note(s->Caption(), margin + c->TextWidth(s->Caption()) + margin + number + margin, s->TrackWidth());
   }
   // A shown label, from its left edge: within its own width, and short of
   // the nearest visible control that begins right of it on its rows.

@@ -1,5 +1,6 @@
 #include "sgui/dialogs/option_form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -119,6 +120,12 @@ void c_option_form::load_settings() {
   int_slider(b.history_slider, "ファイルの履歴数", 0, paint::kRecentLimitMax, paint::get_recent_limit());
   int_slider(b.brush_count_slider, "ブラシ数(要再起動)", 10, 40, paint::get_param_int(kBrushCount));
   paint::bind_slider_to_param(b.max_size_slider, kMaxBrushSize);
+  // The right column was drawn for a narrower Gothic: in ours the maximum
+  // size's caption runs into its number. Both sliders of the column widen
+  // alike until every caption keeps the slider's margin from its number.
+  int column = b.brush_count_slider->Width();
+  for (TKVSlider* s : {b.brush_count_slider, b.max_size_slider}) column = std::max(column, s->NeededWidth());
+  for (TKVSlider* s : {b.brush_count_slider, b.max_size_slider}) s->SetWidth(column);
   for (const switch_box& s : kSwitches) (b.*s.box)->SetChecked(paint::get_param_bool(s.param));
   for (const fold_box& f : fold_boxes(*this))
     if (bool* flag = auto_fold(f.window, f.create)) f.box->SetChecked(*flag);

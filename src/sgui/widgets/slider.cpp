@@ -8,6 +8,7 @@
 #include "base/settings/ui_config.h"
 #include "platform/core/numtext.h"
 #include "platform/gui/vcl/draw_helpers.h"
+#include "platform/gui/vcl/graphics.h"
 #include "sgui/sgui_host.h"
 #include "sgui/win_control2.h"
 #include "tools/key_state.h"
@@ -201,6 +202,17 @@ std::string TKVSlider::ShownText(double v) const {
   if (display_max != max && max != 0) n = v / max * display_max;
   if (display_factor > 0) n = std::trunc(n * display_factor) / display_factor;
   return paint::double_to_text(n) + suffix;
+}
+
+int TKVSlider::NeededWidth() const {
+  TBitmap measure;
+  TCanvas* cv = measure.Canvas();
+  cv->Font()->SetName(font_name);
+  cv->Font()->SetSize(font_size);
+  const int c = Height() / 4;
+  const int number =
+      std::max({cv->TextWidth(ShownText(min)), cv->TextWidth(ShownText(max)), cv->TextWidth(ShownText())});
+  return c + cv->TextWidth(Caption()) + c + number + c + (Width() - TrackWidth());
 }
 
 void TKVSlider::Draw() {

@@ -85,6 +85,10 @@ public:
 
   // Width of the track area (W').
   int TrackWidth() const { return popup_area ? Width() - Height() : Width(); }
+  // The width at which the caption and the widest number of the range (at
+  // either end or at the value) keep the margin H / 4 from the ends of the
+  // track area and from each other.
+  int NeededWidth() const;
 
   virtual double PosToValue(double x);
   virtual double ValueToPos(double v);
