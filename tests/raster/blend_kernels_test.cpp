@@ -488,6 +488,8 @@ TEST(BlendKernels, ColourPixelsMatchThePlainForm) {
 // decided in closed form or in vectors of doubles within the step: every form
 // of colr_pixels against colr itself, and on a share of the colours both
 // families' fastest forms against their plain forms, with random alphas.
+// Over white, the values of the sources that are not grey come without
+// colr's divisions, and both families paint them in shorter forms.
 TEST(BlendKernels, ColourOverItsOwnColourAndOverWhiteMatchesThePlainForm) {
   constexpr int chunk = 1 << 16;
   std::mt19937 rng(2718);
@@ -509,19 +511,33 @@ TEST(BlendKernels, ColourOverItsOwnColourAndOverWhiteMatchesThePlainForm) {
       for (int form = 0; form < 4; ++form)
         if (blend_mode::colr_pixels_in_form(form, d.data(), s.data(), out.data(), chunk)) bad += out != want;
       if ((first / chunk) % 16 == 0) {
-        std::vector<uint8_t> fam(4 * chunk), fam_want(4 * chunk);
-        for (int form : {0, 4}) {
-          if (!blend_run_in_form(form, blend_keys::colr, fam.data(), d.data(), s.data(), chunk, identity_table,
-                                 identity_table))
-            continue;
-          blend_run_reference(blend_keys::colr, fam_want.data(), d.data(), s.data(), chunk, identity_table,
-                              identity_table);
-          family_bad += fam != fam_want;
-        }
-        auto run = d, run_want = d;
-        blend_layer_run(run.data(), s.data(), s.data() + 3, 4, chunk, blend_keys::colr, nullptr);
-        blend_layer_run_reference(blend_keys::colr, run_want.data(), s.data(), s.data() + 3, 4, chunk);
-        family_bad += run != run_want;
+        // Both families under opacities and, over white, any destination
+        // alpha (only an opaque white takes the compositing family's
+        // shortest form); the run family's alphas in the pixels and apart.
+        std::vector<uint8_t> fam(4 * chunk), fam_want(4 * chunk), faded(256), own_alpha(chunk), looked(chunk);
+        for (int i = 0; i < 256; ++i) faded[i] = uint8_t(i * 200 / 255);
+        for (auto& a : own_alpha) a = uint8_t(rng());
+        auto any_alpha = d;
+        for (int i = 0; i < chunk; ++i) any_alpha[4 * i + 3] = uint8_t(rng());
+        const std::pair<const uint8_t*, const uint8_t*> tables[] = {
+            {identity_table, identity_table}, {identity_table, faded.data()}, {faded.data(), identity_table}};
+        for (const std::vector<uint8_t>* under : {&d, &any_alpha})
+          for (const auto& [dtab, stab] : tables)
+            for (int form : {0, 4}) {
+              if (!blend_run_in_form(form, blend_keys::colr, fam.data(), under->data(), s.data(), chunk, dtab, stab))
+                continue;
+              blend_run_reference(blend_keys::colr, fam_want.data(), under->data(), s.data(), chunk, dtab, stab);
+              family_bad += fam != fam_want;
+            }
+        for (int opacity : {255, 200})
+          for (int stride : {4, 1}) {
+            const uint8_t* alpha = stride == 4 ? s.data() + 3 : own_alpha.data();
+            for (int i = 0; i < chunk; ++i) looked[i] = uint8_t(alpha[size_t(i) * stride] * opacity / 255);
+            auto run = d, run_want = d;
+            blend_layer_run_faded(run.data(), s.data(), alpha, stride, chunk, opacity, blend_keys::colr, nullptr);
+            blend_layer_run_reference(blend_keys::colr, run_want.data(), s.data(), looked.data(), 1, chunk);
+            family_bad += run != run_want;
+          }
       }
     }
     EXPECT_EQ(bad, 0) << (white ? "over white" : "over its own colour");

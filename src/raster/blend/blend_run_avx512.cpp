@@ -372,6 +372,20 @@ void colr_comp_fused(uint8_t* out, const uint8_t* dst, const uint8_t* src, int c
         o = _mm512_mask_and_epi32(o, _mm512_cmp_ps_mask(l, zero, _CMP_EQ_OQ), dw, colour_mask);
         _mm512_mask_storeu_epi32(out + 4 * i, settled, o);
       },
+      // Over opaque white (d = 255, a = 255: l = 65025, P = 255b, Q = 0) with
+      // values 255 − δ, δ 0 or 1, the formula is ⌊(b (255 − δ) + (255 − b)
+      // 255) / 255⌋ = 255 − ⌈b δ / 255⌉, which is 255 − δ where b > 0 and
+      // 255 where not (where b = 0 the destination's own pixel, as well),
+      // with alpha ⌊65025 / 255⌋ = 255.
+      [&](int i, __mmask16 in, __m512i dw, __m512i sw, __m512i w) {
+        if (dst_opacity != 255 || _mm512_mask_cmpneq_epi32_mask(in, dw, _mm512_set1_epi32(-1))) return false;
+        __m512 af = _mm512_set1_ps(255.0f), bf = _mm512_cvtepi32_ps(_mm512_srli_epi32(sw, 24));
+        fade.apply(af, bf);
+        const __m512i delta = _mm512_andnot_si512(w, _mm512_set1_epi32(0x010101));
+        const __mmask16 painted = _mm512_cmp_ps_mask(bf, zero, _CMP_GT_OQ);
+        _mm512_mask_storeu_epi32(out + 4 * i, in, _mm512_mask_sub_epi32(dw, painted, dw, delta));
+        return true;
+      },
       [&](int index, uint32_t value) {
         uint8_t mode[4];
         std::memcpy(mode, &value, 4);

@@ -49,6 +49,10 @@ void colr_pixels_vnni(const uint8_t* d, const uint8_t* s, uint8_t* out, int n) {
         const __m512i w = _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(r, 16), 0xfe);
         _mm512_mask_storeu_epi32(out + 4 * i, in, w);
       },
+      [out](int i, __mmask16 in, __m512i, __m512i, __m512i w) {
+        _mm512_mask_storeu_epi32(out + 4 * i, in, w);
+        return true;
+      },
       [out](int index, uint32_t w) { std::memcpy(out + 4 * size_t(index), &w, 4); });
 }
 KV_COLR_VNNI_END

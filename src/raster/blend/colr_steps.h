@@ -241,6 +241,85 @@ inline __attribute__((always_inline)) __m512i colr_doubles_step(__m512i dw, __m5
   return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
 }
 
+// colr's values for 16 source pixels over a white destination,
+// B | G << 8 | R << 16 per lane, without its divisions; false, with nothing
+// decided, where a pixel of the step (lanes in) needs them. Over white, the
+// destination channels are 255 × (1/255) = 1 exactly and Ld = Lum(1, 1, 1) =
+// 1 − 2^−53; m = Ld − Ls, c = s + m and L = Lum(c) are colr's own doubles
+// from the same operations. No c is below 0 (min c = min s + Ld − Ls, and
+// Ls exceeds min s by at most 0.886, the weights but the least), so the low
+// correction never applies. Where x = max c > 1 and x − L > 2.22045e-16 (a
+// source that is not grey), the high one does: each channel becomes w =
+// L + q, q = ((c − L)(1 − L)) / (x − L), and its byte is w × 255 truncated.
+// L lies within a few units of the last place of 1, and so does w (q is
+// 1 − L times at most a few thousand): w × 255 is 255 or more where w >= 1,
+// and at most 255 − 2^−45 where w <= 1 − 2^−53, so the byte is 255 where
+// w >= 1 and 254 where not. w = L + q rounded to the nearest is at least 1
+// exactly when the exact L + q is at least 1 − 2^−54 (the midpoint, which
+// rounds to 1, whose last bit is even); the cases:
+//   L >= 1: the largest channel has c − L = x − L and q = 1 − L exactly (a
+//     product and quotient by powers of two and x − L), and every other q
+//     has the sign of −(c − L) and at most its size over x − L, so L + q >=
+//     1 everywhere: 255.
+//   L < 1: 1 − L = j 2^−53 for an integer j >= 1, so q = 2^−53 Q with Q =
+//     (j (c − L) rounded) / (x − L), rounded (scaling by 2^−53 commutes with
+//     the roundings; nothing comes near the subnormals), and L + q >= 1 −
+//     2^−54 is Q >= j − 1/2. With A = j (c − L) rounded, e = A − (j − 1/2)
+//     (x − L) from one fused step has the exact difference's sign: e >= 0
+//     gives A / (x − L) >= j − 1/2, and so Q >= j − 1/2: 255 (and c − L >
+//     0: where c − L <= 0, e <= −(x − L) / 2). e < 0 with −e > (x − L) 2^−49
+//     puts the exact quotient more than two float spacings (at most 2^−50
+//     below 8) below j − 1/2, so Q < j − 1/2: 254. Only a quotient nearer
+//     than that, which is a handful of the 2^24 source colours, and the
+//     pixels without the high correction (the grey sources) are left: the
+//     caller then takes colr_doubles_step for the step.
+// The tests compare every source colour over white with colr.
+inline __attribute__((always_inline)) bool colr_white_values(__m512i sw, __mmask16 in, __m512i& values) {
+  const __m512d k = _mm512_set1_pd(1.0 / 255.0), wr = _mm512_set1_pd(0.299), wg = _mm512_set1_pd(0.587),
+                wb = _mm512_set1_pd(0.114), one = _mm512_set1_pd(1), tiny = _mm512_set1_pd(2.22045e-16),
+                zero = _mm512_setzero_pd(), two53 = _mm512_set1_pd(0x1p53), half = _mm512_set1_pd(0.5),
+                near = _mm512_set1_pd(-0x1p-49);
+  // Byte c of each 32-bit lane alone in the lane.
+  const __m256i lane_start = _mm256_setr_epi32(0, 4, 8, 12, 0, 4, 8, 12);
+  const __m256i take[3] = {_mm256_add_epi32(lane_start, _mm256_set1_epi32(int32_t(0x80808000u))),
+                           _mm256_add_epi32(lane_start, _mm256_set1_epi32(int32_t(0x80808001u))),
+                           _mm256_add_epi32(lane_start, _mm256_set1_epi32(int32_t(0x80808002u)))};
+  auto lum = [&](__m512d r, __m512d g, __m512d b) __attribute__((always_inline)) {
+    return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(wr, r), _mm512_mul_pd(wg, g)), _mm512_mul_pd(wb, b));
+  };
+  const __m512d white = _mm512_mul_pd(_mm512_set1_pd(255), k);
+  const __m512d ld = lum(white, white, white);
+  __mmask8 undecided[2];
+  __m256i w[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i s = h ? _mm512_extracti64x4_epi64(sw, 1) : _mm512_castsi512_si256(sw);
+    auto channel = [&](int c) __attribute__((always_inline)) {
+      return _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_shuffle_epi8(s, take[c])), k);
+    };
+    const __m512d sb = channel(0), sg = channel(1), sr = channel(2);
+    const __m512d m = _mm512_sub_pd(ld, lum(sr, sg, sb));
+    const __m512d c[3] = {_mm512_add_pd(sb, m), _mm512_add_pd(sg, m), _mm512_add_pd(sr, m)};
+    const __m512d l = lum(c[2], c[1], c[0]);
+    const __m512d x = _mm512_max_pd(c[0], _mm512_max_pd(c[1], c[2])), spread = _mm512_sub_pd(x, l);
+    const __mmask8 high = _mm512_cmp_pd_mask(x, one, _CMP_GT_OQ) & _mm512_cmp_pd_mask(spread, tiny, _CMP_GT_OQ);
+    const __mmask8 below = _mm512_cmp_pd_mask(l, one, _CMP_LT_OQ);
+    const __m512d j = _mm512_mul_pd(_mm512_sub_pd(one, l), two53), jm = _mm512_sub_pd(j, half);
+    const __m512d closeness = _mm512_mul_pd(spread, near);  // negative
+    __mmask8 unsure = __mmask8(~high);
+    w[h] = _mm256_set1_epi32(0xfefefe);
+    for (int ch = 0; ch < 3; ++ch) {
+      const __m512d e = _mm512_fnmadd_pd(jm, spread, _mm512_mul_pd(j, _mm512_sub_pd(c[ch], l)));
+      const __mmask8 up = _mm512_cmp_pd_mask(e, zero, _CMP_GE_OQ);
+      unsure |= below & __mmask8(~up) & _mm512_cmp_pd_mask(e, closeness, _CMP_GE_OQ);
+      w[h] = _mm256_mask_or_epi32(w[h], __mmask8(~below | up), w[h], _mm256_set1_epi32(1 << 8 * ch));
+    }
+    undecided[h] = unsure;
+  }
+  if ((undecided[0] | uint32_t(undecided[1]) << 8) & in) return false;
+  values = _mm512_inserti64x4(_mm512_castsi256_si512(w[0]), w[1], 1);
+  return true;
+}
+
 // Runs the doubles over the listed pixels and hands each its exact value,
 // packed B | G << 8 | R << 16: the again pixels' whole; for the top pixels
 // that colr puts below 255, every channel of the steps' value that is 255 (the
@@ -276,10 +355,13 @@ inline __attribute__((always_inline)) void colr_settle(colr_lists& l, int again_
 // (the same integers) else as integers; the values of the pixels in settled
 // are final, the others' are not and step must leave their destination and
 // source pixels as they are. Those are handed on later, settle(index, value),
-// once the doubles have decided them.
-template <bool Floats, class Step, class Settle>
+// once the doubles have decided them. A step over a white destination whose
+// values colr_white_values found (every one 254 or 255) goes to
+// white(i, in, dv, sv, values) first, with the values packed as B | G << 8 |
+// R << 16; when it returns false, to step as any other.
+template <bool Floats, class Step, class White, class Settle>
 inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const uint8_t* s, int n, Step step,
-                                                      Settle settle) {
+                                                      White white, Settle settle) {
   colr_lists l;
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i weight_a = _mm512_set1_epi32(37 << 16 | 73 << 8 | 14),
@@ -309,15 +391,20 @@ inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const ui
     _mm_prefetch(reinterpret_cast<const char*>(d + 4 * i + 1024), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(s + 4 * i + 1024), _MM_HINT_T0);
     const __m512i dv = _mm512_maskz_loadu_epi32(in, d + 4 * i), sv = _mm512_maskz_loadu_epi32(in, s + 4 * i);
-    const __m512 source[3] = {_mm512_cvtepi32_ps(_mm512_and_si512(sv, byte)),
-                              _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, green)),
-                              _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, red))};
-    // Over an opaque white destination every value is 255 in exact
-    // arithmetic while colr's doubles give 254 or 255 by their rounding, so
-    // every such pixel is left to the doubles: a step whose destinations are
-    // all white goes to them at once, without the float steps.
+    // Over a white destination every value is 255 in exact arithmetic while
+    // colr's doubles give 254 or 255 by their rounding, so the float steps
+    // decide none of them: a step whose destinations are all white takes
+    // colr_white_values, which white may paint by itself, or else the doubles.
     if (_mm512_mask_cmpneq_epi32_mask(in, _mm512_or_si512(dv, alpha_bits), _mm512_set1_epi32(-1)) == 0) {
-      const __m512i w = colr_doubles_step(dv, sv);
+      __m512i w;
+      if (colr_white_values(sv, in, w)) {
+        if (white(i, in, dv, sv, w)) continue;
+      } else {
+        w = colr_doubles_step(dv, sv);
+      }
+      const __m512 source[3] = {_mm512_cvtepi32_ps(_mm512_and_si512(sv, byte)),
+                                _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, green)),
+                                _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, red))};
       const __m512i vb = _mm512_and_si512(w, byte), vg = _mm512_and_si512(_mm512_srli_epi32(w, 8), byte),
                     vr = _mm512_srli_epi32(w, 16);
       if constexpr (Floats)
@@ -326,6 +413,9 @@ inline __attribute__((always_inline)) void colr_steps(const uint8_t* d, const ui
         step(i, in, in, dv, sv, source, vb, vg, vr);
       continue;
     }
+    const __m512 source[3] = {_mm512_cvtepi32_ps(_mm512_and_si512(sv, byte)),
+                              _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, green)),
+                              _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sv, red))};
     const __m512i ld_i = luminosity(dv);
     const __m512 ld = _mm512_cvtepi32_ps(ld_i), m = _mm512_cvtepi32_ps(_mm512_sub_epi32(ld_i, luminosity(sv)));
     // 1000 s + M is exact in float, so one fused step gives it as the two do.
