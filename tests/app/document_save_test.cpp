@@ -198,7 +198,7 @@ TEST_F(DocumentSaveTest, BackupsGoWhereTheOptionsSay) {
     EXPECT_EQ(kvtest::read_file(path).compare(0, 4, "KVI0"), 0);
     for (const char* where : {"doc.kvi.bak", "baks/doc.kvi.bak"})
       EXPECT_EQ(fs::exists(dir.file(where)), std::string_view(where) == c.bak) << where;
-    if (*c.bak) EXPECT_EQ(kvtest::read_file(dir.file(c.bak)), "previous");
+    if (*c.bak) { EXPECT_EQ(kvtest::read_file(dir.file(c.bak)), "previous"); }
   }
 }
 

@@ -686,7 +686,7 @@ TEST_F(PanelWindowsTest, WindowZeroFirstTakesTheBandBetweenThePanelColumns) {
     SCOPED_TRACE(r.what);
     fresh_settings();
     test_hooks().primary_screen = [&r] { return RECT{0, 0, r.screen_width, r.screen_height}; };
-    if (r.preset) ASSERT_TRUE(layout->load_text(kvtest::source_dir() + "/resources/config/" + r.preset));
+    if (r.preset) { ASSERT_TRUE(layout->load_text(kvtest::source_dir() + "/resources/config/" + r.preset)); }
     app->create_panel_forms();
     std::vector<int> bounds(4);
     ASSERT_TRUE(app->first_main_form_bounds(bounds[0], bounds[1], bounds[2], bounds[3]));

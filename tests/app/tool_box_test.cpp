@@ -86,7 +86,7 @@ TEST_F(ToolBoxTest, WithoutSettingsItIsVerticalWithLargeIconsAndTheDesignedGlyph
   EXPECT_EQ(box->controls.back(), box->color_box);
   // No icon folder: every button keeps the glyph it was designed with.
   for (TControl* c : box->controls)
-    if (auto* b = dynamic_cast<TSpeedButton*>(c)) EXPECT_EQ(b->Glyph()->Width(), 16) << b->Tag;
+    if (auto* b = dynamic_cast<TSpeedButton*>(c)) { EXPECT_EQ(b->Glyph()->Width(), 16) << b->Tag; }
   EXPECT_EQ(box->lasso_btn->Tag, 0x8C22);
   EXPECT_EQ(box->lasso_btn->GroupIndex, 1);
 }

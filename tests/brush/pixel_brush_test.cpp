@@ -218,7 +218,7 @@ TEST_F(PixelBrush, APathStrokeRepaintGivesTheColourBackExactly) {
   ASSERT_NE(v.data, nullptr);
   const uint8_t* px = v.data + ((60 % 64) * 64 + 80 % 64) * bpp;
   EXPECT_GT(px[alpha], 0);
-  if (grey) EXPECT_EQ(px[0], 128) << "the grey painted is the record's";
+  if (grey) { EXPECT_EQ(px[0], 128) << "the grey painted is the record's"; }
 }
 
 // The boundary mask of the fills: grey and alpha within the tolerance of the

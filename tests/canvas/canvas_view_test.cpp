@@ -106,7 +106,7 @@ TEST_F(CanvasView_, RefusedPressesAndTheFills) {
     layer->kind = c.folder ? layer_kind_open_folder : layer_kind_layer;
     use_tool(c.tool);
     press(50, 50);
-    if (c.records == 0) EXPECT_EQ(cv()->press_tool_id, 0) << c.tool;
+    if (c.records == 0) { EXPECT_EQ(cv()->press_tool_id, 0) << c.tool; }
     move(60, 50);
     move(70, 50);
     release(70, 50);
@@ -114,7 +114,7 @@ TEST_F(CanvasView_, RefusedPressesAndTheFills) {
     EXPECT_FALSE(cv()->stroke_active);
     layer->kind = layer_kind_layer;
     layer->visible = 1;
-    if (c.tool == tool_brush) EXPECT_EQ(alpha_at(60, 50), 0);
+    if (c.tool == tool_brush) { EXPECT_EQ(alpha_at(60, 50), 0); }
   }
   // The bucket on a visible layer painted the whole empty layer.
   use_tool(tool_bucket);
@@ -265,7 +265,7 @@ TEST_F(CanvasView_, PressTableByToolAndMode) {
       EXPECT_EQ(r.expected->owner, t);
       EXPECT_EQ(r.expected->view, cv());
     }
-    if (r.expected == t->vec_brush_move.get()) EXPECT_EQ(t->vec_brush_move->mode, key_state.ctrl ? 1 : 0);
+    if (r.expected == t->vec_brush_move.get()) { EXPECT_EQ(t->vec_brush_move->mode, key_state.ctrl ? 1 : 0); }
     cv()->tool_release(50, 50, 0);
     EXPECT_EQ(cv()->press_tool_id, 0);
   }

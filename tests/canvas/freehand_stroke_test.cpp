@@ -323,7 +323,7 @@ TEST_F(FreehandStroke, TheVectorToolsFittedStrokePaintsTheTracedCurveAtRelease) 
     const double a = std::numbers::pi / 2 * i / 20;
     move(int(std::lround(120 - 80 * std::cos(a))), int(std::lround(150 - 80 * std::sin(a))));
     // Nothing is painted before the release.
-    if (i == 10) EXPECT_EQ(pic->undo_stack.size(), records);
+    if (i == 10) { EXPECT_EQ(pic->undo_stack.size(), records); }
   }
   release(120, 70);
   EXPECT_FALSE(cv()->stroke_active);

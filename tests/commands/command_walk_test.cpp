@@ -53,8 +53,8 @@ void expect_whole(Pic* p, int step, int id) {
   ASSERT_GE(p->get_layer_count(), 1);
   ASSERT_GE(p->index_of_layer(p->current_layer), 0);
   for (int i = 0; i < p->get_layer_count(); i++)
-    if (p->get_layer(i)->is_folder()) ASSERT_NE(find_folder_end(p, p->get_layer(i)), nullptr) << i;
-  if (p->current_channel) ASSERT_GE(p->channels.index_of(p->current_channel), 0);
+    if (p->get_layer(i)->is_folder()) { ASSERT_NE(find_folder_end(p, p->get_layer(i)), nullptr) << i; }
+  if (p->current_channel) { ASSERT_GE(p->channels.index_of(p->current_channel), 0); }
   ASSERT_GT(p->width, 0);
   ASSERT_GT(p->height, 0);
 }

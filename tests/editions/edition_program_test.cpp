@@ -147,7 +147,7 @@ TEST_F(EditionProgramTest, ANewUserSeesTheEditionsTitleAndEditionAItsNotebook) {
       ASSERT_NE(form, nullptr);
       const std::string title = c.edition.english_title;
       EXPECT_TRUE(form->Caption() == title || ends_with(form->Caption(), ") - " + title)) << form->Caption();
-      if (c.notebook) EXPECT_NE(form->Caption(), title) << "the page's picture is shown";
+      if (c.notebook) { EXPECT_NE(form->Caption(), title) << "the page's picture is shown"; }
     });
   }
 }
@@ -178,7 +178,7 @@ TEST_F(EditionProgramTest, PageCommandsOnlyInEditionAWithinTheNotebook) {
             ASSERT_EQ(page(), start);
             const bool in_range = id == kNextPage ? start >= 0 && start < 999 : start > 0;
             const bool expected = e.notebook_mode && in_range;
-            if (route.enabled) EXPECT_EQ(route.enabled(id), expected);
+            if (route.enabled) { EXPECT_EQ(route.enabled(id), expected); }
             route.run(id);
             EXPECT_EQ(page(), expected ? start + (id == kNextPage ? 1 : -1) : start);
           }

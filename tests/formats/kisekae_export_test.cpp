@@ -89,7 +89,7 @@ TEST_F(KisekaeExportTest, APictureWithoutGroupsGivesOnePageNamedAfterTheChosenFi
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(out.path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 2u);
-  EXPECT_TRUE(pic->undo_stack.size() <= 1u);  // nothing changed: no record beyond the sentinel
+  EXPECT_LE(pic->undo_stack.size(), 1);  // nothing changed: no record beyond the sentinel
 }
 
 TEST_F(KisekaeExportTest, HatsAndCoatsGiveEveryCombinationWithItsLinksAndImage) {

@@ -263,7 +263,7 @@ TEST_F(BrushSetPanel, SetRowsDropInFrontOfOrBehindTheTarget) {
     from->LButtonDown(3, 3, 0);
     const int y = target->Top() + r.y_in_target - from->Top();
     from->LButtonDrag(3, y, 0);
-    if (from != target) EXPECT_EQ(Screen->Cursor(), crDrag);
+    if (from != target) { EXPECT_EQ(Screen->Cursor(), crDrag); }
     from->LButtonUp(3, y, 0);
     EXPECT_EQ(Screen->Cursor(), crDefault);
     EXPECT_EQ(names().substr(0, 3), r.order);

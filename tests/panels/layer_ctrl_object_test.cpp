@@ -201,7 +201,7 @@ TEST_F(LayerCtrlObjectTest, TheThumbnailSizeKeyTakesThePrefix) {
     EXPECT_EQ(store.get_int(key, -1), 40) << key;
     store.set_int(key, 64);
     o->LoadConfig(&store);
-    if (get_layout_config_file()) EXPECT_EQ(config_get_int(get_layout_config_file(), key, -1), 64);
+    if (get_layout_config_file()) { EXPECT_EQ(config_get_int(get_layout_config_file(), key, -1), 64); }
   }
 }
 

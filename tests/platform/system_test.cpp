@@ -202,7 +202,7 @@ TEST(KvAlloc, PopulateBacksFreshPagesAndKeepsEveryByte) {
 // one by one in any order without touching the blocks still held, the pages
 // of runs of freed blocks given back on the way. A colour tile's block size.
 TEST(KvAlloc, BatchBlocksAreBackedApartAndFreedOneByOne) {
-  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+  [[maybe_unused]] const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));  // unused under ASan
   const std::size_t n = 16388, count = 300;
   const std::size_t base = kv_alloc_live_bytes();
   std::vector<void*> blocks(count);

@@ -372,7 +372,7 @@ TEST_F(HostFunctionsTest, LayerParametersGoThroughTheLayerEdits) {
     block.host_set_layer_param(top->id, c.bit, c.value);
     EXPECT_EQ(c.read(), c.want) << "bit " << c.bit;
     EXPECT_EQ(pic->undo_stack.size() - before, c.record ? 1 : 0) << "bit " << c.bit;
-    if (c.record) EXPECT_FALSE(events->changes.empty()) << "bit " << c.bit;
+    if (c.record) { EXPECT_FALSE(events->changes.empty()) << "bit " << c.bit; }
   }
   // The opacity the plug-in saw inside the call was already the new one.
   events->changes.clear();

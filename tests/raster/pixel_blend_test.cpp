@@ -150,7 +150,7 @@ TEST(PixelBlend, EdgeValuesOfEveryKey) {
     blend_layer_run(dst.data(), src.data(), &b, 1, 1, key_of(e.key), nullptr);
     EXPECT_EQ(dst[0], e.want) << e.key << " d " << e.d << " s " << e.s << " b " << e.b;
     EXPECT_EQ(dst[alpha], 77) << e.key;
-    if (std::string(e.key) != "abcd" && e.b == 255) EXPECT_EQ(mode(e.key, e.d, e.s), e.want) << e.key;
+    if (std::string(e.key) != "abcd" && e.b == 255) { EXPECT_EQ(mode(e.key, e.d, e.s), e.want) << e.key; }
   }
 }
 

@@ -84,7 +84,7 @@ TEST(PixelTile, BlockSizesFollowTheFormat) {
   EXPECT_EQ(TileMgr::raw_alloc, 4096 * bpp + bpp);
   EXPECT_EQ(TileMgr::bits_alloc, 512 + bpp);
   EXPECT_EQ(TileMgr::alpha_alloc, 4096 + bpp);
-  if constexpr (grey) EXPECT_EQ(TileMgr::raw_alloc, 8194);
+  if constexpr (grey) { EXPECT_EQ(TileMgr::raw_alloc, 8194); }
 }
 
 // Packed totals below half the raw size are kept packed; from half on the tile
@@ -162,7 +162,7 @@ TEST(PixelTile, ConstantColourKindsThroughViews) {
       EXPECT_EQ(std::memcmp(w.data + i * bpp, expect, alpha), 0);
       EXPECT_EQ(w.data[i * bpp + alpha], i == 0 || i == 2 ? 255 : 0);
     }
-    if constexpr (grey) EXPECT_EQ(w.data[0], 90);
+    if constexpr (grey) { EXPECT_EQ(w.data[0], 90); }
     w.data[2 * bpp + alpha] = 0;
     w.data[3 * bpp + alpha] = 1;  // any non-zero alpha sets the bit
     w.data[3 * bpp] = 7;          // the colour is dropped
@@ -222,7 +222,7 @@ TEST(PixelTile, FillWritesTheBlueAsGrey) {
   pixel_format::put_colour(expect, 0, 0, 255);
   expect[alpha] = 0;
   for (int i : {0, 1, 4095}) EXPECT_EQ(std::memcmp(o.t.data + i * bpp, expect, bpp), 0) << i;
-  if constexpr (grey) EXPECT_EQ(o.t.data[0], 255);
+  if constexpr (grey) { EXPECT_EQ(o.t.data[0], 255); }
 }
 
 struct transfer_fixture : ::testing::Test {

@@ -198,7 +198,7 @@ TEST_F(ControlBasesTest, WindowedControlMouseByFlags) {
     EXPECT_FALSE(control->rbutton_down);
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(sgui::captured_window(), nullptr);
-    if (!r.mouse_input) EXPECT_NE(GetFocus(), h);
+    if (!r.mouse_input) { EXPECT_NE(GetFocus(), h); }
   }
 
   // With mouse input off a held press takes no capture either.

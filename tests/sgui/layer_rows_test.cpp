@@ -416,7 +416,7 @@ TEST_F(LayerRowsTest, DroppingATitleMovesItsLayerAboveOrBelow) {
     POINT local = from->ScreenToClient(over);
     kvtest::mouse(h, QEvent::MouseMove, local.x, local.y, Qt::NoButton, L);
     pump();
-    if (r.target != 0) EXPECT_EQ(to->title->insertion_mark, r.upper ? -1 : 1);
+    if (r.target != 0) { EXPECT_EQ(to->title->insertion_mark, r.upper ? -1 : 1); }
     kvtest::mouse(h, QEvent::MouseButtonRelease, local.x, local.y, L, Qt::NoButton);
     pump();
     std::string order;

@@ -372,7 +372,7 @@ TEST_F(WidgetsTest, SliderTypedEntry) {
     EXPECT_EQ(host->receiver, nullptr);
     EXPECT_TRUE(s->typed_text.empty());
     EXPECT_EQ(g_log, r.reported ? std::vector<std::string>{"done"} : std::vector<std::string>{});
-    if (r.reported) EXPECT_DOUBLE_EQ(paint::get_param_double(kParam), r.value);
+    if (r.reported) { EXPECT_DOUBLE_EQ(paint::get_param_double(kParam), r.value); }
     delete s;
   }
 

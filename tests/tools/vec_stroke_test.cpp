@@ -230,7 +230,7 @@ TEST(VecStrokeFit, LongStraightStrokesAreCutIntoRunsTheScoringCanHold) {
     const c_path_item& it = *path->items[i];
     // Every anchor and handle stays on the line y = 7 + (x − 5) / 2.
     EXPECT_NEAR(it.anchor.y, 7 + (it.anchor.x - 5) / 2, 1e-6);
-    if (i + 1 < path->items.size()) EXPECT_NEAR(it.out_handle.y, 7 + (it.out_handle.x - 5) / 2, 1e-6);
+    if (i + 1 < path->items.size()) { EXPECT_NEAR(it.out_handle.y, 7 + (it.out_handle.x - 5) / 2, 1e-6); }
     if (i > 0) {
       EXPECT_NEAR(it.in_handle.y, 7 + (it.in_handle.x - 5) / 2, 1e-6);
       // No run spans more than a scoring pass holds: 2001 dense points are

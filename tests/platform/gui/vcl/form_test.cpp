@@ -140,7 +140,7 @@ TEST_F(FormTest, ANarrowFormsMenuBarWrapsIntoRowsThatShowEveryMenuAndTakeFromThe
       // Nothing behind an extension button: a row is the form's width, or its
       // one menu's when that is wider.
       EXPECT_EQ(b->width(), std::max(f.ClientWidth(), b->sizeHint().width()));
-      if (b->actions().size() > 1) EXPECT_LE(b->sizeHint().width(), f.ClientWidth());
+      if (b->actions().size() > 1) { EXPECT_LE(b->sizeHint().width(), f.ClientWidth()); }
       y += b->height();
       out.emplace_back();
       for (QAction* a : b->actions()) out.back().push_back(a->text().toStdString());
