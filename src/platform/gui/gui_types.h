@@ -147,7 +147,9 @@ enum : DWORD {
   WS_CLIPCHILDREN = 0x02000000,
   WS_OVERLAPPEDWINDOW = 0x00CF0000,
 };
-enum : DWORD { WS_EX_TOOLWINDOW = 0x00000080, WS_EX_TOPMOST = 0x00000008 };
+// Extended styles are constants, not enumerators: they are combined with those
+// of window_styles.h, and | between two enumeration types is deprecated.
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080, WS_EX_TOPMOST = 0x00000008;
 enum : UINT { CS_DBLCLKS = 0x0008 };
 constexpr int CW_USEDEFAULT = int(0x80000000);
 

@@ -6,4 +6,4 @@
 
 // A top-level window that is shown and brought to the front without taking
 // the activation or the keyboard focus (a popup over another window).
-enum : DWORD { WS_EX_NOACTIVATE = 0x08000000 };
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
