@@ -40,7 +40,7 @@ void BM_CurrentBrushSwitch(benchmark::State& state) {
     services.add(std::make_unique<c_main_config>());
     c_brush_mgr* mgr = services.add(std::make_unique<c_brush_mgr>());
     mgr->load_all();
-    for (int i = 0; i < 40; ++i) mgr->add_texture("t" + std::to_string(i), "", i % 2 ? "/" : "wood");
+    for (int i = 0; i < 40; ++i) mgr->add_texture(std::string("t").append(std::to_string(i)), "", i % 2 ? "/" : "wood");
     auto* form = new TForm(Application);
     form->SetBounds(0, 0, 480, 900);
     auto brush_panel = std::make_unique<TBrushCtrl1Object>("");

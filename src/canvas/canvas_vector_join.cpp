@@ -50,7 +50,7 @@ double direction_degrees(const c_pen_point& from, const c_pen_point& to) {
 double distance(const c_pen_point& a, const c_pen_point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 bool refuse(int rule) {
-  OutputDebugString("@" + std::to_string(rule));
+  OutputDebugString(std::string("@").append(std::to_string(rule)));
   return false;
 }
 

@@ -80,7 +80,7 @@ void split_kisekae_template(const c_string_list& lines, c_kisekae_data& data) {
 
 std::string kisekae_combination_name(const c_kisekae_data& data, const c_kisekae_combination& combination) {
   std::string name = data.base_name;
-  for (const c_kisekae_layer* item : combination) name += "_" + std::to_string(item->index);
+  for (const c_kisekae_layer* item : combination) name.append("_").append(std::to_string(item->index));
   return name;
 }
 

@@ -30,7 +30,7 @@ kv_time get_current_time() {
 }
 
 std::string time_string1(const kv_time& t) {
-  auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  auto two = [](int v) { return std::string(v < 10 ? "0" : "").append(std::to_string(v)); };
   return std::to_string(t.year - 2000) + two(t.month) + two(t.day) + "_" + two(t.hour) + two(t.minute);
 }
 

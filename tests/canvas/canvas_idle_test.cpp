@@ -51,7 +51,7 @@ protected:
   // Binds the test's game-pad library from program folder variant, with the
   // game-pad switch on.
   void use_pad(const char* variant) {
-    test_hooks().program_folder = std::string(KV_GAME_PAD_DIR) + "/" + variant;
+    test_hooks().program_folder = std::string(KV_GAME_PAD_DIR).append("/").append(variant);
     load_xinput_plugin();
     registry->set_param_bool(30625, true);
     // The library's own setter, through a second reference to it.

@@ -33,7 +33,7 @@ protected:
   }
   // The fixture library under the name the manager looks for.
   void install(const std::string& as) {
-    fs::copy_file(std::string(KV_PLUGIN_FIXTURES) + "/fixture_plugin.so", fs::path(folder.path()) / (as + ".so"));
+    fs::copy_file(fs::path(KV_PLUGIN_FIXTURES) / "fixture_plugin.so", fs::path(folder.path()) / (as + ".so"));
   }
   static KvpRootWidget* panel_of(TToolForm* form) {
     if (!form->page_control || form->page_control->PageCount() != 1) return nullptr;

@@ -195,7 +195,7 @@ void TKeyForm::FormActivate() { host_hide_popups(); }
 void load_key_form_placement(TKeyForm* form, const c_config_file& store) {
   sgui::load_placement(store, form, kPrefix, ".form_left", ".form_top", ".form_width", ".form_height",
                        kKeyFormClient);
-  form->SetVisible(store.get_int(std::string(kPrefix) + ".visible", 0) != 0);
+  form->SetVisible(store.get_int(std::string(kPrefix).append(".visible"), 0) != 0);
 }
 
 void save_key_form_placement(TKeyForm* form, c_config_file& store) {

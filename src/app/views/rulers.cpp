@@ -20,7 +20,7 @@ namespace {
 
 // A ruler's point can come from the settings file with any value: a tenth
 // beyond the 32-bit range is held at its end, never left to an undefined cast.
-std::string tenths(double v) { return "," + std::to_string(trunc_to_int(v * 10)); }
+std::string tenths(double v) { return std::string(",").append(std::to_string(trunc_to_int(v * 10))); }
 
 std::vector<std::string> split_fields(const std::string& text) {
   std::vector<std::string> fields;

@@ -193,7 +193,7 @@ std::vector<TKVSeparator*> TBrushCtrl1Object::Separators() const {
 }
 
 std::string TBrushCtrl1Object::SectionKey(int number) const {
-  const std::string key = "n" + std::to_string(number);
+  const std::string key = std::string("n").append(std::to_string(number));
   return config_prefix.empty() ? key : config_prefix + "." + key;
 }
 

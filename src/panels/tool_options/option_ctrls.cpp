@@ -54,7 +54,7 @@ int TToolOptionCtrl::FlowButtons(const std::vector<TKVToolModeButton*>& buttons,
 
 TBrushOptionCtrl::TBrushOptionCtrl(TComponent* owner) : TToolOptionCtrl(owner) {
   pressure = AddSlider(10501);
-  pressure->suffix = "%";
+  pressure->suffix = '%';
   rotation = AddSlider(10503);
   symmetry = AddCheckBox(10502);
   const std::pair<int, const char*> modes[] = {{1, "freehand.bmp"}, {2, "line1.bmp"}, {5, "circle.bmp"},
