@@ -15,7 +15,7 @@ public:
   bool pressed = false;
 
   // The button was pressed and released inside it.
-  virtual void Click();
+  void Click() override;
 
   void Draw() override;
   void LButtonDown(int x, int y, int keys) override;

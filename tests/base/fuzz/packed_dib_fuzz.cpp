@@ -11,6 +11,9 @@
 
 using namespace paint;
 
+// The rows' sum is stored here so that their reads are kept.
+volatile unsigned packed_dib_fuzz_sink;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the input's size, so any read past it is caught.
   std::vector<uint8_t> block(data, data + size);
@@ -33,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* row = view.get_ptr(0, y);
     for (int i = 0; i < view.width * view.bytes_per_pixel; i++) sum += row[i];
   }
-  static volatile unsigned sink;
-  sink = sum;  // keeps the reads
+  packed_dib_fuzz_sink = sum;
   return 0;
 }
