@@ -21,10 +21,13 @@
 
 #define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
 
-// Variants without "kv_plus_init" keep the entries unused.
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-variable"
+#ifndef FIXTURE_NO_VERSION
+FIXTURE_EXPORT int kv_plus_get_api_version() { return FIXTURE_VERSION; }
+#endif
 
+// The entries, the block and the questions through it exist only in the
+// variants that export "kv_plus_init".
+#ifndef FIXTURE_NO_INIT
 namespace {
 
 plugin_interface* g_block = nullptr;
@@ -66,11 +69,6 @@ void state_changed(int kind) { say("e21 %d", kind); }
 
 }  // namespace
 
-#ifndef FIXTURE_NO_VERSION
-FIXTURE_EXPORT int kv_plus_get_api_version() { return FIXTURE_VERSION; }
-#endif
-
-#ifndef FIXTURE_NO_INIT
 FIXTURE_EXPORT void kv_plus_init(plugin_interface* block) {
   say("init");
   g_block = block;
