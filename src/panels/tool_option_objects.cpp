@@ -97,7 +97,7 @@ TCBrushTool1Object::TCBrushTool1Object() {
   AddModeButton(bezier_button, 7, "ベジェ曲線", "bezier_icon", set);
   bezier_button->SetVisible(false);
   AddModeButton(trace_bezier_button, 8, "トレースベジェ曲線", "trace_bezier_icon", set);
-  pressure_slider->suffix = "%";
+  pressure_slider->suffix = '%';
   bind_slider_to_param(pressure_slider, 10501);
   bind_check_box_to_param(symmetry_box, 10502);
   bind_slider_to_param(rotation_symmetry_slider, 10503);

@@ -63,8 +63,8 @@ const c_key_name key_names[] = {
 }  // namespace
 
 std::string key_caption_name(int key) {
-  if (key >= 0x60 && key <= 0x69) return "num" + std::to_string(key - 0x60);
-  if (key >= 0x70 && key <= 0x7B) return "F" + std::to_string(key - 0x70 + 1);
+  if (key >= 0x60 && key <= 0x69) return std::string("num").append(std::to_string(key - 0x60));
+  if (key >= 0x70 && key <= 0x7B) return std::string("F").append(std::to_string(key - 0x70 + 1));
   for (const c_key_name& k : key_names)
     if (k.key == key) return k.name;
   // The character of that byte, as the keyboard's code page reads it.
