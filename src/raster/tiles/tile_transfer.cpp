@@ -87,10 +87,15 @@ void from_tile(Dib& dib, const rect& r, const t_tiles<64, pixel_bytes>& grid, in
     const uint8_t* in = v.data ? v.data + ((gy - 64 * row) * 64 + p.x0 - 64 * column) * pixel_bytes : nullptr;
     const int dy = r.y + gy - r.sy;
     for (int gx = p.x0; gx < p.x1; ++gx) {
+      uint8_t* out = dib.get_ptr(r.x + gx - r.sx, dy);
+      if (!in) {
+        write(nullptr, out);
+        continue;
+      }
       uint8_t bgra[4];
-      if (in) pixel_format::to_bgra(bgra, in);
-      write(in ? bgra : nullptr, dib.get_ptr(r.x + gx - r.sx, dy));
-      if (in) in += pixel_bytes;
+      pixel_format::to_bgra(bgra, in);
+      write(bgra, out);
+      in += pixel_bytes;
     }
   }
 }
