@@ -22,6 +22,8 @@ namespace {
 
 
 const char* const kPrefix = "key2_form";
+// Whether the window is shown, beside its placement under kPrefix.
+const char* const kVisibleKey = "key2_form.visible";
 // The client area its controls are laid out in, which a stored size is held
 // to.
 constexpr SIZE kKeyFormClient{273, 99};
@@ -195,12 +197,12 @@ void TKeyForm::FormActivate() { host_hide_popups(); }
 void load_key_form_placement(TKeyForm* form, const c_config_file& store) {
   sgui::load_placement(store, form, kPrefix, ".form_left", ".form_top", ".form_width", ".form_height",
                        kKeyFormClient);
-  form->SetVisible(store.get_int(std::string(kPrefix).append(".visible"), 0) != 0);
+  form->SetVisible(store.get_int(kVisibleKey, 0) != 0);
 }
 
 void save_key_form_placement(TKeyForm* form, c_config_file& store) {
   sgui::save_placement(store, form, kPrefix, ".form_left", ".form_top", ".form_width", ".form_height");
-  store.set_int(std::string(kPrefix) + ".visible", form->Visible() ? 1 : 0);
+  store.set_int(kVisibleKey, form->Visible() ? 1 : 0);
 }
 
 TKeyForm* get_key_form() {
