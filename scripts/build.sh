@@ -3,7 +3,7 @@
 #   build.sh run            install what is missing, build (Release) and start kv7
 #                           (edition B; EDITION=a or EDITION=grey for the others)
 #   build.sh test           install what is missing, build and run every test but the long ones
-#                           (and, where clang is installed, compile one fuzz target)
+#                           (and, where clang is installed, compile the fuzz targets)
 #   build.sh test-long      the same for the tests labelled "long" (CI does not run them)
 #   build.sh check-threads  build and run the thread-checked tree (not part of test:
 #                           CI's two-core budget has no room for a third tree)
@@ -65,14 +65,13 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
     # clang takes some code GCC takes differently (its target pragmas, for
-    # one), and only the fuzzing tree builds with it: one fuzz target, whose
-    # libraries hold most of the processor-specific sections (base, raster,
-    # picture, brush), is compiled so `make fuzz` cannot break unseen. Where
-    # clang is installed; nothing is run. On two cores: 5.1 minutes of CPU
-    # (3.5 of wall time on a busy machine) with an empty compiler cache, 27 s
-    # with a warm one (December 2026).
+    # one), and only the fuzzing tree builds with it: every fuzz target and the
+    # processor sections' test are compiled, so that `make fuzz` cannot break
+    # unseen (one target did not show a section form that only the view uses).
+    # Where clang is installed; nothing is run. 337 s of step time with an
+    # empty compiler cache, 10 s with a warm one (December 2026; README.md).
     if command -v clang++ >/dev/null 2>&1; then
-      FUZZ_TARGETS=brush_text FUZZ_JOBS="$jobs" ./scripts/fuzz.sh --compile-only
+      FUZZ_JOBS="$jobs" ./scripts/fuzz.sh --compile-only
     fi
     ;;
   test-long)
