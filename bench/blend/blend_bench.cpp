@@ -4,6 +4,9 @@
 // operator on the same pixels (premultiplied, a8r8g8b8). pixman/<key> times
 // pixman and both our families in interleaved rounds, so that the ratios come
 // from the same moments of one run. Every side blends in place, row by row.
+// pixman_hot/<key> compares the same on a corner of the layers that stays in
+// the cache: the ratios that come out the same from run to run (see
+// pixman_in_cache for why the whole layers' do not).
 // Every alpha is random, the compositing family's hardest case; comp_opaque/
 // puts the same upper layer over an opaque lower one, as in a folder over its
 // backdrop.
@@ -176,6 +179,60 @@ void pixman_against_ours(benchmark::State& state, pixman_op_t op, uint32_t key) 
   const char* const names[] = {"pixman", "run", "comp"};
   for (size_t i = 0; i < 3; ++i)
     state.counters[std::string(names[i]) + "_Mpix/s"] = double(pixels) / 1e3 / rounds.wall(i).median;
+  rounds.report_ratio(state, "x_run", 0, 1);
+  rounds.report_ratio(state, "x_comp", 0, 2);
+}
+
+// The same comparison on a 256 × 256 corner of the layers, small enough that
+// every buffer of all three sides stays in the second-level cache
+// (pixman_hot/<key>), pixman compositing the whole image in one call: what
+// each side's arithmetic costs, nothing waiting on memory. The whole layers'
+// ratios (pixman/<key>) follow the memory system's state from one run to the
+// next: pixman's loops ask for no lines ahead and wait on each miss, so
+// their rate goes with the memory's latency (other load on the machine, and
+// where the buffers' pages happen to lie: ±6 % between allocations within
+// one process), while our kernels ask for the lines ahead and wait little.
+// These, in cache, come out the same in every run.
+void pixman_in_cache(benchmark::State& state, pixman_op_t op, uint32_t key) {
+  constexpr int w = 256, h = 256;
+  constexpr size_t n = size_t(w) * h;
+  auto& l = data();
+  // The corner's rows, packed.
+  std::vector<uint8_t> lower(4 * n), upper(4 * n), dst(4 * n);
+  std::vector<uint32_t> lower_pm(n), upper_pm(n), dst_pm(n);
+  for (int y = 0; y < h; ++y) {
+    const size_t from = size_t(y) * side, to = size_t(y) * w;
+    std::memcpy(&lower[4 * to], &l.lower[4 * from], 4 * w), std::memcpy(&upper[4 * to], &l.upper[4 * from], 4 * w);
+    std::memcpy(&lower_pm[to], &l.lower_pm[from], 4 * w), std::memcpy(&upper_pm[to], &l.upper_pm[from], 4 * w);
+  }
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, dst_pm.data(), w * 4);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, upper_pm.data(), w * 4);
+  bench::prepared theirs{[&] { std::memcpy(dst_pm.data(), lower_pm.data(), 4 * n); }, [&] {
+                           pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, 0, 0, w, h);
+                           benchmark::ClobberMemory();
+                         }};
+  auto fresh = [&] { std::memcpy(dst.data(), lower.data(), 4 * n); };
+  bench::prepared run{fresh, [&] {
+                        blend_layer_run_faded(dst.data(), upper.data(), upper.data() + 3, 4, int(n), 255, key, nullptr);
+                        benchmark::ClobberMemory();
+                      }};
+  bench::prepared comp{fresh, [&] {
+                         blend_run_by_key(dst.data(), dst.data(), upper.data(), int(n), identity_table, identity_table,
+                                          key);
+                         benchmark::ClobberMemory();
+                       }};
+  bench::c_interleaved_rounds rounds({"pixman", "run", "comp"});
+  rounds.warm_up(10, theirs, run, comp);
+  for (auto _ : state) {
+    rounds.round(theirs, run, comp);
+    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
+  }
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  rounds.report_times(state);
+  const char* const names[] = {"pixman", "run", "comp"};
+  for (size_t i = 0; i < 3; ++i)
+    state.counters[std::string(names[i]) + "_Mpix/s"] = double(n) / 1e3 / rounds.wall(i).median;
   rounds.report_ratio(state, "x_run", 0, 1);
   rounds.report_ratio(state, "x_comp", 0, 2);
 }
@@ -353,6 +410,10 @@ int register_all() {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(15);
+    benchmark::RegisterBenchmark(("pixman_hot/" + label(p.key)).c_str(), pixman_in_cache, p.op, key)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime()
+        ->Iterations(2000);
   }
   for (const char* k : keys) {
     bool has_pixman = false;
