@@ -124,38 +124,77 @@ void prepare_node(Pic* picture, LayerNode* node, const std::vector<int>& tiles) 
   for (int i = 0; i < node->clipped.size(); i++) prepare_node(picture, node->clipped[i], tiles);
 }
 
-// Hands out a pass's tiles to its threads in runs of neighbours. Tiles side
-// by side in a row share cache lines: the image rows and reduced-copy cells
-// at their common edge, and their records in every layer's, the picture's
-// and the reduced copies' per-tile tables. Dealt one by one, neighbours went
-// to different threads at the same moment and those lines moved between
-// cores for every tile: on two threads, writing the image and the reduced
-// copies took twice its one-thread time. A run starts at longest_run tiles
-// and shrinks as the pass nears its end (half of an even share of what is
-// left), so that the threads still finish together.
-class c_tile_runs {
+// Hands out a pass's tiles to its threads. Tiles side by side in a row share
+// cache lines: the image rows and reduced-copy cells at their common edge, and
+// their records in every layer's, the picture's and the reduced copies'
+// per-tile tables. Dealt one by one, neighbours went to different threads at
+// the same moment and those lines moved between cores for every tile: on two
+// threads, writing the image and the reduced copies took twice its one-thread
+// time. So each share owns a range of neighbouring tiles and takes them one at
+// a time from its front; a share whose range is done takes the back half of
+// the largest range left, which its owner, still working from the front,
+// never reaches. A thread that loses its processor for a while (another
+// process on a machine whose every core the pass uses) so holds up the pass by
+// the one tile it was composing: the rest of its range goes to the others.
+class c_tile_shares {
 public:
-  c_tile_runs(int count, int threads) : count(count), threads(std::max(threads, 1)) {}
+  c_tile_shares(int count, int shares) : shares(std::max(shares, 1)), ranges(new range[size_t(this->shares)]) {
+    for (int i = 0; i < this->shares; i++)
+      ranges[i].span.store(pack(uint32_t(int64_t(count) * i / this->shares),
+                                uint32_t(int64_t(count) * (i + 1) / this->shares)),
+                           std::memory_order_relaxed);
+  }
 
-  // The next run, tiles first … end − 1 of the pass; false once all are taken.
-  bool take(int& first, int& end) {
-    int at = next.load(std::memory_order_relaxed);
+  // The next tile for share me; false once every tile is taken. next is the
+  // tile its range would give after this one, or −1.
+  bool take(int me, int& tile, int& next) {
     for (;;) {
-      if (at >= count) return false;
-      const int run = std::clamp((count - at) / (2 * threads), 1, longest_run);
-      if (next.compare_exchange_weak(at, at + run, std::memory_order_relaxed)) {
-        first = at;
-        end = at + run;
+      uint64_t span = ranges[me].span.load(std::memory_order_acquire);
+      while (front(span) < back(span)) {
+        if (ranges[me].span.compare_exchange_weak(span, pack(front(span) + 1, back(span)),
+                                                  std::memory_order_acq_rel)) {
+          tile = int(front(span));
+          next = front(span) + 1 < back(span) ? tile + 1 : -1;
+          return true;
+        }
+      }
+      if (!steal(me)) return false;
+    }
+  }
+
+private:
+  // One share's range [front, back) in a word, front in the low half.
+  struct alignas(64) range {
+    std::atomic<uint64_t> span{0};
+  };
+  static uint64_t pack(uint32_t front, uint32_t back) { return uint64_t(back) << 32 | front; }
+  static uint32_t front(uint64_t span) { return uint32_t(span); }
+  static uint32_t back(uint64_t span) { return uint32_t(span >> 32); }
+
+  // Moves the back half of the largest other range (all of a range of one
+  // tile) into share me's, which is empty; false when every range is.
+  bool steal(int me) {
+    for (;;) {
+      int victim = -1;
+      uint32_t most = 0;
+      uint64_t seen = 0;
+      for (int k = 1; k < shares; k++) {
+        const int i = (me + k) % shares;
+        const uint64_t span = ranges[i].span.load(std::memory_order_acquire);
+        if (front(span) < back(span) && back(span) - front(span) > most)
+          victim = i, most = back(span) - front(span), seen = span;
+      }
+      if (victim < 0) return false;
+      const uint32_t mid = front(seen) + most / 2;
+      if (ranges[victim].span.compare_exchange_strong(seen, pack(front(seen), mid), std::memory_order_acq_rel)) {
+        ranges[me].span.store(pack(mid, back(seen)), std::memory_order_release);
         return true;
       }
     }
   }
 
-  static constexpr int longest_run = 16;
-
-private:
-  std::atomic<int> next{0};
-  const int count, threads;
+  const int shares;
+  std::unique_ptr<range[]> ranges;
 };
 
 // One thread's share of a pass: takes runs of tiles until none is left. Its
@@ -165,8 +204,8 @@ private:
 // another on the heap.
 class alignas(64) c_compose_tiles : public c_task {
 public:
-  c_compose_tiles(Pic* picture, const std::vector<int>* tiles, c_tile_runs* runs, bool write)
-      : picture(picture), tiles(tiles), runs(runs), write(write) {
+  c_compose_tiles(Pic* picture, const std::vector<int>* tiles, c_tile_shares* shares, int share, bool write)
+      : picture(picture), tiles(tiles), shares(shares), share(share), write(write) {
     keep = 1;
   }
 
@@ -177,22 +216,22 @@ public:
     t_tile<64, pixel_bytes> scratch;
     mgr.alloc_tile(&scratch);
     try {
-      for (int first, end; runs->take(first, end);) {
-        for (int i = first; i < end; i++) {
-          const int col = (*tiles)[i] % picture->tile_cols, row = (*tiles)[i] / picture->tile_cols;
-          if (i == first) prefetch_records(picture, col, row);
-          if (write) prefetch_tile_images(picture, col, row);
-          compose_tile(picture, env, &scratch, col, row);
-          // The next tile's records arrive while this one is written out.
-          if (i + 1 < end)
-            prefetch_records(picture, (*tiles)[i + 1] % picture->tile_cols, (*tiles)[i + 1] / picture->tile_cols);
-          if (!write) continue;
-          // The tile's records and its share of the reduced copies belong to
-          // this tile alone, so they are brought up to date here while the
-          // composed rows are still in the cache, not by the caller afterwards.
-          write_tile(picture, &scratch, col, row);
-          finish_tile(picture, col, row);
-        }
+      bool prefetched = false;  // the tile's records were asked for with the last tile
+      for (int i, next; shares->take(share, i, next);) {
+        const int col = (*tiles)[i] % picture->tile_cols, row = (*tiles)[i] / picture->tile_cols;
+        if (!prefetched) prefetch_records(picture, col, row);
+        if (write) prefetch_tile_images(picture, col, row);
+        compose_tile(picture, env, &scratch, col, row);
+        // The next tile's records arrive while this one is written out.
+        prefetched = next >= 0;
+        if (prefetched)
+          prefetch_records(picture, (*tiles)[next] % picture->tile_cols, (*tiles)[next] / picture->tile_cols);
+        if (!write) continue;
+        // The tile's records and its share of the reduced copies belong to
+        // this tile alone, so they are brought up to date here while the
+        // composed rows are still in the cache, not by the caller afterwards.
+        write_tile(picture, &scratch, col, row);
+        finish_tile(picture, col, row);
       }
     } catch (...) {
       mgr.release_tile(&scratch);
@@ -228,7 +267,8 @@ public:
   TileMgr mgr;
   Pic* picture;
   const std::vector<int>* tiles;
-  c_tile_runs* runs;
+  c_tile_shares* shares;
+  int share;
   bool write;
 };
 
@@ -284,10 +324,10 @@ void compose_picture_tiles(Pic* picture, const std::vector<int>& tiles, c_task_m
   // the reduced copies, which tasks finish at the same time.
   if (picture->flat_offset_x != 0 || picture->flat_offset_y != 0) pool = nullptr;
   const int count = pool ? std::max(1, std::min<int>(pool->worker_count + 1, int(tiles.size()))) : 1;
-  c_tile_runs runs(int(tiles.size()), count);
+  c_tile_shares shares(int(tiles.size()), count);
   std::vector<std::unique_ptr<c_compose_tiles>> tasks;
   for (int i = 0; i < count; i++) {
-    tasks.push_back(std::make_unique<c_compose_tiles>(picture, &tiles, &runs, write));
+    tasks.push_back(std::make_unique<c_compose_tiles>(picture, &tiles, &shares, i, write));
     tasks.back()->stock_from(picture->tile_mgr);
   }
   struct hand_back_guard {
