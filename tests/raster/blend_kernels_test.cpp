@@ -212,8 +212,8 @@ TEST(BlendKernels, CompositingEveryAlphaPairMatchesThePlainForm) {
 // then blocks of 16 with one alpha at 0 or 255 throughout, random colours, a
 // ragged tail; identity, opacity and looked-up tables; out of place and in
 // place. The checksum pins the plain form's bytes of normal, multiply and
-// colour; screen, whose wide forms find B themselves, and overlay are then
-// checked the same way.
+// colour; every other separable mode, whose value the wide forms find
+// themselves, is then checked the same way.
 TEST(BlendKernels, CompositingFormsMatchThePlainForm) {
   std::mt19937 rng(31337);
   const int pairs = 65536, n = pairs + 4096 + 21;
@@ -246,8 +246,9 @@ TEST(BlendKernels, CompositingFormsMatchThePlainForm) {
     }
   }
   EXPECT_EQ(sum, 11807824097166456655ull);
-  // Screen, whose wide forms find B in their own lanes, and overlay.
-  for (const char* k : {"scrn", "over"}) {
+  // The other modes, whose values the wide forms find in their own lanes.
+  for (const char* k : all_keys) {
+    if (!blend_mode_by_key(key_of(k)) || key_of(k) == blend_keys::mul) continue;
     for (const auto& [dtab, stab] : tables) {
       std::vector<uint8_t> want(4 * n), out(4 * n);
       blend_run_reference(key_of(k), want.data(), dst.data(), src.data(), n, dtab, stab);
@@ -264,8 +265,9 @@ TEST(BlendKernels, CompositingFormsMatchThePlainForm) {
 
 // Every (d, s) pair under alpha pairs from the smallest divisor to the
 // largest, in every compositing form the processor runs, for the modes whose
-// value the wide forms fold into their weights (screen, overlay) and one
-// whose value they read (multiply).
+// value the wide forms fold into their weights (screen, overlay, hard light,
+// exclusion) and one whose value they take as it is (multiply; every mode's
+// value alone: EveryChannelPairAtFullAlpha).
 TEST(BlendKernels, CompositingEveryChannelPairUnderAlphaPairs) {
   const int pairs[][2] = {{1, 1}, {1, 255}, {255, 1}, {77, 128}, {200, 254}, {254, 254}, {255, 255}};
   std::vector<uint8_t> dst(4 * 65536), src(4 * 65536), want(dst.size()), out(dst.size());
@@ -274,7 +276,7 @@ TEST(BlendKernels, CompositingEveryChannelPairUnderAlphaPairs) {
       for (int c = 0; c < 3; ++c) dst[4 * i + c] = uint8_t(i + 85 * c), src[4 * i + c] = uint8_t((i >> 8) + 85 * c);
       dst[4 * i + 3] = uint8_t(a), src[4 * i + 3] = uint8_t(b);
     }
-    for (const char* k : {"scrn", "over", "mul "}) {
+    for (const char* k : {"scrn", "over", "hLit", "smud", "mul "}) {
       blend_run_reference(key_of(k), want.data(), dst.data(), src.data(), 65536, identity_table, identity_table);
       for (int form = 0; form < 4; ++form) {
         if (!blend_run_in_form(form, key_of(k), out.data(), dst.data(), src.data(), 65536, identity_table,

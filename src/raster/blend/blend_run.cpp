@@ -64,11 +64,14 @@ KV_ALWAYS_INLINE bool is_wide(comp_form form) {
   return form == comp_form::wide_packs || form == comp_form::wide_permutes;
 }
 
-// The modes whose B the wide forms find in their own lanes (no block of B).
+// Each separable mode's B the wide forms find in their own lanes (no block of
+// B); normal has none, the colour mode's comes in a block.
 template <class Mode>
-constexpr wide_mode wide_mode_of = std::is_same_v<Mode, blend_fast::scrn>   ? wide_mode::screen
-                                   : std::is_same_v<Mode, blend_fast::over> ? wide_mode::overlay
-                                                                            : wide_mode::given;
+constexpr wide_mode wide_mode_of = wide_mode::given;
+#define KV_BLEND_MODE(name, text) \
+  template <>                     \
+  constexpr wide_mode wide_mode_of<blend_fast::name> = wide_mode::name;
+#include "raster/blend/blend_modes.inc"
 
 // B over a block for the form, unless the form finds it itself.
 template <class Mode, class ModeValues>
@@ -140,9 +143,9 @@ KV_ALWAYS_INLINE void comp_blocks(comp_form form, uint8_t* out, const uint8_t* d
                                   const uint8_t* dst_table, const uint8_t* src_table, int dst_opacity,
                                   int src_opacity, ModeValues mode_values) {
   constexpr bool normal = std::is_same_v<Mode, blend_fast::normal>;
-  if (normal && is_wide(form) && !dst_table) {
-    // The wide form finds clear blocks of 16 itself, and asks for the lines
-    // ahead of its run itself.
+  if ((normal || wide_mode_of<Mode> != wide_mode::given) && is_wide(form) && !dst_table) {
+    // The wide forms find clear blocks of 16 themselves, and ask for the
+    // lines ahead of their run themselves.
     comp_pixels_in<Mode, false>(form, out, dst, src, nullptr, nullptr, nullptr, count, dst_opacity, src_opacity);
     return;
   }
@@ -302,8 +305,7 @@ void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int co
 
 bool blend_run_in_form(int form, uint32_t key, uint8_t* out, const uint8_t* dst, const uint8_t* src, int count,
                        const uint8_t* dst_table, const uint8_t* src_table) {
-  const bool normal = key != blend_keys::mul && key != blend_keys::colr && key != blend_keys::scrn &&
-                      key != blend_keys::over;
+  const bool normal = key != blend_keys::colr && !blend_mode_by_key(key);
   comp_form f = comp_form::plain;
   switch (form) {
     case 0: break;
@@ -329,16 +331,16 @@ bool blend_run_in_form(int form, uint32_t key, uint8_t* out, const uint8_t* dst,
     dst_opacity = src_opacity = 255;
   else
     dst_table = src_table = nullptr;
-  if (key == blend_keys::mul)
-    comp_family_in<blend_fast::mul>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
-  else if (key == blend_keys::scrn)
-    comp_family_in<blend_fast::scrn>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
-  else if (key == blend_keys::over)
-    comp_family_in<blend_fast::over>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
-  else if (key == blend_keys::colr)
-    colr_comp_in(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
-  else
-    comp_family_in<blend_fast::normal>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
+  switch (key) {
+#define KV_BLEND_MODE(name, text)                                                                                 \
+  case blend_keys::name:                                                                                          \
+    comp_family_in<blend_fast::name>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);   \
+    break;
+#include "raster/blend/blend_modes.inc"
+    case blend_keys::colr: colr_comp_in(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity); break;
+    default:
+      comp_family_in<blend_fast::normal>(f, out, dst, src, count, dst_table, src_table, dst_opacity, src_opacity);
+  }
   return true;
 }
 

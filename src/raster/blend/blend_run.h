@@ -36,9 +36,8 @@ void blend_run_normal(uint8_t* out, const uint8_t* dst, const uint8_t* src, int 
 #include "raster/blend/blend_modes.inc"
 void blend_run_colr(uint8_t* out, const uint8_t* dst, const uint8_t* src, int count, const uint8_t* dst_table, const uint8_t* src_table);
 
-// For tests: the normal, multiply, screen, overlay and colour kernels (any
-// other key: normal)
-// in one form, whichever the processor would be given: 0 per pixel, 1 AVX2
+// For tests: the kernel of a key (any key outside the table: normal) in one
+// form, whichever the processor would be given: 0 per pixel, 1 AVX2
 // (normal only), 2 AVX-512 gathering bytes with packs and shuffles, 3 AVX-512
 // with byte permutes (VBMI), 4 the colour mode composited as its values are
 // found (colour key only, byte dot products). False where the processor lacks

@@ -21,7 +21,10 @@ namespace paint::blend_forms {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 KV_AVX512_BEGIN
-namespace {
+// The steps' helpers, in a namespace of their own rather than an unnamed one:
+// the wide forms' lambdas hold some of them, and their instances are seen
+// from other files.
+namespace wide_steps {
 
 // pshufb indices taking, for each pixel of a 16-byte lane, its bytes i0 … i3
 // (0x80: a zero byte).
@@ -84,18 +87,86 @@ struct comp_weights {
   KV_ALWAYS_INLINE __m512i divide(__m512 num) const {
     return _mm512_cvttps_epi32(_mm512_div_round_ps(num, l, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
   }
-  // One colour, ⌊(P B + Q s + R d) / l⌋.
-  KV_ALWAYS_INLINE __m512i colour(__m512 mode, __m512 s, __m512 d) const {
-    return divide(_mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d))));
+  // P B + Q s + R d, exactly.
+  KV_ALWAYS_INLINE __m512 numerator(__m512 mode, __m512 s, __m512 d) const {
+    return _mm512_fmadd_ps(p, mode, _mm512_fmadd_ps(q, s, _mm512_mul_ps(r, d)));
   }
+  // One colour, ⌊(P B + Q s + R d) / l⌋.
+  KV_ALWAYS_INLINE __m512i colour(__m512 mode, __m512 s, __m512 d) const { return divide(numerator(mode, s, d)); }
 };
 
-}  // namespace
+}  // namespace wide_steps
+using namespace wide_steps;
 
 // The processor has vpermt2b (asked once).
 bool has_byte_permutes() {
   static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi"));
   return yes;
+}
+
+// ⌊x / 255⌋ for an exact integer x up to 130304 (see comp_pixels_wide).
+KV_ALWAYS_INLINE __m512 floor_255th(__m512 x) {
+  const __m512 c23 = _mm512_set1_ps(8388608.0f);
+  return _mm512_sub_ps(
+      _mm512_fmadd_round_ps(x, _mm512_set1_ps(0x1.010102p-8f), c23, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), c23);
+}
+
+// ⌊n / q⌋ for exact integers 0 <= n < 2^24 and q >= 1.
+KV_ALWAYS_INLINE __m512 floor_quotient(__m512 n, __m512 q) {
+  const __m512 c23 = _mm512_set1_ps(8388608.0f);
+  const __m512 t = _mm512_div_round_ps(n, q, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  return _mm512_sub_ps(_mm512_add_round_ps(t, c23, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), c23);
+}
+
+// B(d, s) in float lanes for the modes that take it as it is, each as
+// blend_fast_modes.h finds it; a quotient whose mode does not take it may be
+// anything.
+template <wide_mode Mode>
+KV_ALWAYS_INLINE __m512 lane_value(__m512 d, __m512 s) {
+  const __m512 zero = _mm512_setzero_ps(), f255 = _mm512_set1_ps(255.0f), one = _mm512_set1_ps(1.0f);
+  if constexpr (Mode == wide_mode::lddg) {
+    return _mm512_min_ps(_mm512_add_ps(d, s), f255);
+  } else if constexpr (Mode == wide_mode::sub) {
+    return _mm512_max_ps(_mm512_sub_ps(d, s), zero);
+  } else if constexpr (Mode == wide_mode::mul) {
+    return floor_255th(_mm512_mul_ps(d, s));
+  } else if constexpr (Mode == wide_mode::vlit) {
+    // s >= 128: d < 510 − 2s ? ⌊255 d / (510 − 2s)⌋ : 255;
+    // s < 128:  d + 2s > 255 ? ⌊255 (d + 2s − 255) / 2s⌋ : 0.
+    const __mmask16 high = _mm512_cmp_ps_mask(s, _mm512_set1_ps(128.0f), _CMP_GE_OQ);
+    const __m512 s2 = _mm512_add_ps(s, s), t = _mm512_add_ps(d, s2);
+    const __m512 den = _mm512_mask_sub_ps(s2, high, _mm512_set1_ps(510.0f), s2);
+    const __m512 num = _mm512_mul_ps(_mm512_mask_mov_ps(_mm512_max_ps(_mm512_sub_ps(t, f255), zero), high, d), f255);
+    const __m512 q = floor_quotient(num, _mm512_max_ps(den, one));
+    const __mmask16 taken = (high & _mm512_cmp_ps_mask(d, den, _CMP_LT_OQ)) |
+                            (~high & _mm512_cmp_ps_mask(t, f255, _CMP_GT_OQ));
+    return _mm512_mask_mov_ps(_mm512_maskz_mov_ps(high, f255), taken, q);
+  } else if constexpr (Mode == wide_mode::llit) {
+    return _mm512_min_ps(_mm512_max_ps(_mm512_sub_ps(_mm512_add_ps(d, _mm512_add_ps(s, s)), f255), zero), f255);
+  } else if constexpr (Mode == wide_mode::plit) {
+    const __m512 s2 = _mm512_add_ps(s, s);
+    return _mm512_mask_mov_ps(_mm512_min_ps(d, s2), _mm512_cmp_ps_mask(s, _mm512_set1_ps(128.0f), _CMP_GE_OQ),
+                              _mm512_max_ps(d, _mm512_sub_ps(s2, f255)));
+  } else if constexpr (Mode == wide_mode::div) {
+    // min(255, ⌊256 d / (256 − s)⌋)
+    return _mm512_min_ps(floor_quotient(_mm512_mul_ps(d, _mm512_set1_ps(256.0f)),
+                                        _mm512_sub_ps(_mm512_set1_ps(256.0f), s)),
+                         f255);
+  } else if constexpr (Mode == wide_mode::idiv) {
+    // d + s < 255 ? 0 : 255 − ⌊255 (255 − d) / s⌋, which is 255 at s = 0
+    // (then d = 255), so s is taken at least 1.
+    const __m512 q = floor_quotient(_mm512_mul_ps(_mm512_sub_ps(f255, d), f255), _mm512_max_ps(s, one));
+    return _mm512_maskz_sub_ps(_mm512_cmp_ps_mask(_mm512_add_ps(d, s), f255, _CMP_GE_OQ), f255, q);
+  } else if constexpr (Mode == wide_mode::lbrn) {
+    return _mm512_max_ps(_mm512_sub_ps(_mm512_add_ps(d, s), f255), zero);
+  } else if constexpr (Mode == wide_mode::dark) {
+    return _mm512_min_ps(d, s);
+  } else if constexpr (Mode == wide_mode::lite) {
+    return _mm512_max_ps(d, s);
+  } else {
+    static_assert(Mode == wide_mode::diff);
+    return _mm512_abs_ps(_mm512_sub_ps(d, s));
+  }
 }
 
 // comp_pixels 16 pixels a step (colour pixels only), the same bytes, each
@@ -132,25 +203,32 @@ bool has_byte_permutes() {
 // Bytes go back into pixels with vpermt2b where the processor has it
 // (BytePermutes), else with packs and a shuffle.
 //
-// Screen finds B from d and s in the float lanes (wide_mode::screen), folded
-// into the weights: with B = d + s − f, f = ⌊d s / 255⌋ (blend_fast_modes.h),
-//   P B + Q s + R d = (P + Q) s + (P + R) d − P f = 255b s + 255a d − P f,
-// every term and partial sum an exact integer below 2^24 in size (the last
-// sum is the numerator, at most 255 l). f is ⌊d s c⌋ with c the float just
-// above 1/255 (as for the alpha below): d s c exceeds d s / 255 by at most
-// 65025 × 127 / (255 × 2^31) < 1/255, too little to pass the next integer.
-// One fused step adds 2^23 to the exact product and rounds toward zero, which
-// at the float spacing of 1 there leaves 2^23 + f.
-// Overlay too (wide_mode::overlay): where d < 128, B = g = ⌊2 d s / 255⌋;
-// where d >= 128, B = 255 − g with g taken of the complements d' = 255 − d
-// and s' = 255 − s, and since P + Q + R = l,
+// The separable modes find B from d and s in the float lanes, all exact
+// integers (lane_numerator below). A floor of a quotient by 255, ⌊x / 255⌋
+// for x up to 130304, is ⌊x c⌋ with c the float just above 1/255 (as for the
+// alpha above): x c exceeds x / 255 by at most 130304 × 127 / (255 × 2^31) <
+// 1/255, too little to pass the next integer; one fused step adds 2^23 to the
+// exact product and rounds toward zero, which at the float spacing of 1
+// there leaves 2^23 + ⌊x c⌋. A floor of another quotient of exact integers is
+// the quotient rounded toward zero (see comp_weights), floored the same way.
+// Screen and exclusion fold B into the weights: with B = d + s − f,
+//   P B + Q s + R d = (P + Q) s + (P + R) d − P f = 255b s + 255a d − P f
+//                   = 255b s + R d + P (d − f),
+// f = ⌊d s / 255⌋ for screen (blend_fast_modes.h), and ⌈2 d s / 255⌉ =
+// ⌊(2 d s + 254) / 255⌋ for exclusion, whose ((255 − s) d + (255 − d) s) /
+// 255 = d + s − 2 d s / 255. Every term and partial sum is an exact integer
+// below 2^24 in size (the last sum is the numerator, at most 255 l): for
+// screen f <= 255 in the first form, for exclusion d − f >= −d in the second.
+// Overlay and hard light: where the test channel is below 128, B = g =
+// ⌊2 d s / 255⌋; where not, B = 255 − g with g taken of the complements
+// d' = 255 − d and s' = 255 − s, and since P + Q + R = l,
 //   P B + Q s + R d = 255 l − (P g + Q s' + R d'),
-// so each channel takes the complements where its d >= 128, forms
-// N = P g + Q x + R y of its own pair (x, y) and takes N or 255 l − N, all
-// exact integers below 2^24. g is ⌊2 x y c⌋ found as f is (2 x y is at most
-// 2 × 127 × 255).
-// Both modes' blocks over an opaque destination take the general formula,
-// whose bytes are the same.
+// so each channel takes the complements where its test channel is 128 or
+// more, forms N = P g + Q x + R y of its own pair (x, y) and takes N or
+// 255 l − N, all exact integers below 2^24 (2 x y is at most 2 × 127 × 255).
+// The others form P B + Q s + R d with B as blend_fast_modes.h finds it.
+// Blocks over an opaque destination take the general formula there, whose
+// bytes are the same.
 template <bool Normal, bool Looked, bool BytePermutes, wide_mode Mode>
 void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, const uint8_t* m,
                       const uint8_t* a_looked, const uint8_t* b_looked, int n, int dst_opacity, int src_opacity) {
@@ -233,31 +311,35 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
           v[ch] = _mm512_add_epi32(_mm512_mullo_epi32(ws, _mm512_shuffle_epi8(sw, channel[ch])),
                                    _mm512_mullo_epi32(wd, _mm512_shuffle_epi8(dw, channel[ch])));
       } else {
-        const __m512 u = _mm512_mul_ps(f255, bf), w = _mm512_mul_ps(f255, af), c23 = _mm512_set1_ps(8388608.0f);
-        const __m512 above_2_255th = _mm512_set1_ps(2 * 0x1.010102p-8f), l255 = _mm512_mul_ps(l, f255);
+        const __m512 u = _mm512_mul_ps(f255, bf), w = _mm512_mul_ps(f255, af), l255 = _mm512_mul_ps(l, f255);
         __m512i mw = _mm512_setzero_si512();
         if constexpr (given) mw = Whole ? _mm512_loadu_si512(m + 4 * i) : _mm512_maskz_loadu_epi32(in, m + 4 * i);
         for (int ch = 0; ch < 3; ++ch) {
           const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, channel[ch]));
           const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
+          __m512 num;
           if constexpr (given) {
-            v[ch] = weights.colour(_mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch])), s, d);
-          } else if constexpr (Mode == wide_mode::overlay) {
-            // Overlay through the complements where d >= 128 (see above).
-            const __mmask16 k = _mm512_test_epi32_mask(dw, _mm512_set1_epi32(0x80 << 8 * ch));
+            num = weights.numerator(_mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch])), s, d);
+          } else if constexpr (Mode == wide_mode::over || Mode == wide_mode::hlit) {
+            // Through the complements where the test channel is 128 or more (see above).
+            const __mmask16 k =
+                _mm512_test_epi32_mask(Mode == wide_mode::over ? dw : sw, _mm512_set1_epi32(0x80 << 8 * ch));
             const __m512 dx = _mm512_mask_sub_ps(d, k, f255, d), sx = _mm512_mask_sub_ps(s, k, f255, s);
-            const __m512 g = _mm512_sub_ps(
-                _mm512_fmadd_round_ps(_mm512_mul_ps(dx, sx), above_2_255th, c23, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
-                c23);
+            const __m512 g = floor_255th(_mm512_mul_ps(_mm512_add_ps(dx, dx), sx));
             const __m512 n = _mm512_fmadd_ps(weights.p, g, _mm512_fmadd_ps(weights.q, sx, _mm512_mul_ps(weights.r, dx)));
-            v[ch] = weights.divide(_mm512_mask_sub_ps(n, k, l255, n));
+            num = _mm512_mask_sub_ps(n, k, l255, n);
+          } else if constexpr (Mode == wide_mode::scrn) {
+            // Folded into the weights (see above).
+            const __m512 f = floor_255th(_mm512_mul_ps(d, s));
+            num = _mm512_fmadd_ps(u, s, _mm512_fmsub_ps(w, d, _mm512_mul_ps(weights.p, f)));
+          } else if constexpr (Mode == wide_mode::smud) {
+            const __m512 f =
+                floor_255th(_mm512_fmadd_ps(_mm512_mul_ps(d, s), _mm512_set1_ps(2.0f), _mm512_set1_ps(254.0f)));
+            num = _mm512_fmadd_ps(u, s, _mm512_fmadd_ps(weights.p, _mm512_sub_ps(d, f), _mm512_mul_ps(weights.r, d)));
           } else {
-            // Screen folded into the weights (see above).
-            const __m512 f = _mm512_sub_ps(
-                _mm512_fmadd_round_ps(_mm512_mul_ps(d, s), above_255th, c23, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
-                c23);
-            v[ch] = weights.divide(_mm512_fmadd_ps(u, s, _mm512_fmsub_ps(w, d, _mm512_mul_ps(weights.p, f))));
+            num = weights.numerator(lane_value<Mode>(d, s), s, d);
           }
+          v[ch] = weights.divide(num);
         }
       }
       const __m512i alpha = _mm512_cvttps_epi32(_mm512_mul_ps(l, above_255th));
@@ -282,13 +364,14 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
   };
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    // Normal without looked-up alphas is called on whole runs (comp_blocks
-    // asks for no lines ahead of it), and its runs stream from memory: a tile
+    // Normal and the modes without a block of B are called on whole runs
+    // where the alphas are not looked up (comp_blocks asks for no lines ahead
+    // of them), and their runs stream from memory: a tile
     // of a layer is 16 KB of its own on the heap, too short for the processor
     // to find the stream before it ends, so the lines 512 pixels ahead are
     // asked for (measured: a folder's normal layers took twice their cached
     // time without, a whole 4096 × 4096 layer 1.6 times).
-    if constexpr (Normal && !Looked) {
+    if constexpr (!Looked && (Normal || !given)) {
       __builtin_prefetch(src + 4 * i + 2048);
       __builtin_prefetch(dst + 4 * i + 2048);
     }
@@ -315,18 +398,16 @@ template void comp_pixels_wide<true, true, false>(uint8_t*, const uint8_t*, cons
                                                   const uint8_t*, const uint8_t*, int, int, int);
 template void comp_pixels_wide<true, true, true>(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
                                                  const uint8_t*, const uint8_t*, int, int, int);
-#define KV_WIDE_MODE(looked, permutes, mode)                                                                  \
+#define KV_WIDE_FORMS(looked, permutes, mode)                                                                 \
   template void comp_pixels_wide<false, looked, permutes, wide_mode::mode>(                                  \
       uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int, int, int);
-KV_WIDE_MODE(false, false, screen)
-KV_WIDE_MODE(false, true, screen)
-KV_WIDE_MODE(true, false, screen)
-KV_WIDE_MODE(true, true, screen)
-KV_WIDE_MODE(false, false, overlay)
-KV_WIDE_MODE(false, true, overlay)
-KV_WIDE_MODE(true, false, overlay)
-KV_WIDE_MODE(true, true, overlay)
-#undef KV_WIDE_MODE
+#define KV_BLEND_MODE(name, text)    \
+  KV_WIDE_FORMS(false, false, name) \
+  KV_WIDE_FORMS(false, true, name)  \
+  KV_WIDE_FORMS(true, false, name)  \
+  KV_WIDE_FORMS(true, true, name)
+#include "raster/blend/blend_modes.inc"
+#undef KV_WIDE_FORMS
 KV_AVX512_END
 
 KV_COLR_VNNI_BEGIN

@@ -77,10 +77,14 @@ KV_ALWAYS_INLINE void comp_pixels(uint8_t* out, const uint8_t* dst, const uint8_
   }
 }
 
-// The modes whose B the AVX-512 forms find themselves, in their float lanes,
-// folded into the weights, instead of reading it from m (which they then do
-// not read): screen and overlay.
-enum class wide_mode { given, screen, overlay };
+// What the AVX-512 forms take B from: m (given), or, for each separable mode
+// (raster/blend/blend_modes.inc), the mode's own value found in their float
+// lanes, some of them folded into the weights (m then goes unread).
+enum class wide_mode {
+  given,
+#define KV_BLEND_MODE(name, text) name,
+#include "raster/blend/blend_modes.inc"
+};
 
 #if KV_HAVE_AVX2
 // The AVX-512 forms (colour pixels only), reached only after
