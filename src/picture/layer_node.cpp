@@ -173,7 +173,9 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
     if (has_tile_content(picture, col, row)) {
       env.mgr->alloc_tile(own);
       t_tile_w<64, pixel_bytes> out(own);
-      std::fill(out.data, out.data + t_tile<64, pixel_bytes>::raw_size, uint8_t(0));
+      // The tile starts clear: the first child painted is composited onto
+      // clear pixels without their being written first.
+      bool painted = false;
       for (int i = 0; i < level.size(); i++) {
         LayerNode* child = level[i];
         // Folder tiles choose their children by the layer's own flag, so a
@@ -185,9 +187,15 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
         if (!t_tile<64, pixel_bytes>::has_data(src)) continue;
         t_tile_r<64, pixel_bytes> in(src);
         if (!in.data) continue;
-        blend_tile_by_layer_faded(out.data, in.data, child->layer->blend_key,
-                                  child->layer->effective_opacity, child->layer->blend_func);
+        if (painted)
+          blend_tile_by_layer_faded(out.data, in.data, child->layer->blend_key, child->layer->effective_opacity,
+                                    child->layer->blend_func);
+        else
+          blend_tile_by_layer_faded_over_clear(out.data, in.data, child->layer->blend_key,
+                                               child->layer->effective_opacity, child->layer->blend_func);
+        painted = true;
       }
+      if (!painted) std::fill(out.data, out.data + t_tile<64, pixel_bytes>::raw_size, uint8_t(0));
     } else {
       env.mgr->release_tile(own);
     }
@@ -198,7 +206,7 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
 }
 
 void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row,
-                               const c_compose_env& env) {
+                               const c_compose_env& env, const t_tile<64, pixel_bytes>* under) {
   for (int i = 0; i < level.size(); i++) level[i]->update_tile(picture, col, row, env);
   for (int i = 0; i < level.size(); i++) {
     LayerNode* node = level[i];
@@ -208,6 +216,24 @@ void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int c
         prepare_source(picture, node->layer, source_tile(picture, node, col, row, env, scratch), col, row, scratch);
     t_tile_r<64, pixel_bytes> in(src);
     if (!in.data) continue;
+    if (under && !env.pool) {
+      // The first layer painted reads what is under it from under, which
+      // saves copying under into dst first.
+      t_tile_r<64, pixel_bytes> below(under);
+      if (below.data) {
+        t_tile_w<64, pixel_bytes> out(dst);
+        if (!out.data) return;
+        blend_layer_run_faded_onto(out.data, below.data, in.data, in.data + pixel_format::alpha, pixel_bytes,
+                                   64 * 64, node->layer->effective_opacity, node->layer->blend_key,
+                                   node->layer->blend_func);
+        under = nullptr;
+        continue;
+      }
+    }
+    if (under) {
+      copy_tile(dst, under);
+      under = nullptr;
+    }
     t_tile_w<64, pixel_bytes> out(dst);
     if (!out.data) return;
     // Layers are painted strictly one after another: the pool is drained
@@ -219,6 +245,7 @@ void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int c
       blend_layer_run_faded(out.data, in.data, in.data + pixel_format::alpha, pixel_bytes, 64 * 64,
                             node->layer->effective_opacity, node->layer->blend_key, node->layer->blend_func);
   }
+  if (under) copy_tile(dst, under);
 }
 
 void LayerNode::update_tile(Pic* picture, int col, int row) {

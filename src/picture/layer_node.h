@@ -66,9 +66,12 @@ public:
   // it up to date.
   void update_tile(Pic* picture, int col, int row, const c_compose_env& env);
   // Root only: paints every visible node of the level into dst, which the
-  // caller has given a block (the background).
+  // caller has given a block: over what it holds (the background), or, given
+  // under (which has a block), over under: the first layer painted reads
+  // under and writes dst, and dst becomes a copy of under where no layer
+  // paints.
   void composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row,
-                      const c_compose_env& env);
+                      const c_compose_env& env, const t_tile<64, pixel_bytes>* under = nullptr);
 
   // Asks for the records this node and everything under it read and write to
   // compose tile (col, row): the change counters and the tile records of the

@@ -358,6 +358,53 @@ TEST(BlendKernels, FadedKernelsEqualTheOpacityTableLookedUpFirst) {
   }
 }
 
+// A run painted from one destination into another gives the bytes painted in
+// place over a copy of the first, for every key (an unknown one too) at both
+// alpha strides and at full and faded opacity, with the SIMD level that picks
+// either normal form; nothing past the run is written.
+TEST(BlendKernels, RunPaintedOntoAnotherDestinationIsTheRunInPlace) {
+  std::mt19937 rng(8080);
+  const int n = 4096 + 13, guard = 64;
+  std::vector<const char*> keys(std::begin(all_keys), std::end(all_keys));
+  keys.push_back("abcd");
+  for (int level : {default_simd_level(), 0})
+    for (const char* k : keys)
+      for (int stride : {4, 1})
+        for (int opacity : {255, 150}) {
+          simd_level = level;
+          const auto under = random_bytes(rng, 4 * n), src = random_bytes(rng, 4 * n);
+          const auto alpha = random_bytes(rng, size_t(n) * stride);
+          const uint8_t* a = stride == 4 ? src.data() + 3 : alpha.data();
+          auto want = under;
+          blend_layer_run_faded(want.data(), src.data(), a, stride, n, opacity, key_of(k), nullptr);
+          std::vector<uint8_t> out(4 * n + 2 * guard, 0x3c);
+          blend_layer_run_faded_onto(out.data() + guard, under.data(), src.data(), a, stride, n, opacity, key_of(k),
+                                     nullptr);
+          simd_level = default_simd_level();
+          ASSERT_TRUE(std::equal(want.begin(), want.end(), out.begin() + guard))
+              << k << ", stride " << stride << ", opacity " << opacity << ", level " << level;
+          ASSERT_TRUE(std::all_of(out.begin(), out.begin() + guard, [](uint8_t b) { return b == 0x3c; }));
+          ASSERT_TRUE(std::all_of(out.end() - guard, out.end(), [](uint8_t b) { return b == 0x3c; }));
+        }
+}
+
+// A tile composited onto a clear tile it need not hold gives the kernels'
+// bytes over a tile of zeros, for every key, at any opacity, where source
+// alphas of 0 and small products of alpha and opacity make b = 0.
+TEST(BlendKernels, TileOverClearIsTheKernelOverZeros) {
+  std::mt19937 rng(404);
+  const int n = 4096;
+  for (const char* k : {"norm", "mul ", "scrn", "over", "smud", "vLit", "colr", "abcd"})
+    for (int opacity : {0, 1, 128, 200, 255}) {
+      auto src = random_bytes(rng, 4 * n);
+      for (int i = 0; i < n; i += 7) src[4 * i + 3] = uint8_t(i % 3);
+      std::vector<uint8_t> want(4 * n, 0), out(4 * n, 0x5a);
+      blend_tile_by_layer_faded(want.data(), src.data(), key_of(k), opacity, nullptr);
+      blend_tile_by_layer_faded_over_clear(out.data(), src.data(), key_of(k), opacity, nullptr);
+      ASSERT_EQ(out, want) << k << ", opacity " << opacity;
+    }
+}
+
 // The colour mode's fast form, in every form the processor runs, against its
 // per-pixel form, over many random pairs and over the greys, pure colours and
 // half luminosities where its cases meet.

@@ -163,7 +163,8 @@ TEST(BlendNormal, Avx512FormEveryLengthAndAlphaLayout) {
           auto alpha = bytes(size_t(n) * stride + 2 * guard);
           const uint8_t* a = in_source ? src.data() + guard + 3 : alpha.data() + guard;
           const auto dst_before = dst, src_before = src, alpha_before = alpha;
-          blend_forms::normal_run_avx512(dst.data() + guard, src.data() + guard, a, stride, n, opacity);
+          blend_forms::normal_run_avx512(dst.data() + guard, dst.data() + guard, src.data() + guard, a, stride, n,
+                                         opacity);
           for (int i = 0; i < n; ++i) {
             const int fa = div255(a[size_t(i) * stride] * opacity);
             for (int c = 0; c < 4; ++c) {

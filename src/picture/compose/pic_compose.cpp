@@ -45,12 +45,12 @@ void put_background(uint8_t* px, Rgb color) {
 // Composes tile (col, row) into scratch, which holds a block.
 void compose_tile(Pic* picture, const c_compose_env& env, t_tile<64, pixel_bytes>* scratch, int col,
                   int row) {
-  copy_tile(scratch, &picture->background);
   if (picture->show_current_only) {
+    copy_tile(scratch, &picture->background);
     compose_current_only(picture, scratch, col, row);
     return;
   }
-  picture->root->composite_tile(picture, scratch, col, row, env);
+  picture->root->composite_tile(picture, scratch, col, row, env, &picture->background);
 }
 
 void write_tile(Pic* picture, const t_tile<64, pixel_bytes>* tile, int col, int row) {

@@ -170,7 +170,7 @@ void faded_normal_simd(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, i
 #if KV_HAVE_AVX2
   if constexpr (bpp == 4) {
     if (kv_cpu_has_avx512()) {
-      blend_forms::normal_run_avx512(dst, src, alpha, alpha_stride, count, opacity);
+      blend_forms::normal_run_avx512(dst, dst, src, alpha, alpha_stride, count, opacity);
       return;
     }
   }
@@ -205,7 +205,7 @@ void blend_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int al
 #define KV_RUN_WIDE(name)                                      \
   if constexpr (bpp == 4) {                                    \
     if (kv_cpu_has_avx512()) {                                 \
-      blend_forms::name##_run_avx512 KV_FADED_ARGS;            \
+      blend_forms::name##_run_avx512(dst, dst, src, alpha, alpha_stride, count, opacity); \
       return;                                                  \
     }                                                          \
   }
@@ -323,6 +323,34 @@ void blend_layer_run_faded(uint8_t* dst, const uint8_t* src, const uint8_t* alph
     return;
   }
   if (faded_kernel kernel = faded_kernel_by_key(key)) kernel(dst, src, alpha, alpha_stride, count, opacity);
+}
+
+void blend_layer_run_faded_onto(uint8_t* dst, const uint8_t* under, const uint8_t* src, const uint8_t* alpha,
+                                int alpha_stride, int count, int opacity, uint32_t key,
+                                const c_blend_func_data* func) {
+#if KV_HAVE_AVX2
+  // Where the key's kernel is an AVX-512 step form, it reads under itself.
+  if constexpr (bpp == 4) {
+    if (!func && kv_cpu_has_avx512()) {
+      using namespace blend_keys;
+      switch (key) {
+        case norm:
+        case qass:
+          if (!(has_sse2() && simd_level > 3)) break;
+          blend_forms::normal_run_avx512(dst, under, src, alpha, alpha_stride, count, opacity);
+          return;
+#define KV_BLEND_MODE(name, text)                                                            \
+  case blend_keys::name:                                                                     \
+    blend_forms::name##_run_avx512(dst, under, src, alpha, alpha_stride, count, opacity);    \
+    return;
+#include "raster/blend/blend_modes.inc"
+        default: break;
+      }
+    }
+  }
+#endif
+  if (dst != under) std::memcpy(dst, under, size_t(bpp) * size_t(count));
+  blend_layer_run_faded(dst, src, alpha, alpha_stride, count, opacity, key, func);
 }
 
 int opacity_of_table(const uint8_t* table) {

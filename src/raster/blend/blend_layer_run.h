@@ -35,6 +35,13 @@ void blend_layer_run(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int
 void blend_layer_run_faded(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
                            int count, int opacity, uint32_t key, const c_blend_func_data* func);
 
+// blend_layer_run_faded with the destination's pixels read from under and
+// the result written to dst (under may be dst, or another run of count
+// pixels that does not overlap it): dst becomes under painted with the run.
+void blend_layer_run_faded_onto(uint8_t* dst, const uint8_t* under, const uint8_t* src, const uint8_t* alpha,
+                                int alpha_stride, int count, int opacity, uint32_t key,
+                                const c_blend_func_data* func);
+
 // The kernel of a key; "norm" and "qass" give blend_normal; null for a key
 // outside the table.
 blend_layer_kernel blend_layer_kernel_by_key(uint32_t key);

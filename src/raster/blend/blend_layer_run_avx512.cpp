@@ -56,8 +56,8 @@ KV_ALWAYS_INLINE __m512i step_alphas(const uint8_t* alpha, int alpha_stride, int
 // The run family in 16 pixels a step: Paint::step(d, s, a) paints the step's
 // 64 bytes, with a the α of each pixel in the low byte of its 32-bit lane.
 template <class Paint>
-KV_ALWAYS_INLINE void run_steps(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
-                                int count, int opacity) {
+KV_ALWAYS_INLINE void run_steps(uint8_t* dst, const uint8_t* under, const uint8_t* src, const uint8_t* alpha,
+                                int alpha_stride, int count, int opacity) {
   opacity = std::clamp(opacity, 0, 255);
   const bool faded = opacity < 255;
   const __m512i faded_by = _mm512_set1_epi16(int16_t(opacity));
@@ -68,9 +68,9 @@ KV_ALWAYS_INLINE void run_steps(uint8_t* dst, const uint8_t* src, const uint8_t*
     const __mmask16 in = left >= 16 ? __mmask16(0xffff) : __mmask16((1u << left) - 1);
     // Memory a few steps ahead: layers stream through here.
     __builtin_prefetch(src + 4 * i + 2048);
-    __builtin_prefetch(dst + 4 * i + 2048, 1);
+    __builtin_prefetch(under + 4 * i + 2048, 1);
     const __m512i a = step_alphas(alpha, alpha_stride, i, left, in, faded, faded_by);
-    const __m512i d = _mm512_maskz_loadu_epi32(in, dst + 4 * i), s = _mm512_maskz_loadu_epi32(in, src + 4 * i);
+    const __m512i d = _mm512_maskz_loadu_epi32(in, under + 4 * i), s = _mm512_maskz_loadu_epi32(in, src + 4 * i);
     _mm512_mask_storeu_epi32(dst + 4 * i, in, Paint::step(d, s, a));
   }
 }
@@ -315,15 +315,15 @@ struct step_of<lanes::over> : over_step {};
 
 }  // namespace
 
-void blend_forms::normal_run_avx512(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
-                                    int count, int opacity) {
-  run_steps<unpacked<normal_half>>(dst, src, alpha, alpha_stride, count, opacity);
+void blend_forms::normal_run_avx512(uint8_t* dst, const uint8_t* under, const uint8_t* src, const uint8_t* alpha,
+                                    int alpha_stride, int count, int opacity) {
+  run_steps<unpacked<normal_half>>(dst, under, src, alpha, alpha_stride, count, opacity);
 }
 
-#define KV_BLEND_MODE(name, text)                                                                                \
-  void blend_forms::name##_run_avx512(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,  \
-                                      int count, int opacity) {                                                  \
-    run_steps<step_of<lanes::name>>(dst, src, alpha, alpha_stride, count, opacity);                             \
+#define KV_BLEND_MODE(name, text)                                                                            \
+  void blend_forms::name##_run_avx512(uint8_t* dst, const uint8_t* under, const uint8_t* src,                \
+                                      const uint8_t* alpha, int alpha_stride, int count, int opacity) {      \
+    run_steps<step_of<lanes::name>>(dst, under, src, alpha, alpha_stride, count, opacity);                  \
   }
 #include "raster/blend/blend_modes.inc"
 KV_AVX512_END

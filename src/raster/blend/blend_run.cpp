@@ -394,4 +394,31 @@ void blend_tile_by_layer_faded(uint8_t* dst, const uint8_t* src, uint32_t key, i
   faded_comp_kernel_by_key(key)(dst, dst, src, n, nullptr, nullptr, 255, opacity);
 }
 
+namespace {
+// The source's colour with alpha b = ⌊α o / 255⌋, all 0 where b = 0.
+KV_ALWAYS_INLINE void source_over_clear(uint8_t* dst, const uint8_t* src, int count, int opacity) {
+  constexpr uint32_t colour_bits = (1u << 8 * colours) - 1;
+  const blend_fast::u16 o = blend_fast::u16(opacity);
+  for (int i = 0; i < count; ++i) {
+    const uint32_t sw = load_pixel<bpp>(src + bpp * i);
+    const uint32_t b = blend_fast::d255(blend_fast::u16((sw >> 8 * colours & 255) * o));
+    const uint32_t w = b ? (sw & colour_bits) | b << 8 * colours : 0;
+    std::memcpy(dst + bpp * i, &w, bpp);
+  }
+}
+KV_BLEND_FORMS(void, over_clear, (uint8_t * dst, const uint8_t* src, int count, int opacity),
+               (dst, src, count, opacity), source_over_clear)
+}  // namespace
+
+void blend_tile_by_layer_faded_over_clear(uint8_t* dst, const uint8_t* src, uint32_t key, int opacity,
+                                          const c_blend_func_data* func) {
+  constexpr int n = 4096;
+  if (func && func->merge) {
+    std::memset(dst, 0, size_t(bpp) * n);
+    blend_tile_by_layer_faded(dst, src, key, opacity, func);
+    return;
+  }
+  over_clear(dst, src, n, std::clamp(opacity, 0, 255));
+}
+
 }  // namespace paint

@@ -63,5 +63,11 @@ void blend_tile_by_layer(uint8_t* dst, const uint8_t* src, uint32_t key, const u
 // ⌊α o / 255⌋): the kernel multiplies instead of looking alphas up.
 void blend_tile_by_layer_faded(uint8_t* dst, const uint8_t* src, uint32_t key, int opacity,
                                const c_blend_func_data* func);
+// blend_tile_by_layer_faded onto a clear tile (every byte 0), which dst need
+// not hold: with a = 0 every mode gives the source's colour with alpha
+// b = ⌊α o / 255⌋, and a clear pixel where b = 0. A plug-in's merge function
+// is given the tile cleared.
+void blend_tile_by_layer_faded_over_clear(uint8_t* dst, const uint8_t* src, uint32_t key, int opacity,
+                                          const c_blend_func_data* func);
 
 }  // namespace paint
