@@ -225,7 +225,8 @@ KV_ALWAYS_INLINE __m512 lane_value(__m512 d, __m512 s) {
 //   P B + Q s + R d = 255 l − (P g + Q s' + R d'),
 // so each channel takes the complements where its test channel is 128 or
 // more, forms N = P g + Q x + R y of its own pair (x, y) and takes N or
-// 255 l − N, all exact integers below 2^24 (2 x y is at most 2 × 127 × 255).
+// 255 l − N, all exact integers below 2^24 (2 x y is at most 2 × 127 × 255,
+// and ⌊2 x y / 255⌋ is x y times the float just above 2/255 floored as above).
 // The others form P B + Q s + R d with B as blend_fast_modes.h finds it.
 // Blocks over an opaque destination take the general formula there, whose
 // bytes are the same.
@@ -314,20 +315,31 @@ void comp_pixels_wide(uint8_t* out, const uint8_t* dst, const uint8_t* src, cons
         const __m512 u = _mm512_mul_ps(f255, bf), w = _mm512_mul_ps(f255, af), l255 = _mm512_mul_ps(l, f255);
         __m512i mw = _mm512_setzero_si512();
         if constexpr (given) mw = Whole ? _mm512_loadu_si512(m + 4 * i) : _mm512_maskz_loadu_epi32(in, m + 4 * i);
+        // Overlay and hard light: every byte complemented where its test byte
+        // is 128 or more, all channels at once.
+        constexpr bool light = Mode == wide_mode::over || Mode == wide_mode::hlit;
+        const __m512i test = Mode == wide_mode::over ? dw : sw;
+        __m512i dxw = dw, sxw = sw;
+        if constexpr (light) {
+          const __mmask64 high = _mm512_movepi8_mask(test);
+          const __m512i full = _mm512_set1_epi8(-1);
+          dxw = _mm512_mask_sub_epi8(dw, high, full, dw), sxw = _mm512_mask_sub_epi8(sw, high, full, sw);
+        }
         for (int ch = 0; ch < 3; ++ch) {
-          const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dw, channel[ch]));
-          const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sw, channel[ch]));
+          const __m512 d = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(dxw, channel[ch]));
+          const __m512 s = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(sxw, channel[ch]));
           __m512 num;
           if constexpr (given) {
             num = weights.numerator(_mm512_cvtepi32_ps(_mm512_shuffle_epi8(mw, channel[ch])), s, d);
-          } else if constexpr (Mode == wide_mode::over || Mode == wide_mode::hlit) {
-            // Through the complements where the test channel is 128 or more (see above).
-            const __mmask16 k =
-                _mm512_test_epi32_mask(Mode == wide_mode::over ? dw : sw, _mm512_set1_epi32(0x80 << 8 * ch));
-            const __m512 dx = _mm512_mask_sub_ps(d, k, f255, d), sx = _mm512_mask_sub_ps(s, k, f255, s);
-            const __m512 g = floor_255th(_mm512_mul_ps(_mm512_add_ps(dx, dx), sx));
-            const __m512 n = _mm512_fmadd_ps(weights.p, g, _mm512_fmadd_ps(weights.q, sx, _mm512_mul_ps(weights.r, dx)));
-            num = _mm512_mask_sub_ps(n, k, l255, n);
+          } else if constexpr (light) {
+            // Through the complements where the test channel is 128 or more
+            // (see above): here d and s are those complements.
+            const __m512 c23 = _mm512_set1_ps(8388608.0f);
+            const __m512 g = _mm512_sub_ps(_mm512_fmadd_round_ps(_mm512_mul_ps(d, s), _mm512_set1_ps(2 * 0x1.010102p-8f),
+                                                                 c23, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                                           c23);
+            const __m512 n = weights.numerator(g, s, d);
+            num = _mm512_mask_sub_ps(n, _mm512_test_epi32_mask(test, _mm512_set1_epi32(0x80 << 8 * ch)), l255, n);
           } else if constexpr (Mode == wide_mode::scrn) {
             // Folded into the weights (see above).
             const __m512 f = floor_255th(_mm512_mul_ps(d, s));
