@@ -273,8 +273,10 @@ inline __attribute__((always_inline)) __m512i colr_doubles_step(__m512i dw, __m5
 //     than that, which is a handful of the 2^24 source colours, and the
 //     pixels without the high correction (the grey sources) are left: the
 //     caller then takes colr_doubles_step for the step.
-// The tests compare every source colour over white with colr.
-inline __attribute__((always_inline)) bool colr_white_values(__m512i sw, __mmask16 in, __m512i& values) {
+// The tests compare every source colour over white with colr. Kept out of
+// line: its constants, hoisted into the steps' loop, crowded the registers of
+// the steps that do not take it.
+inline __attribute__((noinline)) bool colr_white_values(__m512i sw, __mmask16 in, __m512i& values) {
   const __m512d k = _mm512_set1_pd(1.0 / 255.0), wr = _mm512_set1_pd(0.299), wg = _mm512_set1_pd(0.587),
                 wb = _mm512_set1_pd(0.114), one = _mm512_set1_pd(1), tiny = _mm512_set1_pd(2.22045e-16),
                 zero = _mm512_setzero_pd(), two53 = _mm512_set1_pd(0x1p53), half = _mm512_set1_pd(0.5),
