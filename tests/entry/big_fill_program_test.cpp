@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../platform/gui/gui_test_util.h"
-#include "../support/program_run.h"
+#include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/pictures.h"
@@ -41,20 +41,12 @@ constexpr int shape_opacity_param = 10601, shape_antialias_param = 10602;
 constexpr int lasso_select_antialias_param = 10303, lasso_fill_density_param = 10311;
 constexpr int lasso_fill_antialias_param = 10313;
 
-class BigFillProgramTest : public ::testing::Test {
+class BigFillProgramTest : public kvtest::program_test {
 protected:
   void SetUp() override {
-    test_hooks().program_folder = dir.path();
-    // "Save the changes?" when a picture closes: no.
-    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
+    program_test::SetUp();
     test_hooks().file_dialog = [](const file_dialog_call&, std::string&, int&) { return false; };
   }
-  void run(std::function<void()> scenario) {
-    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), std::move(scenario)), 0);
-  }
-
-  scoped_test_hooks hooks;
-  kvtest::temp_dir dir;
 };
 
 // A canvas pixel's alpha on the current layer, and its selection value.

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../support/program_run.h"
+#include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
@@ -39,19 +39,16 @@ namespace fs = std::filesystem;
 
 const std::string save_failed = "ファイルの保存に失敗しました";
 
-class FileProgramTest : public ::testing::Test {
+class FileProgramTest : public kvtest::program_test {
 protected:
   void SetUp() override {
-    test_hooks().program_folder = dir.path();
+    program_test::SetUp();
     // Every message box is answered "no" (the save question at the end).
     test_hooks().message_box = [this](const message_box_call& call) {
       messages.push_back(call.text);
       return IDNO;
     };
     fs::create_directories(dir.file("config"));
-  }
-  void run(std::function<void()> scenario) {
-    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), std::move(scenario)), 0);
   }
   // Answers the next file dialogs with the path.
   void answer_dialogs(const std::string& path) {
@@ -61,8 +58,6 @@ protected:
     };
   }
 
-  scoped_test_hooks hooks;
-  kvtest::temp_dir dir;
   std::vector<std::string> messages;
 };
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
-#include "../support/program_run.h"
+#include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_form.h"
@@ -71,20 +71,11 @@ std::string claim_jpeg_frame(std::string jpeg, int side) {
   return jpeg;
 }
 
-class OpenProgramTest : public ::testing::Test {
+class OpenProgramTest : public kvtest::program_test {
 protected:
-  void SetUp() override {
-    test_hooks().program_folder = dir.path();
-    // "Save the changes?" at the end: no.
-    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
-  }
   void TearDown() override {
     static const char* const args[] = {"kv7"};
     set_command_line(1, args);
-  }
-
-  void run(std::function<void()> scenario) {
-    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), std::move(scenario)), 0);
   }
 
   // What cannot be read, as files and folders in the test's folder.
@@ -137,9 +128,6 @@ protected:
   }
 
   static std::vector<message_box_call> boxes() { return test_hooks().message_box_log; }
-
-  scoped_test_hooks hooks;
-  kvtest::temp_dir dir;
 };
 
 bool is_open_error(const message_box_call& call) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../platform/gui/gui_test_util.h"
-#include "../support/program_run.h"
+#include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "entry/program.h"
@@ -54,20 +54,12 @@ using kvtest::active_canvas_handle;
 using kvtest::active_canvas_view;
 using kvtest::pump;
 
-class PaintingProgramTest : public ::testing::Test {
+class PaintingProgramTest : public kvtest::program_test {
 protected:
   void SetUp() override {
-    test_hooks().program_folder = dir.path();
-    // "Save the changes?" at the end: no.
-    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
+    program_test::SetUp();
     test_hooks().file_dialog = [](const file_dialog_call&, std::string&, int&) { return false; };
   }
-  void run(std::function<void()> scenario) {
-    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), std::move(scenario)), 0);
-  }
-
-  scoped_test_hooks hooks;
-  kvtest::temp_dir dir;
 };
 
 void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held,

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../platform/gui/gui_test_util.h"
-#include "../support/program_run.h"
+#include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
@@ -34,20 +34,7 @@ namespace {
 using namespace paint;
 using kvtest::pump;
 
-class VectorStrokeProgramTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    test_hooks().program_folder = dir.path();
-    // "Save the changes?" at the end: no.
-    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
-  }
-  void run(std::function<void()> scenario) {
-    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), std::move(scenario)), 0);
-  }
-
-  scoped_test_hooks hooks;
-  kvtest::temp_dir dir;
-};
+class VectorStrokeProgramTest : public kvtest::program_test {};
 
 void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held,
            Qt::KeyboardModifiers mods = Qt::NoModifier) {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "../support/program_run.h"
+#include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "entry/program.h"
@@ -40,11 +40,10 @@ using namespace paint;
 // log, with the loop on the given line.
 std::string spinner(const std::string& head) { return head + "  kv_dputs(\"spinning\");\n  for (;;) {}\n"; }
 
-class ScriptProgramTest : public ::testing::Test {
+class ScriptProgramTest : public kvtest::program_test {
 protected:
   void SetUp() override {
-    test_hooks().program_folder = dir.path();
-    test_hooks().message_box = [](const message_box_call&) { return IDNO; };
+    program_test::SetUp();
     std::filesystem::create_directories(dir.file("script/menu"));
     // The user presses Escape once a script spins: the press waits in the
     // queue while the script holds the GUI thread.
@@ -54,9 +53,6 @@ protected:
         PostMessageA(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
       }
     };
-  }
-  void run(std::function<void()> scenario) {
-    EXPECT_EQ(kvtest::run_program_with(program_start_hooks(), std::move(scenario)), 0);
   }
   // The console window, once made.
   static kas::TScriptForm* console() {
@@ -74,8 +70,6 @@ protected:
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
-  scoped_test_hooks hooks;
-  kvtest::temp_dir dir;
   int spins = 0;
 };
 
