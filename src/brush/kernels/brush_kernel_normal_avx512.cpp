@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "base/cpu_targets.h"
+#include "base/lane_table.h"
 #include "brush/kernels/brush_kernels.h"
 
 #ifdef KV_HAVE_AVX2
@@ -35,41 +36,33 @@ KV_AVX512_BEGIN
 
 namespace {
 
-// A 32-word index table for vpermt2w: word j of the result is word t[j] of the
+// The index tables are for vpermt2w: word j of the result is word t[j] of the
 // two sources (0 … 31 the first, 32 … 63 the second).
-struct word_table {
-  alignas(64) uint16_t w[32];
-};
-template <class F>
-constexpr word_table make_table(F f) {
-  word_table t{};
-  for (int j = 0; j < 32; ++j) t.w[j] = static_cast<uint16_t>(f(j));
-  return t;
-}
-
+//
 // A group's pixels are 48 words, six a pixel (A, B, G, R, flags, stamp): the
 // first 32 in one register, the other 16 in a second whose upper half is zero,
 // so index w picks pixel word w and 63 a zero. These spread A and B (G and R)
 // of the eight pixels into the 32-bit lanes of a low and a high half.
-constexpr word_table spread_ab = make_table([](int j) { return j % 2 ? 63 : j < 16 ? 3 * j : 3 * (j - 16) + 1; });
-constexpr word_table spread_gr = make_table([](int j) { return j % 2 ? 63 : j < 16 ? 3 * j + 2 : 3 * (j - 16) + 3; });
+constexpr word_table spread_ab = make_word_table([](int j) { return j % 2 ? 63 : j < 16 ? 3 * j : 3 * (j - 16) + 1; });
+constexpr word_table spread_gr =
+    make_word_table([](int j) { return j % 2 ? 63 : j < 16 ? 3 * j + 2 : 3 * (j - 16) + 3; });
 // Colour elements are four words (B, G, R, x); 32 picks a zero.
-constexpr word_table spread_bg = make_table([](int j) { return j % 2 ? 32 : j < 16 ? 2 * j : 2 * (j - 16) + 1; });
-constexpr word_table spread_r = make_table([](int j) { return j % 2 || j >= 16 ? 32 : 2 * j + 2; });
+constexpr word_table spread_bg = make_word_table([](int j) { return j % 2 ? 32 : j < 16 ? 2 * j : 2 * (j - 16) + 1; });
+constexpr word_table spread_r = make_word_table([](int j) { return j % 2 || j >= 16 ? 32 : 2 * j + 2; });
 // Back from lanes A | B and G | R (low | high halves) to pixel words 0 … 31
 // and 32 … 47; the flag words (0 here) are never stored.
 constexpr int back_word(int w) {
   const int i = w / 6, f = w % 6;
   return f < 4 ? 16 * f + 2 * i : 0;
 }
-constexpr word_table back_lo = make_table([](int j) { return back_word(j); });
-constexpr word_table back_hi = make_table([](int j) { return j < 16 ? back_word(32 + j) : 0; });
+constexpr word_table back_lo = make_word_table([](int j) { return back_word(j); });
+constexpr word_table back_hi = make_word_table([](int j) { return j < 16 ? back_word(32 + j) : 0; });
 
 // Bit 6i for pixel i: spread over the word masks, times 15, it covers the
 // pixel's A, B, G, R words.
 constexpr uint64_t pixel_first_words = 0x041041041041ull;
 
-inline __m512i table(const word_table& t) { return _mm512_load_si512(t.w); }
+inline __m512i table(const word_table& t) { return _mm512_load_si512(t.v); }
 
 // One group of pixels from px with coverage cov and colour elements e (null
 // for the one colour cs_b, cs_g, cs_r); Full groups have eight pixels, the

@@ -13,6 +13,7 @@
 #endif
 
 #include "base/cpu_targets.h"
+#include "base/lane_table.h"
 #include "raster/surface/surface_rows_forms.h"
 
 namespace paint {
@@ -28,16 +29,6 @@ KV_AVX512_BEGIN
 
 namespace {
 
-struct word_table {
-  alignas(64) uint16_t w[32];
-};
-template <class F>
-constexpr word_table make_table(F f) {
-  word_table t{};
-  for (int j = 0; j < 32; ++j) t.w[j] = static_cast<uint16_t>(f(j));
-  return t;
-}
-
 // Word w of a group's 96 (pixel w / 6, field w % 6: A, B, G, R, flags) as an
 // index into two registers of 32 words whose first holds words base … base +
 // 31 (the second the 32 after).
@@ -45,16 +36,16 @@ constexpr int from(int w, int base) { return w - base; }
 // The colour format: output pixel i takes fields B, G, R, A (1, 2, 3, 0).
 constexpr int bgra_word(int i, int c) { return 6 * i + (c == 3 ? 0 : c + 1); }
 // Pixels 0 … 7 from words 0 … 63, pixels 8 … 15 from words 32 … 95.
-constexpr word_table bgra_low = make_table([](int j) { return from(bgra_word(j / 4, j % 4), 0); });
-constexpr word_table bgra_high = make_table([](int j) { return from(bgra_word(8 + j / 4, j % 4), 32); });
+constexpr word_table bgra_low = make_word_table([](int j) { return from(bgra_word(j / 4, j % 4), 0); });
+constexpr word_table bgra_high = make_word_table([](int j) { return from(bgra_word(8 + j / 4, j % 4), 32); });
 // The grey format: output pixel i takes fields B and A; pixels 0 … 10 lie in
 // words 0 … 63, pixels 11 … 15 in words 64 … 95 (the third register).
 constexpr int grey_word(int j) { return 6 * (j / 2) + (j % 2 ? 0 : 1); }
-constexpr word_table grey_low = make_table([](int j) { return grey_word(j) < 64 ? grey_word(j) : 0; });
-constexpr word_table grey_high = make_table([](int j) { return grey_word(j) < 64 ? 0 : grey_word(j) - 64; });
+constexpr word_table grey_low = make_word_table([](int j) { return grey_word(j) < 64 ? grey_word(j) : 0; });
+constexpr word_table grey_high = make_word_table([](int j) { return grey_word(j) < 64 ? 0 : grey_word(j) - 64; });
 constexpr __mmask32 grey_high_lanes = ~((1u << 22) - 1);  // output words 22 … 31: pixels 11 … 15
 
-inline __m512i table(const word_table& t) { return _mm512_load_si512(t.w); }
+inline __m512i table(const word_table& t) { return _mm512_load_si512(t.v); }
 
 // The group's three registers: all 48 dwords, or those of its first count
 // pixels.
