@@ -133,6 +133,25 @@ void compositing_family(benchmark::State& state, uint32_t key, bool opaque, int 
   set_rate(state);
 }
 
+// Times pixman and both our families on `pixels` pixels in interleaved
+// rounds after warm_ups of each, the benchmark's own time pixman's, and
+// reports each side's rate and pixman's time over each family's.
+template <class Theirs, class Run, class Comp>
+void against_pixman(benchmark::State& state, int warm_ups, size_t pixels, Theirs& theirs, Run& run, Comp& comp) {
+  bench::c_interleaved_rounds rounds({"pixman", "run", "comp"});
+  rounds.warm_up(warm_ups, theirs, run, comp);
+  for (auto _ : state) {
+    rounds.round(theirs, run, comp);
+    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
+  }
+  rounds.report_times(state);
+  const char* const names[] = {"pixman", "run", "comp"};
+  for (size_t i = 0; i < 3; ++i)
+    state.counters[std::string(names[i]) + "_Mpix/s"] = double(pixels) / 1e3 / rounds.wall(i).median;
+  rounds.report_ratio(state, "x_run", 0, 1);
+  rounds.report_ratio(state, "x_comp", 0, 2);
+}
+
 // pixman's operator against both of our families on the same pixels, in
 // interleaved rounds (support/interleaved_rounds.h), each side blending into a
 // fresh copy of the lower layer made outside its timing. The benchmark's own
@@ -167,20 +186,9 @@ void pixman_against_ours(benchmark::State& state, pixman_op_t op, uint32_t key) 
                          }
                          benchmark::ClobberMemory();
                        }};
-  bench::c_interleaved_rounds rounds({"pixman", "run", "comp"});
-  rounds.warm_up(1, theirs, run, comp);
-  for (auto _ : state) {
-    rounds.round(theirs, run, comp);
-    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
-  }
+  against_pixman(state, 1, pixels, theirs, run, comp);
   pixman_image_unref(s);
   pixman_image_unref(d);
-  rounds.report_times(state);
-  const char* const names[] = {"pixman", "run", "comp"};
-  for (size_t i = 0; i < 3; ++i)
-    state.counters[std::string(names[i]) + "_Mpix/s"] = double(pixels) / 1e3 / rounds.wall(i).median;
-  rounds.report_ratio(state, "x_run", 0, 1);
-  rounds.report_ratio(state, "x_comp", 0, 2);
 }
 
 // The same comparison on a 256 × 256 corner of the layers, small enough that
@@ -221,20 +229,9 @@ void pixman_in_cache(benchmark::State& state, pixman_op_t op, uint32_t key) {
                                           key);
                          benchmark::ClobberMemory();
                        }};
-  bench::c_interleaved_rounds rounds({"pixman", "run", "comp"});
-  rounds.warm_up(10, theirs, run, comp);
-  for (auto _ : state) {
-    rounds.round(theirs, run, comp);
-    state.SetIterationTime(rounds.last(0).wall_ms / 1e3);
-  }
+  against_pixman(state, 10, n, theirs, run, comp);
   pixman_image_unref(s);
   pixman_image_unref(d);
-  rounds.report_times(state);
-  const char* const names[] = {"pixman", "run", "comp"};
-  for (size_t i = 0; i < 3; ++i)
-    state.counters[std::string(names[i]) + "_Mpix/s"] = double(n) / 1e3 / rounds.wall(i).median;
-  rounds.report_ratio(state, "x_run", 0, 1);
-  rounds.report_ratio(state, "x_comp", 0, 2);
 }
 
 // The colour mode over four kinds of colour, each a whole layer pair with
