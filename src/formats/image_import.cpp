@@ -24,6 +24,18 @@
 
 namespace paint {
 
+namespace {
+
+// An empty tile made a full one of clear pixels, for an image's rows to land in.
+void give_clear_pixels(t_tile_mgr<64, pixel_bytes>* mgr, t_tile<64, pixel_bytes>* tile) {
+  tile->kind = tile_kind_full;
+  tile->state = tile_raw;
+  mgr->alloc_tile(tile);
+  std::memset(tile->data, 0, t_tile<64, pixel_bytes>::raw_size);
+}
+
+}  // namespace
+
 void image_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                    const cx_image& image, int sx, int sy, int column, int row) {
   clip_axis(x, sx, width, 64 * grid.columns, image.width);
@@ -34,12 +46,7 @@ void image_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& g
   const int x0 = std::max(x, 64 * column), x1 = std::min(x + width, 64 * column + 64);
   const int y0 = std::max(y, 64 * row), y1 = std::min(y + height, 64 * row + 64);
   if (x0 >= x1 || y0 >= y1) return;
-  if (!tile->data) {
-    tile->kind = tile_kind_full;
-    tile->state = tile_raw;
-    mgr->alloc_tile(tile);
-    std::memset(tile->data, 0, t_tile<64, pixel_bytes>::raw_size);
-  }
+  if (!tile->data) give_clear_pixels(mgr, tile);
   t_tile_w<64, pixel_bytes> view(tile);
   if (!view.data) return;
   const bool alpha = image.has_alpha();
@@ -157,12 +164,7 @@ private:
       t_tile<64, pixel_bytes>* tile = grid.tile_at(column, row);
       const int x0 = column * 64, x1 = std::min(width, x0 + 64);
       if (!tile || x0 >= x1) continue;
-      if (!tile->data) {
-        tile->kind = tile_kind_full;
-        tile->state = tile_raw;
-        mgr->alloc_tile(tile);
-        std::memset(tile->data, 0, t_tile<64, pixel_bytes>::raw_size);
-      }
+      if (!tile->data) give_clear_pixels(mgr, tile);
       {
         t_tile_w<64, pixel_bytes> view(tile);
         if (!view.data) continue;
