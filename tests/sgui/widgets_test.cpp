@@ -121,6 +121,38 @@ TEST_F(WidgetsTest, MenuListSelectionFromCodeFiresNothing) {
   EXPECT_EQ(list->selected_tag, 9);
 }
 
+// A caption a little wider than its list allows moves left instead of
+// running into the border: the same ink as in a wide list, all of it inside.
+TEST_F(WidgetsTest, MenuListShowsACaptionThatNearlyFillsItWhole) {
+  auto* wide = place<sgui::TMenuList>(10, 10, 120, 17);
+  auto* narrow = place<sgui::TMenuList>(10, 40, 49, 17);  // the custom panel dialog's list
+  // The pixels inside the border that are not the list's paper.
+  auto ink = [](sgui::TMenuList* list) {
+    HWND h = list->Handle();
+    const COLORREF paper = pixel(h, 2, 1);  // above the caption
+    int count = 0;
+    for (int y = 1; y < list->Height() - 1; ++y)
+      for (int x = 1; x < list->Width() - 1; ++x) count += pixel(h, x, y) != paper;
+    return count;
+  };
+  for (const char* caption : {"custom1", "W", "WWWWWWWWWW"}) {
+    SCOPED_TRACE(caption);
+    for (sgui::TMenuList* list : {wide, narrow}) {
+      list->SelectText(caption);
+      list->Repaint();
+    }
+    pump();
+    EXPECT_GT(ink(wide), 0);
+    if (std::string(caption) == "WWWWWWWWWW") {
+      // Too wide for any room: cut inside the border, never drawn over it.
+      EXPECT_LT(ink(narrow), ink(wide));
+      EXPECT_EQ(pixel(narrow->Handle(), 48, 8), kBlack);
+    } else {
+      EXPECT_EQ(ink(narrow), ink(wide));
+    }
+  }
+}
+
 TEST_F(WidgetsTest, MenuListPressOpensTheMenuAndAChoiceSelectsWithEvents) {
   auto* list = place<logging_list>(10, 10, 120, 20);
   list->OnChange = [&](TObject*) { g_log.push_back("OnChange " + std::to_string(list->selected_tag)); };

@@ -1,5 +1,7 @@
 #include "sgui/widgets/menu_list.h"
 
+#include <algorithm>
+
 #include "base/settings/ui_config.h"
 
 namespace sgui {
@@ -69,7 +71,11 @@ void TMenuList::Draw() {
   c->Pen()->SetColor(Enabled() ? clBlack : clGray);
   c->Font()->SetColor(ink);
   c->RoundRect(0, 0, Width(), Height(), 2, 2);
-  c->TextOut(4, 2, selected_caption);
+  // The caption sits 4 pixels in; one that would run into the right border
+  // moves left, down to 2 pixels in, so that a narrow list still shows it
+  // whole. A longer one is cut inside the border.
+  const int left = std::max(2, std::min(4, Width() - 3 - c->TextWidth(selected_caption)));
+  c->TextRect(RECT{1, 1, Width() - 1, Height() - 1}, left, 2, selected_caption);
 }
 
 void TMenuList::LButtonDown(int x, int y, int) {
