@@ -447,6 +447,41 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
   // instead of waiting for memory. The near ones alone leave the walk waiting
   // on lines that many of the processor's requests cannot cover.
   const int ahead = 3, far_ahead = 24;
+  // The sub-sample grid of the whole rectangle is a parallelogram, and each
+  // coordinate, affine in (column, row), is extreme at its corners. Taken in
+  // 64 bits from the first sub-sample: when all four corners fit 32 bits, no
+  // position wraps and the corners bound every one. Then, when they all lie
+  // where the vector forms may read, so does every sub-sample; when they all
+  // lie beyond one edge of the level, every sub-sample is outside and each
+  // pixel is the outside colour (n² of it summed and shifted back), untinted.
+  // Most rectangles of a view are one or the other, and skip the rows' tests.
+  enum class cover { some, all, none } whole = cover::some;
+  {
+    const int32_t gx = wrap_add(wrap_add(walk.sx, walk.dyx, int64_t(n) * c.skip_y), walk.dxx, int64_t(n) * c.skip_x);
+    const int32_t gy = wrap_add(wrap_add(walk.sy, walk.dyy, int64_t(n) * c.skip_y), walk.dxy, int64_t(n) * c.skip_x);
+    const int64_t last_k = int64_t(n) * w_out - 1, last_m = int64_t(n) * (c.y1 - c.y0) - 1;
+    const int64_t wide_x = (int64_t(level.width) - 2) << 16, wide_y = (int64_t(level.height) - 1) << 16;
+    const int64_t in_x = (int64_t(level.width) - 1) << 16;
+    bool all_in = true, fits = true, left = true, right = true, above = true, below = true;
+    for (const int64_t k : {int64_t(0), last_k})
+      for (const int64_t m : {int64_t(0), last_m}) {
+        const int64_t x = gx + k * walk.dxx + m * walk.dyx, y = gy + k * walk.dxy + m * walk.dyy;
+        all_in &= x >= 0 && x < wide_x && y >= 0 && y < wide_y;
+        fits &= x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX;
+        left &= x < 0, right &= x >= in_x, above &= y < 0, below &= y >= wide_y;
+      }
+    if (all_in && fits)
+      whole = cover::all;
+    else if (fits && (left || right || above || below))
+      whole = cover::none;
+  }
+  if (whole == cover::none) {
+    for (int y = c.y0; y < c.y1; ++y) {
+      uint8_t* o = out.buffer->get_ptr(c.x0, y);
+      for (int x = 0; x < w_out; ++x) put_outside(o + 3 * x, out);
+    }
+    return;
+  }
   auto ask_row = [&](int y, bool far) {
     const int64_t sub_row = int64_t(n) * (y - out.y0), sub_col = int64_t(n) * c.skip_x;
     int32_t sx = wrap_add(wrap_add(walk.sx, walk.dyx, sub_row), walk.dxx, sub_col);
@@ -482,7 +517,8 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
     int out_left = 0, out_right = w_out;
     bool runs = true;
     int lo = n * w_out, hi = 0;  // the sub-sample columns inside in some sub-row
-    for (int r = 0; r < n && runs; ++r) {
+    if (whole == cover::all) lo = 0, hi = n * w_out;
+    for (int r = 0; r < n && runs && whole == cover::some; ++r) {
       int first, last;
       runs = inside_run(row_x[r], row_y[r], walk.dxx, walk.dxy, n * w_out, level.width, level.height, first, last);
       if (runs && first < last) lo = std::min(lo, first), hi = std::max(hi, last);

@@ -260,6 +260,138 @@ TEST(BlitKernelForms, FasterFormsWriteThePlainFormsBytes) {
   EXPECT_EQ(sum_fast, sum_plain);
 }
 
+// The supersampled kernel against its plain form where the whole rectangle's
+// sub-samples lie in one place: all where the vector forms read (and just off
+// the column they must not reach), all beyond each edge (starting exactly on
+// the right and bottom limits), across each edge, clipped by the buffer, in
+// the first and last column or row a sample may start in, and a row whose
+// 32-bit positions wrap from beyond the right edge back over the level. Each
+// case's sub-samples are counted first, so that the table keeps testing what
+// it names.
+TEST(BlitKernelForms, SupersampledRectanglesInsideOutsideAndAcross) {
+  // partly: some inside, not all where the vector forms read.
+  enum class where { vector_only, none_inside, partly };
+  // turned: 30°; wrapping: four sub-samples go round 2^32 and one pixel
+  // left; one_column, one_row: the walk stays in a column (row) of the level.
+  enum class walk { turned, wrapping, one_column, one_row };
+  // The placed point: the drawn sub-samples' bounding box puts its `anchor`
+  // corner (0 left/top, 1 right/bottom) at (ax, ay) in 16.16.
+  struct place {
+    const char* name;
+    int anchor_x, anchor_y;
+    int64_t ax, ay;
+    bool clipped, mirrored;
+    walk kind;
+    where expect;
+  };
+  constexpr int lw = 200, lh = 160, bw = 24, bh = 16;
+  constexpr int64_t one = 65536;
+  const place cases[] = {
+      {"inside", 0, 0, 20 * one, 30 * one, false, false, walk::turned, where::vector_only},
+      {"inside, mirrored", 0, 0, 20 * one, 30 * one, false, true, walk::turned, where::vector_only},
+      {"inside, clipped", 0, 0, 20 * one, 30 * one, true, false, walk::turned, where::vector_only},
+      {"touching the last vector column", 1, 1, (lw - 2) * one - 1, (lh - 1) * one - 1, false, false, walk::turned,
+       where::vector_only},
+      {"on the last vector column", 1, 0, (lw - 2) * one, 30 * one, false, false, walk::turned, where::partly},
+      {"beyond the left edge", 1, 0, -1, 30 * one, false, false, walk::turned, where::none_inside},
+      {"beyond the right edge", 0, 0, (lw - 1) * one, 30 * one, false, false, walk::turned, where::none_inside},
+      {"above the top edge", 0, 1, 20 * one, -1, false, false, walk::turned, where::none_inside},
+      {"below the bottom edge", 0, 0, 20 * one, (lh - 1) * one, false, false, walk::turned, where::none_inside},
+      {"beyond the right edge, clipped", 0, 0, (lw - 1) * one, 30 * one, true, true, walk::turned, where::none_inside},
+      {"across the left edge", 0, 0, -10 * one, 30 * one, false, false, walk::turned, where::partly},
+      {"across the right edge", 1, 0, (lw + 10) * one, 30 * one, false, false, walk::turned, where::partly},
+      {"across the top edge", 0, 0, 20 * one, -10 * one, false, false, walk::turned, where::partly},
+      {"across the bottom edge", 0, 1, 20 * one, (lh + 10) * one, false, true, walk::turned, where::partly},
+      {"across a corner, clipped", 1, 1, 10 * one, 10 * one, true, false, walk::turned, where::partly},
+      {"just across the top edge, clipped", 0, 1, 20 * one, one, true, false, walk::turned, where::partly},
+      {"just across the left edge, clipped", 1, 0, one, 30 * one, true, false, walk::turned, where::partly},
+      {"wrapping back over the level", 0, 0, (lw + 20) * one, 30 * one, false, false, walk::wrapping, where::partly},
+      {"in the last column a sample starts in", 0, 0, (lw - 2) * one + one / 2, 30 * one, false, false,
+       walk::one_column, where::partly},
+      {"in the last row a sample starts in", 0, 0, 20 * one, (lh - 2) * one + one / 2, false, false, walk::one_row,
+       where::vector_only},
+      {"in the first column", 0, 0, 0, 30 * one, false, false, walk::one_column, where::vector_only},
+      {"in the first row", 0, 0, 20 * one, 0, false, false, walk::one_row, where::vector_only},
+      {"in the first column, across the top edge", 0, 0, 0, -10 * one, false, false, walk::one_column, where::partly},
+      {"in the first row, across the left edge", 0, 0, -10 * one, 0, false, false, walk::one_row, where::partly},
+      {"in the last row, across the left edge", 0, 0, -10 * one, (lh - 2) * one + one / 2, false, false, walk::one_row,
+       where::partly},
+  };
+  std::mt19937 rng(3301);
+  c_dib24 level;
+  ASSERT_TRUE(level.create(lw, lh));
+  for (int y = 0; y < lh; ++y)
+    for (int x = 0; x < lw * 3; ++x) level.get_ptr(0, y)[x] = uint8_t(rng());
+  int32_t table[256];
+  make_magnify_table(0.75, table);
+  std::vector<uint8_t> mask(size_t(lw) * lh);
+  for (uint8_t& m : mask) m = rng() % 3 ? uint8_t(rng()) : 0;
+
+  for (const place& pc : cases)
+    for (const int n : {2, 4, 8})
+      for (const bool tinted : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << pc.name << ", " << n << " × " << n << (tinted ? ", tinted" : ""));
+        c_dib24 plain, fast;
+        ASSERT_TRUE(plain.create(bw, bh));
+        ASSERT_TRUE(fast.create(bw, bh));
+        for (int y = 0; y < bh; ++y)
+          for (int x = 0; x < bw * 3; ++x) plain.get_ptr(0, y)[x] = fast.get_ptr(0, y)[x] = uint8_t(rng());
+        blit_target a, b;
+        a.buffer = &plain, b.buffer = &fast;
+        if (pc.clipped) a.x0 = b.x0 = -5, a.y0 = b.y0 = -3;
+        a.width = b.width = bw + (pc.clipped ? 12 : 0), a.height = b.height = bh + (pc.clipped ? 7 : 0);
+        a.outside[0] = b.outside[0] = 9, a.outside[1] = b.outside[1] = 140, a.outside[2] = b.outside[2] = 251;
+        blit_tint tint;
+        if (tinted) tint.mask = mask.data(), tint.mask_width = lw, tint.mask_height = lh, tint.mask_stride = lw;
+
+        // 30°, one and a half source pixels an output pixel.
+        blit_walk w = blit_steps(0.5236, 1.5 / n, 1.0, pc.mirrored, false);
+        if (pc.kind == walk::wrapping) w.dxx = int32_t(0x3FFF0000), w.dxy = 0;
+        if (pc.kind == walk::one_column) w.dxx = w.dyx = 0;
+        if (pc.kind == walk::one_row) w.dxy = w.dyy = 0;
+        // The drawn sub-samples: the clip skips whole pixels of the walk.
+        const int skip_x = -a.x0, skip_y = -a.y0;
+        const int64_t last_k = int64_t(n) * bw - 1, last_m = int64_t(n) * bh - 1;
+        int64_t lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
+        for (const int64_t k : {int64_t(0), last_k})
+          for (const int64_t m : {int64_t(0), last_m}) {
+            const int64_t x = k * w.dxx + m * w.dyx, y = k * w.dxy + m * w.dyy;
+            lo_x = std::min(lo_x, x), hi_x = std::max(hi_x, x), lo_y = std::min(lo_y, y), hi_y = std::max(hi_y, y);
+          }
+        const int64_t first_x = pc.kind == walk::wrapping ? pc.ax : pc.ax - (pc.anchor_x ? hi_x : lo_x);
+        const int64_t first_y = pc.ay - (pc.anchor_y ? hi_y : lo_y);
+        const int64_t skipped_x = int64_t(n) * (int64_t(skip_x) * w.dxx + int64_t(skip_y) * w.dyx);
+        const int64_t skipped_y = int64_t(n) * (int64_t(skip_x) * w.dxy + int64_t(skip_y) * w.dyy);
+        w.sx = int32_t(uint32_t(uint64_t(first_x - skipped_x)));
+        w.sy = int32_t(uint32_t(uint64_t(first_y - skipped_y)));
+
+        int vector_ok = 0, inside = 0, total = 0;
+        for (int64_t m = 0; m <= last_m; ++m)
+          for (int64_t k = 0; k <= last_k; ++k, ++total) {
+            const int32_t x = int32_t(uint32_t(uint64_t(first_x + k * w.dxx + m * w.dyx)));
+            const int32_t y = int32_t(uint32_t(uint64_t(first_y + k * w.dxy + m * w.dyy)));
+            const bool in_y = y >= 0 && (y >> 16) < lh - 1;
+            inside += in_y && x >= 0 && (x >> 16) < lw - 1;
+            vector_ok += in_y && x >= 0 && (x >> 16) < lw - 2;
+          }
+        switch (pc.expect) {
+          case where::vector_only: ASSERT_EQ(vector_ok, total); break;
+          case where::none_inside: ASSERT_EQ(inside, 0); break;
+          case where::partly:
+            ASSERT_GT(inside, 0);
+            ASSERT_LT(vector_ok, total);
+            break;
+        }
+
+        blt_rot_supersampled_plain(a, level, w, n, table, tint);
+        blt_rot_supersampled(b, level, w, n, table, tint);
+        int differing = 0;
+        for (int y = 0; y < bh; ++y)
+          differing += std::memcmp(plain.get_ptr(0, y), fast.get_ptr(0, y), size_t(bw) * 3) != 0;
+        EXPECT_EQ(differing, 0);
+      }
+}
+
 // Each vector form of the supersampled inner pixels (every one this
 // processor runs, whichever the kernel picks) sums exactly what the scalar
 // form sums: seeded levels up to a few hundred pixels wide (so gathers reach
