@@ -20,6 +20,8 @@ namespace paint {
 
 namespace {
 
+using blit_forms::ask_line;
+using blit_forms::ask_line_far;
 using blit_forms::channels;
 using blit_forms::inside_pixels;
 using blit_forms::put;
@@ -74,24 +76,6 @@ inline void tint_weighted(uint8_t* o, const blit_tint& t, int i, int j, const in
                   w[2] * (mask_at(t, p, q + 1) >> 1) + w[3] * (mask_at(t, p + 1, q + 1) >> 1)) >>
                  16;
   for (int c = 0; c < 3; ++c) o[c] = uint8_t((o[c] * 256 + (t.colour[c] - o[c]) * mt) / 256);
-}
-
-// A cache line asked for into the first-level cache (ask_line) or the
-// second (ask_line_far). Written so that no compiler drops it: a loop doing
-// nothing but __builtin_prefetch may be removed as one without effect.
-inline void ask_line(const uint8_t* p) {
-#if defined(__x86_64__)
-  asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-  __builtin_prefetch(p, 0, 3);
-#endif
-}
-inline void ask_line_far(const uint8_t* p) {
-#if defined(__x86_64__)
-  asm volatile("prefetcht2 %0" : : "m"(*p));
-#else
-  __builtin_prefetch(p, 0, 1);
-#endif
 }
 
 inline bool inside(int32_t sx, int32_t sy, int width, int height) {
@@ -417,6 +401,14 @@ void blit_forms::inside_pixels::scalar(uint8_t* o, int count, const int32_t* xs,
   }
 }
 
+bool blit_forms::inside_pixels::asks_ahead() {
+#ifdef KV_HAVE_AVX2
+  return blit_forms::avx512_form_runs();
+#else
+  return false;
+#endif
+}
+
 int blit_forms::inside_pixels::wide(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const {
 #ifdef KV_HAVE_AVX2
   if (blit_forms::avx512_form_runs()) return blit_forms::wide_avx512(*this, o, count, xs, ys);
@@ -436,7 +428,9 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
   const int w_out = c.x1 - c.x0;
   // The gathers address the level by 32-bit byte offsets from its top row.
   const bool offsets_fit = std::abs(int64_t(src.step)) * level.height + 3 * int64_t(level.width) < INT32_MAX;
-  const inside_pixels inner{src, weights, n, s, walk.dxx, walk.dxy};
+  inside_pixels inner{src, weights, n, s, walk.dxx, walk.dxy};
+  inner.width = level.width, inner.height = level.height;
+  const bool kernel_asks = offsets_fit && inside_pixels::asks_ahead();
   // The sub-rows of one output row: their starts at the first output column.
   int32_t row_x[8], row_y[8];
   // The source rows a row's walk crosses are asked for ahead of it, twice: a
@@ -504,8 +498,17 @@ void blt_rot_supersampled(const blit_target& out, const c_dib24_base& level, con
       row_x[r] = wrap_add(wrap_add(walk.sx, walk.dyx, sub_row), walk.dxx, sub_col);
       row_y[r] = wrap_add(wrap_add(walk.sy, walk.dyy, sub_row), walk.dxy, sub_col);
     }
-    if (y + ahead < c.y1) ask_row(y + ahead, false);
-    if (y + far_ahead < c.y1) ask_row(y + far_ahead, true);
+    // Rows whose pixels all go to the vector form that asks itself ask
+    // nothing more.
+    const bool asked = kernel_asks && whole == cover::all;
+    inner.near.on = asked && y + ahead < c.y1;
+    inner.far.on = asked && y + far_ahead < c.y1;
+    inner.near.dx = int32_t(uint32_t(walk.dyx) * uint32_t(n * ahead));
+    inner.near.dy = int32_t(uint32_t(walk.dyy) * uint32_t(n * ahead));
+    inner.far.dx = int32_t(uint32_t(walk.dyx) * uint32_t(n * far_ahead));
+    inner.far.dy = int32_t(uint32_t(walk.dyy) * uint32_t(n * far_ahead));
+    if (!asked && y + ahead < c.y1) ask_row(y + ahead, false);
+    if (!asked && y + far_ahead < c.y1) ask_row(y + far_ahead, true);
     uint8_t* row_out = out.buffer->get_ptr(c.x0, y);
     // Output columns [xa, xb): every sub-sample inside the level and off its
     // last inside column (inside_pixels' promise), no position of the row

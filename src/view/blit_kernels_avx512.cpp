@@ -108,7 +108,33 @@ int wide_avx512(const inside_pixels& k, uint8_t* o, int count, const int32_t* xs
       out[2] = _mm512_permutex2var_epi32(_mm512_shuffle_epi8(lo, r_only), evens, _mm512_shuffle_epi8(hi, r_only));
     }
   };
+  // The lines asked for ahead, one a pixel of the group (lane p of eight):
+  // its first sub-sample moved by the ahead's offset and held to the level,
+  // in the source row below it. Asked here, a group before its pixels are
+  // summed, they stay in step with the walk instead of a whole row at once.
+  const __m256i pixel = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i pixel_dx = _mm256_mullo_epi32(pixel, _mm256_set1_epi32(k.n * k.dxx));
+  const __m256i pixel_dy = _mm256_mullo_epi32(pixel, _mm256_set1_epi32(k.n * k.dxy));
+  const __m256i zero8 = _mm256_setzero_si256();
+  const __m256i last_x = _mm256_set1_epi32(k.width - 1), last_y = _mm256_set1_epi32(k.height - 2);
+  const __m512i step64 = _mm512_set1_epi64(k.src.step);
+  auto ask = [&](int32_t bx, int32_t by, const inside_pixels::ahead& a, bool far) {
+    const __m256i px = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(bx) + uint32_t(a.dx))), pixel_dx);
+    const __m256i py = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(by) + uint32_t(a.dy))), pixel_dy);
+    const __m256i ix = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(px, 16), zero8), last_x);
+    const __m256i iy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(py, 16), zero8), last_y);
+    const __m512i at = _mm512_add_epi64(_mm512_mul_epi32(_mm512_cvtepi32_epi64(iy), step64),
+                                        _mm512_cvtepi32_epi64(_mm256_add_epi32(ix, _mm256_add_epi32(ix, ix))));
+    alignas(64) int64_t offsets[8];
+    _mm512_store_si512(offsets, at);
+    for (int p = 0; p < per; ++p) far ? ask_line_far(below + offsets[p]) : ask_line(below + offsets[p]);
+  };
   for (int g = 0; g < groups; ++g, o += 3 * per) {
+    if (k.near.on || k.far.on) {
+      const int32_t bx = int32_t(xs[0] + int64_t(16) * g * k.dxx), by = int32_t(ys[0] + int64_t(16) * g * k.dxy);
+      if (k.near.on) ask(bx, by, k.near, false);
+      if (k.far.on) ask(bx, by, k.far, true);
+    }
     __m512i sum[3] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
     for (int r = 0; r < k.n; ++r) {
       const int32_t bx = int32_t(xs[r] + int64_t(16) * g * k.dxx), by = int32_t(ys[r] + int64_t(16) * g * k.dxy);

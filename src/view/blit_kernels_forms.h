@@ -47,20 +47,54 @@ struct rows_of {
   const uint8_t* at(int i, int j) const { return top + step * j + 3 * std::ptrdiff_t(i); }
 };
 
+// A cache line asked for into the first-level cache (ask_line) or the
+// second (ask_line_far). Written so that no compiler drops it: a loop doing
+// nothing but __builtin_prefetch may be removed as one without effect.
+inline void ask_line(const uint8_t* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p, 0, 3);
+#endif
+}
+inline void ask_line_far(const uint8_t* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetcht2 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p, 0, 1);
+#endif
+}
+
 // The sub-sample sums of output pixels whose sub-samples all lie inside the
 // level and at least two pixels from its right edge, so nothing is tested:
 // count pixels from o, sub-row r of the first starting at (xs[r], ys[r]); the
 // positions do not wrap.
 struct inside_pixels {
+  inside_pixels(const rows_of& src_, const int32_t* weights_, int n_, int s_, int32_t dxx_, int32_t dxy_)
+      : src(src_), weights(weights_), n(n_), s(s_), dxx(dxx_), dxy(dxy_) {}
+
   const rows_of& src;
   const int32_t* weights;
   int n, s;
   int32_t dxx, dxy;
+  // Lines of a later row asked for while the pixels are summed, by the forms
+  // that do (asks_ahead()): for each pixel, the source row below its first
+  // sub-sample moved by (dx, dy), the position held to the level
+  // (width × height); near ones into the first-level cache, far ones into
+  // the second. Asking changes no sum.
+  struct ahead {
+    bool on = false;
+    int32_t dx = 0, dy = 0;
+  };
+  ahead near, far;
+  int width = 0, height = 0;
 
   void scalar(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const;
   // Pixels done eight sub-samples at a time; returns how many (the rest is
   // left to scalar).
   int wide(uint8_t* o, int count, const int32_t* xs, const int32_t* ys) const;
+  // Whether wide asks for the lines ahead itself.
+  static bool asks_ahead();
 };
 
 #ifdef KV_HAVE_AVX2

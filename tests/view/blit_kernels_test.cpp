@@ -399,7 +399,7 @@ TEST(BlitKernelForms, SupersampledRectanglesInsideOutsideAndAcross) {
 // the level and two pixels from its right edge. The pixels a form leaves to
 // the scalar one are compared too, and the checksums of all outputs must agree.
 TEST(BlitKernelForms, VectorSupersamplingSumsAsTheScalarForm) {
-  std::mt19937 rng(7719);
+  std::mt19937 rng(7719), ask_rng(31);
   auto pick = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
   struct form {
     const char* name;
@@ -447,7 +447,13 @@ TEST(BlitKernelForms, VectorSupersamplingSumsAsTheScalarForm) {
           }
       if (count == 0) continue;
       const blit_forms::rows_of src(level);
-      const blit_forms::inside_pixels inner{src, table, n, s, w.dxx, w.dxy};
+      blit_forms::inside_pixels inner{src, table, n, s, w.dxx, w.dxy};
+      // Half the rounds ask for lines ahead, anywhere in 32 bits: the sums
+      // must not change.
+      inner.width = lw, inner.height = lh;
+      inner.near.on = round & 1, inner.far.on = (round & 3) == 1;
+      inner.near.dx = int32_t(ask_rng()), inner.near.dy = int32_t(ask_rng());
+      inner.far.dx = int32_t(ask_rng()), inner.far.dy = int32_t(ask_rng());
       std::vector<uint8_t> scalar(size_t(count) * 3 + 3, 0xA5), wide = scalar;
       inner.scalar(scalar.data(), count, xs, ys);
       const int done = f.wide(inner, wide.data(), count, xs, ys);
