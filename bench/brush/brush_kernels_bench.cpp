@@ -74,8 +74,11 @@ void run_plain(benchmark::State& state, brush_kernel k) { run_row(state, k, int(
 
 // A square dab of state.range(0) pixels a side in a wider plane, as the dab
 // blit hands the block kernel: full coverage inside, the antialiased edge of
-// a tip at a sub-pixel offset around it, stamp marking on.
-void run_rows(benchmark::State& state, bool (*k)(const kernel_block&)) {
+// a tip at a sub-pixel offset around it, stamp marking on. The pixels are
+// random (a dab over other colours), or with on_stroke those a stroke of the
+// dab's colour leaves behind: mostly opaque, each channel the colour or one
+// above it, a few still clear, the stamp mostly the dab's.
+void run_rows_over(benchmark::State& state, bool (*k)(const kernel_block&), bool on_stroke) {
   const int n = int(state.range(0)), stride = n + 64;
   kernel_block empty;
   if (!k(empty)) {
@@ -89,12 +92,19 @@ void run_rows(benchmark::State& state, bool (*k)(const kernel_block&)) {
       const int edge = std::min({x, y, n - 1 - x, n - 1 - y});
       coverage[size_t(y) * n + x] = uint16_t(edge == 0 ? 255 * (40 + rng() % 180) : 255 * 255);
     }
+  const uint16_t source[3] = {0x2000, 0x8000, 0xF000};
   std::vector<be_pixel> pixels(size_t(stride) * n);
   for (auto& p : pixels)
-    p = be_pixel{uint16_t(rng()), uint16_t(rng() % 65281), uint16_t(rng() % 65281), uint16_t(rng() % 65281), 0, 0,
-                 uint8_t(rng() % 4), 0};
+    if (!on_stroke)
+      p = be_pixel{uint16_t(rng()), uint16_t(rng() % 65281), uint16_t(rng() % 65281), uint16_t(rng() % 65281), 0, 0,
+                   uint8_t(rng() % 4), 0};
+    else if (rng() % 16 == 0)
+      p = be_pixel{0, 0, 0, 0, 0, 0, 0, 0};
+    else
+      p = be_pixel{uint16_t(rng() % 8 ? 65535 : 65535 - rng() % 4096), uint16_t(source[0] + rng() % 2),
+                   uint16_t(source[1] + rng() % 2), uint16_t(source[2] + rng() % 2), 0, 0,
+                   uint8_t(rng() % 8 ? 7 : 6), 0};
   const std::vector<be_pixel> start = pixels;
-  const uint16_t source[3] = {0x2000, 0x8000, 0xF000};
   kernel_block b;
   b.coverage = coverage.data();
   b.coverage_stride = n;
@@ -112,6 +122,9 @@ void run_rows(benchmark::State& state, bool (*k)(const kernel_block&)) {
   }
   state.SetItemsProcessed(state.iterations() * n * n);
 }
+
+void run_rows(benchmark::State& state, bool (*k)(const kernel_block&)) { run_rows_over(state, k, false); }
+void run_rows_on_stroke(benchmark::State& state, bool (*k)(const kernel_block&)) { run_rows_over(state, k, true); }
 
 bool normal_rows_plain(const kernel_block& b) {
   kernel_normal_rows_plain(b);
@@ -155,4 +168,7 @@ BENCHMARK_CAPTURE(run_form, stamp_mark_avx512, kernel_stamp_mark_avx512)->Arg(11
 BENCHMARK_CAPTURE(run_rows, normal_rows_plain, normal_rows_plain)->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
 BENCHMARK_CAPTURE(run_rows, normal_rows_by_row, normal_rows_by_row)->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
 BENCHMARK_CAPTURE(run_rows, normal_rows_avx512, kernel_normal_rows_avx512)
+    ->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
+BENCHMARK_CAPTURE(run_rows_on_stroke, normal_rows_plain, normal_rows_plain)->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
+BENCHMARK_CAPTURE(run_rows_on_stroke, normal_rows_avx512, kernel_normal_rows_avx512)
     ->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -643,6 +644,135 @@ TEST_F(BrushKernels, NormalRowsMatchTheRowKernels) {
     EXPECT_EQ(sum_form, sum_ref);
   }
   stroke_stamps.counter = saved;
+}
+
+// The block forms on pixels a stroke of the dab's colour has left: each
+// channel within a few steps of the colour (where the AVX-512 form's quotient
+// is taken in single precision), some far from it, which sends the rest of
+// their row to the double form, alpha of every kind, coverage that includes
+// full (65281 and above). The colours include channels near 0 and near the
+// top, where a full-coverage quotient of the plain form's unsigned numerator
+// wraps. Every byte must be the row kernels'.
+TEST_F(BrushKernels, NormalRowsMatchTheRowKernelsNearTheColour) {
+  const int saved = stroke_stamps.counter;
+  const uint16_t colours[][3] = {{0x2000, 0x8000, 0xF000}, {0, 40, 65280}, {32, 33, 65535}, {65535, 0, 1}};
+  for (const block_form& form : block_forms) {
+    kernel_block empty;
+    if (!form.kernel(empty)) continue;
+    SCOPED_TRACE(form.name);
+    std::mt19937 rng(20261216);
+    int bad = 0;
+    for (int round = 0; round < 800 && bad < 5; ++round) {
+      test_block got(rng, 1 + round % 70, 1 + int(rng() % 12), round % 2 != 0, uint8_t(1 + round % 254));
+      const uint16_t* colour = colours[round % 4];
+      std::copy(colour, colour + 3, got.source);
+      const int far = int(rng() % 4);  // 0: no pixel far from the colour
+      for (be_pixel& p : got.pixels) {
+        uint16_t* ch[3] = {&p.b, &p.g, &p.r};
+        for (int j = 0; j < 3; ++j) {
+          const int spread = rng() % 8 == 0 ? 300 : 3;
+          *ch[j] = uint16_t(std::clamp(int(colour[j]) + int(rng() % (2 * spread + 1)) - spread, 0, 65535));
+          if (far && rng() % (far * 40) == 0) *ch[j] = uint16_t(rng());
+        }
+        if (rng() % 3 == 0) p.a = 65535;
+      }
+      for (uint16_t& v : got.coverage)
+        if (rng() % 3 == 0) v = uint16_t(65281 + rng() % 255);
+      test_block want = got;
+      form.kernel(got.block());
+      want.reference();
+      for (size_t i = 0; i < got.pixels.size() && bad < 5; ++i)
+        if (std::memcmp(&got.pixels[i], &want.pixels[i], sizeof(be_pixel)) != 0) {
+          ++bad;
+          ADD_FAILURE() << "round " << round << " width " << got.count << " pixel " << i % got.pixel_stride
+                        << " of row " << i / got.pixel_stride;
+        }
+    }
+  }
+  stroke_stamps.counter = saved;
+}
+
+// The AVX-512 block form's single-precision step over its whole domain: every
+// alpha scale t (0 … 256) and coverage scale s (1 … 256), and for each every
+// difference Cd − Cs whose x = w × (Cd − Cs) + 65534 is below 2^21 in
+// magnitude (w = t × 256 − h), with a colour value varied over what the
+// difference allows, against the plain form. It must keep every such lane
+// (save s = 256 with a colour value below 33, which may wrap) and give the
+// plain form's value; lanes a few differences past the bound on either
+// side, where its proof ends, it must leave to the double form.
+TEST_F(BrushKernels, NormalSinglePrecisionStepOverItsDomain) {
+  kernel_lanes probe{};
+  if (!kernel_normal_lanes_avx512(probe)) GTEST_SKIP() << "no AVX-512 on this processor";
+  auto scale = [](uint32_t v) { return (v * 257 + 127) >> 16; };
+  // The first and last values of each scale step, taken in turn.
+  std::vector<uint16_t> first(257, 0), last(257, 0);
+  for (uint32_t v = 65535; v + 1 > 0; --v) first[scale(v)] = uint16_t(v);
+  for (uint32_t v = 0; v < 65536; ++v) last[scale(v)] = uint16_t(v);
+  std::vector<be_pixel> pixels(16);
+  std::vector<uint16_t> source(64), coverage(16);
+  uint32_t seed = 1;
+  uint64_t lanes_run = 0;
+  int bad = 0;
+  kernel_lanes l{};
+  int filled = 0;
+  bool expect_kept[16] = {};
+  auto flush = [&] {
+    for (int i = filled; i < 16; ++i) {  // unused lanes: nothing painted
+      l.alpha[i] = l.cd[i] = l.cs[i] = 0;
+      l.coverage[i] = 0;
+    }
+    ASSERT_TRUE(kernel_normal_lanes_avx512(l));
+    for (int i = 0; i < 16; ++i) {
+      pixels[size_t(i)] = be_pixel{l.alpha[i], l.cd[i], 0, 0, 0, 0, 0, 0};
+      source[size_t(4 * i)] = l.cs[i];
+      coverage[size_t(i)] = l.coverage[i];
+    }
+    kernel_row row;
+    row.coverage = coverage.data();
+    row.pixels = pixels.data();
+    row.count = filled;
+    row.color_source = source.data();
+    row.color_stride = 4;
+    kernel_normal_plain(row);
+    for (int i = 0; i < filled && bad < 10; ++i) {
+      const bool slow = (l.slow >> i) & 1;
+      if (slow == expect_kept[i] || (!slow && l.out[i] != pixels[size_t(i)].b)) {
+        ++bad;
+        ADD_FAILURE() << "alpha " << l.alpha[i] << " coverage " << l.coverage[i] << " pixel " << l.cd[i]
+                      << " colour " << l.cs[i] << (slow ? " left to the double form" : " gives ") << l.out[i]
+                      << ", plain " << pixels[size_t(i)].b;
+      }
+    }
+    lanes_run += uint64_t(filled);
+    filled = 0;
+  };
+  for (uint32_t t = 0; t <= 256 && bad < 10; ++t)
+    for (uint32_t s = 1; s <= 256 && bad < 10; ++s) {
+      const int64_t h = (int64_t(t) * s * 257 + 128) >> 8, w = int64_t(t) * 256 - h;
+      const int64_t bound = 1 << 21;
+      auto inside = [&](int64_t d) { return std::llabs(w * d + 65534) < bound; };
+      // The differences inside the bound and three past it on either side.
+      int64_t from = -65535, to = 65535;
+      if (w != 0) {
+        const double e0 = double(-bound - 65534) / double(w), e1 = double(bound - 65534) / double(w);
+        from = std::max<int64_t>(from, int64_t(std::floor(std::min(e0, e1))) - 3);
+        to = std::min<int64_t>(to, int64_t(std::ceil(std::max(e0, e1))) + 3);
+      }
+      for (int64_t d = from; d <= to; ++d) {
+        const bool in = inside(d);
+        const int64_t lo = std::max<int64_t>(0, -d), hi = std::min<int64_t>(65535, 65535 - d);
+        seed = seed * 1664525u + 1013904223u;
+        const int64_t cs = lo + int64_t(seed >> 8) % (hi - lo + 1);
+        l.alpha[filled] = (seed & 1) ? first[t] : last[t];
+        l.coverage[filled] = (seed & 2) ? first[s] : last[s];
+        l.cs[filled] = uint16_t(cs);
+        l.cd[filled] = uint16_t(cs + d);
+        expect_kept[filled] = in && (s <= 255 || cs >= 33);
+        if (++filled == 16) flush();
+      }
+    }
+  if (filled) flush();
+  RecordProperty("lanes", std::to_string(lanes_run));
 }
 
 // Memory whose last bytes sit right before a page the process may not touch:

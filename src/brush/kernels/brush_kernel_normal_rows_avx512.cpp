@@ -19,17 +19,56 @@
 // several to a group, gathered the same way and each stored with its own
 // masked stores, instead of leaving most lanes idle.
 //
-// The quotient n / m of each channel (n below 2^32, m 511 … 131072 where it
-// is used) is taken in double without a conversion instruction: n and m
-// become doubles by pairing their dwords with the exponent of 2^52 and taking
-// 2^52 away. r, the reciprocal of m, comes from the 14-bit estimate and two
-// Newton steps (relative error below 2^-51), raised by 2^-45 and rounded up:
-// it is never below 1 / m and less than 2^-44 of it above (no divider, which
-// a short dab row waits for). So n × r is never below n / m and at most
-// (n / m) × 2^-44 < 2^-20.9 above it, less than the 1 / m ≥ 2^-17 by which a
-// quotient that is not whole lies below the next integer; a fused
-// n × r + 2^52 rounded down then leaves floor(n / m) in the low dword,
-// exactly. The seeded tests compare this form with the plain one.
+// Each channel's new value is the quotient floor(n / m) with
+//   n = s × 256 × Cs + w × Cd + 65534,  m = s × 256 + w,  w = t × 256 − h
+// (s = S(c), t = S(a), h = (t s × 257 + 128) >> 8 as in the plain form). Where
+// s ≤ 255, w ≥ 0, so n ≥ 0 and n = m × Cs + x with x = w × (Cd − Cs) + 65534:
+// the quotient is Cs + floor(x / m), m is 511 … 65535 and x is far smaller
+// than n wherever the pixel is near the colour, as a stroke leaves it.
+//
+// Single precision, where |x| < 2^21: w and Cd − Cs are exact floats, so
+// the fused x = w × (Cd − Cs) + 65534 is x exactly (below 2^24), and a
+// rounded |x| ≥ 2^21 is never below 2^21. r, the reciprocal of m, comes from
+// the 14-bit estimate and one Newton step: with r0 = (1 + δ) / m,
+// |δ| < 2^-14, the fused 1 − m r0 is −δ within 2^-24 of δ, and the fused
+// r0 + r0 (1 − m r0) is (1 − δ² − δ 2^-24 …) / m rounded, within
+// 2^-24 + 2^-28 + 2^-38 < 6.4 × 10^-8 of 1 / m relatively. The fused
+// q = x × r + r / 2 (r / 2 exact) is (x + 1/2) / m × (1 + ε) with
+// |ε| < 6.4 × 10^-8 + 2^-24 + their product < 1.24 × 10^-7 (r's error and
+// q's rounding), so q lies within (2^21 + 1/2) × 1.24 × 10^-7 / m < 0.27 / m
+// of (x + 1/2) / m. That is (2x + 1) / 2m, an odd numerator: at least
+// 1 / (2m) from every integer, and no integer k has x < k m ≤ x + 1/2; so
+// floor(q) = floor((x + 1/2) / m) = floor(x / m). Adding 2^23 + Cs (exact)
+// rounded down, the sum lying in 2^23 … 2^24 where floats are the integers,
+// leaves 2^23 + Cs + floor(q) exactly: the bits of Cd' (kept to 16 bits, as
+// the plain form's cast keeps it) are the float's low bits. Where S(a) = 0
+// the reciprocal is set to 0, so q = 0 and the channel takes Cs.
+//
+// Full coverage (s = 256) has w = −t < 0, and the plain form's unsigned n
+// wraps where n = m × Cs + x is negative, that is where Cs + floor(x / m) < 0.
+// m = 65536 − t ≥ 65280 there, so with |x| < 2^21, floor(x / m) ≥ −33 and
+// n ≥ 0 wherever Cs ≥ 33: the identity holds and so does the step above. A
+// colour with a channel below 33 lets only s ≤ 255 take it.
+//
+// A group where some painted lane has |x| ≥ 2^21 in a channel, or an s the
+// colour does not allow, takes the double form for its channels, and so does
+// the rest of its row: groups that leave the range come in runs (a dab over
+// other colours), and a run of them would otherwise each pay for a wrongly
+// guessed branch. The rows of a small dab, several to a group, take the
+// double form throughout. kernel_normal_lanes_avx512 runs the single-precision step
+// on given lanes, which the tests check over its whole domain (every t, s
+// and Cd − Cs with |x| < 2^21).
+//
+// Double precision, for every input: n and m become doubles by pairing their
+// dwords with the exponent of 2^52 and taking 2^52 away. r, the reciprocal of
+// m, comes from the 14-bit estimate and two Newton steps (relative error
+// below 2^-51), raised by 2^-45 and rounded up: it is never below 1 / m and
+// less than 2^-44 of it above (no divider, which a short dab row waits for).
+// So n × r is never below n / m and at most (n / m) × 2^-44 < 2^-20.9 above
+// it, less than the 1 / m ≥ 2^-17 by which a quotient that is not whole lies
+// below the next integer; a fused n × r + 2^52 rounded down then leaves
+// floor(n / m) in the low dword, exactly. The seeded tests compare this form
+// with the plain one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -47,10 +86,12 @@ namespace paint {
 #ifdef KV_HAVE_AVX2
 
 // GCC 12's AVX-512 headers seed some results from a deliberately undefined
-// value, which its flow analysis takes for an uninitialised one.
+// value, which its flow analysis takes for an uninitialised one (for certain
+// in a function that is not inlined into a loop).
 #pragma GCC diagnostic push
 #ifndef __clang__  // a GCC warning only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 KV_AVX512_BEGIN
 
@@ -130,6 +171,18 @@ struct constants {
   bool stamp;
 };
 
+// What the single-precision step and the full groups of a row add to them
+// (apart, so that a small dab's rows do not set them up).
+struct colour_floats {
+  __m512 cs[3];    // the colour B, G, R as floats
+  __m512 key[3];   // 2^23 + each
+  __m512i s_most;  // the largest s the single-precision step takes: 256, or 255 with a channel below 33
+};
+struct row_constants {
+  colour_floats cf;
+  uint64_t all_bytes[3];  // the bytes to store where all sixteen pixels of a row are painted
+};
+
 // S(v) = (v × 257 + 127) >> 16
 inline __m512i scale256(__m512i v) {
   return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(v, 8), v), _mm512_set1_epi32(127)),
@@ -171,48 +224,104 @@ struct group_out {
   uint64_t bytes[3];
 };
 
+// What a lane's channels share: w = t × 256 − h and m = w + s × 256 with
+// h = (t s × 257 + 128) >> 8 = t s + ((t s + 128) >> 8), s × 256, and the
+// lanes where S(a) = 0 (they take the colour). t and s are at most 256, so
+// t s is one multiply-add of their low words.
+struct lane_terms {
+  __m512i w, m, s256;
+  __mmask16 bare;
+};
+inline lane_terms terms(__m512i t, __m512i s) {
+  lane_terms l;
+  const __m512i ts = _mm512_madd_epi16(t, s);
+  const __m512i h = _mm512_add_epi32(ts, _mm512_srli_epi32(_mm512_add_epi32(ts, _mm512_set1_epi32(128)), 8));
+  l.w = _mm512_sub_epi32(_mm512_slli_epi32(t, 8), h);
+  l.s256 = _mm512_slli_epi32(s, 8);
+  l.m = _mm512_add_epi32(l.w, l.s256);
+  l.bare = _mm512_testn_epi32_mask(t, t);
+  return l;
+}
+
+// The channels b, g, r of a group in single precision (see the top): the
+// float bits of 2^23 + Cd' in each lane. Returns the lanes of paint whose x
+// leaves the range the quotient is proven for, or whose s is above
+// cf.s_most; their channels are to be taken in double precision.
+__attribute__((always_inline)) inline __mmask16 channels_single(__m512i s, const __m512i (&cd)[3], const lane_terms& l,
+                                                                __mmask16 paint, const colour_floats& cf,
+                                                                __m512i (&q)[3]) {
+  const __m512 wf = _mm512_cvtepi32_ps(l.w), mf = _mm512_cvtepi32_ps(l.m);
+  const __m512 r0 = _mm512_rcp14_ps(mf);
+  const __m512 e = _mm512_fnmadd_ps(mf, r0, _mm512_set1_ps(1.0f));
+  const __m512 r = _mm512_maskz_fmadd_ps(__mmask16(~l.bare), r0, e, r0);
+  const __m512 half = _mm512_mul_ps(r, _mm512_set1_ps(0.5f));
+  __m512 most = _mm512_setzero_ps();  // the largest |x| of each lane
+  for (int j = 0; j < 3; ++j) {
+    const __m512 d = _mm512_sub_ps(_mm512_cvtepi32_ps(cd[j]), cf.cs[j]);
+    const __m512 x = _mm512_fmadd_ps(wf, d, _mm512_set1_ps(65534.0f));
+    const __m512 qf = _mm512_fmadd_ps(x, r, half);
+    q[j] = _mm512_castps_si512(_mm512_add_round_ps(qf, cf.key[j], _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    most = _mm512_max_ps(most, _mm512_abs_ps(x));
+  }
+  return _mm512_mask_cmp_ps_mask(paint, most, _mm512_set1_ps(2097152.0f), _CMP_GE_OQ) |
+         _mm512_mask_cmpgt_epi32_mask(paint, s, cf.s_most);
+}
+
+// The channels b, g, r of a group in double precision, exact for every
+// input: the quotient n / m by the rounded-up reciprocal (see the top), Cs
+// where S(a) = 0.
+__attribute__((always_inline)) inline void channels_double(const __m512i (&cd)[3], const lane_terms& l,
+                                                           const constants& k, __m512i (&q)[3]) {
+  const __m512i bias = _mm512_set1_epi32(65534);
+  // Lanes that keep their quotient have m ≥ 511; the others may have m = 0.
+  const __m512i m1 = _mm512_max_epi32(l.m, _mm512_set1_epi32(1));
+  const __m512d r_lo = reciprocal_up(low_doubles(m1, k), k);
+  const __m512d r_hi = reciprocal_up(high_doubles(m1, k), k);
+  const __m512i cs[3] = {k.cs_b, k.cs_g, k.cs_r};
+  for (int j = 0; j < 3; ++j) {
+    const __m512i n =
+        _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(l.s256, cs[j]), _mm512_mullo_epi32(cd[j], l.w)), bias);
+    q[j] = _mm512_mask_blend_epi32(l.bare, quotient(n, r_lo, r_hi, k), cs[j]);
+  }
+}
+
 // The normal step on a group: coverage c, the lanes to paint and to mark
 // (paint_lanes, mark_lanes), each lane's pixel dwords A | B << 16 (ab) and
-// G | R << 16 (gr).
+// G | R << 16 (gr). With Single, the channels in single precision until a
+// group leaves its range (exact then set, for the rest of the row); else
+// always in double, as the short rows of a small dab take them, whose
+// few groups would gain less than the colour's float constants cost.
+template <bool Single>
 __attribute__((always_inline)) inline void blend_group(__m512i c, uint32_t paint, uint32_t mark, __m512i ab,
-                                                       __m512i gr, const constants& k, group_out& out) {
+                                                       __m512i gr, const constants& k, const row_constants* rk, bool& exact,
+                                                       group_out& out) {
   const __m512i low16 = _mm512_set1_epi32(0xFFFF);
-  const __m512i a = _mm512_and_si512(ab, low16), b = _mm512_srli_epi32(ab, 16);
-  const __m512i g = _mm512_and_si512(gr, low16), r = _mm512_srli_epi32(gr, 16);
-  const __m512i s = scale256(c);
+  const __m512i a = _mm512_and_si512(ab, low16);
+  const __m512i cd[3] = {_mm512_srli_epi32(ab, 16), _mm512_and_si512(gr, low16), _mm512_srli_epi32(gr, 16)};
   // t = S(a); A = over16(a, c) = ((a + c) × 65536 − a × c) >> 16, which is at
   // least c − 1 > 0 where the pixel is painted (c ≥ 255), so the plain form's
   // case A = 0 (the channels kept) never arises here.
   const __m512i t = scale256(a);
   const __m512i A =
       _mm512_srli_epi32(_mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c)), 16);
-  // h = (t s × 257 + 128) >> 8 = t s + ((t s + 128) >> 8), w = t × 256 − h,
-  // m = (t + s) × 256 − h = w + s × 256; then n = s × 256 × Cs + Cd × w + 65534
-  // for each channel. t and s are at most 256, so t s is one multiply-add of
-  // their low words.
-  const __m512i ts = _mm512_madd_epi16(t, s);
-  const __m512i h = _mm512_add_epi32(ts, _mm512_srli_epi32(_mm512_add_epi32(ts, _mm512_set1_epi32(128)), 8));
-  const __m512i w = _mm512_sub_epi32(_mm512_slli_epi32(t, 8), h);
-  const __m512i s256 = _mm512_slli_epi32(s, 8), bias = _mm512_set1_epi32(65534);
-  const __m512i m = _mm512_add_epi32(w, s256);
-  // Lanes that keep their quotient have m ≥ 511; the others may have m = 0.
-  const __m512i m1 = _mm512_max_epi32(m, _mm512_set1_epi32(1));
-  const __m512d r_lo = reciprocal_up(low_doubles(m1, k), k);
-  const __m512d r_hi = reciprocal_up(high_doubles(m1, k), k);
-  // S(a) = 0 takes the source.
-  const __mmask16 bare = _mm512_testn_epi32_mask(t, t);
-  auto channel = [&](__m512i cs, __m512i cd) {
-    const __m512i n = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(s256, cs), _mm512_mullo_epi32(cd, w)), bias);
-    return _mm512_mask_blend_epi32(bare, quotient(n, r_lo, r_hi, k), cs);
-  };
+  const __m512i s = scale256(c);
+  const lane_terms l = terms(t, s);
+  __m512i v[3];  // the new B, G, R
+  if (Single && !exact) exact = channels_single(s, cd, l, __mmask16(paint), rk->cf, v) != 0;
+  if (!Single || exact) channels_double(cd, l, k, v);
   // A | B << 16 and G | R << 16 (each kept to 16 bits), then back to the
   // pixels' dwords; the flag dwords carry the stamp.
-  const __m512i ab2 = _mm512_or_si512(A, _mm512_slli_epi32(channel(k.cs_b, b), 16));
-  const __m512i gr2 = _mm512_ternarylogic_epi32(channel(k.cs_g, g), low16,
-                                                _mm512_slli_epi32(channel(k.cs_r, r), 16), 0xEA);  // (x & y) | z
+  const __m512i ab2 = _mm512_or_si512(A, _mm512_slli_epi32(v[0], 16));
+  const __m512i gr2 = _mm512_ternarylogic_epi32(v[1], low16, _mm512_slli_epi32(v[2], 16), 0xEA);  // (x & y) | z
   out.block[0] = _mm512_mask2_permutex2var_epi32(ab2, k.put[0], put_lanes(0), gr2);
   out.block[1] = _mm512_mask2_permutex2var_epi32(ab2, k.put[1], put_lanes(1), gr2);
   out.block[2] = _mm512_mask2_permutex2var_epi32(ab2, k.put[2], put_lanes(2), gr2);
+  if (Single && paint == 0xFFFF) {  // all painted, so all marked where marking is on
+    out.bytes[0] = rk->all_bytes[0];
+    out.bytes[1] = rk->all_bytes[1];
+    out.bytes[2] = rk->all_bytes[2];
+    return;
+  }
   const uint64_t p = paint, q = mark;
   out.bytes[0] = _pdep_u64(p, colour0) * 0xFF | _pdep_u64(q, stamp0);
   out.bytes[1] = (_pdep_u64(p >> 5, colour1) * 0xFF & ~flags_of_5) | _pdep_u64(q >> 5, stamp1);
@@ -233,15 +342,15 @@ inline uint32_t mark_lanes(__m512i c, const constants& k) {
 // pixels often are). Always inlined into the row loop.
 template <bool Full>
 __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint16_t* cov, const constants& k,
-                                                        int count) {
+                                                        const row_constants& rk, int count, bool& exact) {
   const __mmask16 lanes = Full ? __mmask16(0xFFFF) : __mmask16(_bzhi_u32(0xFFFF, unsigned(count)));
   const __m256i cov16 = Full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cov))
                              : _mm256_maskz_loadu_epi16(lanes, cov);
   const __m512i c = _mm512_cvtepu16_epi32(cov16);
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(px);
   // Lanes past the row read coverage 0: they are neither painted nor marked.
   const uint32_t paint = paint_lanes(c), mark = mark_lanes(c, k);
   if ((paint | mark) == 0) return;
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(px);
   __m512i ab, gr;
   if (Full) {
     const __m512i l0 = _mm512_loadu_si512(bytes), l1 = _mm512_loadu_si512(bytes + 64),
@@ -253,7 +362,7 @@ __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint
     gr = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, k.pick_ab, bytes + 4, 4);
   }
   group_out out;
-  blend_group(c, paint, mark, ab, gr, k, out);
+  blend_group<true>(c, paint, mark, ab, gr, k, &rk, exact, out);
   if (out.bytes[0]) _mm512_mask_storeu_epi8(bytes, out.bytes[0], out.block[0]);
   if (out.bytes[1]) _mm512_mask_storeu_epi8(bytes + 64, out.bytes[1], out.block[1]);
   if (out.bytes[2]) _mm512_mask_storeu_epi8(bytes + 128, out.bytes[2], out.block[2]);
@@ -310,7 +419,8 @@ __attribute__((always_inline)) inline void stacked_group(const stacked_rows& pla
   const __m512i ab = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, plan.dwords, first, 4);
   const __m512i gr = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, plan.dwords, first + 4, 4);
   group_out out;
-  blend_group(c, paint, mark, ab, gr, k, out);
+  bool exact = true;
+  blend_group<false>(c, paint, mark, ab, gr, k, nullptr, exact, out);
   for (int j = 0; j < rows; ++j) {
     uint8_t* px = row(j);
     for (int q = 0; q < 3; ++q)
@@ -354,6 +464,16 @@ void normal_rows_avx512(const kernel_block& blk) {
     for (int y = 0; y < rows; y += plan.per_group) stacked_group(plan, blk, y, std::min(plan.per_group, rows - y), k);
     return;
   }
+  row_constants rk;
+  for (int j = 0; j < 3; ++j) {
+    rk.cf.cs[j] = _mm512_set1_ps(float(src[j]));
+    rk.cf.key[j] = _mm512_set1_ps(8388608.0f + float(src[j]));
+  }
+  rk.cf.s_most = _mm512_set1_epi32(std::min({src[0], src[1], src[2]}) >= 33 ? 256 : 255);
+  // Every lane's bits deposited: each mask whole.
+  rk.all_bytes[0] = colour0 * 0xFF | (blk.stamp ? stamp0 : 0);
+  rk.all_bytes[1] = (colour1 * 0xFF & ~flags_of_5) | (blk.stamp ? stamp1 : 0);
+  rk.all_bytes[2] = colour2 * 0xFF | (blk.stamp ? stamp2 : 0);
   for (int y = 0; y < blk.rows; ++y) {
     be_pixel* px = blk.pixels + y * blk.pixel_stride;
     const uint16_t* cov = blk.coverage + y * blk.coverage_stride;
@@ -361,9 +481,29 @@ void normal_rows_avx512(const kernel_block& blk) {
     if (blk.prefetch_rows > 0 && ahead < blk.rows && ahead >= blk.prefetched_rows)
       prefetch_row(px + blk.prefetch_rows * blk.pixel_stride, n);
     int i = 0;
-    for (; i + 16 <= n; i += 16) normal_group<true>(px + i, cov + i, k, 16);
-    if (i < n) normal_group<false>(px + i, cov + i, k, n - i);
+    bool exact = false;
+    for (; i + 16 <= n; i += 16) normal_group<true>(px + i, cov + i, k, rk, 16, exact);
+    if (i < n) normal_group<false>(px + i, cov + i, k, rk, n - i, exact);
   }
+}
+
+// kernel_normal_lanes_avx512's work: one channel of sixteen lanes, each with
+// a colour of its own, through the steps blend_group takes.
+inline __m512i load(const uint16_t* v) {
+  return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)));
+}
+void single_lanes(kernel_lanes& lanes) {
+  const __m512i c = load(lanes.coverage), cs = load(lanes.cs);
+  const __m512i cd[3] = {load(lanes.cd), load(lanes.cd), load(lanes.cd)};
+  colour_floats cf;
+  cf.cs[0] = cf.cs[1] = cf.cs[2] = _mm512_cvtepi32_ps(cs);
+  cf.key[0] = cf.key[1] = cf.key[2] = _mm512_add_ps(cf.cs[0], _mm512_set1_ps(8388608.0f));
+  cf.s_most = _mm512_mask_blend_epi32(_mm512_cmpge_epi32_mask(cs, _mm512_set1_epi32(33)), _mm512_set1_epi32(255),
+                                      _mm512_set1_epi32(256));
+  const __m512i s = scale256(c);
+  __m512i q[3];
+  lanes.slow = channels_single(s, cd, terms(scale256(load(lanes.alpha)), s), paint_lanes(c), cf, q);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.out), _mm512_cvtepi32_epi16(q[0]));
 }
 
 }  // namespace rows16
@@ -378,9 +518,16 @@ bool kernel_normal_rows_avx512(const kernel_block& block) {
   return true;
 }
 
+bool kernel_normal_lanes_avx512(kernel_lanes& lanes) {
+  if (!kv_cpu_has_avx512()) return false;
+  rows16::single_lanes(lanes);
+  return true;
+}
+
 #else
 
 bool kernel_normal_rows_avx512(const kernel_block&) { return false; }
+bool kernel_normal_lanes_avx512(kernel_lanes&) { return false; }
 
 #endif
 

@@ -68,6 +68,18 @@ void kernel_normal_rows(const kernel_block& block);
 void kernel_normal_rows_plain(const kernel_block& block);
 bool kernel_normal_rows_avx512(const kernel_block& block);
 
+// One channel of sixteen pixels through the AVX-512 block form's
+// single-precision step, each lane with its own alpha, coverage, pixel value
+// cd and colour value cs: out takes the new value where the step keeps it,
+// and slow has the bit of every painted lane the step leaves to the exact
+// double form. False, with nothing done, where the processor lacks AVX-512.
+struct kernel_lanes {
+  uint16_t alpha[16], coverage[16], cd[16], cs[16];
+  uint16_t out[16];
+  uint16_t slow;
+};
+bool kernel_normal_lanes_avx512(kernel_lanes& lanes);
+
 // Inner coverage byte of the border kernel, drawn before the outer dab.
 void kernel_border_inner(kernel_row& row);
 // The selection pen: adds or removes coverage >> 8 in the row's plane.
