@@ -746,8 +746,16 @@ TEST_F(BrushKernels, NormalSinglePrecisionStepOverItsDomain) {
     lanes_run += uint64_t(filled);
     filled = 0;
   };
+#ifdef __SANITIZE_ADDRESS__
+  // The address-checked build runs this ten times slower: there every
+  // sixteenth t and the last ones check memory, the optimised build the
+  // whole domain.
+  auto take = [](uint32_t t) { return t % 16 == 0 || t >= 254; };
+#else
+  auto take = [](uint32_t) { return true; };
+#endif
   for (uint32_t t = 0; t <= 256 && bad < 10; ++t)
-    for (uint32_t s = 1; s <= 256 && bad < 10; ++s) {
+    for (uint32_t s = 1; s <= 256 && bad < 10 && take(t); ++s) {
       const int64_t h = (int64_t(t) * s * 257 + 128) >> 8, w = int64_t(t) * 256 - h;
       const int64_t bound = 1 << 21;
       auto inside = [&](int64_t d) { return std::llabs(w * d + 65534) < bound; };
