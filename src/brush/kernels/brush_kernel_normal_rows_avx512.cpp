@@ -75,6 +75,7 @@
 #include <initializer_list>
 
 #include "base/cpu_targets.h"
+#include "base/lane_table.h"
 #include "brush/kernels/brush_kernels.h"
 
 #ifdef KV_HAVE_AVX2
@@ -100,21 +101,11 @@ KV_AVX512_BEGIN
 namespace {
 namespace rows16 {
 
-struct dword_table {
-  alignas(64) uint32_t d[16];
-};
-template <class F>
-constexpr dword_table make_table(F f) {
-  dword_table t{};
-  for (int j = 0; j < 16; ++j) t.d[j] = static_cast<uint32_t>(f(j));
-  return t;
-}
-
 // Lane i takes dword 3i (A | B << 16) or 3i + 1 (G | R << 16) of the group's
 // 48: a two-source permute of the first 32 dwords, then lanes 11 … 15 from
 // the third register (the same indices, whose low four bits are 3i − 32).
-constexpr dword_table pick_ab = make_table([](int i) { return 3 * i; });
-constexpr dword_table pick_gr = make_table([](int i) { return 3 * i + 1; });
+constexpr dword_table pick_ab = make_dword_table([](int i) { return 3 * i; });
+constexpr dword_table pick_gr = make_dword_table([](int i) { return 3 * i + 1; });
 constexpr __mmask16 third_register = 0xF800;
 
 // Dword d of output register j is dword 16 j + d of the group: for pixel
@@ -130,16 +121,16 @@ constexpr __mmask16 put_lanes(int j) {
     if ((16 * j + d) % 3 != 2) m |= 1u << d;
   return __mmask16(m);
 }
-constexpr dword_table put0 = make_table([](int d) { return put_index(0, d); });
-constexpr dword_table put1 = make_table([](int d) { return put_index(1, d); });
-constexpr dword_table put2 = make_table([](int d) { return put_index(2, d); });
+constexpr dword_table put0 = make_dword_table([](int d) { return put_index(0, d); });
+constexpr dword_table put1 = make_dword_table([](int d) { return put_index(1, d); });
+constexpr dword_table put2 = make_dword_table([](int d) { return put_index(2, d); });
 
 // Doubles from dwords: lane 2k takes dword k (or 8 + k) of the first source,
 // lane 2k + 1 a dword of the second (the high half of 2^52).
-constexpr dword_table low_half = make_table([](int j) { return j % 2 ? 16 : j / 2; });
-constexpr dword_table high_half = make_table([](int j) { return j % 2 ? 16 : 8 + j / 2; });
+constexpr dword_table low_half = make_dword_table([](int j) { return j % 2 ? 16 : j / 2; });
+constexpr dword_table high_half = make_dword_table([](int j) { return j % 2 ? 16 : 8 + j / 2; });
 // The low dwords of two registers of eight doubles, in lane order.
-constexpr dword_table low_dwords = make_table([](int j) { return j < 8 ? 2 * j : 16 + 2 * (j - 8); });
+constexpr dword_table low_dwords = make_dword_table([](int j) { return j < 8 ? 2 * j : 16 + 2 * (j - 8); });
 
 // Bits of the byte masks of a group's three 64-byte blocks. Block 0 holds
 // pixels 0 … 4 and A, B of pixel 5; block 1 G, R and the flags of pixel 5,
@@ -159,7 +150,7 @@ constexpr uint64_t stamp0 = bits({10, 22, 34, 46, 58});      // pixels 0 … 4
 constexpr uint64_t stamp1 = bits({6, 18, 30, 42, 54});       // pixels 5 … 9
 constexpr uint64_t stamp2 = bits({2, 14, 26, 38, 50, 62});   // pixels 10 … 15
 
-inline __m512i table(const dword_table& t) { return _mm512_load_si512(t.d); }
+inline __m512i table(const dword_table& t) { return _mm512_load_si512(t.v); }
 
 // What stays the same over a block.
 struct constants {
