@@ -21,9 +21,10 @@ class c_write_stream;
 
 class c_write_stream_temp {
 public:
-  // Creates the temporary file; EFCreateError when it cannot be made. An empty backup folder keeps the
-  // backup beside the target. Stale temporary files of other saves beside
-  // the target and in the backup folder are removed first (stale_temps.h).
+  // Creates the temporary file; EFCreateError when it cannot be made. An
+  // empty backup folder keeps the backup beside the target. Stale temporary
+  // files of other saves beside the target and in the backup folder are
+  // removed first (stale_temps.h).
   c_write_stream_temp(const std::string& target, bool keep_backup, const std::string& backup_folder);
   c_write_stream_temp(const c_write_stream_temp&) = delete;
   c_write_stream_temp& operator=(const c_write_stream_temp&) = delete;
