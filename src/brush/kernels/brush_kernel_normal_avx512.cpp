@@ -64,14 +64,14 @@ constexpr uint64_t pixel_first_words = 0x041041041041ull;
 
 inline __m512i table(const word_table& t) { return _mm512_load_si512(t.v); }
 
-// One group of pixels from px with coverage cov and colour elements e (null
-// for the one colour cs_b, cs_g, cs_r); Full groups have eight pixels, the
+// One group of pixels from px with coverage cov and colour elements e (four
+// words a pixel: B, G, R, x); Full groups have eight pixels, the
 // last one of a row count (1 … 7). Always inlined: GCC 12 returned from an
 // out-of-line copy without clearing the upper register halves, which slows
 // the baseline code that runs after the kernel.
 template <bool Full>
 __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint16_t* cov, const uint16_t* e,
-                                                        __m256i cs_b, __m256i cs_g, __m256i cs_r, int count) {
+                                                        int count) {
   const __m256i c =
       _mm256_cvtepu16_epi32(Full ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov))
                                  : _mm_maskz_loadu_epi16(__mmask8(_bzhi_u32(0xFF, unsigned(count))), cov));
@@ -99,14 +99,11 @@ __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint
     a = _mm256_and_si256(ab, low16), b = _mm256_srli_epi32(ab, 16);
     g = _mm256_and_si256(gr, low16), r = _mm256_srli_epi32(gr, 16);
   }
-  if (e) {
-    const __m512i el = Full ? _mm512_loadu_si512(e) : _mm512_maskz_loadu_epi16(_bzhi_u32(~0u, unsigned(4 * count)), e);
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i bg = _mm512_permutex2var_epi16(el, table(spread_bg), zero);
-    cs_b = _mm512_castsi512_si256(bg);
-    cs_g = _mm512_extracti64x4_epi64(bg, 1);
-    cs_r = _mm512_castsi512_si256(_mm512_permutex2var_epi16(el, table(spread_r), zero));
-  }
+  const __m512i el = Full ? _mm512_loadu_si512(e) : _mm512_maskz_loadu_epi16(_bzhi_u32(~0u, unsigned(4 * count)), e);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i bg = _mm512_permutex2var_epi16(el, table(spread_bg), zero);
+  const __m256i cs_b = _mm512_castsi512_si256(bg), cs_g = _mm512_extracti64x4_epi64(bg, 1);
+  const __m256i cs_r = _mm512_castsi512_si256(_mm512_permutex2var_epi16(el, table(spread_r), zero));
   // t = S(a); A = over16(a, c) = ((a + c) × 65536 − a × c) >> 16
   const __m256i t =
       _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(a, 8), a), _mm256_set1_epi32(127)), 16);
@@ -139,17 +136,15 @@ __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint
                            _mm512_castsi512_si256(_mm512_permutex2var_epi16(x, table(back_hi), y)));
 }
 
+// A row whose colour comes from the colour buffer (colour stride 4).
 void normal_rows_avx512(kernel_row& row) {
   be_pixel* px = row.pixels;
   const uint16_t* cov = row.coverage;
   const uint16_t* src = row.color_source;
-  const int stride = row.color_stride;
   const int n = row.count;
-  const __m256i cs_b = _mm256_set1_epi32(src[0]), cs_g = _mm256_set1_epi32(src[1]), cs_r = _mm256_set1_epi32(src[2]);
   int i = 0;
-  for (; i + 8 <= n; i += 8)
-    normal_group<true>(px + i, cov + i, stride ? src + size_t(i) * stride : nullptr, cs_b, cs_g, cs_r, 8);
-  if (i < n) normal_group<false>(px + i, cov + i, stride ? src + size_t(i) * stride : nullptr, cs_b, cs_g, cs_r, n - i);
+  for (; i + 8 <= n; i += 8) normal_group<true>(px + i, cov + i, src + 4 * size_t(i), 8);
+  if (i < n) normal_group<false>(px + i, cov + i, src + 4 * size_t(i), n - i);
 }
 
 }  // namespace
