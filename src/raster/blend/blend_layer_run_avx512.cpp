@@ -342,8 +342,7 @@ KV_COLR_VNNI_BEGIN
 void blend_forms::colr_run_fused(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride,
                                  int count, int opacity) {
   opacity = std::clamp(opacity, 0, 255);
-  const __m512i byte = _mm512_set1_epi32(255), faded_by = _mm512_set1_epi32(opacity),
-                div_magic32 = _mm512_set1_epi32(0x8081);
+  const __m512i faded_by = _mm512_set1_epi16(int16_t(opacity));
   // α from each lane's low byte onto its three colour bytes.
   const __m512i spread = _mm512_set4_epi32(int32_t(0x800c0c0cu), int32_t(0x80080808u), int32_t(0x80040404u),
                                            int32_t(0x80000000u));
@@ -351,32 +350,21 @@ void blend_forms::colr_run_fused(uint8_t* dst, const uint8_t* src, const uint8_t
   auto faded_alpha = [&](int32_t a) { return faded ? int32_t(blend_fast::d255(u16(a * opacity))) : a; };
   // The step's alphas, read so that no byte past the run's last alpha is
   // touched.
-  auto alphas = [&](int i) __attribute__((always_inline)) {
-    __m512i a;
-    if (alpha_stride == 4 && i + 16 < count) {
-      a = _mm512_and_si512(_mm512_loadu_si512(alpha + 4 * i), byte);
-    } else if (alpha_stride == 1 && i + 16 <= count) {
-      a = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)));
-    } else {
-      alignas(64) int32_t lanes[16] = {};
-      for (int j = 0; j < 16 && i + j < count; ++j) lanes[j] = alpha[size_t(i + j) * alpha_stride];
-      a = _mm512_load_si512(lanes);
-    }
-    if (faded) a = _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_mullo_epi32(a, faded_by), div_magic32), 23);
-    return a;
+  auto alphas = [&](int i, __mmask16 in) __attribute__((always_inline)) {
+    return step_alphas(alpha, alpha_stride, i, count - i, in, faded, faded_by);
   };
   blend_mode::colr_steps<false>(
       dst, src, count,
-      [&](int i, __mmask16, __mmask16 settled, __m512i dw, __m512i, const __m512*, __m512i b, __m512i g, __m512i r) {
+      [&](int i, __mmask16 in, __mmask16 settled, __m512i dw, __m512i, const __m512*, __m512i b, __m512i g, __m512i r) {
         const __m512i w = _mm512_ternarylogic_epi32(b, _mm512_slli_epi32(g, 8), _mm512_slli_epi32(r, 16), 0xfe);
-        const __m512i aw = _mm512_shuffle_epi8(alphas(i), spread);
+        const __m512i aw = _mm512_shuffle_epi8(alphas(i, in), spread);
         _mm512_mask_storeu_epi32(dst + 4 * i, settled, blend_mode::mix_bytes_wide(dw, w, aw));
       },
       // Over white (d = 255) with values 255 − δ, δ 0 or 1, the run formula
       // is ⌊(α (255 − δ) + (255 − α) 255) / 255⌋ = 255 − ⌈α δ / 255⌉, which
       // is 255 − δ where α > 0 and 255 where not.
       [&](int i, __mmask16 in, __m512i dw, __m512i, __m512i w) {
-        const __m512i a = alphas(i), delta = _mm512_andnot_si512(w, _mm512_set1_epi32(0x010101));
+        const __m512i a = alphas(i, in), delta = _mm512_andnot_si512(w, _mm512_set1_epi32(0x010101));
         _mm512_mask_storeu_epi32(dst + 4 * i, in, _mm512_mask_sub_epi32(dw, _mm512_test_epi32_mask(a, a), dw, delta));
         return true;
       },
