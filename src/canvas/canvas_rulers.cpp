@@ -108,6 +108,16 @@ void CanvasView::preview_ruler_shape() {
   present_all();
 }
 
+void CanvasView::show_ruler_line() {
+  if (!pic) return;
+  remove_ruler_shape();
+  SubPath* s = start_ruler_shape();
+  add_ruler_item(s, ruler_a);
+  add_ruler_item(s, ruler_b);
+  ruler_shape_changed();
+  preview_ruler_shape();
+}
+
 bool CanvasView::curve_ruler_input() const {
   return pic && pic->rulers_shown && ruler_kind() == 5 && tools && tools->curve_ruler_editing;
 }

@@ -186,6 +186,9 @@ public:
   SubPath* start_ruler_shape();
   void ruler_shape_changed();
   void preview_ruler_shape();
+  // The line from A to B made the ruler's shape and shown, as a line defined
+  // with Shift shows once drawn (a stored line chosen from the ruler list).
+  void show_ruler_line();
 
   // --- tablet and idle ---
   // Created on first use on the canvas window.

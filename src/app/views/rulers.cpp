@@ -103,11 +103,16 @@ void apply_ruler_text(PicView* view, const std::string& text) {
   }
   if (needed == 5) {
     const c_dpoint b(field_int(fields[3]) / 10.0, field_int(fields[4]) / 10.0);
-    if (canvas) canvas->ruler_b = b;
     if (engine) {
       engine->ruler_x2 = b.x;
       engine->ruler_y2 = b.y;
       engine->ruler_mode = 1;
+    }
+    // The line shows at once, as one defined on the canvas does; a parallel
+    // ruler's hover then moves it under the pointer.
+    if (canvas) {
+      canvas->ruler_b = b;
+      canvas->show_ruler_line();
     }
   }
   for (const std::string& f : fields) OutputDebugString(f);
