@@ -1,7 +1,9 @@
 // The panels of the running program as a painter sees them: a ruler chosen
-// from the ruler panel's list drawn on the canvas at once.
+// from the ruler panel's list drawn on the canvas at once, and check boxes
+// whose captions look the same however often the panels draw them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "picture/pic.h"
 #include "picture/ruler_set.h"
 #include "platform/gui/gdi.h"
+#include "sgui/widgets/check_box.h"
 
 namespace {
 
@@ -29,6 +32,15 @@ using kvtest::active_canvas_view;
 using kvtest::pump;
 
 class PanelsProgramTest : public kvtest::program_test {};
+
+template <class T>
+void find_controls(TWinControl* parent, std::vector<T*>& found) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+    if (auto* w = dynamic_cast<TWinControl*>(c)) find_controls(w, found);
+  }
+}
 
 template <class T>
 T* find_control(TWinControl* parent) {
@@ -49,6 +61,11 @@ std::vector<COLORREF> window_pixels(HWND window, int x, int y, int w, int h) {
     for (int c = x; c < x + w; ++c) v.push_back(GetPixel(dc, c, r));
   ReleaseDC(window, dc);
   return v;
+}
+
+// A graphic control's pixels as its parent window shows them.
+std::vector<COLORREF> control_pixels(TControl* c) {
+  return window_pixels(c->Parent()->Handle(), c->Left(), c->Top(), c->Width(), c->Height());
 }
 
 // Rulers stored with the picture and chosen from the ruler panel's list: the
@@ -111,6 +128,44 @@ TEST_F(PanelsProgramTest, ARulerChosenFromTheListIsDrawnOnTheCanvas) {
     EXPECT_EQ(current_ruler_kind(), 2);
     EXPECT_EQ(columns_drawn(200), 180) << "the parallel ruler's line";
     EXPECT_EQ(columns_drawn(100), 0) << "the straight one is gone";
+  });
+}
+
+// Ctrl pressed and let go over the canvas again and again, as a painter
+// does between strokes: each time the brush and layer panels draw their check
+// boxes anew, and every caption looks as after the first time, not bolder.
+TEST_F(PanelsProgramTest, CheckBoxCaptionsStayAsTheyAreHoweverOftenTheyAreDrawn) {
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/layout.cfg"), "brush_form.closed=0\r\nlayer_form.closed=0\r\n");
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    c_paint_app* app = get_app();
+    ASSERT_TRUE(app && app->brush_form && app->layer_form);
+    std::vector<sgui::TKVCheckBox*> boxes;
+    find_controls(app->brush_form, boxes);
+    find_controls(app->layer_form, boxes);
+    std::erase_if(boxes, [](sgui::TKVCheckBox* b) { return !b->Showing() || b->Caption().empty(); });
+    ASSERT_GE(boxes.size(), 4u) << "the brush panel's and the layer panel's";
+    auto ctrl_tap = [] {
+      kvtest::key(active_canvas_handle(), QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+      pump();
+      kvtest::key(active_canvas_handle(), QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+      pump();
+    };
+    auto looks = [&] {
+      std::vector<std::vector<COLORREF>> v;
+      for (sgui::TKVCheckBox* b : boxes) v.push_back(control_pixels(b));
+      return v;
+    };
+    ctrl_tap();
+    const std::vector<std::vector<COLORREF>> once = looks();
+    for (int i = 0; i < 8; ++i) ctrl_tap();
+    const std::vector<std::vector<COLORREF>> often = looks();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      int changed = 0;
+      for (size_t k = 0; k < once[i].size(); ++k) changed += often[i][k] != once[i][k];
+      EXPECT_EQ(changed, 0) << "pixels of " << boxes[i]->Caption();
+    }
   });
 }
 

@@ -64,6 +64,11 @@ int TKVCheckBox::NeededWidth() const {
 void TKVCheckBox::Draw() {
   TCanvas* c = Canvas();
   const bool enabled = Enabled();
+  // Drawn at once, outside the paint cycle, nothing has cleared what the last
+  // drawing left: the caption's smoothed edges would darken with every draw.
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Parent() ? Parent()->Color() : clBtnFace);
+  c->FillRect(RECT{0, 0, Width(), Height()});
   c->Font()->SetName(font_name);
   c->Font()->SetSize(font_size);
   const int y1 = (Height() - c->TextHeight(Caption())) / 2;

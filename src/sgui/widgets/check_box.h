@@ -1,5 +1,6 @@
 // A check box drawn by the program: a 12 x 12 rounded box, a tick when
-// checked, and the caption (the control's Caption) beside it.
+// checked, and the caption (the control's Caption) beside it, on the parent's
+// colour (each drawing clears the control first).
 //
 // A left press flips the state and calls Changed, which writes the state to
 // the boolean tool parameter named by a non-zero Tag (set_param_bool) and then
