@@ -1,6 +1,8 @@
 // The panels of the running program as a painter sees them: a ruler chosen
-// from the ruler panel's list drawn on the canvas at once, and check boxes
-// whose captions look the same however often the panels draw them.
+// from the ruler panel's list drawn on the canvas at once, check boxes whose
+// captions look the same however often the panels draw them, and panel
+// windows large enough for what they hold, whatever the layout stored and
+// however large their own settings make their contents.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 
 #include "../platform/gui/gui_test_util.h"
 #include "../support/program_test.h"
+#include "../sgui/modal_driver.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
@@ -17,11 +20,25 @@
 #include "base/ids/cmd_ids.h"
 #include "canvas/canvas_view.h"
 #include "commands/execute_command.h"
+#include "panels/color/fb_color_ctrl.h"
+#include "panels/color/hsv_ctrl.h"
+#include "panels/color/swatch.h"
+#include "panels/navi/view_ctrls.h"
 #include "panels/ruler/ruler_list.h"
+#include "picture/layer.h"
 #include "picture/pic.h"
 #include "picture/ruler_set.h"
+#include "platform/core/test_hooks.h"
 #include "platform/gui/gdi.h"
+#include "platform/gui/screen.h"
+#include "platform/gui/vcl/graphics.h"
+#include "platform/gui/vcl/menus.h"
+#include "sgui/layers/layer_ctrl.h"
+#include "sgui/layers/layer_ctrls.h"
+#include "sgui/layers/layer_row_parts.h"
 #include "sgui/widgets/check_box.h"
+#include "sgui/widgets/popup_button.h"
+#include "sgui/widgets/slider.h"
 
 namespace {
 
@@ -166,6 +183,164 @@ TEST_F(PanelsProgramTest, CheckBoxCaptionsStayAsTheyAreHoweverOftenTheyAreDrawn)
       for (size_t k = 0; k < once[i].size(); ++k) changed += often[i][k] != once[i][k];
       EXPECT_EQ(changed, 0) << "pixels of " << boxes[i]->Caption();
     }
+  });
+}
+
+// A panel window lies whole on the screen.
+void expect_on_screen(TForm* f) {
+  const RECT screen = virtual_desktop();
+  EXPECT_GE(f->Left(), screen.left);
+  EXPECT_GE(f->Top(), screen.top);
+  EXPECT_LE(f->Left() + f->Width(), screen.right);
+  EXPECT_LE(f->Top() + f->Height(), screen.bottom);
+}
+
+// The layer list's rows of the active picture: the current layer's row lies
+// whole in the list's body, and its title shows the layer's name whole.
+void expect_current_layer_row_whole(TToolForm* form) {
+  auto* list = find_control<sgui::TLayerCtrls>(form);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->picture, nullptr);
+  sgui::TLayerCtrl* row = list->FindRow(list->picture->get_current_layer());
+  ASSERT_NE(row, nullptr);
+  EXPECT_GE(row->Top(), 0);
+  EXPECT_LE(row->Top() + row->Height(), list->body->Height()) << "the row is cut off at the bottom";
+  EXPECT_GT(row->Height(), 0);
+  // The name as the title writes it, 3 pixels in.
+  TBitmap measure;
+  measure.Canvas()->Font()->SetName(row->title->font_name);
+  measure.Canvas()->Font()->SetSize(row->title->font_size);
+  const int name_width = measure.Canvas()->TextWidth(row->layer->name);
+  EXPECT_GE(list->body->Width() - row->Left() - row->title->Left(), 3 + name_width) << "the name is cut";
+}
+
+// A layout damaged to panels of 1 x 1: each comes back at its default size,
+// where it shows the layer list, the navigator's preview, the colour wheel
+// and the brush sliders whole.
+TEST_F(PanelsProgramTest, PanelsStoredTooSmallComeBackAtTheirDefaultSize) {
+  std::filesystem::create_directories(dir.file("config"));
+  std::string layout;
+  for (const char* form : {"brush_form", "layer_form", "color_form", "navi_form"})
+    for (const char* key : {".closed=0", ".form_left=40", ".form_top=40", ".form_width=1", ".form_height=1"})
+      layout += std::string(form) + key + "\r\n";
+  kvtest::write_file(dir.file("config/layout.cfg"), layout);
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    c_paint_app* app = get_app();
+    ASSERT_NE(app, nullptr);
+    // The colour and brush windows are as high as their stacks.
+    struct window_case {
+      TToolForm* form;
+      bool default_height;
+    } cases[] = {{app->layer_form, true}, {app->navi_form, true}, {app->color_form, false}, {app->brush_form, false}};
+    for (const window_case& c : cases) {
+      ASSERT_NE(c.form, nullptr);
+      SCOPED_TRACE(c.form->config_name);
+      EXPECT_TRUE(c.form->Visible());
+      EXPECT_GE(c.form->default_client.cx, 150);
+      EXPECT_EQ(c.form->ClientWidth(), c.form->default_client.cx);
+      if (c.default_height) {
+        EXPECT_EQ(c.form->ClientHeight(), c.form->default_client.cy);
+      }
+    }
+    expect_current_layer_row_whole(app->layer_form);
+    auto* preview = find_control<TNaviCtrl>(app->navi_form);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_GE(preview->Height(), 100) << "the navigator's preview";
+    auto* wheel = find_control<THSVControl>(app->color_form);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_LE(wheel->Left() + wheel->Width(), app->color_form->ClientWidth());
+    for (sgui::TKVSlider* s : [&] {
+           std::vector<sgui::TKVSlider*> v;
+           find_controls(app->brush_form, v);
+           return v;
+         }())
+      if (s->Showing()) {
+        EXPECT_GE(s->Width(), s->NeededWidth()) << s->Caption();
+      }
+  });
+}
+
+// Settings that make a panel's content larger than its window: the colour
+// picker at its largest size (360) and 95-pixel layer thumbnails, in windows
+// placed as the 1024 x 768 preset places them. The colour window widens to
+// the wheel with its colour box beside it and stays whole on the screen with
+// its swatches; the layer window shows a whole row with the layer's name.
+TEST_F(PanelsProgramTest, APanelGrowsToWhatItsOwnSettingNeeds) {
+  // The screen the placements are made for.
+  test_hooks().primary_screen = [] { return RECT{0, 0, 1024, 768}; };
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/kv.cfg"), "n30305=360\r\n");
+  kvtest::write_file(dir.file("config/layout.cfg"),
+                     "layer_form.closed=0\r\nlayer_form.form_left=812\r\nlayer_form.form_top=126\r\n"
+                     "layer_form.form_width=208\r\nlayer_form.form_height=170\r\n"
+                     "layer_form.layer_thumbnail_size=95\r\n"
+                     "color_form.closed=0\r\ncolor_form.form_left=812\r\ncolor_form.form_top=296\r\n"
+                     "color_form.form_width=208\r\ncolor_form.form_height=470\r\n");
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    pump();
+    c_paint_app* app = get_app();
+    ASSERT_TRUE(app && app->color_form && app->layer_form);
+
+    TToolForm* color = app->color_form;
+    auto* wheel = find_control<THSVControl>(color);
+    auto* box = find_control<TFBColorControl>(color);
+    auto* swatch = find_control<TSwatchControl>(color);
+    ASSERT_TRUE(wheel && box && swatch);
+    EXPECT_GE(wheel->Width(), 360);
+    EXPECT_LE(box->Left() + box->Width(), color->ClientWidth()) << "the colour box beside the wheel";
+    EXPECT_LE(swatch->Top() + swatch->Height(), color->ClientHeight());
+    {
+      SCOPED_TRACE("the colour window");
+      expect_on_screen(color);
+    }
+
+    SCOPED_TRACE("the layer window");
+    expect_current_layer_row_whole(app->layer_form);
+    expect_on_screen(app->layer_form);
+  });
+}
+
+// The layer window as the 1024 x 768 preset places it, its thumbnails raised
+// to 95 pixels in the panel's options: the window grows to a whole row with
+// the layer's name beside the thumbnail, and stays on the screen.
+TEST_F(PanelsProgramTest, RaisingTheThumbnailSizeGrowsTheLayerWindow) {
+  test_hooks().primary_screen = [] { return RECT{0, 0, 1024, 768}; };
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/layout.cfg"),
+                     "layer_form.closed=0\r\nlayer_form.form_left=812\r\nlayer_form.form_top=126\r\n"
+                     "layer_form.form_width=208\r\nlayer_form.form_height=170\r\n");
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    pump();
+    TToolForm* form = get_app()->layer_form;
+    ASSERT_NE(form, nullptr);
+    const int width = form->Width(), height = form->Height();
+    // The panel's menu, its last entry: the options.
+    auto* menu_button = find_control<sgui::TPopupButton>(form);
+    ASSERT_TRUE(menu_button && menu_button->popup_menu);
+    TMenuItem* items = menu_button->popup_menu->Items();
+    TMenuItem* options = items->Items(items->Count() - 1);
+    int shows = 0;
+    auto app_idle = Application->OnIdle;
+    {
+      kvtest::modal_driver driver([&](TForm* f) {
+        ++shows;
+        auto* size = kvtest::nth_control<sgui::TKVSlider>(f, 0);
+        ASSERT_NE(size, nullptr);
+        size->SetValue(95);
+        f->ModalResult = mrOk;
+      });
+      options->Click();
+    }
+    Application->OnIdle = app_idle;
+    ASSERT_EQ(shows, 1);
+    pump();
+    EXPECT_GE(form->Width(), width);
+    EXPECT_GT(form->Height(), height);
+    expect_current_layer_row_whole(form);
+    expect_on_screen(form);
   });
 }
 

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/win_types.h"
+
 class TControl;
 class TWinControl;
 
@@ -58,6 +60,11 @@ public:
   // the idle step asks the layer window's panel and the navigators' buttons.
   // Contents without such states have nothing to do.
   virtual void update_state() {}
+  // The least client area that shows the content whole at its present
+  // settings (the colour picker's size, the layer thumbnails'): below it a
+  // picker, a row or a slider is cut. 0 for a side the content sizes itself
+  // or that any size shows.
+  virtual SIZE needed_size() { return SIZE{0, 0}; }
 };
 
 // The service that makes the contents. name is the window's settings name

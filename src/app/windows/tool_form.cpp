@@ -228,6 +228,7 @@ void TToolForm::SelectStoredPage(c_config_file* store) {
 void TToolForm::Setup(const std::string& name, int left, int top, int width, int height) {
   c_config_file* store = get_layout_config_file();
   config_name = name;
+  default_client = SIZE{ClientWidth(), ClientHeight()};
   left = config_get_int(store, name + ".form_left", left);
   top = config_get_int(store, name + ".form_top", top);
   if (left == kKeep && top == kKeep) {
@@ -278,6 +279,46 @@ void TToolForm::PlaceOnScreens(int left, int top, int width, int height) {
   sgui::place_window(this, left, top, width, height, folded ? SIZE{kLeastClient.cx, 1} : kLeastClient);
   sgui::fit_window_bounds(unfolded_left, unfolded_top, unfolded_width, unfolded_height,
                           sgui::least_outer_size(this, kLeastClient));
+  HoldToContent(true);
+}
+
+SIZE TToolForm::ContentNeed() {
+  SIZE need = kLeastClient;
+  if (page_control) return need;
+  // The contents stand one above the other: the navigator's view over its
+  // strip (the strip is the main panel there).
+  LONG width = 0, height = 0;
+  for (c_panel_content* content : {main_panel, navi_ctrl.get()}) {
+    if (!content) continue;
+    const SIZE s = content->needed_size();
+    width = std::max(width, s.cx);
+    height += s.cy;
+  }
+  need.cx = std::max(need.cx, width);
+  need.cy = std::max(need.cy, height);
+  return need;
+}
+
+void TToolForm::HoldToContent(bool stored) {
+  const SIZE need = ContentNeed();
+  // A side below the need: stored so, the window's default (it shows the
+  // panel as designed); grown by a setting, just the need.
+  auto held = [stored](LONG side, LONG least, LONG fallback) {
+    return side >= least ? side : stored ? std::max(least, fallback) : least;
+  };
+  // A strip has no client area to measure: it is held as it opens.
+  if (folded) return;
+  const SIZE client{held(ClientWidth(), need.cx, default_client.cx), held(ClientHeight(), need.cy, default_client.cy)};
+  if (client.cx != ClientWidth() || client.cy != ClientHeight()) SetClientSizeOnScreen(client);
+}
+
+void TToolForm::SetClientSizeOnScreen(SIZE client) {
+  const bool grows = client.cx > ClientWidth() || client.cy > ClientHeight();
+  if (client.cx < ClientWidth()) SetClientWidth(client.cx);
+  if (client.cy < ClientHeight()) SetClientHeight(client.cy);
+  // Held to the larger size as a stored placement is, a window that grew
+  // past a screen's edge comes whole onto the screen.
+  if (grows) sgui::place_window(this, Left(), Top(), Width(), Height(), client);
 }
 
 void TToolForm::SaveConfig(c_config_file* store) {
@@ -329,6 +370,8 @@ void TToolForm::LoadConfig(c_config_file* store) {
     settings_panel->LoadConfig(store, settings_panel_number);
     settings_panel->UpdateLayout();
   }
+  // The panels' settings just read (a thumbnail size) may need more room.
+  HoldToContent(false);
   SetActiveControlNone();
 }
 
@@ -359,6 +402,8 @@ void TToolForm::AutoFold(POINT mouse, bool left_button_down) {
     if (inside && mouse.y == 0) {
       folded = false;
       SetBounds(Left(), kFoldedTop, unfolded_width, unfolded_height);
+      // The size it unfolds to may be a stored one its panel cannot show in.
+      HoldToContent(true);
       SetFocus();
     }
     return;
@@ -467,6 +512,8 @@ TToolForm* create_navi_form() {
   fill(form->navi_panel.get(), alBottom);
   form->navi_ctrl = make_panel_content(panel_content::navi_view, form, form->config_name, false);
   fill(form->navi_ctrl.get());
+  // Setup placed the window before its contents were there to ask.
+  form->HoldToContent(true);
   return form;
 }
 

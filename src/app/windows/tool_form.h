@@ -10,7 +10,9 @@
 // settings' config_name + ".auto_fold" (default 1) decides the auto-fold flag
 // at Setup. Both placements read are fitted to the screens
 // (sgui/placement.h), their client areas at least kLeastClient (a folded
-// strip keeps its own height).
+// strip keeps its own height). A side stored below what the window's panel
+// needs to show itself whole (c_panel_content::needed_size) comes back at the
+// window's default size, or at the need where that is larger.
 //
 // Panel keywords of a tabbed window, in the order their tabs are made; a
 // keyword counts when it occurs anywhere in the panel set text: "layer",
@@ -75,6 +77,8 @@ public:
   bool auto_fold = true;
   bool folded = false;
   int unfolded_left = 0, unfolded_top = 0, unfolded_width = 0, unfolded_height = 0;
+  // The client size the builder gave, before Setup read the stored one.
+  SIZE default_client{0, 0};
 
   // Reads the window's keys from the layout settings (defaults: the given
   // values; 2147483647 for left or top and -1 for width or height leave that
@@ -85,6 +89,17 @@ public:
   // that shows and that a user can grab to widen.
   static constexpr SIZE kLeastClient{64, 48};
   void Setup(const std::string& name, int left = kKeep, int top = kKeep, int width = -1, int height = -1);
+  // The client area the window's own panel needs (the navigator's view over
+  // its strip), at least kLeastClient; a tabbed window's panels never size it.
+  SIZE ContentNeed();
+  // Brings the client area up to ContentNeed: a stored side below it comes
+  // back at the default size (the client size the builder gave before Setup)
+  // or the need where that is larger; otherwise the side grows to the need
+  // (a setting of the panel changed). A folded window is held as it opens.
+  void HoldToContent(bool stored);
+  // Sets the client size a panel asks for; a window that grows comes whole
+  // onto its screen, as far as it fits one.
+  void SetClientSizeOnScreen(SIZE client);
   void SaveConfig(c_config_file* store);
   void LoadConfig(c_config_file* store);
   // Hands a notice to the contents that receive it by name ("swatch

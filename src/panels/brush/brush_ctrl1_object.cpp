@@ -1,5 +1,7 @@
 #include "panels/brush/brush_ctrl1_object.h"
 
+#include <algorithm>
+
 #include "app/paint_app.h"
 #include "app/windows/tool_form.h"
 #include "base/settings/config_file.h"
@@ -395,6 +397,20 @@ bool TBrushCtrl1Object::PlaceSeparator(TKVSeparator* s, int& y, bool move) {
   else if (s->Height() != h) s->SetHeight(h);
   y += h;
   return s->open;
+}
+
+int TBrushCtrl1Object::NeededWidth() const {
+  // The rows stretch to the panel's width from their left edge, less 1 on
+  // the right (PlaceRow); a check box keeps its own left edge.
+  int width = 0;
+  for (int i = 0; i < panel->ControlCount(); ++i) {
+    TControl* c = panel->Controls(i);
+    if (auto* slider = dynamic_cast<sgui::TKVSlider*>(c))
+      width = std::max(width, 1 + slider->NeededWidth() + 1);
+    else if (auto* box = dynamic_cast<sgui::TKVCheckBox*>(c))
+      width = std::max(width, box->Left() + box->NeededWidth());
+  }
+  return width;
 }
 
 void TBrushCtrl1Object::Arrange(bool visibility_only) {

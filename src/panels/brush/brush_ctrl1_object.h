@@ -62,6 +62,9 @@ public:
   // Stacks the rows; with visibility_only, only shows and hides them and sets
   // the window's height (the panel's resize then places them).
   virtual void Arrange(bool visibility_only);
+  // The width at which every slider shows its caption and value and every
+  // check box its caption, in the open sections and the folded ones alike.
+  int NeededWidth() const;
   void TextureFolderOrImageChanged(TObject* sender);
   void TipFolderOrImageChanged(TObject* sender);
 

@@ -1,5 +1,6 @@
 #include "panels/color/color_ctrl_object.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/services/color_mgr.h"
@@ -110,13 +111,25 @@ void TColorCtrl1Object::SaveConfig(c_config_file* store) {
   config_set_int(store, Key(kSwatchKey), swatch->Visible());
 }
 
+int TColorCtrl1Object::NeededWidth() const {
+  constexpr int kRightMargin = 4;
+  int width = hsv_control->Visible() ? hsv_control->Left() + hsv_control->Width() + 2 + fb_color_box->Width()
+                                     : 5 + fb_color_box->Width();
+  if (swatch->Visible()) width = std::max(width, swatch->Left() + swatch->Width());
+  return width + kRightMargin;
+}
+
 void TColorCtrl1Object::UpdateLayout() {
   // Sizing the panel resizes it, which calls this again: that call has
   // nothing left to do.
   static bool laying_out = false;
   if (laying_out) return;
   laying_out = true;
-  const int cw = window ? window->ClientWidth() : panel->ClientWidth();
+  // The swatch grid's size follows its settings; the width needed takes it.
+  if (swatch->Visible()) swatch->Arrange();
+  const bool sizes_window = window && resize_window && !window->folded;
+  int cw = window ? window->ClientWidth() : panel->ClientWidth();
+  if (sizes_window) cw = std::max(cw, NeededWidth());
   int y = hsv_top;
   if (hsv_control->Visible()) {
     fb_color_box->SetBounds(hsv_control->Left() + hsv_control->Width() + 2, 28, fb_color_box->Width(),
@@ -133,12 +146,11 @@ void TColorCtrl1Object::UpdateLayout() {
     y += c->Height() + 8;
   }
   if (swatch->Visible()) {
-    swatch->Arrange();
     swatch->SetBounds(swatch->Left(), y + 8, swatch->Width(), swatch->Height());
     y += swatch->Height() + 8;
   }
   panel->SetClientHeight(y + 4);
-  if (window && resize_window && !window->folded) window->SetClientHeight(y + 4);
+  if (sizes_window) window->SetClientSizeOnScreen(SIZE{cw, y + 4});
   if (panel->Parent()) panel->SetWidth(panel->Parent()->ClientWidth());
   menu_button->SetBounds(panel->Width() - menu_button->Width(), menu_button->Top(), menu_button->Width(),
                          menu_button->Height());

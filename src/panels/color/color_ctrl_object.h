@@ -32,8 +32,13 @@ public:
   ~TColorCtrl1Object() override;
 
   // Stacks the visible controls and sizes the panel (and, when allowed and
-  // not folded, the window) to them.
+  // not folded, the window) to them: as high as the stack, at least as wide
+  // as NeededWidth, and whole on the screen when it grew.
   void UpdateLayout();
+  // The width the visible controls need at their sizes (the picker's size
+  // setting and the colour box beside it, the swatch grid), with the stack's
+  // right margin.
+  int NeededWidth() const;
   void LoadConfig(c_config_file* store);
   void SaveConfig(c_config_file* store);
 

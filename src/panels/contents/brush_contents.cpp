@@ -33,6 +33,8 @@ public:
       if (CApp* app = get_app()) ctrl_.SetTextureFolder(app->texture_folder);
   }
   void layout() override { ctrl_.Arrange(false); }
+  // Its height follows its open sections, which it gives the window itself.
+  SIZE needed_size() override { return SIZE{ctrl_.NeededWidth(), 0}; }
 
 private:
   TBrushCtrl1Object ctrl_;

@@ -44,6 +44,8 @@ public:
   void layout() override {
     if (object.panel_alive()) object.UpdateLayout();
   }
+  // Its height is the stack's, which the layout gives the window itself.
+  SIZE needed_size() override { return SIZE{object.panel_alive() ? object.NeededWidth() : 0, 0}; }
 };
 
 // The tool box sizes the box and asks for the layout: the boxes then lie in

@@ -26,6 +26,25 @@ public:
   void load_config(c_config_file* store) override {
     if (object.panel_alive()) object.LoadConfig(store);
   }
+  SIZE needed_size() override { return object.NeededSize(); }
+};
+
+// The navigator's strip: its sliders show caption and value beside the
+// buttons; its height is its own.
+class c_navi_panel_content : public c_object_content<TNaviPanelObject> {
+public:
+  explicit c_navi_panel_content(TWinControl* parent) : c_object_content(parent) {}
+  SIZE needed_size() override { return object.NeededSize(); }
+};
+
+// The navigator's view: a strip of the picture at the least, to click in.
+class c_navi_view_content : public c_control_content {
+public:
+  explicit c_navi_view_content(TControl* view) : c_control_content(view) {}
+  SIZE needed_size() override { return SIZE{0, kLeastPreviewHeight}; }
+
+private:
+  static constexpr int kLeastPreviewHeight = 24;
 };
 
 }  // namespace
@@ -46,13 +65,13 @@ panel_content_ptr make_ruler_content(TWinControl* parent, const std::string&, bo
 
 panel_content_ptr make_navi_panel_content(TWinControl* parent, const std::string&, bool) {
   // The zoom and rotation strip; the view itself is the navi_view content.
-  return std::make_unique<c_object_content<TNaviPanelObject>>(parent);
+  return std::make_unique<c_navi_panel_content>(parent);
 }
 
 panel_content_ptr make_navi_view_content(TWinControl* parent, const std::string&, bool) {
   auto* navigator = new TNaviCtrl(parent);
   navigator->SetParent(parent);
-  return std::make_unique<c_control_content>(navigator);
+  return std::make_unique<c_navi_view_content>(navigator);
 }
 
 panel_content_ptr make_layer_view_content(TWinControl* parent, const std::string&, bool) {

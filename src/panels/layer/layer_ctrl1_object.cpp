@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/windows/tool_form.h"
 #include "base/settings/config_file.h"
 #include "base/ids/cmd_ids.h"
 #include "base/settings/layout_config.h"
@@ -147,9 +148,7 @@ void TLayerCtrl1Object::ArrangeControls() {
   const int hs = get_ui_config_int("slider_height", 17);
 
   int x = W;
-  const std::pair<TSpeedButton*, int> row[5] = {
-      {delete_layer_button, 5}, {new_layer_button, 5}, {new_folder_button, 10}, {move_down_button, 10}, {move_up_button, 5}};
-  for (const auto& [b, gap] : row) {
+  for (const auto& [b, gap] : ButtonRow()) {
     x = x - b->Width() - gap;
     b->SetLeft(x);
   }
@@ -182,6 +181,21 @@ void TLayerCtrl1Object::ArrangeControls() {
   }
   set_control_bounds(menu_button, W - 17, 0, 17, 17);
   if (layer_list) layer_list->LayoutRows();
+}
+
+std::array<std::pair<TSpeedButton*, int>, 5> TLayerCtrl1Object::ButtonRow() const {
+  return {{{delete_layer_button, 5}, {new_layer_button, 5}, {new_folder_button, 10}, {move_down_button, 10},
+           {move_up_button, 5}}};
+}
+
+SIZE TLayerCtrl1Object::NeededSize() {
+  if (!alive() || !layer_list) return SIZE{0, 0};
+  int buttons = 0;
+  for (const auto& [b, gap] : ButtonRow()) buttons += b->Width() + gap;
+  const SIZE list = layer_list->NeededSize();
+  const int frame_w = panel->Width() - panel->ClientWidth(), frame_h = panel->Height() - panel->ClientHeight();
+  return SIZE{std::max<LONG>(list.cx, buttons) + frame_w,
+              top_panel->Height() + list.cy + bottom_panel->Height() + frame_h};
 }
 
 // --- the picture and its layer ---
@@ -287,7 +301,11 @@ void TLayerCtrl1Object::OptionClicked() {
     sgui::c_layer_pal_option_form dialog;
     result = dialog.run(config_prefix);
   }
-  if (result == 1 && alive() && layer_list) layer_list->LayoutRows();
+  if (result != 1 || !alive() || !layer_list) return;
+  layer_list->LayoutRows();
+  // The layer window grows to rows of the new thumbnail size; in a tab the
+  // panel leaves its window alone.
+  if (auto* form = dynamic_cast<TToolForm*>(panel->Parent())) form->HoldToContent(false);
 }
 
 void TLayerCtrl1Object::UpdateState() {

@@ -10,7 +10,9 @@
 // panel never reaches it.
 #pragma once
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "brush/ports/app_listener.h"
 #include "panels/builders/layer_object_bases.h"
@@ -99,6 +101,9 @@ public:
   // 170 pixels, stacked below; the check boxes side by side from 147 pixels,
   // stacked below.
   void ArrangeControls();
+  // The least size of the panel that shows its strip, its button row and one
+  // whole layer row with the layer's name beside the thumbnail.
+  SIZE NeededSize();
   void AddBlendItem(const std::string& caption);
 
   // The input handlers (public for the window tests).
@@ -112,6 +117,8 @@ public:
 
 private:
   bool alive() const { return panel_alive(); }
+  // The bottom row's buttons from the right, each with the gap at its right.
+  std::array<std::pair<TSpeedButton*, int>, 5> ButtonRow() const;
 };
 
 

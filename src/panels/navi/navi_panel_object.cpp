@@ -1,5 +1,6 @@
 #include "panels/navi/navi_panel_object.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_access.h"
@@ -74,6 +75,13 @@ void TNaviPanelObject::ArrangeControls() {
   rotate_cw_button->SetLeft(W - 46);
   scale1_button->SetLeft(W - 23);
   rotate_reset_button->SetLeft(W - 23);
+}
+
+SIZE TNaviPanelObject::NeededSize() {
+  if (!panel_alive()) return SIZE{0, 0};
+  // The sliders run from 4 to W − 67, where the buttons begin.
+  const int sliders = std::max(rotation_slider->NeededWidth(), zoom_slider->NeededWidth());
+  return SIZE{sliders + 71, panel->Height()};
 }
 
 void TNaviPanelObject::RotationChanged() { navi_rotate_to_slider(rotation_slider); }

@@ -25,6 +25,9 @@ public:
   void FollowView() { UpdateFromView(); }
   // Sliders W - 71 wide at 4; the buttons at W - 65, W - 46 and W - 23.
   void ArrangeControls();
+  // The least strip: both sliders show caption and value beside the
+  // buttons; the strip's own height.
+  SIZE NeededSize();
 
   void RotationChanged();
   void ZoomChanged();

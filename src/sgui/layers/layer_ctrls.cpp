@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "base/settings/layout_config.h"
+#include "base/settings/ui_config.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
+#include "picture/ports/mode_flags.h"
+#include "platform/gui/vcl/graphics.h"
 #include "sgui/layers/layer_ctrl.h"
 #include "sgui/layers/layer_row_parts.h"
 #include "sgui/layout.h"
@@ -16,6 +19,10 @@ namespace {
 
 constexpr int kIndent = 10;  // pixels per folder level
 constexpr int kMinRowHeight = 20;
+// The box's frame and bar beside and below the body (TKVScrollBox::Arrange).
+constexpr int kBoxChrome = 17;
+// A look size beyond this is a damaged setting, not a size to make room for.
+constexpr int kLookMax = 1000;
 
 }  // namespace
 
@@ -118,6 +125,22 @@ std::string layer_thumbnail_size_key(const std::string& prefix) {
 int layer_thumbnail_size(const std::string& prefix) {
   return paint::config_get_int_in(paint::get_layout_config_file(), layer_thumbnail_size_key(prefix),
                                   kLayerThumbnailDefault, kLayerThumbnailMin, kLayerThumbnailMax);
+}
+
+SIZE TLayerCtrls::NeededSize() const {
+  const int s = layer_thumbnail_size(config_prefix);
+  const int button = std::clamp(paint::get_ui_config_int("layer_visible_button_size", 16), 0, kLookMax);
+  TBitmap measure;
+  TCanvas* c = measure.Canvas();
+  c->Font()->SetName(paint::get_ui_config_string("layer_name_font_name", "MSゴシック"));
+  c->Font()->SetSize(std::clamp(paint::get_ui_config_int("layer_name_font_size", 9), 1, kLookMax));
+  const std::string name = std::string(paint::ui_language_english() ? "layer" : "レイヤー") + "10";
+  // The title writes its text 3 pixels in; as much again on the right.
+  const int title = std::min(c->TextWidth(name), kLookMax) + 6;
+  // A row: its left edge, the visibility button, the framed thumbnail, the
+  // title; at its tallest the thumbnail is square.
+  const int row_width = 1 + button + (s + 2) + title, row_height = std::max(kMinRowHeight, s + 4);
+  return SIZE{row_width + kBoxChrome, row_height + kBoxChrome};
 }
 
 void TLayerCtrls::LayoutRows() {

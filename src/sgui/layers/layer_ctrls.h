@@ -87,6 +87,10 @@ public:
   void RedrawBody();
   // Parents the row to the body and lists it among the box's items once.
   void AddRow(TLayerCtrl* row);
+  // The least size that shows a whole row at the thumbnail size, the
+  // thumbnail and beside it a name the program gives ("レイヤー10"), with the
+  // list's frame and bars.
+  SIZE NeededSize() const;
 
   void IdleUpdate() override;
 };
