@@ -275,11 +275,22 @@ void TToolForm::Setup(const std::string& name, int left, int top, int width, int
 }
 
 void TToolForm::PlaceOnScreens(int left, int top, int width, int height) {
-  // A folded window is its strip, lower than any unfolded one.
-  sgui::place_window(this, left, top, width, height, folded ? SIZE{kLeastClient.cx, 1} : kLeastClient);
+  // A folded window is its strip, lower than any unfolded one (held as it
+  // opens). An open one: a side stored below what its panel needs comes back
+  // at the default size, before the panel lays itself out at a size it
+  // cannot show itself in.
+  SIZE least{kLeastClient.cx, 1};
+  if (!folded) {
+    const SIZE need = ContentNeed();
+    const SIZE outer = sgui::least_outer_size(this, need);
+    // Held to a larger size, the window comes whole onto a screen.
+    least = need;
+    if (width < outer.cx) least.cx = std::max(need.cx, default_client.cx);
+    if (height < outer.cy) least.cy = std::max(need.cy, default_client.cy);
+  }
+  sgui::place_window(this, left, top, width, height, least);
   sgui::fit_window_bounds(unfolded_left, unfolded_top, unfolded_width, unfolded_height,
                           sgui::least_outer_size(this, kLeastClient));
-  HoldToContent(true);
 }
 
 SIZE TToolForm::ContentNeed() {
@@ -313,12 +324,17 @@ void TToolForm::HoldToContent(bool stored) {
 }
 
 void TToolForm::SetClientSizeOnScreen(SIZE client) {
-  const bool grows = client.cx > ClientWidth() || client.cy > ClientHeight();
-  if (client.cx < ClientWidth()) SetClientWidth(client.cx);
-  if (client.cy < ClientHeight()) SetClientHeight(client.cy);
-  // Held to the larger size as a stored placement is, a window that grew
-  // past a screen's edge comes whole onto the screen.
-  if (grows) sgui::place_window(this, Left(), Top(), Width(), Height(), client);
+  const int width = Width(), height = Height();
+  if (client.cx != ClientWidth()) SetClientWidth(client.cx);
+  if (client.cy != ClientHeight()) SetClientHeight(client.cy);
+  const bool wider = Width() > width, taller = Height() > height;
+  if (!wider && !taller) return;
+  // Fitted as a stored placement that had to grow, the window comes whole
+  // onto the screen nearest to it; only along a side that grew, so a window
+  // that was already taller than the screen keeps its top when it widens.
+  const RECT fitted = sgui::fit_window_rect(RECT{Left(), Top(), Left() + width, Top() + height}, SIZE{Width(), Height()});
+  const int left = wider ? int(fitted.left) : Left(), top = taller ? int(fitted.top) : Top();
+  if (left != Left() || top != Top()) SetBounds(left, top, Width(), Height());
 }
 
 void TToolForm::SaveConfig(c_config_file* store) {

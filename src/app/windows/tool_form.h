@@ -97,8 +97,8 @@ public:
   // or the need where that is larger; otherwise the side grows to the need
   // (a setting of the panel changed). A folded window is held as it opens.
   void HoldToContent(bool stored);
-  // Sets the client size a panel asks for; a window that grows comes whole
-  // onto its screen, as far as it fits one.
+  // Sets the client size a panel asks for; a side that grows past the edge
+  // of the window's screen moves the window back onto it, as far as it fits.
   void SetClientSizeOnScreen(SIZE client);
   void SaveConfig(c_config_file* store);
   void LoadConfig(c_config_file* store);
@@ -128,7 +128,8 @@ private:
   void FormClose(TObject* sender, TCloseAction& action);
   void SelectStoredPage(c_config_file* store);
   // Takes a placement read from a store, and the unfolded placement, fitted
-  // to the screens (sgui/placement.h).
+  // to the screens (sgui/placement.h), a side below the panel's need at the
+  // default size.
   void PlaceOnScreens(int left, int top, int width, int height);
   void SetActiveControlNone();
 };

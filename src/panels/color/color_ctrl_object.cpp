@@ -112,7 +112,8 @@ void TColorCtrl1Object::SaveConfig(c_config_file* store) {
 }
 
 int TColorCtrl1Object::NeededWidth() const {
-  constexpr int kRightMargin = 4;
+  // As far from the right edge as the colour box is from the picker.
+  constexpr int kRightMargin = 2;
   int width = hsv_control->Visible() ? hsv_control->Left() + hsv_control->Width() + 2 + fb_color_box->Width()
                                      : 5 + fb_color_box->Width();
   if (swatch->Visible()) width = std::max(width, swatch->Left() + swatch->Width());

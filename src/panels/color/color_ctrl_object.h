@@ -36,8 +36,8 @@ public:
   // as NeededWidth, and whole on the screen when it grew.
   void UpdateLayout();
   // The width the visible controls need at their sizes (the picker's size
-  // setting and the colour box beside it, the swatch grid), with the stack's
-  // right margin.
+  // setting and the colour box beside it, the swatch grid), with a margin
+  // on the right.
   int NeededWidth() const;
   void LoadConfig(c_config_file* store);
   void SaveConfig(c_config_file* store);
