@@ -83,6 +83,10 @@ struct test_hooks_t {
 
   // --- GUI half --------------------------------------------------------------
   // (The key-state table is set directly: paint::set_key_down, key_state.h.)
+  // Whether the keyboard itself has the key down (1 or 0; -1: it cannot be
+  // asked), in place of asking the window system (the key watch of
+  // platform/gui/key_watch.h asks it while the message loop does not turn).
+  std::function<int(int vk)> keyboard_key_down;
   // GetCursorPos, in screen pixels.
   std::function<POINT()> cursor_pos;
   // The primary screen and the virtual screen (the union of all screens); with

@@ -298,6 +298,7 @@ void post_input(HWND h, UINT msg, WPARAM w, LPARAM l, QPoint global) {
 }  // namespace
 
 int keyboard_key_down(int vk) {
+  if (const auto& hook = test_hooks().keyboard_key_down) return hook(vk);
   xcb_connection_t* c = x11_connection();
   if (!c || xcb_connection_has_error(c)) return -1;
   const std::vector<xkb_keycode_t>& codes = x11_keycodes_of(vk);

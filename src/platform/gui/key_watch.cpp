@@ -1,8 +1,14 @@
 #include "platform/gui/key_watch.h"
 
+#include "platform/core/key_state.h"
 #include "platform/gui/gui_internal.h"
 
 namespace paint {
+
+bool key_down_now(int vk) {
+  const int down = gui::keyboard_key_down(vk);
+  return down < 0 ? GetAsyncKeyState(vk) < 0 : down > 0;
+}
 
 c_key_press_watch::c_key_press_watch(int vk) : vk_(vk), loop_mark_(gui::messages_taken()) {
   gui::begin_press_watch();

@@ -13,6 +13,12 @@
 
 namespace paint {
 
+// Whether the key is down at this moment, asked of the keyboard itself (the
+// key table is only as new as the last input the loop took); where the
+// keyboard cannot be asked (no X server), the key table's answer. Each call
+// is a round trip to the window system.
+bool key_down_now(int vk);
+
 class c_key_press_watch {
 public:
   explicit c_key_press_watch(int vk);
