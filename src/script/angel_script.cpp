@@ -76,6 +76,8 @@ c_angel_script::c_run_scope::c_run_scope(c_angel_script& host) : host_(host) {
   host_.escape_watch_ = std::make_unique<c_key_press_watch>(VK_ESCAPE);
   host_.last_look_ = coarse_time();
   host_.aborted_ = false;
+  host_.escape_asked_ = false;
+  host_.escape_known_ = false;
 }
 
 c_angel_script::c_run_scope::~c_run_scope() {
@@ -95,12 +97,23 @@ void c_angel_script::line_callback(asIScriptContext* context, c_angel_script* ho
     context->Abort();
     return;
   }
-  if (!host->escape_watch_ || !host->escape_watch_->pressed()) return;
+  if (host->escape_asked_ || !host->escape_watch_ || !host->escape_watch_->pressed()) return;
   host->aborted_ = true;
   context->Abort();
   const char* section = nullptr;
   const int row = context->GetLineNumber(0, nullptr, &section);
   host->console_print(message_line(0, section ? section : "", row, abort_text));
+}
+
+bool c_angel_script::escape_down() {
+  escape_asked_ = true;
+  const std::uint32_t now = coarse_time();
+  if (!escape_known_ || now - escape_asked_at_ >= escape_ask_interval_ms) {
+    escape_was_down_ = key_down_now(VK_ESCAPE);
+    escape_asked_at_ = now;
+    escape_known_ = true;
+  }
+  return escape_was_down_;
 }
 
 int c_angel_script::build(c_module* module) {

@@ -9,7 +9,9 @@
 // that nests calls past a limit ends in the engine's "Stack overflow" error,
 // and about every tenth of a second, however long its lines take, the host
 // looks whether Escape was pressed since the run began and, if so, aborts
-// the script with a console line.
+// the script with a console line. A run that asks for Escape itself
+// (escape_down, the script's is_esc_pressed) handles the key: from its first
+// question on, Escape no longer aborts it.
 //
 // The engine's own headers stay inside src/script's implementation files;
 // this header names its types by forward declaration only.
@@ -89,6 +91,7 @@ public:
   // of lines would let a script of slow lines (drawing, each taking tens of
   // milliseconds) run for minutes between two looks.
   static constexpr unsigned look_interval_ms = 100;
+  static constexpr unsigned escape_ask_interval_ms = 10;
 
   // Builds the module's sections added since its last build; its globals are
   // initialised there, under the same watch as any run. The engine's result.
@@ -109,6 +112,14 @@ public:
 
   // Tells the running script's context to stop after the current call.
   void suspend_current();
+
+  // Whether Escape is down at this moment, on the keyboard itself (the loop
+  // does not turn while a script runs, so the key table does not follow).
+  // The keyboard is asked at most every escape_ask_interval_ms: each question
+  // is a round trip to the window system, and a held key lasts far longer.
+  // Marks the run as one that handles Escape, which the watch then leaves
+  // running.
+  bool escape_down();
 
   AngelScript::asIScriptEngine* engine() const { return engine_; }
   AngelScript::asIScriptContext* context() const { return context_; }
@@ -157,6 +168,11 @@ private:
   int run_depth_ = 0;
   std::uint32_t last_look_ = 0;  // coarse_time of the last look
   bool aborted_ = false;
+  // The run asked for Escape; the last answer of the keyboard and its time.
+  bool escape_asked_ = false;
+  bool escape_known_ = false;
+  bool escape_was_down_ = false;
+  std::uint32_t escape_asked_at_ = 0;
   std::unique_ptr<c_key_press_watch> escape_watch_;
   std::unique_ptr<c_coarse_clock_use> clock_use_;
   friend void translate_exception(AngelScript::asIScriptContext*, void*);

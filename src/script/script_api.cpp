@@ -10,7 +10,6 @@
 #include "base/text/text_helpers.h"
 #include "platform/core/clock.h"
 #include "platform/core/debug.h"
-#include "platform/core/key_state.h"
 #include "platform/core/paths.h"
 #include "platform/core/random.h"
 #include "script/engine.h"
@@ -50,7 +49,10 @@ void kas_show_script_window() {
 std::string kas_get_kv_dir() { return get_kv_dir(); }
 kv_time kas_get_current_time() { return get_current_time(); }
 std::string kas_get_current_time_string1() { return time_string1(get_current_time()); }
-bool kas_is_esc_pressed() { return (GetAsyncKeyState(0x1B) & 0x8000) != 0; }
+bool kas_is_esc_pressed() {
+  n_angel_script* host = get_angel_script();
+  return host && host->escape_down();
+}
 std::string kas_to_s_i(int v) { return std::to_string(v); }
 std::string kas_to_s_d(double v) { return double_to_text(v); }
 int kas_rand() { return paint::rand(); }

@@ -1,7 +1,8 @@
 // Scripts inside the running program, started as a new user starts it: a
 // start-up script that never returns is stopped with Escape and the program
 // starts as usual; a menu script and a console run that never return are
-// stopped the same way, and the console tells where each one stopped.
+// stopped the same way, and the console tells where each one stopped; a
+// script that asks for Escape itself sees the key held and is not stopped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -184,6 +185,57 @@ TEST_F(ScriptProgramTest, OneTapOfEscapeStopsScriptsOfSlowAndOfFastLinesWithinAS
   EXPECT_EQ(lines, (std::vector<std::string>{stopped, stopped}));
   const std::vector<std::pair<UINT, WPARAM>> typed{{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYUP, VK_ESCAPE}};
   EXPECT_EQ(left, (std::vector<std::vector<std::pair<UINT, WPARAM>>>{typed, typed}));
+}
+
+// A script that asks for Escape handles it. A start-up script loops until
+// is_esc_pressed; one press held for 150 ms (on the keyboard: the loop does
+// not turn while the script runs, so no window hears it) ends that loop, the
+// script goes on to show its box, and no abort line appears. The same script
+// waiting out its loop without asking is stopped by the same press.
+TEST_F(ScriptProgramTest, AStartUpScriptAskingForEscapeEndsItsOwnLoopWithIt) {
+  struct row {
+    const char* what;
+    const char* loop;
+    bool asks;
+  };
+  const row rows[] = {
+      {"asks", "while (!is_esc_pressed()) {}", true},
+      {"never asks", "uint t = timeGetTime(); while (timeGetTime() - t < 5000) {}", false},
+  };
+  using clock = std::chrono::steady_clock;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    kvtest::write_file(dir.file("script/kv.kas"), std::string("int waited = wait();\nint wait() {\n"
+                                                              "  kv_dputs(\"waiting\");\n  ") +
+                                                      r.loop + "\n  message_box_ok(\"loop ended\");\n  return 1;\n}\n");
+    // The user presses Escape a moment after the script begins to wait (the
+    // key is first up, as the watch needs to tell a press) and holds it.
+    clock::time_point down_from = clock::time_point::max();
+    test_hooks().debug_sink = [&](std::string_view text) {
+      if (text == "waiting\n") down_from = clock::now() + std::chrono::milliseconds(300);
+    };
+    std::vector<int> asked_keys;
+    test_hooks().keyboard_key_down = [&](int vk) {
+      if (std::find(asked_keys.begin(), asked_keys.end(), vk) == asked_keys.end()) asked_keys.push_back(vk);
+      const clock::time_point now = clock::now();
+      return vk == VK_ESCAPE && now >= down_from && now < down_from + std::chrono::milliseconds(150) ? 1 : 0;
+    };
+    std::vector<std::string> boxes;
+    test_hooks().message_box = [&](const message_box_call& call) {
+      boxes.push_back(call.text);
+      return IDNO;
+    };
+    std::vector<std::string> lines;
+    const clock::time_point start = clock::now();
+    run([&] { lines = console_lines(); });
+    test_hooks().keyboard_key_down = nullptr;
+    EXPECT_EQ(asked_keys, std::vector<int>{VK_ESCAPE});
+    const bool ended = std::find(boxes.begin(), boxes.end(), "loop ended") != boxes.end();
+    const bool aborted = has(lines, "[エラー ] test.kas(4): Esc キーで中断しました");
+    EXPECT_EQ(ended, r.asks) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(aborted, !r.asks) << ::testing::PrintToString(lines);
+    EXPECT_LT(clock::now() - start, std::chrono::seconds(4)) << "the press ended the wait";
+  }
 }
 
 // A script that zooms the view far out or in, or moves it far away, returns
