@@ -26,7 +26,6 @@
 #include "picture/ports/mode_flags.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
-#include "raster/bitmap/bitmap_shift.h"
 #include "raster/tiles/services.h"
 #include "tools/tool_cursor.h"
 #include "tools/tool_data.h"
@@ -231,12 +230,13 @@ void c_app0::fill(Pic* picture) {
 
 void c_app0::trim_canvas_to_selection(Pic* picture) {
   if (!picture || !picture->has_selection) return;
-  c_bitmap_shift<unsigned char>* mask = picture->get_selection_mask();
-  if (!mask) return;
-  const int top = mask->first_used_row(), left = mask->first_used_column();
+  if (!picture->get_selection_mask()) return;
+  // The bounds over the canvas only: the mask runs on to whole tiles, and
+  // selecting everything or inverting fills that part beyond the edges too.
+  const int top = picture->selection_top(), left = picture->selection_left();
   if (top == -1 || left == -1) return;
-  const int bottom = mask->last_used_row(), right = mask->last_used_column();
-  const int right_margin = picture->width - right - 1, bottom_margin = picture->height - bottom - 1;
+  const int right_margin = picture->width - picture->selection_right();
+  const int bottom_margin = picture->height - picture->selection_bottom();
   if (top == 0 && left == 0 && right_margin == 0 && bottom_margin == 0) return;
   if (!picture->add_margins(-left, -top, -right_margin, -bottom_margin)) ShowMessage("キャンバスサイズ変更失敗");
 }

@@ -6,8 +6,8 @@
 // onto the layer, a vector-layer file loads into a new vector layer, the undo
 // limit is kept across starts, a picture a script turned the save question
 // off for closes without it, the brush settings copied with Shift held come
-// with their lines quoted, and a hidden selection's ants leave the view at
-// once.
+// with their lines quoted, a hidden selection's ants leave the view at once,
+// and trimming to a selection that touches every edge keeps the canvas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "app/keys/key_form.h"
 #include "entry/program.h"
 #include "app/paint_app.h"
+#include "app/pictures.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
 #include "base/ids/cmd_ids.h"
@@ -491,6 +492,38 @@ TEST_F(ProgramCommandsTest, HidingTheSelectionTakesItsAntsOffTheView) {
     outline_bands();
     EXPECT_EQ(window(), bare) << "and stay gone";
     EXPECT_TRUE(get_active_pic()->has_selection);
+  });
+}
+
+// Trimming the canvas to the selection keeps the box of what is selected on
+// the canvas: a selection touching all four edges (everything selected, or a
+// rectangle inverted) leaves the size as it is, whatever the selection mask
+// holds past the edges up to whole tiles; a rectangle inside becomes the
+// canvas.
+TEST_F(ProgramCommandsTest, TrimmingToTheSelectionKeepsTheCanvasWhenTheSelectionTouchesEveryEdge) {
+  struct row {
+    const char* what;
+    const char* script;  // makes the selection on the active canvas c
+    int width, height;
+  };
+  const row rows[] = {
+      {"everything", "kv_cmd(KV_SELECT_ALL);", 300, 200},
+      {"a rectangle inverted", "select_rect(c, 40, 30, 140, 80); kv_cmd(KV_SELECT_INVERSE);", 300, 200},
+      {"a rectangle", "select_rect(c, 40, 30, 140, 80);", 100, 50},
+  };
+  run([&] {
+    kas::n_angel_script* host = kas::get_angel_script();
+    ASSERT_NE(host, nullptr);
+    for (const row& r : rows) {
+      SCOPED_TRACE(r.what);
+      Pic* picture = new_canvas(300, 200, 72, "");
+      ASSERT_NE(picture, nullptr);
+      host->run_console(std::string("kv_canvas c = get_active_canvas();") + r.script);
+      ASSERT_TRUE(picture->has_selection);
+      execute_command(cmd::image_trim_to_selection);
+      EXPECT_EQ(picture->width, r.width);
+      EXPECT_EQ(picture->height, r.height);
+    }
   });
 }
 
