@@ -40,6 +40,7 @@ namespace paint {
 namespace {
 
 constexpr int kMaxSide = 30000;
+bool side_fits(int side) { return side >= 1 && side <= kMaxSide; }
 // Parameter 30004: the paint tools may draw on a hidden layer.
 constexpr int kDrawOnHiddenParam = 30004;
 constexpr int kNotAllowedCursor = -18;
@@ -74,19 +75,13 @@ c_ui_link* get_ui_link() {
 // --- new canvases -------------------------------------------------------------------
 
 Pic* new_canvas(int width, int height, double resolution, const std::string& name) {
-  // One message, for the first side that is refused; a side of 0 before the
-  // other refusals.
-  const bool width_out = width < 1 || width > kMaxSide, height_out = height < 1 || height > kMaxSide;
-  const std::string range = "は1から" + std::to_string(kMaxSide) + "までです";
+  // Only a side of 0 is told: scripts and plug-ins ask for sizes too, and
+  // they must not stop at a box they cannot answer.
   if (width == 0)
     message_box("幅が0です", MB_OK);
   else if (height == 0)
     message_box("高さが0です", MB_OK);
-  else if (width_out)
-    message_box("幅" + range, MB_OK);
-  else if (height_out)
-    message_box("高さ" + range, MB_OK);
-  if (width_out || height_out) return nullptr;
+  if (!side_fits(width) || !side_fits(height)) return nullptr;
   c_paint_app* app = get_app();
   if (!app) return nullptr;
 
@@ -116,7 +111,15 @@ Pic* new_canvas_for_plugin(int width, int height, const c_new_canvas_info* info)
 }
 
 void c_paint_app::new_with_last_size() {
-  new_canvas(get_param_int(20001), get_param_int(20002), get_param_double(new_form.resolution_param()), "");
+  const int width = get_param_int(20001), height = get_param_int(20002);
+  // The menu's preset sizes are typed by the user: say which side cannot be
+  // made (a side of 0 has new_canvas's own message).
+  if (width != 0 && height != 0 && (!side_fits(width) || !side_fits(height))) {
+    const std::string range = "は1から" + std::to_string(kMaxSide) + "までです";
+    message_box((side_fits(width) ? "高さ" : "幅") + range, MB_OK);
+    return;
+  }
+  new_canvas(width, height, get_param_double(new_form.resolution_param()), "");
 }
 
 // --- queries ------------------------------------------------------------------------

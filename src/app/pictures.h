@@ -23,10 +23,10 @@ struct c_new_canvas_info {
 // A new picture of width × height with one layer ("layer1", or "レイヤー1"
 // in the Japanese interface) made current, numbered by the application's
 // picture counter, named name (no folder) and shown in a new active view.
-// A width of 0 shows "幅が0です", else a height of 0 "高さが0です", else a
-// width outside 1 to 30000 "幅は1から30000までです", else such a height
-// "高さは1から30000までです"; any side outside 1 to 30000 then returns null.
-// Null without the application.
+// A width of 0 shows "幅が0です", else a height of 0 "高さが0です"; any side
+// outside 1 to 30000 then returns null (other sizes without a message, so a
+// script or a plug-in asking for one is not stopped by a box). Null without
+// the application.
 Pic* new_canvas(int width, int height, double resolution, const std::string& name);
 // The plug-ins' new canvas: with info, its name and resolution, and its
 // folder (when not empty) given a trailing separator of the kind it is

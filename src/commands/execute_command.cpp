@@ -16,6 +16,7 @@
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "picture/edits/pic_set_cmd.h"
+#include "platform/core/errors.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "view/pic_view.h"
 
@@ -257,6 +258,9 @@ bool is_command_checked(int id) {
 void execute_command(int id) {
   try {
     run(id);
+  } catch (const EConvertError& e) {
+    // A number the user typed was refused: its words tell what is wrong.
+    message_box(e.Message(), MB_OK);
   } catch (...) {
     message_box("Unknown Error", MB_OK);
   }

@@ -17,8 +17,9 @@ namespace paint {
 // (its own test, no picture scope); otherwise the sound, the active picture
 // told the command for as long as it runs (0 for view, window and option ids
 // but cmd::option_crop_to_division), the group's handler. The free transform
-// (cmd::edit_free_transform) commits a floating selection first. Any exception
-// ends in one "Unknown Error" box and goes no further.
+// (cmd::edit_free_transform) commits a floating selection first. A conversion
+// error (a dialog's number refused) ends in one box with its own message; any
+// other exception in one "Unknown Error" box; neither goes further.
 void execute_command(int id);
 // Id 0 is enabled (and runs nothing). With a vector layer current only the
 // ids of is_allowed_on_vector_layer can be.

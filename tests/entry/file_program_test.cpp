@@ -1,9 +1,10 @@
 // New canvases and saves in the running program, as a user reaches them:
 // kv7's own start-up with its real objects, in a fresh program folder each
 // run, as edition B and (the grey build) as the grey edition. A refused
-// canvas size says why, two saves of one file at once both succeed, and a
-// layer file or layer image that cannot be written is reported as a failed
-// save.
+// canvas size says why to the user (and to no script or plug-in), a number a
+// dialog refuses is told in the dialog's words, two saves of one file at once
+// both succeed, and a layer file or layer image that cannot be written is
+// reported as a failed save.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,10 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "../sgui/modal_driver.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
+#include "app/pictures.h"
 #include "base/files/stale_temps.h"
 #include "base/ids/cmd_ids.h"
 #include "base/settings/param_registry.h"
@@ -27,8 +30,14 @@
 #include "platform/core/paths.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/menus.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "plugin_host/host_api.h"
+#include "plugin_host/plugin_interface.h"
+#include "script/script_form.h"
 #include "script/script_host.h"
+#include "sgui/dialogs/form_objects.h"
 #include "sgui/korvel_paint_form.h"
 #include "support/source_tree.h"
 
@@ -61,6 +70,15 @@ protected:
   std::vector<std::string> messages;
 };
 
+// The script console's output lines, once it is made.
+std::vector<std::string> console_lines() {
+  std::vector<std::string> out;
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (auto* f = dynamic_cast<kas::TScriptForm*>(Screen->Forms(i)))
+      for (int k = 0; k < f->output_memo->Lines()->Count(); ++k) out.push_back(f->output_memo->Lines()->Strings(k));
+  return out;
+}
+
 // The file menu's size item with the caption, or null.
 TMenuItem* size_item(const std::string& caption) {
   sgui::TKorvelPaintForm* w = get_active_main_form();
@@ -73,47 +91,132 @@ TMenuItem* size_item(const std::string& caption) {
   return nullptr;
 }
 
-// A size the canvas cannot have is refused with a message that names the
-// side: chosen from the file menu's preset sizes, or asked for by a script
-// (the only way to a negative size). A side of 0 keeps its own message.
-TEST_F(FileProgramTest, ANewCanvasOfARefusedSizeSaysWhy) {
+// A size the canvas cannot have, chosen by the user from the file menu's
+// preset sizes, is refused with a message that names the side. A script or a
+// plug-in asking for one gets no picture and no box it could not answer; a
+// side of 0 keeps its own message whoever asks.
+TEST_F(FileProgramTest, ANewCanvasOfARefusedSizeSaysWhyToTheUserOnly) {
   kvtest::write_file(dir.file("config/preset_sizes.txt"),
                      "100000 x 100000\r\n30001 x 10\r\n10 x 30001\r\n0 x 0\r\n10 x 0\r\n30000 x 1\r\n");
   const std::string wide = "幅は1から30000までです", high = "高さは1から30000までです";
+  plugin_interface block{};
+  init_plugin_api(&block);
   struct row {
-    const char* preset;  // a preset caption, or null for the script
-    const char* script;
-    std::vector<std::string> messages;  // none: the picture is made
+    std::string what;
+    std::function<void()> ask;
+    std::vector<std::string> messages;
+    bool made;
+  };
+  auto preset = [](const char* caption) {
+    return [caption] {
+      TMenuItem* item = size_item(caption);
+      ASSERT_NE(item, nullptr);
+      item->Click();
+    };
+  };
+  auto script = [](const char* text) {
+    return [text] {
+      kas::n_angel_script* host = kas::get_angel_script();
+      ASSERT_NE(host, nullptr);
+      host->run_console(std::string("puts(get_width(") + text + "));");
+    };
+  };
+  auto plugin = [&block](int width, int height) {
+    return [&block, width, height] { block.host_new_pic(width, height, nullptr); };
+  };
+  const std::vector<row> rows = {
+      {"preset 100000 x 100000", preset("100000 x 100000"), {wide}, false},
+      {"preset 30001 x 10", preset("30001 x 10"), {wide}, false},
+      {"preset 10 x 30001", preset("10 x 30001"), {high}, false},
+      {"preset 0 x 0", preset("0 x 0"), {"幅が0です"}, false},
+      {"preset 10 x 0", preset("10 x 0"), {"高さが0です"}, false},
+      {"preset 30000 x 1", preset("30000 x 1"), {}, true},
+      {"script -5 x 10", script("new_image(-5, 10, 72)"), {}, false},
+      {"script 10 x 40000", script("new_image(10, 40000, 72)"), {}, false},
+      {"script 0 x 10", script("new_image(0, 10, 72)"), {"幅が0です"}, false},
+      {"script 20 x 10", script("new_image(20, 10, 72)"), {}, true},
+      {"plug-in 40000 x 10", plugin(40000, 10), {}, false},
+      {"plug-in 10 x -1", plugin(10, -1), {}, false},
+      {"plug-in 10 x 0", plugin(10, 0), {"高さが0です"}, false},
+      {"plug-in 30 x 20", plugin(30, 20), {}, true},
+  };
+  std::vector<std::string> printed;
+  run([&] {
+    c_paint_app* app = get_app();
+    ASSERT_NE(app, nullptr);
+    kas::n_angel_script* host = kas::get_angel_script();
+    ASSERT_NE(host, nullptr);
+    host->show_script_window();
+    for (const row& r : rows) {
+      SCOPED_TRACE(r.what);
+      messages.clear();
+      const std::size_t pictures = app->pictures.size();
+      r.ask();
+      EXPECT_EQ(messages, r.messages);
+      EXPECT_EQ(app->pictures.size(), pictures + (r.made ? 1 : 0));
+    }
+    printed = console_lines();
+  });
+  // The width of the picture the script got back: none (a width of 0) for a
+  // refused size.
+  EXPECT_EQ(printed, (std::vector<std::string>{"0", "0", "0", "20"}));
+}
+
+// A number a dialog refuses is told in the dialog's own words, never as an
+// unknown error: the new canvas's sizes out of range or no number, a canvas
+// size count and a selection amount that are no whole number. Nothing
+// changes: no picture is made, the picture keeps its size and selection.
+TEST_F(FileProgramTest, ANumberADialogRefusesIsToldInItsOwnWords) {
+  const std::string sizes = "幅と高さは1～30000、解像度は1～2400で指定してください。";
+  struct row {
+    const char* what;
+    int command;
+    int field;  // the edit box typed in; -1: the new canvas's width box
+    const char* typed;
+    std::string message;
   };
   const row rows[] = {
-      {"100000 x 100000", nullptr, {wide}},
-      {"30001 x 10", nullptr, {wide}},
-      {"10 x 30001", nullptr, {high}},
-      {"0 x 0", nullptr, {"幅が0です"}},
-      {"10 x 0", nullptr, {"高さが0です"}},
-      {"30000 x 1", nullptr, {}},
-      {nullptr, "new_image(-5, 10, 72);", {wide}},
-      {nullptr, "new_image(10, -1, 72);", {high}},
-      {nullptr, "new_image(20, 10, 72);", {}},
+      {"new canvas, width 0", cmd::file_new, -1, "0", sizes},
+      {"new canvas, width 40000", cmd::file_new, -1, "40000", sizes},
+      {"new canvas, width 12x", cmd::file_new, -1, "12x", sizes},
+      {"canvas size, abc above", cmd::image_canvas_size, 0, "abc", "「上に追加」には整数を入力してください。"},
+      {"canvas size, 2.5 below", cmd::image_canvas_size, 3, "2.5", "「下に追加」には整数を入力してください。"},
+      {"expand selection, 1e9", cmd::select_modify_expand, 0, "1e9", "「拡張量」には整数を入力してください。"},
   };
   run([&] {
     c_paint_app* app = get_app();
     ASSERT_NE(app, nullptr);
+    Pic* picture = new_canvas(300, 200, 72, "");
+    ASSERT_NE(picture, nullptr);
+    execute_command(cmd::select_all);
+    const int selected = picture->selection_right();
     for (const row& r : rows) {
-      SCOPED_TRACE(r.preset ? r.preset : r.script);
+      SCOPED_TRACE(r.what);
       messages.clear();
       const std::size_t pictures = app->pictures.size();
-      if (r.preset) {
-        TMenuItem* item = size_item(r.preset);
-        ASSERT_NE(item, nullptr);
-        item->Click();
-      } else {
-        kas::n_angel_script* host = kas::get_angel_script();
-        ASSERT_NE(host, nullptr);
-        host->run_console(r.script);
+      auto app_idle = Application->OnIdle;
+      int shows = 0;
+      {
+        kvtest::modal_driver fill([&](TForm* f) {
+          if (r.field < 0)
+            app->new_form.builder->width_combo->SetText(r.typed);
+          else
+            kvtest::nth_control<TEdit>(f, r.field)->SetText(r.typed);
+          std::vector<TButton*> buttons;
+          kvtest::collect_controls(f, buttons);
+          for (TButton* b : buttons)
+            if (b->Caption() == "OK") b->Click();
+        });
+        execute_command(r.command);
+        shows = fill.shows;
       }
-      EXPECT_EQ(messages, r.messages);
-      EXPECT_EQ(app->pictures.size(), pictures + (r.messages.empty() ? 1 : 0));
+      Application->OnIdle = app_idle;
+      EXPECT_EQ(shows, 1);
+      EXPECT_EQ(messages, std::vector<std::string>{r.message});
+      EXPECT_EQ(app->pictures.size(), pictures);
+      EXPECT_EQ(picture->width, 300);
+      EXPECT_EQ(picture->height, 200);
+      EXPECT_EQ(picture->selection_right(), selected);
     }
   });
 }

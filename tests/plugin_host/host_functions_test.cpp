@@ -194,7 +194,7 @@ TEST_F(HostFunctionsTest, AnswersOfTheQueryFunctions) {
       {"15 no file", [&] { return b.host_open_pic(nullptr); }, -1},
   };
   for (const row& r : rows) EXPECT_EQ(r.call(), r.want) << r.what;
-  EXPECT_EQ(boxes, (std::vector<std::string>{"幅が0です", "幅は1から30000までです"}));
+  EXPECT_EQ(boxes, std::vector<std::string>{"幅が0です"});
 }
 
 // The pixel format code tells a plug-in the edition's layer pixels: 1 for

@@ -298,6 +298,50 @@ TEST_F(DialogsTest, CanvasSizeReadsTheFourCounts) {
   EXPECT_EQ(d.bottom, 0);
 }
 
+// A count that is no whole number is refused in words that name its field by
+// its caption, in the interface's language; the counts already read stay.
+TEST_F(DialogsTest, ACountThatIsNoWholeNumberIsRefusedNamingItsField) {
+  struct row {
+    bool english;
+    const char* dialog;
+    int field;
+    const char* typed;
+    std::string message;
+  };
+  const row rows[] = {
+      {false, "canvas size", 0, "abc", "「上に追加」には整数を入力してください。"},
+      {false, "canvas size", 3, "2.5", "「下に追加」には整数を入力してください。"},
+      {true, "canvas size", 1, "", "Enter a whole number for \"left\"."},
+      {false, "expand", 0, "1e9", "「拡張量」には整数を入力してください。"},
+      {false, "contract", 0, "12x", "「縮小量」には整数を入力してください。"},
+  };
+  sgui::c_select_expand_form amounts;
+  amounts.amount = 7;
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.dialog) + " " + r.typed);
+    paint::get_mode_flags()->ui_language_english = r.english;
+    sgui::c_canvas_size_form counts;
+    modal_driver drive([&](TForm* f) {
+      set_edit(f, r.field, r.typed);
+      press(f, "OK");
+    });
+    try {
+      const std::string dialog = r.dialog;
+      if (dialog == "canvas size")
+        counts.run();
+      else if (dialog == "expand")
+        amounts.run_expand();
+      else
+        amounts.run_contract();
+      ADD_FAILURE() << "accepted";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), r.message);
+    }
+    EXPECT_EQ(amounts.amount, 7);
+  }
+  paint::get_mode_flags()->ui_language_english = false;
+}
+
 class NewFormTest : public DialogsTest {
 protected:
   void SetUp() override {
@@ -435,7 +479,8 @@ TEST_F(NewFormTest, SizesAndResolutionsOutsideTheLimitsAreRefused) {
       {"width 0", "0", "100", "72"},           {"height 30001", "100", "30001", "72"},
       {"negative width", "-5", "100", "72"},   {"resolution 0", "100", "100", "0"},
       {"resolution -1", "100", "100", "-1"},   {"resolution 2401", "100", "100", "2401"},
-      {"not a number", "abc", "100", "72"},
+      {"not a number", "abc", "100", "72"},    {"a number and more", "100", "12x", "72"},
+      {"resolution not a number", "100", "100", "x"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -451,10 +496,8 @@ TEST_F(NewFormTest, SizesAndResolutionsOutsideTheLimitsAreRefused) {
       d.run();
       ADD_FAILURE() << "accepted";
     } catch (const EConvertError& e) {
-      if (std::string(r.name) != "not a number") {
-        EXPECT_NE(std::string(e.what()).find("30000"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("2400"), std::string::npos) << e.what();
-      }
+      // The refusal's own words, whatever was wrong with the fields.
+      EXPECT_EQ(e.Message(), "幅と高さは1～30000、解像度は1～2400で指定してください。");
     }
     EXPECT_EQ(paint::get_param_int(20001), 800);
     EXPECT_EQ(paint::get_param_int(20002), 800);

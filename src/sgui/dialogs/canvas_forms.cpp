@@ -14,6 +14,7 @@
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/form_objects.h"
+#include "sgui/dialogs/number_field.h"
 
 namespace sgui {
 
@@ -80,12 +81,14 @@ int c_new_form::run() {
   const int result = show_modal(b->form);
   if (result == 1) {
     name = b->name_edit->Text();
-    const int w = StrToInt(b->width_combo->Text());
-    const int h = StrToInt(b->height_combo->Text());
-    const double r = StrToFloat(b->resolution_combo->Text());
-    // A picture of more than 30000 pixels a side, or a resolution of 0 or
-    // below, cannot be made: refuse before anything is stored.
-    if (w < 1 || w > kMaxCanvasSide || h < 1 || h > kMaxCanvasSide || !(r >= 1 && r <= kMaxResolution))
+    int w = 0, h = 0;
+    double r = 0;
+    // A field that is no number, a picture of more than 30000 pixels a side,
+    // or a resolution of 0 or below, cannot be made: refuse before anything
+    // is stored, with words that say what the fields take.
+    const bool numbers = TryStrToInt(b->width_combo->Text(), w) && TryStrToInt(b->height_combo->Text(), h) &&
+                         TryStrToFloat(b->resolution_combo->Text(), r);
+    if (!numbers || w < 1 || w > kMaxCanvasSide || h < 1 || h > kMaxCanvasSide || !(r >= 1 && r <= kMaxResolution))
       throw EConvertError(paint::ui_language_english()
                               ? "Width and height must be 1 to 30000, the resolution 1 to 2400."
                               : "幅と高さは1～30000、解像度は1～2400で指定してください。");
@@ -122,10 +125,10 @@ int c_canvas_size_form::run() {
   b->cancel_button->Cancel = true;
   const int result = show_modal(b->form);
   if (result == 1) {
-    top = StrToInt(b->top_edit->Text());
-    bottom = StrToInt(b->bottom_edit->Text());
-    left = StrToInt(b->left_edit->Text());
-    right = StrToInt(b->right_edit->Text());
+    top = field_int(b->top_edit->Text(), b->top_label->Caption());
+    bottom = field_int(b->bottom_edit->Text(), b->bottom_label->Caption());
+    left = field_int(b->left_edit->Text(), b->left_label->Caption());
+    right = field_int(b->right_edit->Text(), b->right_label->Caption());
   }
   return result;
 }

@@ -26,7 +26,8 @@ public:
   // program folder (written with "640 x 480" and "800 x 600" when missing).
   // On 1 the name is stored here and the three numbers in the parameters. A
   // field that is no number, or a size outside 1 to 30000 or a resolution
-  // outside 1 to 2400, raises EConvertError with nothing written but the name.
+  // outside 1 to 2400, raises EConvertError with nothing written but the name;
+  // its message tells the user what the fields take.
   int run();
   // The preset list's change handler: the first two digit runs of the chosen
   // line become width and height when both are above 0. A line with fewer
@@ -49,7 +50,8 @@ class c_canvas_size_form : public c_gene_form {
 public:
   c_canvas_size_form() : c_gene_form("canvas_size_dialog") {}
   // Four fields at "0"; on 1 the counts are stored here (negative counts
-  // remove pixels). A field that is no number raises the conversion error.
+  // remove pixels). A field that is no whole number raises EConvertError
+  // asking for one in that field (number_field.h).
   int run();
 
   int top = 0, bottom = 0, left = 0, right = 0;

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/core/numtext.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/dialogs/form_objects.h"
+#include "sgui/dialogs/number_field.h"
 
 namespace sgui {
 
@@ -18,7 +18,7 @@ int c_select_expand_form::run(const char* title, const char* label) {
   b->form->SetCaption(title);
   b->amount_label->SetCaption(label);
   const int result = show_modal(b->form);
-  if (result == 1) amount = StrToInt(b->amount_edit->Text());
+  if (result == 1) amount = field_int(b->amount_edit->Text(), label);
   return result;
 }
 

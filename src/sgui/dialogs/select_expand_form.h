@@ -11,7 +11,8 @@ public:
   c_select_expand_form() : c_gene_form("select_expand_dialog") {}
 
   // Each returns the modal result; on 1 the amount field's number is in
-  // amount (a field that is no number raises the conversion error).
+  // amount (a field that is no whole number raises EConvertError asking for
+  // one, number_field.h).
   int run_expand();
   int run_contract();
 
