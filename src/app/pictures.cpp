@@ -266,6 +266,8 @@ void c_app1::delete_closed_views() {
   closed_pictures.swap(pictures_to_delete);
   for (Pic* p : closed_pictures) {
     last_auto_save.erase(p);
+    // A stroke or a script's open drawing may still hold the picture.
+    if (BrushEngine* engine = get_brush_engine()) engine->forget_picture(p);
     delete p;
   }
 }

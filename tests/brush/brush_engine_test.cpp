@@ -224,6 +224,44 @@ TEST_F(BrushEngineTest, AnOperationIdOfNeitherKindPaintsNothing) {
   EXPECT_EQ(pic->undo_stack.back()->kind, UndoPaintData::record_kind);
 }
 
+// A picture closed while a stroke (or a script's drawing) is still open on it
+// is forgotten before it goes: the open operation is taken back, and the next
+// calls of the engine reach nothing of it. Another picture's operation stays.
+TEST_F(BrushEngineTest, AClosedPictureIsForgottenWithItsOpenOperation) {
+  const std::vector<sample> s = recorded_stroke();
+  auto other = std::make_unique<Pic>(get_tile_mgr(), 80, 60);
+  engine->begin_paint(pic.get(), nullptr, 2);
+  engine->stroke_begin(s[0].x, s[0].y, s[0].p, s[0].t);
+  engine->stroke_move(s[1].x, s[1].y, s[1].p, s[1].t);
+  engine->forget_picture(other.get());
+  EXPECT_EQ(engine->picture(), pic.get()) << "not the picture that closes";
+  EXPECT_EQ(pic->operation_id, 2);
+
+  const int records = pic->undo_stack.size();
+  engine->forget_picture(pic.get());
+  EXPECT_EQ(engine->picture(), nullptr);
+  EXPECT_EQ(pic->operation_id, 0);
+  EXPECT_EQ(pic->pending_record, nullptr);
+  EXPECT_EQ(pic->undo_stack.size(), records);
+  ASSERT_NE(engine->current_type, nullptr);
+  EXPECT_FALSE(engine->current_type->views.held);
+  EXPECT_EQ(engine->current_type->brush, nullptr);
+  pic.reset();
+
+  // The rest of the closed stroke, as a caller that does not know.
+  engine->stroke_move(s[2].x, s[2].y, s[2].p, s[2].t);
+  engine->stroke_end(s[3].x, s[3].y, s[3].p, s[3].t);
+  engine->end_paint();
+  brush_engine_idle_update();
+  pic = std::move(other);
+  layer = pic->layers->new_layer(0);
+  pic->rebuild_layer_tree();
+  pic->current_layer = layer;
+  const std::vector<uint8_t> before = pixels();
+  stroke(recorded_stroke());
+  EXPECT_NE(pixels(), before);
+}
+
 TEST_F(BrushEngineTest, StrokeStampsRunFromOneTo254) {
   stroke_stamps.counter = 253;
   stroke(recorded_stroke());

@@ -472,6 +472,70 @@ TEST_F(VecUndoTest, APathStrokeIsRepaintedInItsOwnColour) {
   }
 }
 
+void throwing_kernel(kernel_row&) { throw_error("error"); }
+
+// A replay paints with the stroke's own brush, which is freed with the stroke
+// when its picture closes (or an undo record drops it). Whatever way a replay
+// ends, the engine must not keep that brush: its idle refresh and the next
+// stroke on another picture read what the engine keeps.
+TEST_F(VecUndoTest, NoReplayLeavesTheEngineHoldingTheStrokesBrush) {
+  struct replay_case {
+    const char* what;
+    bool restyle;  // a new brush from the path (else the stroke's samples redone)
+    bool fails;    // the stroke's brush paints with a failing kernel
+  };
+  const replay_case cases[] = {
+      {"restyled", true, false},
+      {"restyle fails", true, true},
+      {"redone", false, false},
+      {"redo fails", false, true},
+  };
+  for (const replay_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c_pen_points* s = stroke(line(20, 40));
+    ASSERT_NE(s, nullptr);
+    if (c.restyle) {
+      auto* own = new c_brush;
+      own->assign(brush);
+      own->set_size(15, false);
+      if (c.fails) own->kernel1 = throwing_kernel;
+      const uint16_t red[3] = {0, 0, 230 << 8};
+      auto restyle = [&] {
+        pic->edit_vec_stroke(layer, s, straight_path(30, 150, 60, 3000), own, [](c_brush* b) { delete b; }, red);
+      };
+      if (c.fails)
+        EXPECT_THROW(restyle(), kv_error);
+      else
+        restyle();
+    } else {
+      ASSERT_EQ(pic->undo(), 5);
+      if (c.fails) s->brush->kernel1 = throwing_kernel;
+      if (c.fails)
+        EXPECT_THROW(pic->redo(), kv_error);
+      else
+        EXPECT_EQ(pic->redo(), 33);
+    }
+    EXPECT_EQ(engine->picture(), nullptr);
+    EXPECT_EQ(engine->current_brush(), &brush) << "the current brush again, not the stroke's";
+    EXPECT_EQ(mgr->current_brush(), &brush);
+    for (int i = 0; i < engine->brush_types.size(); ++i) EXPECT_EQ(engine->brush_types[i]->brush, nullptr) << i;
+
+    // The picture closes with the stroke; the idle refresh and a stroke on a
+    // new picture follow.
+    pic.reset();
+    brush_engine_idle_update();
+    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
+    layer = pic->layers->new_layer(0);
+    layer->vector_layer = 1;
+    pic->rebuild_layer_tree();
+    pic->current_layer = layer;
+    c_pen_points* next = stroke(line(30, 50));
+    ASSERT_NE(next, nullptr);
+    const std::vector<uint8_t> painted = object_pixels(next);
+    EXPECT_TRUE(std::any_of(painted.begin(), painted.end(), [](uint8_t v) { return v != 0; }));
+  }
+}
+
 // Random strokes, erasures, transforms and replays with undo and redo under a
 // changing undo limit. After every step the stacks hold the records the undo
 // rules say, the layer holds exactly the strokes in effect, each with the

@@ -1,8 +1,9 @@
 // The running program with a stroke on a vector layer: Shift held through a
 // drag across it takes the eraser on a vector layer (of the layer from the
 // layer menu) and the stroke move on the provisional one; whatever it did, T
-// restyles the stroke and Ctrl+Z takes each step back with the stroke showing.
-// Built for both pixel formats: the grey build runs it as the grey edition.
+// restyles the stroke and Ctrl+Z takes each step back with the stroke showing;
+// a restyled stroke's picture closes and the next picture paints. Built for
+// both pixel formats: the grey build runs it as the grey edition.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
+#include "brush/engine/brush_engine.h"
 #include "base/ids/cmd_ids.h"
 #include "commands/execute_command.h"
 #include "entry/program.h"
@@ -25,6 +27,7 @@
 #include "picture/vector/pen_points.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/forms.h"
 #include "platform/gui/window.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
@@ -139,6 +142,71 @@ TEST_F(VectorStrokeProgramTest, AShiftDragThenTKeepTheStrokeAndUndoTakesEachStep
       EXPECT_EQ(pic->undo_stack.size(), undo_before);
     });
   }
+}
+
+// The stroke as a drag from (40, y) to (200, y) draws it.
+void drag_line(int y) {
+  mouse(QEvent::MouseButtonPress, 40, y, Qt::LeftButton, Qt::LeftButton);
+  for (int x = 60; x <= 200; x += 20) mouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, 200, y, Qt::LeftButton, Qt::NoButton);
+}
+
+// The program's idle step, as its loop runs it when no input waits.
+void idle(int steps = 3) {
+  for (int k = 0; k < steps; ++k) {
+    bool done = true;
+    Application->Idle(done);
+    pump();
+  }
+}
+
+// T repaints the stroke with a brush of its own, which goes with the stroke
+// when its picture closes. The brush engine must not keep it: the idle step
+// refreshes the pressure tables from the brush the engine holds, and the next
+// picture's strokes begin from it.
+TEST_F(VectorStrokeProgramTest, ARestyledStrokesPictureClosesAndTheNextPicturePaints) {
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::layer_new_vector);
+    execute_command(cmd::tool_brush);
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    Layer* layer = pic->get_current_layer();
+    ASSERT_TRUE(layer && layer->vector_layer);
+    drag_line(80);
+    ASSERT_EQ(layer->pen_strokes.size(), 1);
+    c_pen_points* stroke = layer->pen_strokes[0];
+    mouse(QEvent::MouseMove, 120, 82, Qt::NoButton, Qt::NoButton);
+    tap(Qt::Key_T, "t");
+    ASSERT_NE(stroke->path, nullptr) << "restyled";
+    BrushEngine* engine = get_brush_engine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_NE(engine->current_brush(), stroke->brush) << "the engine still holds the stroke's brush";
+    idle();
+
+    // Ctrl+W; the question to save is answered no. The keys are let go over
+    // the main window: the canvas window has gone.
+    const size_t pictures = get_app()->pictures.size();
+    key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    key(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, QString(QChar(23)));
+    HWND main = get_active_main_form()->Handle();
+    kvtest::key(main, QEvent::KeyRelease, Qt::Key_W, Qt::ControlModifier, QString(QChar(23)));
+    kvtest::key(main, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    idle();
+    ASSERT_EQ(get_app()->pictures.size(), pictures - 1) << "the picture closed";
+
+    execute_command(cmd::file_new_with_last_size);
+    idle();
+    execute_command(cmd::layer_new_vector);
+    Pic* next = get_active_pic();
+    ASSERT_NE(next, nullptr);
+    Layer* next_layer = next->get_current_layer();
+    ASSERT_TRUE(next_layer && next_layer->vector_layer);
+    drag_line(100);
+    idle();
+    ASSERT_EQ(next_layer->pen_strokes.size(), 1);
+    EXPECT_GT(shown(next, next_layer->pen_strokes[0]), 0);
+  });
 }
 
 }  // namespace

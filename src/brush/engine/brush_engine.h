@@ -92,6 +92,9 @@ public:
   // Takes back the running operation after a failure and makes the engine
   // ready; also for callers whose own code failed while a stroke was open.
   void abort_paint();
+  // The picture is about to be deleted: an operation still open on it is
+  // taken back, so the engine holds nothing of it.
+  void forget_picture(const CPicture* picture);
 
   // ---- fills (magic_wand.cpp) ----
   // Inside a selection operation (id 7): the region around (x, y) joins the
@@ -214,6 +217,9 @@ public:
   ptrvector<c_brush_type> brush_types;  // owned
   c_brush_type* current_type = nullptr;
   CPicture* picture_ = nullptr;
+  // The brush of the running stroke, or of the last one: the current brush
+  // or the engine's checked copy of it. A replay's stroke brush is the stored
+  // stroke's own and is let go when the replay ends.
   c_brush* stroke_brush = nullptr;
   uint16_t engine_color_[4] = {0, 0, 0, 0};  // blue, green, red, alpha
   int16_t stroke_serial = 0;
@@ -237,6 +243,9 @@ public:
   c_fill_wait* fill_wait = nullptr;
 
 private:
+  class stroke_loan;
+  // The stroke brush goes, and what the type held for the operation.
+  void let_go_of_stroke();
   void prepare_stroke(CPicture* picture, void* object, uint16_t id);
   // A stroke on a vector layer is recorded for later editing; the layer takes
   // the record when the operation ends.

@@ -45,6 +45,21 @@ private:
 
 }  // namespace
 
+// A replay paints with the stored stroke's brush, which goes with its layer
+// (a closed picture, an undo record dropped): whatever way the replay ends,
+// neither the engine (whose idle refresh reads the stroke brush) nor the
+// type keeps it.
+class BrushEngine::stroke_loan {
+public:
+  explicit stroke_loan(BrushEngine& engine) : engine_(engine) {}
+  ~stroke_loan() { engine_.let_go_of_stroke(); }
+  stroke_loan(const stroke_loan&) = delete;
+  stroke_loan& operator=(const stroke_loan&) = delete;
+
+private:
+  BrushEngine& engine_;
+};
+
 c_paper* BrushEngine::paper() { return picture_ ? picture_->get_paper() : nullptr; }
 int BrushEngine::picture_width() { return picture_ ? picture_->width : 0; }
 int BrushEngine::picture_height() { return picture_ ? picture_->height : 0; }
@@ -65,7 +80,7 @@ void BrushEngine::abort_paint() {
   if (current_type) {
     current_type->snapshot_active = false;
     current_type->paint_aborted();
-    current_type->release_views();
+    current_type->release_operation();
   }
   // A tip a brush type lent for this operation (the stamp brush lends its
   // capture until end paint) must not outlive it.
@@ -110,7 +125,7 @@ void BrushEngine::prepare_stroke(CPicture* picture, void*, uint16_t id) {
   picture_ = picture;
   checked_brushes_.clear();
   stroke_brush = checked_brush(get_current_brush());
-  if (current_type) current_type->release_views();  // a type left from an operation that never ended
+  if (current_type) current_type->release_operation();  // a type left from an operation that never ended
   current_type = stroke_brush ? find_brush_type(stroke_brush->params[bp::type].value_i32) : nullptr;
   if (stroke_brush && stroke_brush->params[bp::opacity].value_u32 != 0) {
     alpha_mix_.a = stroke_brush->params[bp::mix_a1].value_i32;
@@ -271,8 +286,17 @@ void BrushEngine::end_paint() {
     abort_paint();
     throw;
   }
-  if (current_type) current_type->release_views();
+  if (current_type) current_type->release_operation();
   picture_ = nullptr;
+}
+
+void BrushEngine::forget_picture(const CPicture* picture) {
+  if (picture && picture_ == picture) abort_paint();
+}
+
+void BrushEngine::let_go_of_stroke() {
+  stroke_brush = nullptr;
+  if (current_type) current_type->release_operation();
 }
 
 void BrushEngine::flush_brush_tiles() {
@@ -337,6 +361,7 @@ void BrushEngine::replay_vec_stroke(CPicture* picture, void* object, c_pen_point
   if (!p || !stroke) return;
   const int n = stroke->points.size();
   replay_as_brush as_brush(tool_id);
+  stroke_loan loan(*this);
   p->set_command(36001, nullptr);
   begin_paint(picture, object, 2);
   if (stroke->brush) stroke_brush = checked_brush(stroke->brush);
@@ -350,7 +375,6 @@ void BrushEngine::replay_vec_stroke(CPicture* picture, void* object, c_pen_point
     else stroke_move(q->x, q->y, q->pressure, q->time);
   }
   end_paint();
-  stroke_brush = nullptr;
   p->set_command(0, nullptr);
 }
 
@@ -367,8 +391,11 @@ c_vec_object* BrushEngine::replay_vec_stroke2(CPicture* picture, void* object, c
     if (brushes && old_brush) brushes->set_current_brush(old_brush, false);
   };
   set_select_color(stroke_record_colour(*stroke));
-  if (brushes && stroke->brush) brushes->set_current_brush(stroke->brush, false);
+  // Only where there is a brush to put back: the manager must not keep the
+  // stroke's brush as its current one.
+  if (brushes && old_brush && stroke->brush) brushes->set_current_brush(stroke->brush, false);
   replay_as_brush as_brush(tool_id);
+  stroke_loan loan(*this);
   stroke_finishing_ = false;
   picture_ = picture;
   try {

@@ -108,6 +108,11 @@ void c_brush_type::hold_views() {
 
 void c_brush_type::release_views() { views = held_views{}; }
 
+void c_brush_type::release_operation() {
+  release_views();
+  brush = nullptr;
+}
+
 PicView* c_brush_type::brush_view() { return views.held ? views.view : get_brush_view(); }
 
 double c_brush_type::view_angle() {

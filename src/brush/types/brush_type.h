@@ -81,6 +81,9 @@ public:
   // question looks them up.
   void hold_views();
   void release_views();
+  // The operation has ended or was taken back: the views and the brush it
+  // lent go. The brush may be a stored stroke's, which goes with its layer.
+  void release_operation();
   PicView* brush_view();
   double view_angle();
   bool view_mirror();
@@ -166,7 +169,7 @@ public:
   brush_kernel pixel_routine = nullptr;
   int type_id;
   c_brush_host* engine = nullptr;
-  c_brush* brush = nullptr;
+  c_brush* brush = nullptr;  // the stroke brush, from begin_paint until the operation ends
   double dab_pressure = 0;
   double opacity_factor = 1.0;
   double dab_opacity = 255.0;
