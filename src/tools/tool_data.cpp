@@ -203,6 +203,7 @@ void c_tool_data::update_temp_tool(int16_t fallback) {
   const int16_t old = temp_tool_id;
   temp_tool_id = 0;
   subtract_mode = false;
+  shift_line_eraser = false;
   key_state.muhenkan = async_down(vk_nonconvert);
   const int mode = is_brush_tool(tool_id) ? brush_shape_mode : get_tool_mode(tool_id);
   c_key_data* b = find_key_binding(tool_id, mode);
@@ -219,6 +220,7 @@ void c_tool_data::update_temp_tool(int16_t fallback) {
     // layer's pixels from a selection tool either.
     const bool selection = tool_id == tool_select_brush || tool_id == tool_select_eraser;
     temp_tool_id = selection ? tool_select_eraser : tool_eraser;
+    shift_line_eraser = true;
   }
   if (temp_tool_id == 0) temp_tool_id = fallback;
   if (temp_tool_id != old)

@@ -131,6 +131,9 @@ public:
   std::vector<std::unique_ptr<c_key_data>> key_bindings;  // priority order
   int16_t tool_id = tool_brush;  // the selected tool
   int16_t temp_tool_id = 0;      // 0: no temporary tool
+  // The temporary tool is Shift's line eraser standing in for the selected
+  // freehand brush: the brush the user chose is still the selected tool's.
+  bool shift_line_eraser = false;
   // How brush-like tools draw: 1 freehand, 2 line, 3 polyline, 4 curve,
   // 5 ellipse, 6 rectangle, 7 bezier, 8 trace bezier, 9 quadrilateral.
   uint8_t brush_shape_mode = 1;

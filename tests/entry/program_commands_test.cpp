@@ -30,6 +30,7 @@
 #include "app/windows/tool_form.h"
 #include "base/ids/cmd_ids.h"
 #include "brush/record/brush.h"
+#include "brush/record/brush_mgr.h"
 #include "brush/record/brush_param.h"
 #include "brush/record/brush_settings_text.h"
 #include "canvas/canvas_view.h"
@@ -402,14 +403,22 @@ void shift_key(bool down) {
 
 // "Copy brush settings" chosen from the menu with Shift held puts the lines
 // in double quotes, for pasting into source text; without Shift the plain
-// text, which "paste brush settings" reads back. The brush text a key binding
-// saves stays plain while Shift is held.
+// text, which "paste brush settings" reads back. Shift also makes the freehand
+// brush its line eraser while it is held: the brush copied is still the one
+// the user chose, not the eraser. The brush text a key binding saves stays
+// plain while Shift is held.
 TEST_F(ProgramCommandsTest, CopyBrushSettingsQuotesItsLinesWhileShiftIsHeld) {
   run([] {
     execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::tool_brush);
     c_brush* brush = get_current_brush();
     ASSERT_NE(brush, nullptr);
+    c_brush* eraser = get_brush_mgr()->brush_for_tool(tool_eraser);
+    ASSERT_NE(eraser, nullptr);
+    ASSERT_NE(eraser, brush);
     brush->params[bp::opacity].value_u32 = 133;
+    brush->set_size(80, false);
+    eraser->set_size(20, false);
     TMenuItem* copy = find_item(menu_bar(), cmd::option_copy_brush);
     ASSERT_NE(copy, nullptr);
 
@@ -417,28 +426,29 @@ TEST_F(ProgramCommandsTest, CopyBrushSettingsQuotesItsLinesWhileShiftIsHeld) {
     kvtest::pump();
     const std::string plain = clipboard_text();
     EXPECT_EQ(plain, brush_to_text());
-    ASSERT_GE(lines_of(plain).size(), 3u);
+    const std::vector<std::string> lines = lines_of(plain);
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(plain.find('"'), std::string::npos);
 
-    // (Shift also turns the freehand brush into its line eraser: the brush
-    // copied is the one current while Shift is down.)
     shift_key(true);
-    const std::vector<std::string> held = lines_of(brush_to_text());
+    ASSERT_EQ(get_current_brush(), eraser) << "Shift made the brush its line eraser";
+    const std::string held = brush_to_text();
     copy->Click();
     kvtest::pump();
     const std::vector<std::string> quoted = lines_of(clipboard_text());
     shift_key(false);
-    ASSERT_GE(held.size(), 3u);
-    EXPECT_EQ(held[0].find('"'), std::string::npos);
-    ASSERT_EQ(quoted.size(), held.size());
+    EXPECT_EQ(held.find('"'), std::string::npos);
+    EXPECT_NE(held, plain);
+    ASSERT_EQ(quoted.size(), lines.size());
     for (size_t i = 0; i < quoted.size(); ++i) {
       const std::string open = i == 0 ? "\"" : "\"|";
-      EXPECT_EQ(quoted[i], open + held[i] + "\"") << "line " << i;
+      EXPECT_EQ(quoted[i], open + lines[i] + "\"") << "line " << i;
     }
 
     // The plain text reads back: the brush changed meanwhile comes back.
     ASSERT_EQ(get_current_brush(), brush);
     brush->params[bp::opacity].value_u32 = 20;
+    brush->set_size(20, false);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, plain.size() + 1);
     std::memcpy(GlobalLock(block), plain.c_str(), plain.size() + 1);
     GlobalUnlock(block);
@@ -448,6 +458,7 @@ TEST_F(ProgramCommandsTest, CopyBrushSettingsQuotesItsLinesWhileShiftIsHeld) {
     CloseClipboard();
     execute_command(cmd::option_paste_brush);
     EXPECT_EQ(brush->params[bp::opacity].value_u32, 133u);
+    EXPECT_EQ(brush->size, 80);
   });
 }
 

@@ -5,11 +5,13 @@
 
 namespace paint {
 
-std::string brush_to_text() { return brush_to_clipboard_text(false); }
-
-std::string brush_to_clipboard_text(bool shift_down) {
+std::string brush_to_text() {
   c_brush* brush = get_current_brush();
-  return brush ? make_brush_text(*brush, shift_down) : std::string();
+  return brush ? make_brush_text(*brush, false) : std::string();
+}
+
+std::string brush_to_clipboard_text(const c_brush& brush, bool shift_down) {
+  return make_brush_text(brush, shift_down);
 }
 
 void brush_from_text(const std::string& text) {

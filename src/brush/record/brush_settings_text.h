@@ -14,15 +14,18 @@
 
 namespace paint {
 
+class c_brush;
+
 // The current brush as text; empty without one. This form never depends on
 // the keyboard: a key binding saves the brush while its key (maybe with Shift)
 // is down, and must read it back when the key is let go.
 std::string brush_to_text();
-// The text the copy command puts on the clipboard: the same, except that with
-// Shift down each line is wrapped in double quotes (the second and later ones
-// beginning with "|" inside them), so that the lines pasted into source text
-// as string literals join into one text. That form is not read back.
-std::string brush_to_clipboard_text(bool shift_down);
+// The text the copy command puts on the clipboard: the brush as text, except
+// that with Shift down each line is wrapped in double quotes (the second and
+// later ones beginning with "|" inside them), so that the lines pasted into
+// source text as string literals join into one text. That form is not read
+// back.
+std::string brush_to_clipboard_text(const c_brush& brush, bool shift_down);
 // A new brush read from the text becomes the current brush's settings (tip
 // and texture looked up by name, the brush panels told), its name included.
 // Nothing without a current brush.

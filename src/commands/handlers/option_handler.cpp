@@ -23,6 +23,7 @@
 #include "platform/gui/gui_types.h"
 #include "platform/core/sse2_probe.h"
 #include "platform/gui/vcl/clipboard.h"
+#include "tools/tool_data.h"
 #include "view/pic_view.h"
 
 namespace paint {
@@ -34,6 +35,17 @@ namespace {
 constexpr int kSimdParam = 30600;
 
 double brush_param(int id) { return get_brush_param(id, 0); }
+
+// The brush the user chose and sees. Shift, which asks the copy for its
+// quoted form, also makes a freehand brush its line eraser while it is held:
+// the eraser's brush is current then, but the brush is still the tool's own.
+const c_brush* shown_brush() {
+  c_tool_data* tools = get_tool_data();
+  c_brush_mgr* brushes = get_brush_mgr();
+  if (tools && brushes && tools->shift_line_eraser)
+    if (const c_brush* own = brushes->brush_for_tool(tools->tool_id)) return own;
+  return get_current_brush();
+}
 
 // Nothing without a current brush.
 void set_current_brush_param(int id, double value) {
@@ -315,7 +327,8 @@ void execute_option_command(int id) {
     case cmd::option_load_brush: load_brush_from_file(); break;
     case cmd::option_paste_brush: paste_brush_text(); break;
     case cmd::option_copy_brush:
-      if (get_current_brush()) set_clipboard_text(brush_to_clipboard_text(GetKeyState(VK_SHIFT) < 0));
+      if (const c_brush* brush = shown_brush())
+        set_clipboard_text(brush_to_clipboard_text(*brush, GetKeyState(VK_SHIFT) < 0));
       break;
     case cmd::option_no_simd: set_value(kSimdParam, 0); break;
     case cmd::option_use_sse2: set_value(kSimdParam, 4); break;
