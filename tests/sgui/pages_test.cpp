@@ -69,8 +69,11 @@ TEST_F(PagesTest, RemovingTheCurrentTabHandsOverToItsNeighbour) {
     EXPECT_EQ(pages->current_tab ? pages->current_tab->view : nullptr, want);
     EXPECT_EQ(int(pages->tabs.size()), c.count - 1);
     EXPECT_EQ(pages->closed_tabs.back(), removed);
-    // The view keeps its window, out of the pages.
+    // The view keeps its window, out of the pages; the closed tab, deleted
+    // only with the pages, keeps neither (the view and its window go first).
     EXPECT_EQ(as_fake(v[c.current])->window->Parent(), nullptr);
+    EXPECT_EQ(removed->view, nullptr);
+    EXPECT_EQ(removed->page_control, nullptr);
     if (want) {
       EXPECT_TRUE(as_fake(want)->window->Visible());
     }

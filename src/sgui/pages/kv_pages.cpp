@@ -65,14 +65,12 @@ TKVPages::TKVPages(TComponent* owner) : TWinControl2(owner) {
 TKVPages::~TKVPages() {
   paint::remove_idle_handler(&idle_handler);
   // A view's window belongs to its view: take it out before the children go.
-  auto release = [this](TKVTab* tab) {
+  // (Closed tabs hold no window.)
+  for (TKVTab* tab : tabs)
     if (tab->view && tab->page_control && tab->page_control->Parent() == this) {
       tab->page_control->Hide();
       tab->page_control->SetParent(nullptr);
     }
-  };
-  std::for_each(tabs.begin(), tabs.end(), release);
-  std::for_each(closed_tabs.begin(), closed_tabs.end(), release);
 }
 
 TKVTab* TKVPages::NewTab() {
@@ -171,11 +169,12 @@ void TKVPages::RemoveTab(TKVTab* tab) {
   if (TControl* page = tab->page_control) {
     page->Hide();
     page->SetParent(nullptr);
-    if (!tab->view) {
-      tab->page_control = nullptr;
-      paint::delete_control_later(page);
-    }
+    if (!tab->view) paint::delete_control_later(page);
   }
+  // The closed tab waits here to be deleted with the pages; a view's window
+  // goes with its view, before that, so the tab keeps neither.
+  tab->page_control = nullptr;
+  tab->view = nullptr;
   closed_tabs.push_back(tab);
   LayoutStrip();
   ShowCurrent();
