@@ -234,7 +234,9 @@ endfunction()
 # the application's libraries (app, commands, panels, canvas, the control
 # library, and the script and plug-in hosts above them), which would double the
 # tree; a window-free part worth checking goes into a library of its own (as
-# the free transform's source did). THREADS marks those that the
+# the free transform's source did). One whole-program test is marked
+# (tests/entry: strokes on vector layers, whose replays free what the brush
+# engine painted with), so that the tree builds the program once and runs it. THREADS marks those that the
 # thread-sanitised tree builds and runs (they run work on the pool or on
 # threads of their own). LONG gives the label "long" to tests
 # that take more than a few seconds: `make test` leaves them out, `make
