@@ -5,7 +5,9 @@
 #include <memory>
 #include <new>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/files/file_names.h"
 #include "codec/codecs.h"
@@ -74,8 +76,14 @@ int64_t bytes_left(std::FILE* f) {
 image_read read_image_rows(const std::string& file_name, c_image_rows& out) {
   const image_format fmt = format_of(file_name);
   if (fmt == image_format::none) return image_read::failed;
-  file_ptr f(std::fopen(resolve_path(file_name).c_str(), "rb"));
-  if (!f) return image_read::failed;
+  // Only a regular file: a named pipe would hold the open until a writer came.
+  const int fd = open_regular_file(file_name, O_RDONLY);
+  if (fd < 0) return image_read::failed;
+  file_ptr f(fdopen(fd, "rb"));
+  if (!f) {
+    close(fd);
+    return image_read::failed;
+  }
   image_read result = decode(fmt, f.get(), out);
   for (image_format other : {image_format::bmp, image_format::jpeg, image_format::png})
     if (result == image_read::failed && other != fmt) result = decode(other, f.get(), out);

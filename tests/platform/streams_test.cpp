@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <sys/stat.h>
 
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "../support/pipe_watchdog.h"
 #include "../support/test_util.h"
 #include "platform/core/errors.h"
 #include "platform/core/string_list.h"
@@ -51,6 +56,34 @@ TEST(FileStream, OpenAndCreateFailuresCarryThePath) {
     EXPECT_NE(e.Message().find(bad), std::string::npos);
   }
   EXPECT_THROW(TFileStream(dir.path(), fmOpenRead), EFOpenError);  // a folder is no file
+}
+
+// Only a regular file opens, in any mode, and what is not one is refused at
+// once: a named pipe would hold the open until its other end came, a device
+// would never end. A link to a regular file opens it.
+TEST(FileStream, OnlyARegularFileOpensAndNothingElseMakesTheOpenWait) {
+  kvtest::temp_dir dir;
+  const std::string pipe = dir.file("pipe.psd");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", dir.file("device.kvi"));
+  std::filesystem::create_symlink(pipe, dir.file("link to pipe.kv"));
+  kvtest::write_file(dir.file("file.apd"), "abc");
+  std::filesystem::create_symlink(dir.file("file.apd"), dir.file("link to file.apd"));
+  for (uint16_t mode : {fmOpenRead, fmOpenWrite, fmOpenReadWrite}) {
+    SCOPED_TRACE(mode);
+    for (const char* name : {"pipe.psd", "device.kvi", "link to pipe.kv"}) {
+      SCOPED_TRACE(name);
+      kvtest::pipe_watchdog watch(pipe);
+      EXPECT_THROW(TFileStream(dir.file(name), mode), EFOpenError);
+      EXPECT_FALSE(watch.stop()) << "the open waited for the pipe's other end";
+    }
+    TFileStream f(dir.file("link to file.apd"), mode);
+    EXPECT_EQ(f.Size(), 3);
+  }
+  TFileStream f(dir.file("link to file.apd"), fmOpenRead);
+  char buf[3];
+  EXPECT_EQ(f.Read(buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), "abc");
 }
 
 TEST(MemoryStream, GrowsSeeksAndResizes) {

@@ -209,6 +209,29 @@ bool copy_file(std::string_view from, std::string_view to) {
   return ok;
 }
 
+int open_regular_file(std::string_view path, int flags) {
+  const std::string p = resolve_path(path);
+  if (p.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd = ::open(p.c_str(), (flags & O_ACCMODE) | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  int error = 0;
+  if (::fstat(fd, &st) != 0) error = errno;
+  else if (S_ISDIR(st.st_mode)) error = EISDIR;
+  else if (!S_ISREG(st.st_mode)) error = EINVAL;
+  else if (const int mode = ::fcntl(fd, F_GETFL); mode < 0 || ::fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0)
+    error = errno;
+  if (error) {
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 bool sync_folder(std::string_view path) {
   std::string p = resolve_path(path);
   if (p.empty()) return false;

@@ -68,6 +68,15 @@ bool link_file(std::string_view from, std::string_view to);
 // syncs it; on any failure the new file is removed and false returned.
 bool copy_file(std::string_view from, std::string_view to);
 
+// Opens a regular file (links followed) with the open flags (O_RDONLY,
+// O_WRONLY or O_RDWR, no O_CREAT); the descriptor (close-on-exec), or -1 with
+// errno set: EISDIR for a folder, EINVAL for anything else that is not a
+// regular file. The open never waits: a named pipe would hold open() until a
+// writer came, so the file is opened non-blocking and looked at through its
+// descriptor (no window for another file to take its name between the look
+// and the open); a regular file then gets its blocking mode back.
+int open_regular_file(std::string_view path, int flags);
+
 // Whether name matches the wildcard pattern as FindFirstFile matches.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 

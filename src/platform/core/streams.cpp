@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/core/errors.h"
+#include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "platform/core/test_hooks.h"
 
@@ -30,8 +31,8 @@ void TStream::WriteBuffer(const void* buffer, int count) {
 // ---- TFileStream -----------------------------------------------------------
 
 TFileStream::TFileStream(const std::string& file_name, uint16_t mode) : file_name_(file_name) {
-  std::string path = paint::resolve_path(file_name);
   if (mode == fmCreate) {
+    const std::string path = paint::resolve_path(file_name);
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0)
       throw EFCreateError("Cannot create file \"" + file_name + "\". " + std::strerror(errno));
@@ -40,17 +41,12 @@ TFileStream::TFileStream(const std::string& file_name, uint16_t mode) : file_nam
   int flags = O_RDONLY;
   if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
   if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
-  fd_ = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd_ >= 0) {
-    struct stat st;
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
-      errno = EISDIR;
-    }
-  }
+  // Only a regular file: a named pipe would hold the open until a writer
+  // came, and a device never ends.
+  fd_ = paint::open_regular_file(file_name, flags);
   if (fd_ < 0)
-    throw EFOpenError("Cannot open file \"" + file_name + "\". " + std::strerror(errno));
+    throw EFOpenError("Cannot open file \"" + file_name + "\". " +
+                      (errno == EINVAL ? std::string("It is not a regular file.") : std::strerror(errno)));
 }
 
 TFileStream::~TFileStream() {
