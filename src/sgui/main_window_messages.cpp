@@ -1,5 +1,7 @@
 #include "sgui/main_window_messages.h"
 
+#include <vector>
+
 #include "platform/gui/drop.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/window.h"
@@ -12,17 +14,15 @@ namespace {
 constexpr unsigned kTabletPacket = 0x7FF0;
 constexpr unsigned kTabletProximity = 0x7FF5;
 constexpr unsigned kIgnored = 0x9001;
-// A dropped name is read into a buffer of the system's path length.
-constexpr UINT kMaxPath = 260;
-
 void open_dropped_files(TForm* form, HDROP drop) {
   form->SetFocus();
   paint::c_sgui_host* host = paint::get_sgui_host();
   const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    char name[kMaxPath] = {};
-    DragQueryFileA(drop, i, name, kMaxPath);
-    if (host) host->open_file(name);
+    // The whole name, however long: a cut one names another file, or none.
+    std::vector<char> name(DragQueryFileA(drop, i, nullptr, 0) + std::size_t(1));
+    DragQueryFileA(drop, i, name.data(), UINT(name.size()));
+    if (host) host->open_file(name.data());
   }
   DragFinish(drop);
 }

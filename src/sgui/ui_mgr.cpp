@@ -338,8 +338,11 @@ void create_ui_mgr() {
     menu_form->Show();
   }
   const int count = ParamCount();
-  for (int i = 1; i <= count; ++i)
+  for (int i = 1; i <= count; ++i) {
+    // The plug-in's debug switch (read as the program starts) names no file.
+    if (ParamStr(i) == "debug_kv_plus") continue;
     if (c_sgui_host* h = host()) h->open_file(get_long_path(ParamStr(i)));
+  }
   if (count > 0 && active_main_form) active_main_form->SetFocus();
   if (!paint::edition().notebook_mode)
     for (int number : {1, 2})

@@ -144,12 +144,16 @@ TEST_F(DocumentOpenTest, TheReaderFollowsTheExtensionInAnyCase) {
     SCOPED_TRACE(c.name);
     const size_t views = app->views.size();
     const std::string path = dir.file(c.name);
+    messages.clear();
     Pic* p = app->open_file(path);
     if (!c.layers) {
+      // A type no reader takes, or no file: the user is told.
       EXPECT_EQ(p, nullptr);
       EXPECT_EQ(app->views.size(), views);
+      EXPECT_EQ(messages, std::vector<std::string>{"読み込みエラー"});
       continue;
     }
+    EXPECT_TRUE(messages.empty()) << messages.front();
     ASSERT_NE(p, nullptr);
     opened.push_back(path);
     EXPECT_EQ(p->get_layer_count(), c.layers);
@@ -171,7 +175,6 @@ TEST_F(DocumentOpenTest, TheReaderFollowsTheExtensionInAnyCase) {
     }
   }
   EXPECT_EQ(recent(), opened);
-  EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_EQ(open_file(dir.file("b.kvi")), app->pictures[1]) << "the free form asks the application";
 }
 

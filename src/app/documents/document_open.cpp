@@ -40,21 +40,31 @@ std::string lower_extension(const std::string& path) {
   return ext;
 }
 
-// The reader the extension names, run on the file; null for an extension no
-// reader takes. Readers throw on damaged files, after deleting what they had
-// read; an image that decodes as nothing is as damaged.
+bool is_image_extension(const std::string& ext) {
+  return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+}
+
+using document_reader = Pic* (*)(TileMgr*, c_read_stream*);
+
+// The layered document reader the extension names, or null.
+document_reader layered_reader(const std::string& ext) {
+  return ext == ".psd"   ? load_psd_picture
+         : ext == ".kvi" ? load_kvi_picture
+         : ext == ".apd" ? load_apd_picture
+         : ext == ".kv"  ? load_kv_picture
+                         : nullptr;
+}
+
+// The reader the extension names (one there is), run on the file. Readers
+// throw on damaged files, after deleting what they had read; an image that
+// decodes as nothing is as damaged. Null when the reader returned nothing.
 std::unique_ptr<Pic> read_document(const std::string& path, const std::string& ext) {
-  if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png") {
+  if (is_image_extension(ext)) {
     std::unique_ptr<Pic> picture(open_image_file(path));
     if (!picture) throw_error();
     return picture;
   }
-  using reader = Pic* (*)(TileMgr*, c_read_stream*);
-  reader read = ext == ".psd"   ? load_psd_picture
-                : ext == ".kvi" ? load_kvi_picture
-                : ext == ".apd" ? load_apd_picture
-                : ext == ".kv"  ? load_kv_picture
-                                : nullptr;
+  document_reader read = layered_reader(ext);
   if (!read) return nullptr;
   c_read_stream stream(new TFileStream(path, fmOpenRead));
   std::unique_ptr<Pic> picture(read(get_tile_mgr(), &stream));
@@ -83,12 +93,16 @@ Pic* c_app0::open_file(const std::string& path) {
     message_box("読み込みエラー", MB_OK | MB_ICONERROR);
     return nullptr;
   };
-  // A folder is there, but is no document.
+  // A folder is there, but is no document. A name that is not there (or a
+  // link to nothing), or a type no reader takes, would open nothing without
+  // a word: the user named it and is told.
   if (DirectoryExists(path)) return refuse("a folder");
-  if (!FileExists(path)) return nullptr;
+  if (!FileExists(path)) return refuse("no such file");
+  const std::string ext = lower_extension(path);
+  if (!is_image_extension(ext) && !layered_reader(ext)) return refuse("no reader for the type");
   std::unique_ptr<Pic> picture;
   try {
-    picture = read_document(path, lower_extension(path));
+    picture = read_document(path, ext);
   } catch (const c_open_cancelled&) {
     dputs("open " + path + ": cancelled");
     return nullptr;
