@@ -245,13 +245,21 @@ void c_ui_mgr::ask_save(CPicture* picture, bool& ok) {
   const std::string caption = get_picture_caption(picture, true);
   const std::string text = ui_language_english() ? "Save changes to \"" + caption + "\" before closing?"
                                                  : caption + " は更新されています。保存しますか？";
-  switch (Application->MessageBox(text, edition().english_title, MB_YESNOCANCEL | MB_ICONWARNING)) {
-    case IDYES: {
-      c_sgui_host* h = host();
-      Pic* pic = dynamic_cast<Pic*>(picture);
-      if (!h || !pic || !h->save_picture(pic)) ok = false;
+  Pic* pic = dynamic_cast<Pic*>(picture);
+  const int answer = Application->MessageBox(text, edition().english_title, MB_YESNOCANCEL | MB_ICONWARNING);
+  // The box's loop ran what was queued meanwhile: a second close of the
+  // picture may have asked and closed it. An answer about a closed picture
+  // is stale: it saves nothing, and the close that asked goes no further.
+  c_sgui_host* h = host();
+  const std::vector<Pic*> open = h ? h->open_pictures() : std::vector<Pic*>{};
+  if (std::find(open.begin(), open.end(), pic) == open.end()) {
+    ok = false;
+    return;
+  }
+  switch (answer) {
+    case IDYES:
+      if (!pic || !h->save_picture(pic)) ok = false;
       break;
-    }
     case IDNO:
       break;
     default:

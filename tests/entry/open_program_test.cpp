@@ -1,10 +1,12 @@
 // Opening what cannot be read, in the running program: empty, cut, random
 // and oversized images, files whose headers claim far more than they hold,
-// and folders, each chosen in Open, dropped on window 0 or named on the
-// command line, say "読み込みエラー" in the error box and open nothing. A
-// long open shows the readers' progress window with its Cancel button, which
-// stops the open and leaves nothing open. Built for both pixel formats; the
-// grey build runs as the grey edition.
+// types no reader takes, names of nothing and folders, each chosen in Open,
+// dropped on window 0 or named on the command line, say "読み込みエラー" in
+// the error box and open nothing; a named pipe is refused at once. A long
+// open shows the readers' progress window with its Cancel button, which
+// stops the open and leaves nothing open. Files dropped while a message box
+// is up wait for its answer. Built for both pixel formats; the grey build
+// runs as the grey edition.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +16,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -21,8 +26,11 @@
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
+#include "../support/pipe_watchdog.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
+#include "app/app_access.h"
+#include "app/documents/document_save.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_form.h"
 #include "base/ids/cmd_ids.h"
@@ -71,6 +79,18 @@ std::string claim_jpeg_frame(std::string jpeg, int side) {
   return jpeg;
 }
 
+// Drops the files on the window, as the window system hands over a drop.
+void drop_on(HWND window, const std::vector<std::string>& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(kvtest::widget_of(window), &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(kvtest::widget_of(window), &drop);
+}
+
 class OpenProgramTest : public kvtest::program_test {
 protected:
   void TearDown() override {
@@ -114,12 +134,20 @@ protected:
         {"oversized.png", oversized},
         {"claims 30000 x 30000.jpg", claim_jpeg_frame(jpeg, 30000)},
         {"claims 30000 x 30000.psd", psdtest::emit(psd)},
+        // Types no reader takes.
+        {"animation.gif", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"},
+        {"notes.txt", "a note"},
+        {"README", "no extension"},
     };
     std::vector<std::string> paths;
     for (const auto& [name, bytes] : files) {
       kvtest::write_file(dir.file(name), bytes);
       paths.push_back(dir.file(name));
     }
+    // Names of nothing: a file that is not there, a link to one.
+    paths.push_back(dir.file("missing.psd"));
+    std::filesystem::create_symlink(dir.file("gone.png"), dir.file("broken link.png"));
+    paths.push_back(dir.file("broken link.png"));
     for (const char* folder : {"folder", "photos.png"}) {
       std::filesystem::create_directories(dir.file(folder));
       paths.push_back(dir.file(folder));
@@ -172,22 +200,16 @@ TEST_F(OpenProgramTest, WhatCannotBeReadShowsTheOpenErrorWhereverItIsOpenedFrom)
     test_hooks().message_box_log.clear();
     sgui::TKorvelPaintForm* w = get_active_main_form();
     ASSERT_NE(w, nullptr);
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(kvtest::widget_of(w->Handle()), &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(kvtest::widget_of(w->Handle()), &drop);
+    drop_on(w->Handle(), paths);
     kvtest::pump();
     ASSERT_EQ(boxes().size(), paths.size());
     for (const message_box_call& call : boxes()) EXPECT_TRUE(is_open_error(call)) << call.text;
     EXPECT_TRUE(get_app()->pictures.empty());
   });
 
-  // Named on the command line: a box for each as the program starts.
-  std::vector<const char*> args = {"kv7"};
+  // Named on the command line: a box for each as the program starts, and
+  // none for the plug-in's debug switch, which names no file.
+  std::vector<const char*> args = {"kv7", "debug_kv_plus"};
   for (const std::string& path : paths) args.push_back(path.c_str());
   set_command_line(int(args.size()), args.data());
   test_hooks().message_box_log.clear();
@@ -306,6 +328,159 @@ TEST_F(OpenProgramTest, ALongOpenShowsItsProgressAndCancelStopsIt) {
       }
     });
   }
+}
+
+// A named pipe with a document's extension is refused at once with the open
+// error, whichever reader the extension names: opened as a file, it would
+// hold the program until something wrote to it. A vector layer file's pipe
+// is refused as well (the command's own error).
+TEST_F(OpenProgramTest, ANamedPipeIsRefusedAtOnce) {
+  run([&] {
+    c_paint_app* app = get_app();
+    for (const char* name : {"pipe.psd", "pipe.kvi", "pipe.apd", "pipe.kv", "pipe.png", "pipe.PSD"}) {
+      SCOPED_TRACE(name);
+      const std::string pipe = dir.file(name);
+      ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+      test_hooks().message_box_log.clear();
+      test_hooks().file_dialog = [pipe](const file_dialog_call&, std::string& chosen, int&) {
+        chosen = pipe;
+        return true;
+      };
+      kvtest::pipe_watchdog watch(pipe);
+      execute_command(cmd::file_open);
+      EXPECT_FALSE(watch.stop()) << "the open waited for a writer";
+      ASSERT_EQ(boxes().size(), 1u);
+      EXPECT_TRUE(is_open_error(boxes()[0])) << boxes()[0].text;
+      EXPECT_TRUE(app->pictures.empty());
+      std::filesystem::remove(pipe);
+    }
+    execute_command(cmd::file_new_with_last_size);
+    ASSERT_EQ(app->pictures.size(), 1u);
+    const std::string pipe = dir.file("strokes.kw");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    test_hooks().message_box_log.clear();
+    test_hooks().file_dialog = [pipe](const file_dialog_call&, std::string& chosen, int&) {
+      chosen = pipe;
+      return true;
+    };
+    kvtest::pipe_watchdog watch(pipe);
+    execute_command(cmd::layer_load_vector);
+    EXPECT_FALSE(watch.stop()) << "the load waited for a writer";
+    EXPECT_EQ(boxes().size(), 1u);
+  });
+}
+
+// A dropped file opens by its whole name, however long (no cut at the
+// system's old path length).
+TEST_F(OpenProgramTest, ADroppedFileOpensByItsWholeName) {
+  std::string folder = dir.path();
+  while (folder.size() < 300) folder += "/" + std::string(60, 'f');
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/long name " + std::string(40, 'n') + ".png";
+  cx_image image(24, 16, 24);
+  ASSERT_EQ(image.save(path, 90), 1);
+  run([&] {
+    test_hooks().message_box_log.clear();
+    drop_on(get_active_main_form()->Handle(), {path});
+    kvtest::pump();
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(get_app()->pictures.size(), 1u);
+    EXPECT_EQ(get_app()->pictures[0]->folder + get_app()->pictures[0]->name, path);
+  });
+}
+
+// Files dropped while a message box is up wait for its answer: nothing
+// opens behind the box, no box comes over it, and then they open in the
+// order they came. So for the open error's box and for the question whether
+// to save a picture that is being closed, whose answer must still be about
+// a picture that is there.
+TEST_F(OpenProgramTest, FilesDroppedWhileAMessageBoxIsUpWaitForItsAnswer) {
+  cx_image image(24, 16, 24);
+  for (const char* name : {"first.png", "second.png"}) ASSERT_EQ(image.save(dir.file(name), 90), 1);
+  kvtest::write_file(dir.file("broken.png"), "\x89PNG but no image");
+  kvtest::write_file(dir.file("notes.txt"), "no picture");
+  struct box_case {
+    const char* what;
+    bool close_prompt;  // else the open error of a dropped file
+  };
+  for (const box_case c : {box_case{"the open error", false}, box_case{"the question to save", true}}) {
+    SCOPED_TRACE(c.what);
+    run([&] {
+      c_paint_app* app = get_app();
+      sgui::TKorvelPaintForm* w = get_active_main_form();
+      ASSERT_NE(w, nullptr);
+      Pic* closing = nullptr;
+      if (c.close_prompt) {
+        execute_command(cmd::file_new_with_last_size);
+        execute_command(cmd::layer_new);  // a change, so closing asks
+        closing = get_active_pic();
+        ASSERT_NE(closing, nullptr);
+      }
+      bool dropped = false;
+      size_t open_while_up = 0, boxes_while_up = 0;
+      test_hooks().message_box_log.clear();
+      test_hooks().message_box = [&](const message_box_call&) {
+        if (dropped) return IDOK;
+        // The user drops files while the box is up, and the box's loop
+        // runs on.
+        dropped = true;
+        drop_on(w->Handle(), {dir.file("notes.txt")});
+        drop_on(w->Handle(), {dir.file("first.png"), dir.file("second.png")});
+        kvtest::pump();
+        open_while_up = app->pictures.size();
+        boxes_while_up = boxes().size();
+        return IDNO;
+      };
+      if (c.close_prompt) {
+        execute_command(cmd::file_close);
+      } else {
+        drop_on(w->Handle(), {dir.file("broken.png")});
+      }
+      kvtest::pump();
+      ASSERT_TRUE(dropped);
+      EXPECT_EQ(open_while_up, c.close_prompt ? 1u : 0u) << "a dropped file opened behind the box";
+      EXPECT_EQ(boxes_while_up, 1u) << "another box came over it";
+      // Answered: the picture asked about is closed, and the drops follow.
+      EXPECT_EQ(std::count(app->pictures.begin(), app->pictures.end(), closing), 0);
+      ASSERT_EQ(boxes().size(), 2u);
+      EXPECT_TRUE(is_open_error(boxes()[1])) << boxes()[1].text;  // notes.txt
+      ASSERT_EQ(app->pictures.size(), 2u);
+      EXPECT_EQ(app->pictures[0]->name, "first.png");
+      EXPECT_EQ(app->pictures[1]->name, "second.png");
+    });
+  }
+}
+
+// Closing a changed picture asks whether to save it; should the picture be
+// closed by the time the answer comes (a second close, asked and answered
+// "no" while the first question was up), a "yes" to the first is stale: it
+// saves nothing and closes nothing more.
+TEST_F(OpenProgramTest, AStaleYesSavesNoClosedPicture) {
+  run([&] {
+    c_paint_app* app = get_app();
+    execute_command(cmd::file_new_with_last_size);
+    Pic* picture = get_active_pic();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(save_picture_by_extension(app, picture, dir.file("kept.psd")));
+    picture->folder = dir.path() + "/";
+    picture->name = "kept.psd";
+    const std::string saved = kvtest::read_file(dir.file("kept.psd"));
+    execute_command(cmd::layer_new);  // a change not to be saved
+    int asked = 0;
+    test_hooks().message_box = [&](const message_box_call& call) {
+      if (call.text.find("保存しますか") == std::string::npos) return IDOK;
+      if (++asked == 1) {
+        execute_command(cmd::file_close);  // asks again: "no"
+        return IDYES;
+      }
+      return IDNO;
+    };
+    execute_command(cmd::file_close);
+    kvtest::pump();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(app->pictures.empty());
+    EXPECT_TRUE(kvtest::read_file(dir.file("kept.psd")) == saved) << "the closed picture was saved";
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/edition.h"
 #include "sgui/modal_guard.h"
 #include "sgui/sgui_host.h"
+#include "platform/gui/modal.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
 #include "app/windows/tool_form.h"
@@ -81,6 +82,9 @@ public:
   }
 
 private:
+  // The reader handles messages while the window is up: a file dropped
+  // meanwhile waits for the window to go, as for any modal window.
+  modal_scope modal_;
   // Reading runs on the GUI thread; the window goes with the reader, never
   // through a deferred close.
   std::unique_ptr<TToolForm> form_;

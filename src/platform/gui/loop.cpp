@@ -4,11 +4,13 @@
 #include <QFont>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
 #include "platform/core/clock.h"
 #include "platform/gui/gui_internal.h"
+#include "platform/gui/modal.h"
 #include "platform/gui/tablet_capture.h"
 #include "platform/gui/window.h"
 
@@ -54,9 +56,17 @@ timer_rec* timer_pending() {
   return nullptr;
 }
 
+// Drops wait while a modal box or dialog is up (modal.h).
+bool waits(const MSG& m) { return m.message == WM_DROPFILES && paint::modal_running(); }
+
+// The first queued message that may be taken now (the lock held).
+std::deque<MSG>::iterator first_takeable() {
+  return std::find_if_not(g_queue.begin(), g_queue.end(), waits);
+}
+
 bool queue_empty() {
   std::lock_guard lock(g_queue_mutex);
-  return g_queue.empty();
+  return first_takeable() == g_queue.end();
 }
 
 void remove_timer(std::vector<std::unique_ptr<timer_rec>>::iterator it) {
@@ -179,9 +189,9 @@ BOOL PeekMessageA(MSG* m, HWND, UINT, UINT, UINT remove) {
   bool found = false;
   {
     std::lock_guard lock(g_queue_mutex);
-    if (!g_queue.empty()) {
-      *m = g_queue.front();
-      if (remove & PM_REMOVE) g_queue.pop_front();
+    if (auto it = first_takeable(); it != g_queue.end()) {
+      *m = *it;
+      if (remove & PM_REMOVE) g_queue.erase(it);
       found = true;
     }
   }

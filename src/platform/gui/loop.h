@@ -4,7 +4,8 @@
 // turned into messages as it arrives and queued with posted messages in one
 // FIFO. A message is taken in this order: queued (posted and input, in arrival
 // order), then WM_PAINT for a window with a non-empty update region, then
-// WM_TIMER for a timer that has fired (at most one pending per timer).
+// WM_TIMER for a timer that has fired (at most one pending per timer). While a
+// modal box or dialog is up, queued drops wait their turn (modal.h).
 //
 // The application's message hook sees every queued message before dispatch and
 // may mark it handled. The idle hook runs each time the queue is found empty,

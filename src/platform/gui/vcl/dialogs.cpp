@@ -1,5 +1,6 @@
 #include "platform/gui/vcl/dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -7,10 +8,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QUrl>
+#include <QWindow>
 #include <cstdio>
 
+#include "platform/gui/gui_internal.h"
 #include "platform/gui/loop.h"
+#include "platform/gui/modal.h"
 #include "platform/gui/vcl/forms.h"
+#include "platform/gui/window.h"
+#include "platform/gui/window_styles.h"
 
 namespace paint::vcl {
 namespace {
@@ -27,6 +33,43 @@ int fallback_answer(UINT flags) {
     case MB_YESNO: return IDNO;
     default: return IDOK;
   }
+}
+
+// A shown top-level window of ours that a box may stand over.
+QWidget* owner_candidate(HWND h, const QWidget* box) {
+  gui::window_rec* w = gui::find_window(GetAncestor(h, GA_ROOT));
+  QWidget* widget = w ? w->widget.data() : nullptr;
+  return widget && widget != box && widget->isVisible() && widget->windowHandle() ? widget : nullptr;
+}
+
+// The window a box or dialog belongs to: the active one; else the one with
+// the focus; else (nothing is active yet, as at start-up before the window
+// system has activated anything) the front-most ordinary window, no tool
+// window. Made the box's transient parent, the box stays above it whatever
+// raises it (the window system keeps a transient window over its parent).
+void stand_over_owner(QWidget* box) {
+  QWidget* owner = owner_candidate(gui::hwnd_of_widget(QApplication::activeWindow()), box);
+  if (!owner) owner = owner_candidate(GetFocus(), box);
+  if (!owner) {
+    struct search {
+      const QWidget* box;
+      QWidget* found;
+    } front{box, nullptr};
+    // Top-level windows come front first.
+    EnumWindows(
+        [](HWND h, LPARAM l) -> BOOL {
+          auto* s = reinterpret_cast<search*>(l);
+          gui::window_rec* w = gui::find_window(h);
+          if (!w || (w->ex_style & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) || !w->enabled) return TRUE;
+          s->found = owner_candidate(h, s->box);
+          return s->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&front));
+    owner = front.found;
+  }
+  if (!owner) return;
+  box->winId();  // the box's own window, to be given its parent
+  if (QWindow* window = box->windowHandle()) window->setTransientParent(owner->windowHandle());
 }
 
 // Runs the loop without idle until the dialog closes.
@@ -51,6 +94,7 @@ std::vector<std::string> split_bars(const std::string& filter) {
 }  // namespace
 
 int message_box(const std::string& text, const std::string& caption, UINT flags) {
+  const paint::modal_scope modal;
   message_box_call call{text, caption, flags};
   paint::test_hooks().message_box_log.push_back(call);
   if (const auto& hook = paint::test_hooks().message_box) return hook(call);
@@ -85,6 +129,7 @@ int message_box(const std::string& text, const std::string& caption, UINT flags)
   for (const choice& c : choices) buttons |= c.button;
   box.setStandardButtons(buttons);
   box.setWindowModality(Qt::ApplicationModal);
+  stand_over_owner(&box);
   box.open();
   track(&box);
   QAbstractButton* clicked = box.clickedButton();
@@ -150,6 +195,7 @@ HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const cha
 }
 
 bool TOpenDialog::Execute() {
+  const paint::modal_scope modal;
   paint::file_dialog_call call{IsSave(), Title, Filter, FilterIndex, InitialDir, DefaultExt, FileName, Options};
   paint::test_hooks().file_dialog_log.push_back(call);
   std::string name = FileName;
@@ -174,6 +220,7 @@ bool TOpenDialog::Execute() {
     if (!InitialDir.empty()) dlg.setDirectory(QString::fromStdString(InitialDir));
     if (!FileName.empty()) dlg.selectFile(QString::fromStdString(FileName));
     dlg.setWindowModality(Qt::ApplicationModal);
+    stand_over_owner(&dlg);
     dlg.open();
     QPointer<QFileDialog> p(&dlg);
     paint::run_message_loop([&] { return p && p->isVisible(); }, false);

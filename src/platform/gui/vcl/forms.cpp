@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/gui/cursor.h"
+#include "platform/gui/modal.h"
 #include "platform/gui/screen.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/menu_qt.h"
@@ -352,6 +353,7 @@ TModalResult TForm::ShowModal() {
   if (Visible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
   Application->Initialize();
   TObjectGuard alive(this);
+  const paint::modal_scope modal;
   // Application-modal: the other windows take no input meanwhile.
   std::vector<HWND> disabled;
   for (int i = 0; i < Screen->FormCount(); ++i) {
