@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "app/app_access.h"
 #include "app/app_hosts.h"
@@ -35,6 +37,7 @@
 #include "base/settings/layout_config.h"
 #include "base/settings/param_registry.h"
 #include "base/settings/recent_limit.h"
+#include "base/settings/save_options.h"
 #include "formats/image_export.h"
 #include "base/services.h"
 #include "base/files/stale_temps.h"
@@ -119,6 +122,18 @@ std::unique_ptr<c_string_list> load_list_if_present(const char* name) {
   auto list = std::make_unique<c_string_list>();
   list->load_from_file(path);
   return list;
+}
+
+// Where saves of the user's documents write: beside the recent files, and
+// in the backup folder when one is set. Each folder once.
+std::vector<std::string> document_folders(const c_string_list& recent) {
+  std::vector<std::string> folders;
+  for (int i = 0; i < recent.count(); ++i) folders.push_back(ExtractFileDir(recent.get(i)));
+  folders.push_back(get_bak_file_folder());
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  std::erase_if(folders, [](const std::string& folder) { return folder.empty() || !DirectoryExists(folder); });
+  return folders;
 }
 
 std::unique_ptr<TBitmap> load_folder_bitmap(const char* name) {
@@ -225,6 +240,10 @@ void c_app0::init_folders_and_lists(c_services& services) {
     record("settings");
     start.create_settings(services);
   }
+  // Saves of documents killed on the way left theirs: those of a kv7 that
+  // is gone go now, not at the next save in the same folder.
+  record("document temporary files");
+  for (const std::string& folder : document_folders(*recent_files)) remove_stale_temps(folder);
   record("start sound");
   play_sound("korvelpaintkidou");
 }

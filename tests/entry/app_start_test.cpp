@@ -29,6 +29,7 @@
 #include "picture/ports/pic_listener.h"
 #include "platform/core/command_line.h"
 #include "platform/core/errors.h"
+#include "platform/core/sysinfo.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/gui_types.h"
 #include "platform/gui/loop.h"
@@ -97,7 +98,8 @@ TEST_F(AppStartTest, StartAndStopRunTheirStepsInOrder) {
                          "plug-in manager", "application",
                          // the application's start-up
                          "folder bitmaps", "config folder", "zoom list", "brush sizes", "recent files", "book list",
-                         "settings", "start sound", "blend libraries", "file dialog filters", "tool state",
+                         "settings", "document temporary files", "start sound", "blend libraries",
+                         "file dialog filters", "tool state",
                          "colour manager", "brush manager", "tile managers", "temp files", "brush engine",
                          "key presets", "icons", "folder settings", "vector pressure window", "panel windows",
                          "timer", "start tool", "app impl", "key form", "ui manager",
@@ -180,6 +182,7 @@ TEST_F(AppStartTest, StartUpRemovesStaleTemporaryFilesOfTheSettingsFolders) {
   for (const char* folder : {"config", "kvconfig", "auto_save", "pictures"})
     std::filesystem::create_directories(dir.file(folder));
   const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::string own_temp = "config/layout.cfg." + std::to_string(GetCurrentProcessId()) + "-1.kvtmp";
   struct planted {
     const char* path;
     bool old, removed;
@@ -189,7 +192,7 @@ TEST_F(AppStartTest, StartUpRemovesStaleTemporaryFilesOfTheSettingsFolders) {
       {"kvconfig/kvconfig.cfgb.80-1.kvtmp", true, true},
       {"auto_save/untitled.psd.4711-7.kvtmp", true, true},
       {"config/kv.cfg.kvtmp", true, true},  // as earlier versions named them
-      {"config/layout.cfg.4712-1.kvtmp", false, false},  // being written by another kv7
+      {own_temp.c_str(), false, false},  // being written by a running kv7 (this one)
       {"config/notes.txt", true, false},
       {"pictures/picture.psd.kvtmp", true, false},  // no settings folder
   };

@@ -3,10 +3,11 @@
 // run, as edition B and (the grey build) as the grey edition. A refused
 // canvas size says why to the user (and to no script or plug-in), a number a
 // dialog refuses is told in the dialog's words, two saves of one file at once
-// both succeed, and a layer file or layer image that cannot be written is
-// reported as a failed save.
+// both succeed, a layer file or layer image that cannot be written is
+// reported as a failed save, and start-up clears what killed saves left.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,18 +17,21 @@
 
 #include "../sgui/modal_driver.h"
 #include "../support/program_test.h"
+#include "../support/stand_in_process.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
 #include "app/pictures.h"
 #include "base/files/stale_temps.h"
 #include "base/ids/cmd_ids.h"
+#include "base/settings/config_file.h"
 #include "base/settings/param_registry.h"
 #include "commands/execute_command.h"
 #include "entry/program.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/core/paths.h"
+#include "platform/core/sysinfo.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
@@ -320,6 +324,60 @@ TEST_F(FileProgramTest, ALayerFileThatCannotBeWrittenIsReported) {
         EXPECT_EQ(kvtest::save_temp_files(dir.path()), std::vector<std::string>{});
         fs::remove(target);
       }
+  });
+}
+
+
+// Saves killed while writing leave their temporary files; those of a kv7 that
+// is no longer running go as the program starts, however fresh, wherever
+// the user's documents are saved: beside the recent files, in the backup
+// folder and among the autosaves. A running kv7's stay (the ten minutes
+// without a write still apply to them), as does everything in a folder that
+// holds none of the user's documents, and every link.
+TEST_F(FileProgramTest, StartUpSweepsTheTemporaryFilesOfKilledSaves) {
+  using kvtest::stand_in_process;
+  for (const char* folder : {"docs", "backups", "auto_save", "elsewhere", "kvconfig"})
+    fs::create_directories(dir.file(folder));
+  kvtest::write_file(dir.file("config/recent_files.txt"), dir.file("docs/picture.psd") + "\r\n");
+  {
+    c_config_file settings;
+    settings.set("bak_file_folder", dir.file("backups"));
+    settings.save_binary(dir.file("kvconfig/kvconfig.cfgb"));
+  }
+  stand_in_process other_kv7(stand_in_process::running, dir.path(), kvtest::own_program_name());
+  stand_in_process other_program(stand_in_process::running);
+  stand_in_process killed(stand_in_process::ended);
+  for (const stand_in_process* p : {&other_kv7, &other_program, &killed}) ASSERT_GT(p->pid(), 0);
+  auto temp = [](const char* target, pid_t pid) {
+    return std::string(target) + "." + std::to_string(pid) + "-1.kvtmp";
+  };
+  struct planted {
+    std::string path;
+    bool old, removed;
+  } const files[] = {
+      {temp("docs/picture.psd", killed.pid()), false, true},
+      {temp("docs/other.kvi", other_program.pid()), false, true},  // the id is another program's now
+      {temp("docs/saving.psd", other_kv7.pid()), false, false},
+      {temp("docs/stalled.psd", other_kv7.pid()), true, true},
+      {temp("docs/this.psd", pid_t(GetCurrentProcessId())), false, false},
+      {"docs/earlier.psd.kvtmp", false, false},  // untagged: by age alone
+      {"docs/earlier.kvi.kvtmp", true, true},
+      {temp("backups/picture.psd.bak", killed.pid()), false, true},
+      {temp("auto_save/untitled.psd", killed.pid()), false, true},
+      {temp("elsewhere/picture.psd", killed.pid()), false, false},
+  };
+  const auto hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const planted& f : files) {
+    kvtest::write_file(dir.file(f.path), "partial");
+    if (f.old) fs::last_write_time(dir.file(f.path), hour_ago);
+  }
+  kvtest::write_file(dir.file("docs/linked.psd"), "a document");
+  const std::string link = temp("docs/link.psd", killed.pid());
+  fs::create_symlink(dir.file("docs/linked.psd"), dir.file(link));
+  run([&] {
+    for (const planted& f : files) EXPECT_EQ(fs::exists(dir.file(f.path)), !f.removed) << f.path;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(link))));
+    EXPECT_EQ(kvtest::read_file(dir.file("docs/linked.psd")), "a document");
   });
 }
 

@@ -1,5 +1,6 @@
-// Clock, memory and processor queries, random numbers, raster allocation, the
-// debug sink and the test hooks that replace them.
+// Clock, memory and processor queries, which process ids hold running kv7s,
+// random numbers, raster allocation, the debug sink and the test hooks that
+// replace them.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -11,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/stand_in_process.h"
+#include "../support/test_util.h"
 #include "platform/core/clock.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
@@ -81,6 +84,33 @@ TEST(SysInfo, ProcessorCount) {
 #if defined(__x86_64__)
   EXPECT_TRUE(has_sse2());
 #endif
+}
+
+// A process id counts as a running kv7 only while a live process of this
+// program holds it: this process, or another under the same program name.
+TEST(SysInfo, OnlyALiveProcessOfThisProgramCountsAsRunning) {
+  kvtest::temp_dir dir;
+  struct row {
+    const char* what;
+    kvtest::stand_in_process::kind kind;
+    std::string program;
+    bool running;
+  };
+  const row rows[] = {
+      {"another process of this program", kvtest::stand_in_process::running, kvtest::own_program_name(), true},
+      {"a process of another program", kvtest::stand_in_process::running, "", false},
+      {"a process that has ended", kvtest::stand_in_process::ended, "", false},
+      {"a process that has ended, not yet waited for", kvtest::stand_in_process::zombie, "", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    kvtest::stand_in_process p(r.kind, dir.path(), r.program);
+    ASSERT_GT(p.pid(), 0);
+    EXPECT_EQ(is_program_running(std::uint32_t(p.pid())), r.running);
+  }
+  EXPECT_TRUE(is_program_running(GetCurrentProcessId()));
+  EXPECT_FALSE(is_program_running(0));
+  EXPECT_FALSE(is_program_running(0xFFFFFFFFu));
 }
 
 TEST(Random, FifteenBitRangeSeedsAndThreads) {

@@ -5,17 +5,20 @@
 // save killed on the way leaves the temporary file, up to the size of the
 // document, and nothing would ever remove it. A document save clears
 // the stale ones beside its target (c_write_stream_temp), and start-up those
-// in the program's settings folders.
+// in the program's settings folders and where the user's documents are saved.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace paint {
 
-// A temporary file no save has written to for this long is stale: a save in
-// progress (of another kv7, say) writes to its file all the time.
+// A temporary file is stale once the process its tag names is no running kv7
+// (is_program_running, sysinfo.h): nothing will ever finish it. Otherwise,
+// and for an untagged name, once no save has written to it for this long: a
+// save in progress (of another kv7, say) writes to its file all the time.
 inline constexpr std::chrono::minutes stale_temp_age{10};
 
 // The name of the target a temporary file name of the program's own stands
@@ -26,12 +29,17 @@ inline constexpr std::chrono::minutes stale_temp_age{10};
 std::string_view temp_file_target(std::string_view name);
 // Whether the file name is such a temporary name.
 bool is_temp_file_name(std::string_view name);
+// The id of the process whose save writes the temporary file of that name
+// (the tag's first number), or 0 for an untagged name or one that is no
+// temporary name ("a.psd.4711-3.kvtmp" gives 4711).
+std::uint32_t temp_file_process(std::string_view name);
 
 // Removes from the folder (not its subfolders) every plain file that has a
-// temporary name of the program's own and has not been written to for
-// min_age; folders, links and every other name stay. Each removal writes a
-// debug line. Returns the number removed; a folder that cannot be listed
-// removes nothing.
+// temporary name of the program's own and is stale: its process is no
+// running kv7, or it has not been written to for min_age. Folders, links
+// (never followed) and every other name stay. Each removal writes a debug
+// line. Returns the number removed; a folder that cannot be listed removes
+// nothing.
 int remove_stale_temps(const std::string& folder, std::chrono::seconds min_age = stale_temp_age);
 
 }  // namespace paint

@@ -25,6 +25,12 @@ void GlobalMemoryStatus(MEMORYSTATUS* st);
 
 namespace paint {
 
+// Whether a process of this program runs under the id: a live one (no
+// zombie) whose program name is this process's own ("kv7"), this process
+// included. Where the system does not say what runs under a live id (no
+// /proc), it counts as running.
+bool is_program_running(std::uint32_t pid);
+
 // The processors this process may run on (its affinity mask), at least 1.
 // The test hooks' count replaces it.
 int processor_count();
