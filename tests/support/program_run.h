@@ -9,6 +9,7 @@
 #include "canvas/canvas_window.h"
 #include "canvas/view_handle.h"
 #include "entry/program.h"
+#include "platform/core/command_line.h"
 #include "platform/gui/vcl/forms.h"
 #include "sgui/app_message.h"
 #include "sgui/korvel_paint_form.h"
@@ -16,6 +17,16 @@
 #include "sgui/ui_mgr.h"
 
 namespace kvtest {
+
+// The test binary's own arguments (the test framework's options) are no
+// names of files for the program to open: every program run of a test starts
+// with none, as a user starts it from its icon, unless the test gives some
+// (and gives this back after).
+inline const bool program_arguments_cleared = [] {
+  static const char* const args[] = {"kv7"};
+  paint::set_command_line(1, args);
+  return true;
+}();
 
 // A deferred action: posted with post_app_message, it runs a function when
 // the program's idle step reaches it.
