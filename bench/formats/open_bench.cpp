@@ -7,6 +7,8 @@
 //               channel data cut short;
 //   psd_flat_bomb  a flat 30000 × 30000 PSD with its whole row-count table
 //               (180 KB), every row said to take two bytes;
+//   psd_small_layers_bomb  a 21 KB PSD of 30000 × 30000 with two layers of
+//               70 × 50 and a merged image of 10.5 KB;
 //   large_jpeg, large_png, large_psd  a real 10000 × 10000 picture of each
 //               kind (a smooth pattern with noise; the PSD has one layer).
 // Each open runs in a child process of its own, so that its wall time and
@@ -123,7 +125,8 @@ void in_child_made(F make) {
 // The files, made once (in a child, so that the measured children do not
 // inherit their memory).
 void make_files() {
-  if (std::filesystem::exists(bench_path("large.psd"))) return;
+  if (std::filesystem::exists(bench_path("large.psd")) && std::filesystem::exists(bench_path("small_layers_bomb.psd")))
+    return;
   in_child_made([] {
     cx_image small(320, 320, 24);
     fill_pattern(small);
@@ -176,6 +179,22 @@ void make_files() {
     std::string flat_bytes = psdtest::emit(flat);
     flat_bytes.resize(flat_bytes.size() - 2);  // the emitter's own compression field
     write_bytes(bench_path("flat_bomb.psd"), flat_bytes + merged);
+
+    psdtest::document small_layers;
+    small_layers.width = small_layers.height = bomb_side;
+    for (int n = 0; n < 2; n++) {
+      psdtest::layer s;
+      s.right = 70;
+      s.bottom = 50;
+      s.name = "small";
+      for (int id : {-1, 0, 1, 2})
+        s.channels.push_back(psdtest::make_channel(id, 70, 50, [n](int x, int y) { return (x * 3 + y + n) & 255; }));
+      small_layers.layers.push_back(s);
+    }
+    small_layers.blank_merged = false;
+    std::string small_bytes = psdtest::emit(small_layers);
+    for (int i = 0; i < 5250; i++) psdtest::be16(small_bytes, 2);  // 10.5 KB of the merged image
+    write_bytes(bench_path("small_layers_bomb.psd"), small_bytes);
 
     cx_image large(large_side, large_side, 24);
     fill_pattern(large);
@@ -262,6 +281,10 @@ BENCHMARK_CAPTURE(open, jpeg_bomb, "bomb.jpg")->UseManualTime()->Iterations(1)->
 BENCHMARK_CAPTURE(open, png_bomb, "bomb.png")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, psd_bomb, "bomb.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, psd_flat_bomb, "flat_bomb.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, psd_small_layers_bomb, "small_layers_bomb.psd")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, large_jpeg, "large.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, large_png, "large.png")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, large_psd, "large.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

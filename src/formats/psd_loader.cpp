@@ -328,9 +328,13 @@ void PsdLoader::make_picture() {
 
 namespace {
 
-// The fewest bytes a packed row of n bytes takes: runs of 129 repeats (a
-// header of -128), two bytes each.
-int64_t least_packed_row(int64_t n) { return n > 0 ? 2 * ((n + 128) / 129) : 0; }
+// The fewest bytes a packed row of n bytes takes: runs of 128 repeats (a
+// header of -127), two bytes each. (A header of -128 gives no bytes.)
+int64_t least_packed_row(int64_t n) { return n > 0 ? 2 * ((n + 127) / 128) : 0; }
+
+// Deflate gives at most about 1032 bytes for each byte it reads (a match of
+// 258 bytes in two bits); a compressed image holds at least its bytes over that.
+constexpr int64_t deflate_most_ratio = 1032;
 
 }  // namespace
 
@@ -352,25 +356,39 @@ void PsdLoader::check_layer_section() {
   const int64_t end = position() + length;
   const int count = length > 0 ? check_layer_data(end) : 0;
   seek_to(end);
-  // The merged image, where read_merged_image reads it: its alpha channels,
-  // and the colour channels of the layer it makes when there is none.
-  const int base = greyscale ? 1 : 3, transparency = count < 0 ? 1 : 0;
-  if (count == 0 || channel_count > base + transparency) {
-    if (read_i16() != 1) throw_error("nop");
-    need(int64_t(channel_count) * height * 2);
-    const int64_t counts_at = position();
-    int64_t bytes_at = counts_at + int64_t(channel_count) * height * 2;
-    for (int c = 0; c < channel_count; c++) {
-      const bool alpha_channel = c >= base && !(transparency && c == base);
-      const bool colour = count == 0 && c < base && (pixel_format::colours != 1 || c == 0);
-      // The counts of every channel come first, then the rows of each.
-      seek_to(counts_at + int64_t(c) * height * 2);
-      const int64_t bytes = check_row_counts(0, height, width, alpha_channel || colour);
-      need(bytes_at - position() + bytes);
-      bytes_at += bytes;
-    }
-  }
+  check_merged_image(count);
   seek_to(back);
+}
+
+void PsdLoader::check_merged_image(int count) {
+  // read_merged_image decodes it when there is no layer or there are alpha
+  // channels beyond the transparency; it is walked the same way either way,
+  // so that a file whose image cannot be what its header claims is refused
+  // whether or not its layers are small.
+  const int base = greyscale ? 1 : 3, transparency = count < 0 ? 1 : 0;
+  const bool decoded = count == 0 || channel_count > base + transparency;
+  need(2);
+  const int compression = read_i16();
+  if (decoded && compression != 1) throw_error("nop");
+  const int64_t samples = int64_t(channel_count) * width * height;
+  switch (compression) {
+    case 0:  // raw
+      need(samples);
+      break;
+    case 1: {  // the counts of every channel's rows, then the packed rows
+      need(int64_t(channel_count) * height * 2);
+      int64_t bytes = 0;
+      for (int c = 0; c < channel_count; c++) bytes += check_row_counts(0, height, width, true);
+      need(bytes);
+      break;
+    }
+    case 2:  // deflate, without and with prediction: not read, and no lengths to walk by
+    case 3:
+      need((samples + deflate_most_ratio - 1) / deflate_most_ratio);
+      break;
+    default:
+      throw_error("nop");
+  }
 }
 
 std::vector<PsdLoader::layer_claim> PsdLoader::check_layer_records(int& count) {
@@ -1043,7 +1061,11 @@ void PsdLoader::read_rle_row(int count, int64_t left, int64_t w, uint8_t* row) {
   const bool inside = left >= 0 && left + w <= width;
   while (consumed < count) {
     const int h = in[consumed];
-    const int64_t n = h >= 0 ? h + 1 : 1 - h;  // -128 repeats 129 times
+    if (h == -128) {  // no run at all: some writers pad rows with it
+      consumed++;
+      continue;
+    }
+    const int64_t n = h >= 0 ? h + 1 : 1 - h;
     const int64_t used = h >= 0 ? n + 1 : 2;
     if (out + n > w || consumed + used > count) break;
     const uint8_t* data = packed_.data() + consumed + 1;

@@ -10,11 +10,14 @@
 //
 // A header's size is believed only once the file is found to hold what it
 // claims: before the picture is made, the layer section's records and
-// channel data and the merged image (where it will be read) are walked by
-// their lengths, raw channels must be there in full and packed ones must
-// have their row counts, each at least what a packed row of its width takes,
-// and their bytes. A small file that claims a large picture is thus refused
-// before any of the picture is allocated.
+// channel data and the merged image (always, whether or not it will be
+// decoded) are walked by their lengths, raw channels must be there in full
+// and packed ones must have their row counts, each at least what a packed
+// row of its width takes, and their bytes. A small file that claims a large
+// picture is thus refused before any of the picture is allocated.
+//
+// PackBits rows follow the published scheme, in which a header of -128 is
+// no run at all (one byte, no output); this program's writer never writes it.
 #pragma once
 
 #include <cstdint>
@@ -144,9 +147,15 @@ protected:
   // check_layer_section.
   void check_sections();
   // From the layer section's length field: the section (check_layer_data)
-  // and the merged image where it will be read. Throws "error" (or "nop",
-  // as the reading would) for a file that cannot hold what it claims.
+  // and the merged image (check_merged_image). Throws "error" (or "nop", as
+  // the reading would) for a file that cannot hold what it claims.
   void check_layer_section();
+  // The merged image, from its compression field, given the record count
+  // as the file has it: raw, every byte there; packed, every row count there
+  // and at least what a packed row takes, and their bytes; deflated (never
+  // decoded), at least the bytes that could inflate to it. "nop" for another
+  // compression, and for any but packed where the image is decoded.
+  void check_merged_image(int count);
   // The layer section up to `end`, from its layer info length on; gives the
   // record count as the file has it (negative: the merged image carries
   // transparency). A reader whose section is laid out otherwise replaces it.

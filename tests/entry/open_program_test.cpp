@@ -127,6 +127,21 @@ protected:
       l.channels.push_back(c);
     }
     psd.layers = {l};
+    psd.blank_merged = false;
+    // Two small layers whole, and a merged image of 10.5 KB where 30000 ×
+    // 30000 would take 42 MB at the least.
+    psdtest::document small_layers;
+    small_layers.width = small_layers.height = 30000;
+    for (int n = 0; n < 2; n++) {
+      psdtest::layer s;
+      s.right = 70;
+      s.bottom = 50;
+      for (int id : {-1, 0, 1, 2}) s.channels.push_back(psdtest::flat_channel(id, 70, 50, 200));
+      small_layers.layers.push_back(s);
+    }
+    small_layers.blank_merged = false;
+    std::string small_layers_bytes = psdtest::emit(small_layers);
+    for (int i = 0; i < 5250; i++) psdtest::be16(small_layers_bytes, 2);
     const std::vector<std::pair<std::string, std::string>> files = {
         {"empty.png", ""},
         {"cut.jpg", jpeg.substr(0, jpeg.size() / 2)},
@@ -134,6 +149,7 @@ protected:
         {"oversized.png", oversized},
         {"claims 30000 x 30000.jpg", claim_jpeg_frame(jpeg, 30000)},
         {"claims 30000 x 30000.psd", psdtest::emit(psd)},
+        {"small layers on 30000 x 30000.psd", small_layers_bytes},
         // Types no reader takes.
         {"animation.gif", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"},
         {"notes.txt", "a note"},

@@ -333,11 +333,11 @@ TEST_F(KvLoaderTest, HostileCountsAndTruncatedFilesFailCleanly) {
   d.layer_bodies = {vector_body(drawing()), raster_body(packed_tile(tile_planes(2)))};
   const std::string good = psdtest::emit(d);
   ASSERT_EQ(outcome(good), "ok");
-  // Without an engine nothing is painted, and the load is all parsing. Only
-  // the merged image's compression (not read with layers) may be cut off.
+  // Without an engine nothing is painted, and the load is all parsing. The
+  // merged image is walked too, though not read with layers: no cut opens.
   for (size_t n = 0; n < good.size(); n++) {
     std::string result = outcome(good.substr(0, n));
-    EXPECT_EQ(result, n + 2 < good.size() ? "error" : "ok") << "cut at " << n;
+    EXPECT_EQ(result, "error") << "cut at " << n;
   }
 
   struct count_case {
@@ -356,6 +356,7 @@ TEST_F(KvLoaderTest, HostileCountsAndTruncatedFilesFailCleanly) {
     psdtest::document h = kv_document();
     h.layers = {kv_layer("strokes")};
     h.layer_bodies = {c.body};
+    h.blank_merged = false;  // no bytes after the body that its counts could take
     EXPECT_EQ(outcome(psdtest::emit(h)), "error");
   }
 }

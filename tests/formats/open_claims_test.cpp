@@ -66,6 +66,12 @@ layer canvas_layer(int w, int h, const std::function<std::string(int id)>& data,
   return l;
 }
 
+// Sets the compression field that ends the bytes.
+void be16_at_end(std::string& s, int v) {
+  s[s.size() - 2] = char(v >> 8);
+  s[s.size() - 1] = char(v);
+}
+
 // Row counts of n rows each saying `bytes`, then their bytes: a literal run
 // of bytes − 1 (a row of that width).
 std::string packed_rows(int n, int bytes) {
@@ -77,12 +83,16 @@ std::string packed_rows(int n, int bytes) {
   return s;
 }
 
-std::string layered_bytes(int w, int h, const std::vector<layer>& layers, int channels = 3) {
+// With a packed merged image of zeros, which holds the canvas's claim, unless
+// the test writes the merged image itself after the compression field.
+std::string layered_bytes(int w, int h, const std::vector<layer>& layers, int channels = 3,
+                          bool blank_merged = true) {
   document d;
   d.width = w;
   d.height = h;
   d.channels = channels;
   d.layers = layers;
+  d.blank_merged = blank_merged;
   return emit(d);
 }
 
@@ -212,11 +222,38 @@ TEST_F(OpenClaimsTest, ClaimsTheFileCannotHoldAreRefusedBeforeThePicture) {
        }()},
       {"an alpha channel of the merged image with short rows", load_psd_picture, [&] {
          std::string bytes = layered_bytes(
-             side, side, {canvas_layer(1, 1, [](int) { return packed_rows(1, 2); })}, 4);
+             side, side, {canvas_layer(1, 1, [](int) { return packed_rows(1, 2); })}, 4, false);
          bytes.resize(bytes.size() - 2);
          be16(bytes, 1);
          for (int i = 0; i < 4 * side; i++) be16(bytes, 2);
          return bytes + std::string(size_t(4 * side) * 2, '\x81');
+       }()},
+      // The merged image holds the canvas's claim too, read or not.
+      {"two small layers and a merged image of 10.5 KB", load_psd_picture, [&] {
+         std::string bytes = layered_bytes(side, side,
+                                           {canvas_layer(70, 50, [](int) { return packed_rows(50, 71); }),
+                                            canvas_layer(70, 50, [](int) { return packed_rows(50, 71); })},
+                                           3, false);
+         for (int i = 0; i < 5250; i++) be16(bytes, 2);  // the first of 90000 row counts
+         return bytes;
+       }()},
+      {"two small layers and a merged image whose rows are short", load_psd_picture, [&] {
+         std::string bytes = layered_bytes(side, side, {canvas_layer(70, 50, [](int) { return packed_rows(50, 71); })},
+                                           3, false);
+         for (int i = 0; i < 3 * side; i++) be16(bytes, 2);
+         return bytes + std::string(size_t(3 * side) * 2, '\x81');
+       }()},
+      {"two small layers and a raw merged image cut short", load_psd_picture, [&] {
+         std::string bytes = layered_bytes(side, side, {canvas_layer(70, 50, [](int) { return packed_rows(50, 71); })},
+                                           3, false);
+         be16_at_end(bytes, 0);
+         return bytes + std::string(10000, '\0');
+       }()},
+      {"two small layers and a deflated merged image of 1 KB", load_psd_picture, [&] {
+         std::string bytes = layered_bytes(side, side, {canvas_layer(70, 50, [](int) { return packed_rows(50, 71); })},
+                                           3, false);
+         be16_at_end(bytes, 2);
+         return bytes + std::string(1000, 'x');
        }()},
       {".kvi: a layer whose channel data is cut short", load_kvi_picture, kvi_of(side, side, cut_layer)},
       {".kv: a raster layer body cut short", load_kv_picture, [] {
@@ -235,14 +272,16 @@ TEST_F(OpenClaimsTest, ClaimsTheFileCannotHoldAreRefusedBeforeThePicture) {
     EXPECT_EQ(load_in_child(c.read, c.bytes), 0);
   }
   // A file that holds its claim still opens under the same caps: rows that
-  // pack to the fewest bytes there are.
-  const std::string tight = layered_bytes(2048, 2048, {canvas_layer(2048, 2048, [](int) {
+  // pack to the fewest bytes there are (runs of 128, and one of 2048 % 128),
+  // and the blank merged image packed so too.
+  const int tight_side = 2048 + 100;
+  const std::string tight = layered_bytes(tight_side, tight_side, {canvas_layer(tight_side, tight_side, [](int) {
                                             std::string s;
                                             std::string row;
-                                            for (int k = 0; k < 2048 / 129; k++) row += std::string("\x80\x07", 2);
-                                            row += char(1 - 2048 % 129) + std::string(1, '\x07');
-                                            for (int i = 0; i < 2048; i++) be16(s, int(row.size()));
-                                            for (int i = 0; i < 2048; i++) s += row;
+                                            for (int k = 0; k < tight_side / 128; k++) row += std::string("\x81\x07", 2);
+                                            row += char(1 - tight_side % 128) + std::string(1, '\x07');
+                                            for (int i = 0; i < tight_side; i++) be16(s, int(row.size()));
+                                            for (int i = 0; i < tight_side; i++) s += row;
                                             return s;
                                           })});
   EXPECT_EQ(load_in_child(load_psd_picture, tight), 1);

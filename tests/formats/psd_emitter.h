@@ -94,6 +94,10 @@ struct document {
   bool layer_section = true;  // write the layer section even with no layers
   int merged_compression = 1;
   std::vector<channel> merged;  // one per document channel
+  // A document with layers and no merged channels given gets a packed
+  // merged image of zeros, as writers write one; false writes the merged
+  // image's compression field alone.
+  bool blank_merged = true;
   // Written between the layer records and the channel data, as the older
   // .kv format keeps its layer pixels.
   std::vector<std::string> layer_bodies;
@@ -217,7 +221,13 @@ inline std::string emit(const document& d) {
   be32(s, int64_t(info.size()));
   s += info;
   be16(s, d.merged_compression);
-  if (d.merged_compression == 1) {
+  if (d.merged.empty() && !d.layers.empty() && d.blank_merged && d.merged_compression == 1) {
+    const std::string row = packbits(std::string(size_t(d.width), '\0'));
+    const size_t rows = size_t(d.channels) * size_t(d.height);
+    s.reserve(s.size() + rows * (2 + row.size()));
+    for (size_t i = 0; i < rows; i++) be16(s, int(row.size()));
+    for (size_t i = 0; i < rows; i++) s += row;
+  } else if (d.merged_compression == 1) {
     std::string packed;
     for (const channel& c : d.merged)
       for (const std::string& row : c.rows) {

@@ -176,11 +176,15 @@ TEST_F(PsdPeerTest, ImageMagickFilesOpenAsWritten) {
   write_pnm(dir.file("a.ppm"), w, h, 3, colour);
   write_pnm(dir.file("g.pgm"), w, h, 1, grey);
   write_pnm(dir.file("b.ppm"), 20, 10, 3, [](int, int, int c) { return c == 0 ? 200 : 10 + c; });
-  const std::string c = im_convert;
-  ASSERT_TRUE(run(c + " " + dir.file("a.ppm") + " " + dir.file("flat.psd")));
-  ASSERT_TRUE(run(c + " " + dir.file("g.pgm") + " " + dir.file("grey.psd")));
-  ASSERT_TRUE(run(c + " " + dir.file("a.ppm") + " " + dir.file("a.ppm") + " \\( " +
-                  dir.file("b.ppm") + " -repage +30+20 \\) " + dir.file("layered.psd")));
+  // Raw, and packed: ImageMagick ends its packed rows with the header -128,
+  // which is no run.
+  for (const std::string prefix : {"", "rle_"}) {
+    const std::string c = std::string(im_convert) + (prefix.empty() ? "" : " -compress RLE");
+    ASSERT_TRUE(run(c + " " + dir.file("a.ppm") + " " + dir.file(prefix + "flat.psd")));
+    ASSERT_TRUE(run(c + " " + dir.file("g.pgm") + " " + dir.file(prefix + "grey.psd")));
+    ASSERT_TRUE(run(c + " " + dir.file("a.ppm") + " " + dir.file("a.ppm") + " \\( " + dir.file("b.ppm") +
+                    " -repage +30+20 \\) " + dir.file(prefix + "layered.psd")));
+  }
 
   struct im_case {
     const char* file;
@@ -188,7 +192,8 @@ TEST_F(PsdPeerTest, ImageMagickFilesOpenAsWritten) {
     bool grey;
   };
   for (const im_case& k : {im_case{"flat.psd", 1, false}, im_case{"grey.psd", 1, true},
-                           im_case{"layered.psd", 2, false}}) {
+                           im_case{"layered.psd", 2, false}, im_case{"rle_flat.psd", 1, false},
+                           im_case{"rle_grey.psd", 1, true}, im_case{"rle_layered.psd", 2, false}}) {
     SCOPED_TRACE(k.file);
     std::unique_ptr<Pic> pic;
     ASSERT_NO_THROW(pic = load_file(dir.file(k.file)));

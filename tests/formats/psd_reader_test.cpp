@@ -242,10 +242,11 @@ TEST_F(PsdReaderTest, DocumentCases) {
          return d;
        },
        "nop", nullptr},
-      {"layers and three channels: the merged image is never read",
+      {"layers and three channels: the merged image is never read (raw, which a read refuses)",
        [] {
          document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
-         d.merged_compression = 7;
+         d.merged_compression = 0;
+         for (int c = 0; c < 3; c++) d.merged.push_back(flat_channel(c, 4, 4, 1, 0));
          return d;
        },
        "ok", nullptr},
@@ -254,10 +255,73 @@ TEST_F(PsdReaderTest, DocumentCases) {
          document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
          d.negative_count = true;
          d.channels = 4;
-         d.merged_compression = 7;
+         d.merged_compression = 0;
+         for (int c = 0; c < 4; c++) d.merged.push_back(flat_channel(c, 4, 4, 1, 0));
          return d;
        },
        "ok", [](Pic& pic) { EXPECT_EQ(pic.channels.size(), 0); }},
+      // The merged image is walked all the same, by its compression and lengths.
+      {"layers and a merged image of an unknown compression",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
+         d.merged_compression = 7;
+         return d;
+       },
+       "nop", nullptr},
+      {"layers and no merged rows after the compression",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
+         d.blank_merged = false;
+         return d;
+       },
+       "error", nullptr},
+      {"layers and a raw merged image cut short",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
+         d.merged_compression = 0;
+         for (int c = 0; c < 2; c++) d.merged.push_back(flat_channel(c, 4, 4, 1, 0));
+         return d;
+       },
+       "error", nullptr},
+      {"layers and merged rows shorter than a row can pack to",
+       [] {
+         document d = layered(300, 2, {solid_layer(0, 0, 2, 2, 1, 1, 1, 255)});
+         // 300 bytes take at least three runs; these rows say one.
+         for (int c = 0; c < 3; c++) d.merged.push_back(flat_channel(c, 128, 2, 0));
+         return d;
+       },
+       "error", nullptr},
+      {"layers and a deflated merged image (not read)",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
+         d.merged_compression = 2;
+         d.merged.push_back(flat_channel(0, 4, 1, 0, 0));
+         return d;
+       },
+       "ok", nullptr},
+      {"PackBits headers of -128 are no runs",
+       [] {
+         layer l = solid_layer(0, 0, 2, 3, 0, 0, 0, 255);
+         channel& red = l.channels[1];
+         red.use_override = true;
+         // Two rows of three: -128 before, between and after the runs.
+         std::string rows = std::string("\x80\xfe\x07\x80", 4) + std::string("\x01\x05\x06\x80\x00\x09", 6);
+         red.raw_override.clear();
+         be16(red.raw_override, 4);
+         be16(red.raw_override, 6);
+         red.raw_override += rows;
+         return layered(3, 2, {l});
+       },
+       "ok",
+       [](Pic& pic) {
+         Layer* l = pic.get_layer(0);
+         EXPECT_EQ(pixel(l, 0, 0).r, 7);
+         EXPECT_EQ(pixel(l, 2, 0).r, 7);
+         EXPECT_EQ(pixel(l, 0, 1).r, 5);
+         EXPECT_EQ(pixel(l, 1, 1).r, 6);
+         EXPECT_EQ(pixel(l, 2, 1).r, 9);
+         EXPECT_EQ(pixel(l, 2, 1).a, 255);
+       }},
       {"negative count with two extra channels: the second is a saved selection",
        [] {
          document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
@@ -324,7 +388,8 @@ TEST_F(PsdReaderTest, DocumentCases) {
          document d = layered(4, 4, {l});
          d.mode = 1;
          d.channels = 1;
-         d.merged_compression = 7;
+         d.merged_compression = 0;
+         d.merged.push_back(flat_channel(0, 4, 4, 1, 0));
          return d;
        },
        "ok",
@@ -350,7 +415,7 @@ TEST_F(PsdReaderTest, DocumentCases) {
          return d;
        },
        "ok", [](Pic& pic) { EXPECT_EQ(pic.get_current_layer()->name, "a"); }},
-      {"PackBits -128 repeats the next byte 129 times",
+      {"PackBits -128 repeats nothing: -128, 42 is no row of 129",
        [] {
          layer l = solid_layer(0, 0, 1, 129, 1, 2, 3, 255);
          channel& red = l.channels[1];
@@ -360,14 +425,7 @@ TEST_F(PsdReaderTest, DocumentCases) {
          red.raw_override += "\x80\x2a";
          return layered(130, 1, {l});
        },
-       "ok",
-       [](Pic& pic) {
-         Layer* l = pic.get_layer(0);
-         EXPECT_EQ(pixel(l, 0, 0).r, 42);
-         EXPECT_EQ(pixel(l, 128, 0).r, 42);
-         EXPECT_EQ(pixel(l, 128, 0).g, 2);
-         EXPECT_EQ(pixel(l, 129, 0).a, 0);
-       }},
+       "error", nullptr},
       {"lsct of length 12 with pass: an open folder passing through",
        [] {
          layer l = solid_layer(0, 0, 0, 0, 0, 0, 0, 0, "group");
