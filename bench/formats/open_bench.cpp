@@ -15,10 +15,15 @@
 // peak resident size are its own; the child's address space is capped at
 // 8 GiB (KV_OPEN_BENCH_CAP_GIB sets another, 0 none) and it is stopped after
 // 300 s, so that an open that runs away stays
-// within bounds on a shared machine. Counters: peak_MiB, the child's peak
-// resident size (the parent's few MiB included), and opened (1 a picture,
-// 0 refused, -1 hit the cap or the time limit).
+// within bounds on a shared machine. A PSD is opened as the program opens
+// it: read, first composed and made ready to paint, in a progress window
+// that notes how long the open went without asking it (Cancel answers no
+// later than that). Counters: peak_MiB, the child's peak resident size (the
+// parent's few MiB included), opened (1 a picture, 0 refused, -1 hit the cap
+// or the time limit) and, for a PSD, ask_gap_ms, the longest time between two
+// asks (the first from the open's start, the last to its end).
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,13 +41,16 @@
 
 #include "base/files/stream.h"
 #include "base/services.h"
+#include "brush/engine/paint_readiness.h"
 #include "codec/cx_image.h"
 #include "formats/image_import.h"
+#include "formats/psd_form.h"
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/ports/mode_flags.h"
+#include "picture/compose/pic_compose.h"
 #include "picture/pic.h"
 #include "platform/core/streams.h"
 #include "psd_emitter.h"
@@ -232,12 +240,59 @@ size_t cap_bytes() {
   return size_t(gib ? std::atoi(gib) : 8) << 30;
 }
 
-// 1 a picture, 0 refused (null or a reader's exception).
-int open_file(const std::string& path) {
+// The progress window of a PSD open: answers no Cancel, notes the longest
+// time it went unasked.
+class gap_view : public c_progress_view {
+public:
+  explicit gap_view(double* longest) : longest_(longest), last_(std::chrono::steady_clock::now()) {}
+  ~gap_view() override { note(); }
+  void set_caption(const std::string&) override {}
+  void set_label(const std::string&) override {}
+  void set_range(int, int) override {}
+  void set_position(int) override {}
+  void repaint(int) override {}
+  bool cancel_requested() override {
+    note();
+    return false;
+  }
+
+private:
+  void note() {
+    const auto now = std::chrono::steady_clock::now();
+    *longest_ = std::max(*longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+    last_ = now;
+  }
+  double* longest_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+class gap_ui : public c_progress_ui {
+public:
+  explicit gap_ui(double* longest) : longest_(longest) {}
+  std::unique_ptr<c_progress_view> create_progress_view(bool reading) override {
+    return reading ? std::make_unique<gap_view>(longest_) : nullptr;
+  }
+  void message_box(const std::string&, const std::string&) override {}
+
+private:
+  double* longest_;
+};
+
+// 1 a picture, 0 refused (null or a reader's exception). ask_gap: where a
+// PSD's open notes its longest time unasked.
+int open_file(const std::string& path, double* ask_gap) {
   try {
     if (path.ends_with(".psd")) {
-      c_read_stream in(new TFileStream(path, fmOpenRead));
-      std::unique_ptr<Pic> pic(load_psd_picture(get_tile_mgr(), &in));
+      get_services()->add<c_progress_ui>(std::make_unique<gap_ui>(ask_gap));
+      std::unique_ptr<Pic> pic;
+      {
+        PsdForm progress(PsdForm::reading);
+        auto ask = [&progress] { progress.check_cancel(); };
+        c_read_stream in(new TFileStream(path, fmOpenRead));
+        pic.reset(load_psd_picture_with(get_tile_mgr(), &in, progress));
+        compose_loaded_picture(pic.get(), ask);
+        make_ready_to_paint(pic.get(), paint_ready_budget, ask);
+      }
       return pic ? 1 : 0;
     }
     std::unique_ptr<Pic> pic(load_image_as_pic(path));
@@ -253,6 +308,14 @@ void open(benchmark::State& state, const char* name) {
   const std::string path = bench_path(name);
   double ms = 0, peak = 0;
   int opened = 0;
+  // The child's longest time unasked, in a page it shares with the parent.
+  auto* ask_gap = static_cast<double*>(
+      mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  if (ask_gap == MAP_FAILED) {
+    state.SkipWithError("no shared page");
+    return;
+  }
+  *ask_gap = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
@@ -260,7 +323,7 @@ void open(benchmark::State& state, const char* name) {
       rlimit cap{cap_bytes(), cap_bytes()};
       if (cap.rlim_cur) setrlimit(RLIMIT_AS, &cap);
       alarm(300);
-      _exit(with_services([&] { return open_file(path) == 1 ? 1 : 0; }));
+      _exit(with_services([&] { return open_file(path, ask_gap) == 1 ? 1 : 0; }));
     }
     int status = 0;
     rusage usage{};
@@ -273,6 +336,8 @@ void open(benchmark::State& state, const char* name) {
   state.counters["peak_MiB"] = peak;
   state.counters["opened"] = opened;
   state.counters["bytes"] = double(std::filesystem::file_size(path));
+  if (path.ends_with(".psd")) state.counters["ask_gap_ms"] = *ask_gap;
+  munmap(ask_gap, sizeof(double));
 }
 
 }  // namespace

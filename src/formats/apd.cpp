@@ -259,7 +259,8 @@ bool save_apd_picture(CPicture* picture, c_write_stream* stream) {
 
 // ---- reader ---------------------------------------------------------------------
 
-ApdLoader::ApdLoader(TileMgr* tile_mgr, c_read_stream* stream) : PsdLoader(tile_mgr, stream) {}
+ApdLoader::ApdLoader(TileMgr* tile_mgr, c_read_stream* stream, PsdForm* window)
+    : PsdLoader(tile_mgr, stream, window) {}
 
 ApdLoader::~ApdLoader() = default;
 
@@ -432,12 +433,22 @@ Pic* ApdLoader::release_apd_picture() {
   return release_picture();
 }
 
-Pic* load_apd_picture(TileMgr* tile_mgr, c_read_stream* stream) {
-  ApdLoader loader(tile_mgr, stream);
+namespace {
+
+Pic* read_apd(TileMgr* tile_mgr, c_read_stream* stream, PsdForm* window) {
+  ApdLoader loader(tile_mgr, stream, window);
   loader.read_header();
   loader.skip_thumbnail();
   loader.read_layers();
   return loader.release_apd_picture();
+}
+
+}  // namespace
+
+Pic* load_apd_picture(TileMgr* tile_mgr, c_read_stream* stream) { return read_apd(tile_mgr, stream, nullptr); }
+
+Pic* load_apd_picture_with(TileMgr* tile_mgr, c_read_stream* stream, PsdForm& window) {
+  return read_apd(tile_mgr, stream, &window);
 }
 
 }  // namespace paint

@@ -69,7 +69,7 @@ struct apd_image {
 
 class ApdLoader : public PsdLoader {
 public:
-  ApdLoader(TileMgr* tile_mgr, c_read_stream* stream);
+  ApdLoader(TileMgr* tile_mgr, c_read_stream* stream, PsdForm* window = nullptr);
   ~ApdLoader() override;
 
   // "error" for a wrong magic, a side outside 1 … 30000 or a header size
@@ -130,6 +130,8 @@ void write_deflated(c_write_stream* stream, const uint8_t* data, int64_t size);
 
 // Reads an .apd document; "error" on failure, after deleting the partial picture.
 Pic* load_apd_picture(TileMgr* tile_mgr, c_read_stream* stream);
+// The same in the caller's progress window, which stays up after it.
+Pic* load_apd_picture_with(TileMgr* tile_mgr, c_read_stream* stream, PsdForm& window);
 // Writes the picture as .apd; false for a null picture or one that is no Pic.
 bool save_apd_picture(CPicture* picture, c_write_stream* stream);
 void write_apd(Pic* picture, c_write_stream* stream);

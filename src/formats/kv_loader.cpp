@@ -37,8 +37,8 @@ void copy_bytes_strided(uint8_t* destination, int destination_step, const uint8_
   for (int i = 0; i < count; i++) destination[i * destination_step] = source[i * source_step];
 }
 
-c_kv_loader::c_kv_loader(TileMgr* tile_mgr, c_read_stream* stream)
-    : PsdLoader(tile_mgr, stream, keep_caption) {}
+c_kv_loader::c_kv_loader(TileMgr* tile_mgr, c_read_stream* stream, PsdForm* window)
+    : PsdLoader(tile_mgr, stream, keep_caption, window) {}
 
 c_kv_loader::~c_kv_loader() = default;
 
@@ -79,6 +79,7 @@ int c_kv_loader::check_layer_data(int64_t) {
       const int64_t strokes = read_u32();
       need(strokes * min_stroke);
       for (int64_t k = 0; k < strokes; k++) {
+        if (k % 4096 == 0) progress.check_cancel();
         stream_->read_uchar();
         const int64_t points = read_u32();
         need(points * 32);
@@ -89,6 +90,7 @@ int c_kv_loader::check_layer_data(int64_t) {
     // A tag per tile, and the packed bytes of those with pixels.
     need(tiles);
     for (int64_t t = 0; t < tiles; t++) {
+      if (t % 4096 == 0) progress.check_cancel();
       const int tag = stream_->read_uchar();
       if (tag == 0) continue;
       if (tag != 1) throw_error();
@@ -160,10 +162,12 @@ void c_kv_loader::read_layer_channels(Layer* layer) { PsdLoader::read_layer_chan
 
 Pic* c_kv_loader::release_picture_unbuilt() { return hand_over_picture(); }
 
-Pic* load_kv_picture(TileMgr* tile_mgr, c_read_stream* stream) {
+namespace {
+
+Pic* read_kv(TileMgr* tile_mgr, c_read_stream* stream, PsdForm* window) {
   std::unique_ptr<Pic> pic;
   {
-    c_kv_loader loader(tile_mgr, stream);
+    c_kv_loader loader(tile_mgr, stream, window);
     loader.read_header();
     loader.read_color_mode_data();
     loader.read_image_resources();
@@ -179,6 +183,14 @@ Pic* load_kv_picture(TileMgr* tile_mgr, c_read_stream* stream) {
     if (layer->vector_layer) replay_vector_strokes(layer);
   }
   return pic.release();
+}
+
+}  // namespace
+
+Pic* load_kv_picture(TileMgr* tile_mgr, c_read_stream* stream) { return read_kv(tile_mgr, stream, nullptr); }
+
+Pic* load_kv_picture_with(TileMgr* tile_mgr, c_read_stream* stream, PsdForm& window) {
+  return read_kv(tile_mgr, stream, &window);
 }
 
 }  // namespace paint

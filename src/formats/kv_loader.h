@@ -32,7 +32,7 @@ namespace paint {
 
 class c_kv_loader : public PsdLoader {
 public:
-  c_kv_loader(TileMgr* tile_mgr, c_read_stream* stream);
+  c_kv_loader(TileMgr* tile_mgr, c_read_stream* stream, PsdForm* window = nullptr);
   ~c_kv_loader() override;
 
   // Records, then every layer's body, then the mask channels.
@@ -62,5 +62,7 @@ void copy_bytes_strided(uint8_t* destination, int destination_step, const uint8_
 // brush engine (nothing is painted without one). Throws kv_error ("error",
 // "nop") on failure, after deleting the partial picture.
 Pic* load_kv_picture(TileMgr* tile_mgr, c_read_stream* stream);
+// The same in the caller's progress window, which stays up after it.
+Pic* load_kv_picture_with(TileMgr* tile_mgr, c_read_stream* stream, PsdForm& window);
 
 }  // namespace paint

@@ -143,9 +143,11 @@ void KviLoader::start_picture() {
   }
 }
 
-Pic* load_kvi_picture(TileMgr* tile_mgr, c_read_stream* stream) {
+namespace {
+
+Pic* read_kvi(TileMgr* tile_mgr, c_read_stream* stream, PsdForm* window) {
   uint32_t start = timeGetTime();
-  KviLoader loader(tile_mgr, stream);
+  KviLoader loader(tile_mgr, stream, window);
   if (!loader.expect_signature("KVI0")) throw_error();
   if (stream->read_uchar() != '{') throw_error("load error");
   if (loader.read_kvi_name() != "kvi_header") throw_error("load error");
@@ -160,6 +162,14 @@ Pic* load_kvi_picture(TileMgr* tile_mgr, c_read_stream* stream) {
   Pic* pic = loader.release_picture();
   dputs("time:" + int_to_text(int(timeGetTime() - start)));
   return pic;
+}
+
+}  // namespace
+
+Pic* load_kvi_picture(TileMgr* tile_mgr, c_read_stream* stream) { return read_kvi(tile_mgr, stream, nullptr); }
+
+Pic* load_kvi_picture_with(TileMgr* tile_mgr, c_read_stream* stream, PsdForm& window) {
+  return read_kvi(tile_mgr, stream, &window);
 }
 
 }  // namespace paint

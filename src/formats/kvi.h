@@ -71,6 +71,8 @@ private:
 // reader's failures), after deleting the partial picture. The caller builds
 // the folder tree.
 Pic* load_kvi_picture(TileMgr* tile_mgr, c_read_stream* stream);
+// The same in the caller's progress window, which stays up after it.
+Pic* load_kvi_picture_with(TileMgr* tile_mgr, c_read_stream* stream, PsdForm& window);
 // Writes the picture as .kvi; false for a null picture or one that is no Pic.
 bool save_kvi_picture(CPicture* picture, c_write_stream* stream);
 void write_kvi(Pic* picture, c_write_stream* stream);

@@ -104,24 +104,35 @@ inline void interleave4(uint8_t* __restrict out, const uint8_t* __restrict p0, c
   }
 }
 
+// Blocks backed with memory by one batch between two questions to the
+// progress window: 4 MB of colour tiles, some tens of milliseconds on a
+// loaded virtual machine.
+constexpr int stock_batch = 256;
+
 // Fills the manager's raw list up to `wanted` blocks with fresh ones, taken
-// in one batch that is backed with memory before any is written: a layer's
+// in batches that are backed with memory before any is written: a layer's
 // blocks taken one by one from the heap fault in page by page at their first
-// writes, which on a virtual machine cost more than decoding the file.
+// writes, which on a virtual machine cost more than decoding the file. The
+// progress window is asked between batches (a canvas of blocks takes seconds).
 template <class Mgr>
-void stock_raw_blocks(Mgr* mgr, int wanted) {
+void stock_raw_blocks(Mgr* mgr, int wanted, PsdForm& progress) {
   const int have = mgr->free_raw.size();
   if (wanted <= have) return;
-  mgr->free_raw.resize(unsigned(wanted));
-  void** slots = mgr->free_raw.data();
-  try {
-    kv_alloc_batch(Mgr::raw_alloc, size_t(wanted - have), slots + have);
-  } catch (...) {
-    mgr->free_raw.resize(unsigned(have));
-    throw;
+  for (int from = have; from < wanted;) {
+    progress.check_cancel();
+    const int to = std::min(wanted, from + stock_batch);
+    mgr->free_raw.resize(unsigned(to));
+    void** slots = mgr->free_raw.data();
+    try {
+      kv_alloc_batch(Mgr::raw_alloc, size_t(to - from), slots + from);
+    } catch (...) {
+      mgr->free_raw.resize(unsigned(from));
+      throw;
+    }
+    from = to;
   }
   // The list is a stack: the first tile takes the first block.
-  std::reverse(slots + have, slots + wanted);
+  std::reverse(mgr->free_raw.data() + have, mgr->free_raw.data() + wanted);
 }
 
 // The canvas part of a rectangle: [x0, x1) × [y0, y1), empty when x0 ≥ x1 or y0 ≥ y1.
@@ -206,12 +217,16 @@ void add_channel(Layer::c_psd_data& data, Layer::c_psd_channel* channel) {
 
 // ---- reading primitives -------------------------------------------------------
 
-PsdLoader::PsdLoader(TileMgr* tile_mgr, c_read_stream* stream) : PsdLoader(tile_mgr, stream, keep_caption) {
+PsdLoader::PsdLoader(TileMgr* tile_mgr, c_read_stream* stream, PsdForm* window)
+    : PsdLoader(tile_mgr, stream, keep_caption, window) {
   progress.set_caption("読み込み中");
 }
 
-PsdLoader::PsdLoader(TileMgr* tile_mgr, c_read_stream* stream, keep_caption_t)
-    : tile_mgr_(tile_mgr), stream_(stream) {
+PsdLoader::PsdLoader(TileMgr* tile_mgr, c_read_stream* stream, keep_caption_t, PsdForm* window)
+    : own_progress_(window ? nullptr : std::make_unique<PsdForm>(PsdForm::reading)),
+      progress(window ? *window : *own_progress_),
+      tile_mgr_(tile_mgr),
+      stream_(stream) {
   // Stream positions are 32-bit; a larger file cannot be a valid PSD anyway.
   file_size_ = int64_t(stream_->position()) + stream_->remaining();
   if (file_size_ > INT_MAX) throw_error();
@@ -320,7 +335,7 @@ void PsdLoader::read_header() {
 }
 
 void PsdLoader::make_picture() {
-  picture_ = std::make_unique<Pic>(tile_mgr_, width, height);
+  picture_ = std::make_unique<Pic>(tile_mgr_, width, height, [this] { progress.check_cancel(); });
   row_.assign(size_t(width), 0);
 }
 
@@ -398,6 +413,7 @@ std::vector<PsdLoader::layer_claim> PsdLoader::check_layer_records(int& count) {
   need(layers * min_layer_record);
   std::vector<layer_claim> claims(static_cast<size_t>(layers));
   for (layer_claim& l : claims) {
+    progress.check_cancel();
     l.top = read_i32();
     l.left = read_i32();
     l.bottom = read_i32();
@@ -464,6 +480,7 @@ int PsdLoader::check_layer_data(int64_t) {
 }
 
 void PsdLoader::check_channel_data(const layer_claim& l, const layer_claim::channel_claim& c, int compression) {
+  progress.check_cancel();
   if (c.id == -2 && !l.mask) {
     // Stepped over by its record's length, as the reading does.
     const int64_t skip = c.data_length - 2;
@@ -493,6 +510,7 @@ int64_t PsdLoader::check_row_counts(int64_t top, int64_t rows, int64_t row_width
   const int64_t least = least_packed_row(row_width);
   int64_t bytes = 0;
   for (int64_t i = 0; i < rows; i++) {
+    if (i % 1024 == 0) progress.check_cancel();
     const int count = read_u16();
     const int64_t y = top + i;
     if (decoded && y >= 0 && y < height && count < least) throw_error();
@@ -731,8 +749,9 @@ void PsdLoader::prepare_layer_tiles(Layer* layer) {
       const t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
       wanted += tile && !tile->data;
     }
-  stock_raw_blocks(tile_mgr_, wanted);
+  stock_raw_blocks(tile_mgr_, wanted, progress);
   for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
+    progress.check_cancel();
     for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
       t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
       if (!tile || tile->data) continue;
@@ -776,8 +795,9 @@ void PsdLoader::prepare_mask_tiles(Layer* layer) {
       const t_tile<64, 1>* tile = tiles->tile_at(col, row);
       wanted += tile && !tile->data;
     }
-  stock_raw_blocks(tiles->mgr, wanted);
+  stock_raw_blocks(tiles->mgr, wanted, progress);
   for (int row = r.y0 / 64; row <= (r.y1 - 1) / 64; row++) {
+    progress.check_cancel();
     for (int col = r.x0 / 64; col <= (r.x1 - 1) / 64; col++) {
       t_tile<64, 1>* tile = tiles->tile_at(col, row);
       if (!tile || tile->data) continue;
@@ -1100,6 +1120,7 @@ void PsdLoader::read_layer_channels(Layer* layer) {
                  : layer->pixel_kind == pixel_kind_8bit ? tile_kind_alpha
                                                         : tile_kind_full;
   for (int i = 0; i < tiles->columns * tiles->rows; i++) {
+    if (i % 256 == 0) progress.check_cancel();
     t_tile<64, pixel_bytes>* tile = &tiles->tiles[i];
     if (!tile->data || tile->kind != tile_kind_full) continue;
     if (tile_is_transparent(tile)) {
@@ -1120,6 +1141,7 @@ void PsdLoader::read_layer_channels(Layer* layer) {
   if (LayerMask* mask = layer->mask) {
     ScTiles* m = mask->tiles;
     for (int i = 0; i < m->columns * m->rows; i++) {
+      if (i % 1024 == 0) progress.check_cancel();
       t_tile<64, 1>* tile = &m->tiles[i];
       if (tile->data && mask_tile_is_uniform(tile, mask->fill_value)) m->mgr->release_tile(tile);
     }
@@ -1168,6 +1190,7 @@ void PsdLoader::read_merged_image() {
       picture_->channels.push_back(alpha);
       ScTiles* tiles = alpha->tiles.get();
       for (int t = 0; t < tiles->columns * tiles->rows; t++) {
+        if (t % 1024 == 0) progress.check_cancel();
         tiles->mgr->alloc_tile(&tiles->tiles[t]);
         fill_mask_tile(&tiles->tiles[t], 0);
       }
@@ -1196,9 +1219,11 @@ Pic* PsdLoader::hand_over_picture() {
   return picture_.release();
 }
 
-Pic* load_psd_picture(TileMgr* tile_mgr, c_read_stream* stream) {
+namespace {
+
+Pic* read_psd(TileMgr* tile_mgr, c_read_stream* stream, PsdForm* window) {
   uint32_t start = timeGetTime();
-  PsdLoader loader(tile_mgr, stream);
+  PsdLoader loader(tile_mgr, stream, window);
   loader.read_header();
   loader.read_color_mode_data();
   loader.read_image_resources();
@@ -1207,6 +1232,14 @@ Pic* load_psd_picture(TileMgr* tile_mgr, c_read_stream* stream) {
   Pic* pic = loader.release_picture();
   dputs("time:" + int_to_text(int(timeGetTime() - start)));
   return pic;
+}
+
+}  // namespace
+
+Pic* load_psd_picture(TileMgr* tile_mgr, c_read_stream* stream) { return read_psd(tile_mgr, stream, nullptr); }
+
+Pic* load_psd_picture_with(TileMgr* tile_mgr, c_read_stream* stream, PsdForm& window) {
+  return read_psd(tile_mgr, stream, &window);
 }
 
 }  // namespace paint

@@ -38,7 +38,10 @@ class c_read_stream;
 
 class PsdLoader {
 public:
-  PsdLoader(TileMgr* tile_mgr, c_read_stream* stream);
+  // window: the reading's progress window, kept by the caller so that it can
+  // stay up after the reading (the open path keeps it until the picture is
+  // shown); null, a window of the run's own.
+  explicit PsdLoader(TileMgr* tile_mgr, c_read_stream* stream, PsdForm* window = nullptr);
   PsdLoader(const PsdLoader&) = delete;
   PsdLoader& operator=(const PsdLoader&) = delete;
   // Deletes a picture still held (every failure path).
@@ -101,13 +104,18 @@ public:
   bool negative_layer_count = false;  // the merged image then carries transparency
   std::vector<std::string> channel_names;  // resource 1006, in file order
   int target_layer = 0;                    // resource 1024
-  PsdForm progress{PsdForm::reading};
+
+private:
+  std::unique_ptr<PsdForm> own_progress_;  // when the caller gave none
+
+public:
+  PsdForm& progress;
 
 protected:
   // For readers whose progress window keeps the tool form's own caption.
   struct keep_caption_t {};
   static constexpr keep_caption_t keep_caption{};
-  PsdLoader(TileMgr* tile_mgr, c_read_stream* stream, keep_caption_t);
+  PsdLoader(TileMgr* tile_mgr, c_read_stream* stream, keep_caption_t, PsdForm* window = nullptr);
 
   // The layer info length and count, and every layer record (record i becomes
   // layer i).
@@ -222,7 +230,10 @@ protected:
 };
 
 // Reads a PSD document. Throws kv_error ("error", "nop") on failure, after
-// deleting the partial picture.
+// deleting the partial picture; c_open_cancelled when the user stopped it at
+// its progress window.
 Pic* load_psd_picture(TileMgr* tile_mgr, c_read_stream* stream);
+// The same in the caller's progress window, which stays up after it.
+Pic* load_psd_picture_with(TileMgr* tile_mgr, c_read_stream* stream, PsdForm& window);
 
 }  // namespace paint

@@ -9,14 +9,19 @@
 
 namespace paint {
 
-void draw_flat_frame(c_dib24_base& image) {
+void draw_flat_frame(c_dib24_base& image, const std::function<void()>& between) {
   const uint32_t grey = uint32_t(flat_frame_grey) * 0x010101u;
   const int w = image.width, h = image.height;
   for (int row : {0, h - 1, h - 2}) dib24_fill_row(image, row, grey);
-  for (int column : {0, w - 1, w - 2}) dib24_fill_column(image, column, grey);
+  // Some thousand page faults a band: tens of milliseconds.
+  constexpr int band = 512;
+  for (int y0 = 0; y0 < h; y0 += band) {
+    if (between) between();
+    for (int column : {0, w - 1, w - 2}) dib24_fill_column(image, column, grey, y0, y0 + band);
+  }
 }
 
-c_dib_cache::c_dib_cache(CPicture* pic, int width, int height, int f)
+c_dib_cache::c_dib_cache(CPicture* pic, int width, int height, int f, const std::function<void()>& between)
     // The tile grid of the size given, not the picture's: a canvas size
     // change makes the new copies before the picture takes its new size.
     : picture(pic), factor(f), counters(std::make_unique<TileProp>((width + 63) / 64, (height + 63) / 64)),
@@ -26,7 +31,7 @@ c_dib_cache::c_dib_cache(CPicture* pic, int width, int height, int f)
   // The frame alone: update_tile writes every pixel inside it, after the
   // picture's first composition of the tile.
   if (!image->create(width / f + 3, height / f + 3)) throw kv_bad_alloc();
-  draw_flat_frame(*image);
+  draw_flat_frame(*image, between);
 }
 
 c_dib_cache::~c_dib_cache() = default;

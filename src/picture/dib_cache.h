@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/dib/dib.h"
@@ -23,8 +24,9 @@ public:
   std::unique_ptr<c_dib24> image;      // (width div factor + 3) × (height div factor + 3)
 
   // The grey frame alone; the pixels inside it are written by update_tile.
-  // kv_bad_alloc when the image cannot be made.
-  c_dib_cache(CPicture* picture, int width, int height, int factor);
+  // kv_bad_alloc when the image cannot be made. `between` as draw_flat_frame
+  // asks it.
+  c_dib_cache(CPicture* picture, int width, int height, int factor, const std::function<void()>& between = {});
   virtual ~c_dib_cache();
   c_dib_cache(const c_dib_cache&) = delete;
   c_dib_cache& operator=(const c_dib_cache&) = delete;
@@ -46,7 +48,10 @@ public:
 inline constexpr int flat_frame_grey = 117;
 
 // Paints the frame of a flattened or reduced image: rows 0, h − 1, h − 2 and
-// columns 0, w − 1, w − 2 in grey 117.
-void draw_flat_frame(c_dib24_base& image);
+// columns 0, w − 1, w − 2 in grey 117. The columns' first writes fault in a
+// page or two a row, which for a large image takes a second or more: they go
+// by bands of rows, and `between`, when given, is called before each band and
+// may throw to stop (a reading's Cancel).
+void draw_flat_frame(c_dib24_base& image, const std::function<void()>& between = {});
 
 }  // namespace paint

@@ -23,14 +23,15 @@
 
 namespace paint {
 
-Pic::Pic(TileMgr* tile_mgr, int width, int height) : CPicture(tile_mgr, width, height) {
+Pic::Pic(TileMgr* tile_mgr, int width, int height, const std::function<void()>& between)
+    : CPicture(tile_mgr, width, height) {
   try {
     mask_tile_mgr = get_sc_tile_mgr();
     tile_mgr->alloc_tile(&background);
     std::memset(background.data, 255, background.size);
     tile_cols = (width + 63) / 64;
     tile_rows = (height + 63) / 64;
-    create_flat_image();
+    create_flat_image(between);
     paper = new c_paper(this, width, height);
     tiles_info = new PicTilesInfo(tile_cols, tile_rows);
     unwritten_tiles = tile_cols * tile_rows;
@@ -92,16 +93,16 @@ void Pic::destroy_parts() {
   if (background.data) tile_mgr->release_tile(&background);
 }
 
-void Pic::create_flat_image() {
+void Pic::create_flat_image(const std::function<void()>& between) {
   int w = width + 3, h = height + 3;
   auto image = std::make_unique<c_dib24>();
   if (!image->create(w, h)) throw kv_bad_alloc();
   // The frame alone: the rest stays untouched memory until the tiles are
   // composed (compose_unwritten).
-  draw_flat_frame(*image);
-  auto half = std::make_unique<c_dib_cache>(this, width, height, 2);
-  auto quarter = std::make_unique<c_dib_cache>(this, width, height, 4);
-  auto eighth = std::make_unique<c_dib_cache>(this, width, height, 8);
+  draw_flat_frame(*image, between);
+  auto half = std::make_unique<c_dib_cache>(this, width, height, 2, between);
+  auto quarter = std::make_unique<c_dib_cache>(this, width, height, 4, between);
+  auto eighth = std::make_unique<c_dib_cache>(this, width, height, 8, between);
 
   delete flat_image;
   flat_image = image.release();

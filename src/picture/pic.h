@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "base/ptrvector.h"
@@ -45,8 +46,11 @@ class Pic : public CPicture {
 public:
   // An empty picture (no layers; whoever creates it adds them) with the
   // sentinel alone on its undo stack. Throws "error" for a side outside
-  // 1 … 30000; a failure part way leaves nothing behind.
-  Pic(TileMgr* tile_mgr, int width, int height);
+  // 1 … 30000; a failure part way leaves nothing behind. `between`, when
+  // given, is called now and then while the images' frames are drawn (a
+  // second or more for the largest) and may throw to stop (a reading's
+  // Cancel).
+  Pic(TileMgr* tile_mgr, int width, int height, const std::function<void()>& between = {});
   ~Pic() override;
 
   int get_dpi() override;
@@ -72,7 +76,8 @@ public:
 
   // (Re)creates the flattened image with its grey frame, and new reduced
   // copies; inside the frames nothing is written (compose_unwritten).
-  void create_flat_image();
+  // `between` as draw_flat_frame asks it.
+  void create_flat_image(const std::function<void()>& between = {});
   // Throws "error" unless every grid and image of the picture fits the size.
   void check_size(int width, int height);
   // Takes the top record off the undo stack; the caller owns it.

@@ -20,8 +20,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,12 +36,17 @@
 #include "app/documents/document_save.h"
 #include "app/paint_app.h"
 #include "app/windows/tool_form.h"
+#include "base/services.h"
+#include "canvas/canvas_view.h"
 #include "base/ids/cmd_ids.h"
 #include "codec/cx_image.h"
 #include "commands/execute_command.h"
 #include "entry/program.h"
+#include "formats/psd_form.h"
+#include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/core/command_line.h"
+#include "platform/core/debug.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
@@ -496,6 +504,144 @@ TEST_F(OpenProgramTest, AStaleYesSavesNoClosedPicture) {
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(app->pictures.empty());
     EXPECT_TRUE(kvtest::read_file(dir.file("kept.psd")) == saved) << "the closed picture was saved";
+  });
+}
+
+// A progress window that notes each time the reading asks it, and what the
+// debug log had said by then, and answers Cancel at the ask given.
+struct asks_log {
+  int asks = 0;
+  int cancel_at = -1;  // -1: never
+  int live = 0;
+  std::vector<int> stage;  // per ask: 0 reading, 1 first composition, 2 after it
+  bool drawn_when_gone = false;
+  const debug_capture* log = nullptr;
+};
+
+class asks_view : public c_progress_view {
+public:
+  explicit asks_view(asks_log& log) : log_(log) { ++log_.live; }
+  // Whether the picture's view shows it: every tile of the view drawn and
+  // presented.
+  ~asks_view() override {
+    --log_.live;
+    const CanvasView* canvas = kvtest::active_canvas_view();
+    log_.drawn_when_gone = canvas && canvas->render_buffer &&
+                           std::none_of(canvas->screen_tiles.begin(), canvas->screen_tiles.end(),
+                                        [](const auto& t) { return t.needs_render || t.needs_present; });
+  }
+  void set_caption(const std::string&) override {}
+  void set_label(const std::string&) override {}
+  void set_range(int, int) override {}
+  void set_position(int) override {}
+  void repaint(int) override {}
+  bool cancel_requested() override {
+    log_.stage.push_back(log_.log->contains("blend time:") ? 2 : log_.log->contains("time:") ? 1 : 0);
+    return ++log_.asks == log_.cancel_at;
+  }
+
+private:
+  asks_log& log_;
+};
+
+class asks_ui : public c_progress_ui {
+public:
+  explicit asks_ui(asks_log& log) : log_(log) {}
+  std::unique_ptr<c_progress_view> create_progress_view(bool reading) override {
+    return reading ? std::make_unique<asks_view>(log_) : nullptr;
+  }
+  void message_box(const std::string&, const std::string&) override {}
+
+private:
+  asks_log& log_;
+};
+
+// A layered document asks its progress window all along its open: while it
+// is read, while its picture is first composed, and while it is made ready
+// to paint, so that Cancel answers there too; stopped at any of those asks,
+// the open ends with no message and nothing open, and its window goes. Not
+// stopped, the window stays until the picture is drawn. (Each look at the
+// clock finds 300 ms gone, so every check asks.)
+TEST_F(OpenProgramTest, ALayeredOpenStopsAtEveryAskOfItsProgressWindow) {
+  psdtest::document psd;
+  psd.width = psd.height = 300;
+  psd.channels = 4;  // a saved selection beside the layers
+  for (int n = 0; n < 2; n++) {
+    psdtest::layer l;
+    l.right = l.bottom = 300;
+    l.name = "layer " + std::to_string(n);
+    for (int id : {-1, 0, 1, 2})
+      l.channels.push_back(psdtest::make_channel(id, 300, 300, [n](int x, int y) { return (x * 5 + y * n) | 1; }));
+    psd.layers.push_back(l);
+  }
+  for (int c = 0; c < 4; c++) psd.merged.push_back(psdtest::flat_channel(c, 300, 300, 40 * c));
+  kvtest::write_file(dir.file("layers.psd"), psdtest::emit(psd));
+
+  run([&] {
+    c_paint_app* app = get_app();
+    asks_log log;
+    debug_capture lines;
+    log.log = &lines;
+    get_services()->remove<c_progress_ui>();
+    get_services()->add<c_progress_ui>(std::make_unique<asks_ui>(log));
+    uint32_t now = 0;
+    test_hooks().clock = [&now] { return now += 300; };
+    test_hooks().message_box_log.clear();
+
+    // Stopped at the first ask, then the second, and so on until an open asks
+    // fewer times and ends with its picture.
+    std::set<int> stopped_in;
+    Pic* opened = nullptr;
+    for (int k = 1; !opened && k < 10000; k++) {
+      SCOPED_TRACE("stopped at ask " + std::to_string(k));
+      lines.clear();
+      log = {};
+      log.log = &lines;
+      log.cancel_at = k;
+      opened = app->open_file(dir.file("layers.psd"));
+      EXPECT_EQ(log.live, 0);
+      if (opened) break;
+      ASSERT_EQ(log.asks, k);
+      stopped_in.insert(log.stage.back());
+      EXPECT_TRUE(app->pictures.empty());
+      EXPECT_TRUE(app->views.empty());
+    }
+    EXPECT_EQ(stopped_in, (std::set<int>{0, 1, 2}));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(app->pictures.size(), 1u);
+    EXPECT_TRUE(log.drawn_when_gone);
+    EXPECT_TRUE(boxes().empty());
+    test_hooks().clock = nullptr;
+  });
+}
+
+// A PSD whose packed rows end with the header -128, as ImageMagick writes
+// them, opens from the command line with its pixels (-128 is no run).
+TEST_F(OpenProgramTest, AnImageMagickPackedPsdOpens) {
+  const char* const convert = "/usr/bin/convert";
+  if (!std::filesystem::exists(convert)) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string path = dir.file("packed.psd");
+  const std::string command = std::string(convert) + " -size 70x50 gradient:red-blue -depth 8 -compress RLE " + path;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string bytes = kvtest::read_file(path);
+  ASSERT_NE(bytes.find(std::string("\xbb\xff\x80", 3)), std::string::npos);  // a run of 70, then -128
+
+  const char* args[] = {"kv7", path.c_str()};
+  set_command_line(2, args);
+  test_hooks().message_box_log.clear();
+  run([&] {
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(get_app()->pictures.size(), 1u);
+    Pic* pic = get_app()->pictures[0];
+    EXPECT_EQ(pic->width, 70);
+    EXPECT_EQ(pic->height, 50);
+    ASSERT_GT(pic->get_layer_count(), 0);
+    unsigned char top[4], bottom[4];
+    pic->get_layer(0)->get_pixel(top, 10, 0);
+    pic->get_layer(0)->get_pixel(bottom, 10, 49);
+    EXPECT_GT(top[0], 200);  // red above, blue below
+    EXPECT_LT(bottom[0], 10);
+    EXPECT_EQ(top[3], 255);
   });
 }
 

@@ -2,12 +2,14 @@
 // duplicating a picture.
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app/services/message_box.h"
 #include "app/paint_app.h"
 #include "app/services/size_text.h"
 #include "base/files/file_names.h"
 #include "base/files/stream.h"
+#include "brush/engine/paint_readiness.h"
 #include "formats/apd.h"
 #include "formats/image_export.h"
 #include "formats/image_import.h"
@@ -44,35 +46,37 @@ bool is_image_extension(const std::string& ext) {
   return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png";
 }
 
-using document_reader = Pic* (*)(TileMgr*, c_read_stream*);
+using document_reader = Pic* (*)(TileMgr*, c_read_stream*, PsdForm&);
 
 // The layered document reader the extension names, or null.
 document_reader layered_reader(const std::string& ext) {
-  return ext == ".psd"   ? load_psd_picture
-         : ext == ".kvi" ? load_kvi_picture
-         : ext == ".apd" ? load_apd_picture
-         : ext == ".kv"  ? load_kv_picture
+  return ext == ".psd"   ? load_psd_picture_with
+         : ext == ".kvi" ? load_kvi_picture_with
+         : ext == ".apd" ? load_apd_picture_with
+         : ext == ".kv"  ? load_kv_picture_with
                          : nullptr;
 }
 
 // The reader the extension names (one there is), run on the file. Readers
 // throw on damaged files, after deleting what they had read; an image that
 // decodes as nothing is as damaged. Null when the reader returned nothing.
-std::unique_ptr<Pic> read_document(const std::string& path, const std::string& ext) {
+// A layered document is read in `progress` (given for those), which also
+// stops its first composition when the user cancels.
+std::unique_ptr<Pic> read_document(const std::string& path, const std::string& ext, PsdForm* progress) {
   if (is_image_extension(ext)) {
     std::unique_ptr<Pic> picture(open_image_file(path));
     if (!picture) throw_error();
     return picture;
   }
   document_reader read = layered_reader(ext);
-  if (!read) return nullptr;
+  if (!read || !progress) return nullptr;
   c_read_stream stream(new TFileStream(path, fmOpenRead));
-  std::unique_ptr<Pic> picture(read(get_tile_mgr(), &stream));
+  std::unique_ptr<Pic> picture(read(get_tile_mgr(), &stream, *progress));
   if (!picture) return nullptr;
   if (ext == ".psd") load_side_file(picture.get(), path);
   // The layered formats store no flattened image of their own that the views
   // could show; the others compose as they are first drawn.
-  if (ext == ".psd" || ext == ".kvi") compose_loaded_picture(picture.get());
+  if (ext == ".psd" || ext == ".kvi") compose_loaded_picture(picture.get(), [progress] { progress->check_cancel(); });
   return picture;
 }
 
@@ -100,9 +104,17 @@ Pic* c_app0::open_file(const std::string& path) {
   if (!FileExists(path)) return refuse("no such file");
   const std::string ext = lower_extension(path);
   if (!is_image_extension(ext) && !layered_reader(ext)) return refuse("no reader for the type");
+  // A layered document's progress window stays up, its Cancel answering,
+  // from the reading until the picture is shown.
+  std::optional<PsdForm> progress;
+  if (layered_reader(ext)) progress.emplace(PsdForm::reading);
   std::unique_ptr<Pic> picture;
   try {
-    picture = read_document(path, ext);
+    picture = read_document(path, ext, progress ? &*progress : nullptr);
+    // What making it the active picture would do unasked, done while Cancel
+    // can still stop it: backing a large picture's planes takes seconds.
+    if (picture && progress)
+      make_ready_to_paint(picture.get(), paint_ready_budget, [&progress] { progress->check_cancel(); });
   } catch (const c_open_cancelled&) {
     dputs("open " + path + ": cancelled");
     return nullptr;

@@ -20,23 +20,39 @@ namespace paint {
 
 namespace {
 
+// Backing memory already written page by page gathers it into large pages,
+// a copy: some milliseconds a megabyte on a loaded virtual machine. Asked
+// between slices of this many bytes (a large page), a Cancel waits some tens
+// of milliseconds.
+constexpr std::uintptr_t back_slice = std::uintptr_t(2) << 20;
+
 // Backs [p, p + n) with memory when it fits in the budget, which then shrinks
-// by n.
-std::size_t back_plane(void* p, std::size_t n, std::size_t& budget) {
+// by n; with `between`, by slices that start and end at multiples of
+// back_slice in the address space, `between` called before each.
+std::size_t back_plane(void* p, std::size_t n, std::size_t& budget, const std::function<void()>& between) {
   if (!p || n == 0 || n > budget) return 0;
   budget -= n;
-  return kv_populate(p, n);
+  if (!between) return kv_populate(p, n);
+  std::size_t backed = 0;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + n;
+  for (std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p); a < end;) {
+    between();
+    const std::uintptr_t b = std::min(end, (a + back_slice) & ~(back_slice - 1));
+    backed += kv_populate(reinterpret_cast<void*>(a), b - a);
+    a = b;
+  }
+  return backed;
 }
 
-std::size_t back_image(c_dib24* image, std::size_t& budget) {
+std::size_t back_image(c_dib24* image, std::size_t& budget, const std::function<void()>& between) {
   if (!image || !image->bits || image->height <= 0) return 0;
-  return back_plane(image->bits, std::size_t(image->stride) * std::size_t(image->height), budget);
+  return back_plane(image->bits, std::size_t(image->stride) * std::size_t(image->height), budget, between);
 }
 
 // Tops up the manager's free list of colour blocks to the blocks a picture of
 // this many tiles could take, at most ready_tile_blocks, each backed with
 // memory: a stroke's merge then takes blocks that cost it no page fault.
-std::size_t stock_tile_blocks(TileMgr* mgr, int tiles, std::size_t& budget) {
+std::size_t stock_tile_blocks(TileMgr* mgr, int tiles, std::size_t& budget, const std::function<void()>& between) {
   if (!mgr) return 0;
   using mgr_type = t_tile_mgr<64, pixel_bytes>;
   const std::size_t block = mgr_type::raw_alloc;
@@ -58,7 +74,10 @@ std::size_t stock_tile_blocks(TileMgr* mgr, int tiles, std::size_t& budget) {
   } catch (const std::bad_alloc&) {
   }
   if (added == 0) return 0;
-  for (int i = had; i < mgr->free_raw.size(); ++i) kv_populate(mgr->free_raw.at(i), block);
+  for (int i = had; i < mgr->free_raw.size(); ++i) {
+    if (between && (i - had) % 256 == 0) between();
+    kv_populate(mgr->free_raw.at(i), block);
+  }
   budget -= std::min(budget, added);
   return added;
 }
@@ -78,7 +97,7 @@ void start_pool_workers() {
 
 }  // namespace
 
-std::size_t make_ready_to_paint(Pic* picture, std::size_t budget) {
+std::size_t make_ready_to_paint(Pic* picture, std::size_t budget, const std::function<void()>& between) {
   if (!picture || !picture->paper) return 0;
   start_pool_workers();
   if (BrushEngine* engine = get_brush_engine()) engine->make_ready();
@@ -87,11 +106,12 @@ std::size_t make_ready_to_paint(Pic* picture, std::size_t budget) {
   paper->ensure_bitmap();
   const be_bitmap* plane = paper->paper;
   backed += back_plane(plane->pixels,
-                       sizeof(be_pixel) * std::size_t(plane->row_length) * std::size_t(plane->row_count), budget);
-  backed += back_image(picture->flat_image, budget);
+                       sizeof(be_pixel) * std::size_t(plane->row_length) * std::size_t(plane->row_count), budget,
+                       between);
+  backed += back_image(picture->flat_image, budget, between);
   for (c_dib_cache* reduced : {picture->reduced_2, picture->reduced_4, picture->reduced_8})
-    if (reduced) backed += back_image(reduced->image.get(), budget);
-  backed += stock_tile_blocks(picture->tile_mgr, picture->tile_cols * picture->tile_rows, budget);
+    if (reduced) backed += back_image(reduced->image.get(), budget, between);
+  backed += stock_tile_blocks(picture->tile_mgr, picture->tile_cols * picture->tile_rows, budget, between);
   return backed;
 }
 

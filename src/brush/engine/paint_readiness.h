@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace paint {
 
@@ -35,6 +36,10 @@ inline constexpr int ready_tile_blocks = 1024;
 // backed or stocked. Safe to call again (for instance each time the picture
 // becomes active, which recreates its work surface): memory already backed
 // costs little the second time, and the stock is only topped up. Null: 0.
-std::size_t make_ready_to_paint(Pic* picture, std::size_t budget = paint_ready_budget);
+// `between`, when given, is called now and then (at most some tens of
+// milliseconds apart) and may throw to stop (an open's Cancel: a large
+// picture's planes take seconds); what was backed stays so.
+std::size_t make_ready_to_paint(Pic* picture, std::size_t budget = paint_ready_budget,
+                                const std::function<void()>& between = {});
 
 }  // namespace paint

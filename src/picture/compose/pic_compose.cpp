@@ -401,15 +401,31 @@ void Pic::invalidate_all() {
   for_each_listener([](PicListener* l) { l->picture_invalidated(); });
 }
 
-int compose_loaded_picture(Pic* picture) {
+int compose_loaded_picture(Pic* picture, const std::function<void()>& between) {
   if (!picture->root) picture->rebuild_layer_tree();
-  const std::vector<int> tiles = all_tiles(picture);
   c_task_mgr* pool = get_task_mgr("blend");
+  // Slices of 256 tiles: some tens of milliseconds each for the pool where
+  // the flattened image is first written, on a loaded virtual machine; the
+  // pool's start and end per slice cost little beside them.
+  constexpr int slice_tiles = 256;
+  const std::vector<int> tiles = all_tiles(picture);
+  auto pass = [&](bool write) {
+    if (!between) {
+      compose_picture_tiles(picture, tiles, pool, write);
+      return;
+    }
+    for (size_t at = 0; at < tiles.size(); at += slice_tiles) {
+      between();
+      const std::vector<int> slice(tiles.begin() + ptrdiff_t(at),
+                                   tiles.begin() + ptrdiff_t(std::min(tiles.size(), at + slice_tiles)));
+      compose_picture_tiles(picture, slice, pool, write);
+    }
+  };
   const uint32_t start = timeGetTime();
-  compose_picture_tiles(picture, tiles, pool, false);
+  pass(false);
   const int elapsed = int(timeGetTime() - start);
   get_dprinter().puts("blend time:" + std::to_string(elapsed));
-  compose_picture_tiles(picture, tiles, pool, true);
+  pass(true);
   return elapsed;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "raster/tiles/tile.h"
@@ -26,8 +27,11 @@ class c_task_mgr;
 void recompose_all(Pic* picture, int mask);
 // The first composition after a file was read: a timed pass (logged as
 // "blend time:"), then a pass that writes the flattened image. Returns the
-// milliseconds of the timed pass.
-int compose_loaded_picture(Pic* picture);
+// milliseconds of the timed pass. With `between`, each pass goes by slices
+// of neighbouring tiles, `between` called on the calling thread before each;
+// it may throw to stop the passes (an open's Cancel), leaving the tiles
+// composed so far as they are.
+int compose_loaded_picture(Pic* picture, const std::function<void()>& between = {});
 
 // Composes the tiles (index col + row × tile_cols) into the flattened image
 // (when write is set) with the pool, or on the calling thread alone when pool

@@ -204,9 +204,9 @@ void dib24_fill_row(c_dib24_base& dib, int row, uint32_t colour) {
   }
 }
 
-void dib24_fill_column(c_dib24_base& dib, int column, uint32_t colour) {
+void dib24_fill_column(c_dib24_base& dib, int column, uint32_t colour, int y0, int y1) {
   if (!dib.bits || column < 0 || column >= dib.width) return;
-  for (int y = 0; y < dib.height; ++y) {
+  for (int y = std::max(y0, 0); y < std::min(y1, dib.height); ++y) {
     uint8_t* p = dib.get_ptr(column, y);
     p[0] = uint8_t(colour >> 16), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour);
   }

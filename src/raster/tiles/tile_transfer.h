@@ -10,6 +10,7 @@
 // so they may be called alone.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "base/dib/dib.h"
@@ -50,9 +51,10 @@ void tiles_to_dib24(c_dib24_base& dib, int x, int y, int width, int height, cons
 void tile_to_dib24(c_dib24_base& dib, int x, int y, int width, int height, const t_tiles<64, pixel_bytes>& grid, int sx,
                    int sy, int column, int row);
 
-// Every pixel of one row or one column of a 24-bit DIB takes colour
-// (0x00BBGGRR); a row or column outside the DIB is ignored.
+// Every pixel of one row or one column (its rows y0 … y1 − 1 inside the DIB)
+// of a 24-bit DIB takes colour (0x00BBGGRR); a row or column outside the DIB
+// is ignored.
 void dib24_fill_row(c_dib24_base& dib, int row, uint32_t colour);
-void dib24_fill_column(c_dib24_base& dib, int column, uint32_t colour);
+void dib24_fill_column(c_dib24_base& dib, int column, uint32_t colour, int y0 = 0, int y1 = INT_MAX);
 
 }  // namespace paint
