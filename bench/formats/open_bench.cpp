@@ -175,6 +175,7 @@ void make_files() {
       l.channels.push_back(c);
     }
     d.layers = {l};
+    d.blank_merged = false;  // the file ends where its layer data is cut
     write_bytes(bench_path("bomb.psd"), psdtest::emit(d));
 
     psdtest::document flat;
