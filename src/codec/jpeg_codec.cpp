@@ -27,7 +27,14 @@ struct jpeg_error_trap {
 }
 
 // Warnings (a damaged bit here and there) are quiet: the image still comes.
-void on_message(j_common_ptr, int) {}
+// But a scan whose data ends before its blocks do (a marker met inside it, or
+// the end of the file) is an error: libjpeg would decode every block still
+// missing from nothing, and a file of a few bytes whose frame claims 30000 ×
+// 30000 would become a picture of gigabytes.
+void on_message(j_common_ptr cinfo, int level) {
+  const int code = cinfo->err->msg_code;
+  if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF)) on_error(cinfo);
+}
 
 void on_output(j_common_ptr) {}
 
@@ -119,6 +126,38 @@ int64_t least_scan_bytes(const jpeg_decompress_struct& cinfo) {
   return blocks * (cinfo.progressive_mode ? 1 : 2) / 8;
 }
 
+// An arithmetic-coded scan may end before its blocks do without a warning:
+// the standard has the decoder go on from zero bits, and an encoder drops the
+// zero bytes at the end of its data, so that a plain picture is coded in next
+// to nothing. Blocks decoded from nothing can be anything, though, so such a
+// file pays for the picture it fills: every 64 × 64 square of it that is not
+// one colour takes a quarter of a byte of the file read so far, beyond the
+// first two thousand squares. One-colour squares cost a reader's tiles next
+// to nothing; any real picture pays many bytes for each square it varies in.
+constexpr int64_t unpaid_squares = 2048;
+constexpr int64_t squares_per_byte = 4;
+
+// The 64 × 64 squares of a band (rows of width B, G, R pixels, row_bytes
+// apart) that are not one colour.
+int64_t varied_squares(const uint8_t* band, size_t row_bytes, int rows, int width) {
+  int64_t varied = 0;
+  for (int x0 = 0; x0 < width; x0 += 64) {
+    const size_t first = size_t(x0) * 3, bytes = size_t(std::min(width - x0, 64)) * 3;
+    const uint8_t* p = band + first;
+    bool one = true;
+    for (int y = 0; y < rows && one; y++) {
+      const uint8_t* row = band + size_t(y) * row_bytes + first;
+      for (size_t i = 0; i < bytes; i += 3)
+        if (row[i] != p[0] || row[i + 1] != p[1] || row[i + 2] != p[2]) {
+          one = false;
+          break;
+        }
+    }
+    varied += !one;
+  }
+  return varied;
+}
+
 }  // namespace
 
 image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
@@ -137,6 +176,7 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
   progress.progress_monitor = on_progress;
   cinfo.progress = &progress;
   const file_source* src = use_file_source(&cinfo, f);
+  const long start = std::ftell(f);
   jpeg_read_header(&cinfo, TRUE);
   const int64_t unread = bytes_left(f) + int64_t(src->pub.bytes_in_buffer);
   if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > JDIMENSION(image_max_side) ||
@@ -165,6 +205,7 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
   JSAMPARRAY scratch = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                         cinfo.output_width * 4, 1)
                             : nullptr;
+  int64_t varied = 0;
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y0 = int(cinfo.output_scanline);
     const int count = std::min(image_band_rows, height - y0);
@@ -182,6 +223,14 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
         row[3 * x] = uint8_t(s[2] * k / 255);
         row[3 * x + 1] = uint8_t(s[1] * k / 255);
         row[3 * x + 2] = uint8_t(s[0] * k / 255);
+      }
+    }
+    if (cinfo.arith_code) {
+      varied += varied_squares(band, row_bytes, count, width);
+      const int64_t read = int64_t(std::ftell(f) - start) - int64_t(src->pub.bytes_in_buffer);
+      if (varied > unpaid_squares + squares_per_byte * read) {
+        jpeg_destroy_decompress(&cinfo);
+        return image_read::failed;
       }
     }
     if (!out.rows(y0, count, band, std::ptrdiff_t(row_bytes), nullptr, 0)) {

@@ -2,8 +2,10 @@
 // must: every colour type and depth arrives as 8-bit B, G, R (16-bit samples
 // rounded to 8 bits, palettes and grey expanded), with alpha for files that
 // carry alpha or a transparency chunk, interlaced files combined, and no gamma
-// or colour-space conversion whatever chunks the file has. Writing goes
-// through libpng's simplified interface.
+// or colour-space conversion whatever chunks the file has. libpng decodes the
+// rows as stored; they are converted here, so that an interlaced file's rows
+// can wait for its last pass at their own depth. Writing goes through
+// libpng's simplified interface.
 #include <png.h>
 
 #include <algorithm>
@@ -41,12 +43,122 @@ struct png_reader {
   png_reader& operator=(const png_reader&) = delete;
 };
 
+// What libpng hands over of a file: its rows as stored (the interlace
+// combined, nothing else changed), and how their samples become the 8-bit
+// B, G, R and alpha the receiver takes.
+struct png_layout {
+  int width = 0;
+  int depth = 0;     // bits a sample: 1, 2, 4, 8 or 16
+  int colour = 0;    // PNG_COLOR_TYPE_*
+  int channels = 0;  // samples a pixel
+  bool alpha = false;  // an alpha channel, or a transparency chunk
+  // A palette's colours, black past the file's entries (as libpng keeps
+  // them), and their alpha from the transparency chunk, 255 past its entries.
+  png_color palette[256] = {};
+  uint8_t palette_alpha[256] = {};
+  // Grey or RGB with a transparency chunk: pixels of this colour (samples at
+  // the file's depth, the chunk's values cut to it) are clear, the rest opaque.
+  bool keyed = false;
+  unsigned key[3] = {0, 0, 0};
+};
+
+// Sample i of a stored row, counted over the row's samples.
+inline unsigned sample_at(const uint8_t* row, size_t i, int depth) {
+  if (depth == 8) return row[i];
+  if (depth == 16) return unsigned(row[2 * i]) << 8 | row[2 * i + 1];
+  const size_t bit = i * size_t(depth);
+  return (row[bit / 8] >> (8 - depth - int(bit % 8))) & ((1u << depth) - 1);
+}
+
+// A sample at 8 bits: a small depth's v × 255 / (2^depth − 1); a 16-bit
+// sample rounded, round(v / 257) = (v × 255 + 32895) >> 16, where stripping
+// its low byte would truncate.
+inline uint8_t to_8_bits(unsigned v, int depth) {
+  switch (depth) {
+    case 1: return uint8_t(v * 255);
+    case 2: return uint8_t(v * 85);
+    case 4: return uint8_t(v * 17);
+    case 16: return uint8_t((v * 255 + 32895) >> 16);
+    default: return uint8_t(v);
+  }
+}
+
+// One stored row to width B, G, R pixels and, for rows with alpha, width
+// alpha bytes. Grey fills the three colours; a palette index picks its entry.
+void convert_row(const png_layout& l, const uint8_t* in, uint8_t* bgr, uint8_t* alpha) {
+  const int w = l.width;
+  if (l.depth == 8 && l.colour == PNG_COLOR_TYPE_RGB) {
+    for (int x = 0; x < w; ++x, in += 3, bgr += 3) {
+      bgr[0] = in[2], bgr[1] = in[1], bgr[2] = in[0];
+      if (alpha) alpha[x] = in[0] == l.key[0] && in[1] == l.key[1] && in[2] == l.key[2] ? 0 : 255;
+    }
+    return;
+  }
+  if (l.depth == 8 && l.colour == PNG_COLOR_TYPE_RGB_ALPHA) {
+    for (int x = 0; x < w; ++x, in += 4, bgr += 3) bgr[0] = in[2], bgr[1] = in[1], bgr[2] = in[0], alpha[x] = in[3];
+    return;
+  }
+  const bool colour = (l.colour & PNG_COLOR_MASK_COLOR) != 0;
+  for (int x = 0; x < w; ++x, bgr += 3) {
+    const size_t s = size_t(x) * size_t(l.channels);
+    if (l.colour == PNG_COLOR_TYPE_PALETTE) {
+      const unsigned i = sample_at(in, s, l.depth);
+      bgr[0] = l.palette[i].blue, bgr[1] = l.palette[i].green, bgr[2] = l.palette[i].red;
+      if (alpha) alpha[x] = l.palette_alpha[i];
+      continue;
+    }
+    const unsigned r = sample_at(in, s, l.depth);
+    const unsigned g = colour ? sample_at(in, s + 1, l.depth) : r;
+    const unsigned b = colour ? sample_at(in, s + 2, l.depth) : r;
+    bgr[0] = to_8_bits(b, l.depth), bgr[1] = to_8_bits(g, l.depth), bgr[2] = to_8_bits(r, l.depth);
+    if (!alpha) continue;
+    if (l.keyed)
+      alpha[x] = r == l.key[0] && (!colour || (g == l.key[1] && b == l.key[2])) ? 0 : 255;
+    else
+      alpha[x] = to_8_bits(sample_at(in, s + size_t(l.channels) - 1, l.depth), l.depth);
+  }
+}
+
+// The layout of the file whose header libpng has read.
+png_layout layout_of(png_structp png, png_infop info, int width, int depth, int colour) {
+  png_layout l;
+  l.width = width;
+  l.depth = depth;
+  l.colour = colour;
+  l.channels = png_get_channels(png, info);
+  png_colorp palette = nullptr;
+  int entries = 0;
+  if (png_get_PLTE(png, info, &palette, &entries) && palette)
+    std::memcpy(l.palette, palette, sizeof(png_color) * size_t(std::clamp(entries, 0, 256)));
+  std::memset(l.palette_alpha, 255, sizeof l.palette_alpha);
+  png_bytep trans = nullptr;
+  int trans_count = 0;
+  png_color_16p trans_colour = nullptr;
+  if (png_get_valid(png, info, PNG_INFO_tRNS) && png_get_tRNS(png, info, &trans, &trans_count, &trans_colour)) {
+    l.alpha = true;
+    if (colour == PNG_COLOR_TYPE_PALETTE) {
+      if (trans) std::memcpy(l.palette_alpha, trans, size_t(std::clamp(trans_count, 0, 256)));
+    } else if (trans_colour) {
+      const unsigned mask = depth == 16 ? 0xFFFFu : (1u << depth) - 1;
+      l.keyed = true;
+      if (colour & PNG_COLOR_MASK_COLOR)
+        l.key[0] = trans_colour->red & mask, l.key[1] = trans_colour->green & mask,
+        l.key[2] = trans_colour->blue & mask;
+      else
+        l.key[0] = trans_colour->gray & mask;
+    }
+  }
+  if (colour & PNG_COLOR_MASK_ALPHA) l.alpha = true;
+  return l;
+}
+
 // The buffers of one read, owned by the caller of the libpng part (whose
 // frame libpng may leave by longjmp).
 struct png_buffers {
-  std::unique_ptr<uint8_t[]> band;   // a band of B, G, R rows
-  std::unique_ptr<uint8_t[]> alpha;  // its alpha rows
-  std::unique_ptr<uint8_t[]> read;   // what libpng writes: one row, or an interlaced file's every row
+  std::unique_ptr<uint8_t[]> stored;  // rows as stored: one, or an interlaced file's every row
+  std::unique_ptr<uint8_t[]> band;    // a band of B, G, R rows
+  std::unique_ptr<uint8_t[]> alpha;   // its alpha rows
+  png_layout layout;
 };
 
 // Deflate codes at best 258 repeated bytes in two bits, so a file's data
@@ -71,64 +183,40 @@ image_read read_png(png_structp png, png_infop info, std::FILE* f, c_image_rows&
   // refused before anything is allocated.
   const int64_t stored_bits = int64_t(width) * int64_t(height) * png_get_channels(png, info) * depth;
   if (bytes_left(f) * best_deflate_ratio < stored_bits / 8) return image_read::failed;
-  const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-  const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
-
-  if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-  if (!(colour & PNG_COLOR_MASK_COLOR) && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-  if (transparency) png_set_tRNS_to_alpha(png);
-  if (depth == 16) png_set_scale_16(png);  // rounds, where stripping would truncate
-  if (!(colour & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
-  png_set_bgr(png);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  const int w = int(width), h = int(height), channels = alpha ? 4 : 3;
-  const size_t row_bytes = size_t(w) * size_t(channels);
-  if (png_get_rowbytes(png, info) != row_bytes) return image_read::failed;
+  const int w = int(width), h = int(height);
+  buffers.layout = layout_of(png, info, w, depth, colour);
+  const png_layout& layout = buffers.layout;
+  const size_t stored_row = (size_t(w) * size_t(layout.channels) * size_t(depth) + 7) / 8;
+  if (png_get_rowbytes(png, info) != stored_row) return image_read::failed;
 
-  // An interlaced file fills every row once a pass, so the rows it is read
-  // into must hold the whole image; otherwise rows are read one at a time
-  // into the band (through one row when alpha has to be split off).
+  // An interlaced file fills every row once a pass, so its rows are held
+  // whole, at the file's own depth (a 1-bit picture in an eighth of a byte a
+  // pixel), until the last pass finishes them; otherwise one row is held.
+  // Finished rows are converted a band at a time.
   const bool whole = passes > 1;
-  if (alpha || whole) {
-    buffers.read.reset(new (std::nothrow) uint8_t[row_bytes * (whole ? size_t(h) : 1)]);
-    if (!buffers.read) return image_read::failed;
-  }
+  buffers.stored.reset(new (std::nothrow) uint8_t[stored_row * (whole ? size_t(h) : 1)]);
   buffers.band.reset(new (std::nothrow) uint8_t[size_t(w) * 3 * image_band_rows]);
-  if (alpha) buffers.alpha.reset(new (std::nothrow) uint8_t[size_t(w) * image_band_rows]);
-  if (!buffers.band || (alpha && !buffers.alpha)) return image_read::failed;
-  if (whole)
-    for (int pass = 0; pass < passes; ++pass)
-      for (int y = 0; y < h; ++y) {
-        if (y % image_band_rows == 0 && !out.busy()) return image_read::stopped;
-        png_read_row(png, buffers.read.get() + size_t(y) * row_bytes, nullptr);
-      }
-  if (!out.start(w, h, alpha)) return image_read::stopped;
-  for (int y0 = 0; y0 < h; y0 += image_band_rows) {
-    const int count = std::min(image_band_rows, h - y0);
-    for (int i = 0; i < count; ++i) {
-      uint8_t* bgr = buffers.band.get() + size_t(i) * size_t(w) * 3;
-      if (!alpha && !whole) {
-        png_read_row(png, bgr, nullptr);
-        continue;
-      }
-      const uint8_t* s = buffers.read.get() + (whole ? size_t(y0 + i) * row_bytes : 0);
-      if (!whole) png_read_row(png, buffers.read.get(), nullptr);
-      if (!alpha) {
-        std::memcpy(bgr, s, row_bytes);
-        continue;
-      }
-      uint8_t* a = buffers.alpha.get() + size_t(i) * size_t(w);
-      for (int x = 0; x < w; ++x, s += 4) {
-        bgr[3 * x] = s[0];
-        bgr[3 * x + 1] = s[1];
-        bgr[3 * x + 2] = s[2];
-        a[x] = s[3];
-      }
+  if (layout.alpha) buffers.alpha.reset(new (std::nothrow) uint8_t[size_t(w) * image_band_rows]);
+  if (!buffers.stored || !buffers.band || (layout.alpha && !buffers.alpha)) return image_read::failed;
+  for (int pass = 0; pass < passes; ++pass) {
+    // Rows are final once the last pass has been over them.
+    const bool last = pass == passes - 1;
+    if (last && !out.start(w, h, layout.alpha)) return image_read::stopped;
+    for (int y = 0; y < h; ++y) {
+      if (!last && y % image_band_rows == 0 && !out.busy()) return image_read::stopped;
+      uint8_t* stored = buffers.stored.get() + (whole ? size_t(y) * stored_row : 0);
+      png_read_row(png, stored, nullptr);
+      if (!last) continue;
+      const int i = y % image_band_rows;
+      convert_row(layout, stored, buffers.band.get() + size_t(i) * size_t(w) * 3,
+                  layout.alpha ? buffers.alpha.get() + size_t(i) * size_t(w) : nullptr);
+      if (i != image_band_rows - 1 && y != h - 1) continue;
+      if (!out.rows(y - i, i + 1, buffers.band.get(), std::ptrdiff_t(w) * 3, layout.alpha ? buffers.alpha.get() : nullptr,
+                    w))
+        return image_read::stopped;
     }
-    if (!out.rows(y0, count, buffers.band.get(), std::ptrdiff_t(w) * 3, alpha ? buffers.alpha.get() : nullptr,
-                  w))
-      return image_read::stopped;
   }
   return image_read::decoded;
 }

@@ -6,7 +6,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +64,7 @@ struct png_file {
   double gamma = 0;                // written as gAMA when not 0
   std::vector<uint8_t> palette;    // R, G, B triples
   std::vector<uint8_t> palette_alpha;
+  std::vector<uint16_t> key;       // grey or R, G, B: the transparent colour of a tRNS chunk
   std::vector<uint16_t> samples;   // every channel of every pixel, rows top to bottom
 };
 
@@ -106,6 +109,12 @@ inline bool write_png(const std::string& path, const png_file& spec) {
     if (!plte.empty()) png_set_PLTE(png, info, plte.data(), int(plte.size()));
     if (!spec.palette_alpha.empty())
       png_set_tRNS(png, info, spec.palette_alpha.data(), int(spec.palette_alpha.size()), nullptr);
+    if (!spec.key.empty()) {
+      png_color_16 key{};
+      key.gray = key.red = spec.key[0];
+      if (spec.key.size() == 3) key.green = spec.key[1], key.blue = spec.key[2];
+      png_set_tRNS(png, info, nullptr, 0, &key);
+    }
     png_write_info(png, info);
     png_write_image(png, pointers.data());
     png_write_end(png, nullptr);
@@ -231,6 +240,82 @@ inline std::string claim_jpeg_frame(std::string jpeg, int width, int height) {
     i += 2 + length;
   }
   return jpeg;
+}
+
+// A 1-bit grey Adam7-interlaced PNG of side × side, every pixel black: the
+// data of its seven passes (each row a filter byte and zero bits) deflated
+// as a stream, so that even 30000 × 30000 (109 KB) is made in little memory.
+inline std::string blank_interlaced_png(int side) {
+  auto be32 = [](std::string& out, uint32_t v) {
+    for (int i = 3; i >= 0; --i) out += char((v >> (8 * i)) & 0xFF);
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    be32(out, uint32_t(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    be32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+  };
+  uint64_t raw = 0;
+  const int x0[] = {0, 4, 0, 2, 0, 1, 0}, y0[] = {0, 0, 4, 0, 2, 0, 1};
+  const int dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+  for (int pass = 0; pass < 7; ++pass) {
+    const uint64_t columns = side > x0[pass] ? uint64_t(side - x0[pass] + dx[pass] - 1) / uint64_t(dx[pass]) : 0;
+    const uint64_t rows = side > y0[pass] ? uint64_t(side - y0[pass] + dy[pass] - 1) / uint64_t(dy[pass]) : 0;
+    if (columns && rows) raw += rows * (1 + (columns + 7) / 8);
+  }
+  std::string idat;
+  z_stream z{};
+  deflateInit(&z, 9);
+  std::vector<uint8_t> zeros(1 << 16, 0), out(1 << 16);
+  for (int flush = Z_NO_FLUSH; flush != Z_FINISH;) {
+    const uint64_t take = std::min<uint64_t>(raw, zeros.size());
+    raw -= take;
+    flush = raw == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.next_in = zeros.data();
+    z.avail_in = uInt(take);
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      deflate(&z, flush);
+      idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  std::string ihdr;
+  be32(ihdr, uint32_t(side));
+  be32(ihdr, uint32_t(side));
+  ihdr += std::string("\x01\x00\x00\x00\x01", 5);
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  chunk(png, "IHDR", ihdr);
+  chunk(png, "IDAT", idat);
+  chunk(png, "IEND", "");
+  return png;
+}
+
+// The same file with its first scan's coded data replaced by `tail` (a
+// marker, padding): the scan header is followed at once by what tail holds.
+inline std::string empty_first_scan(const std::string& jpeg, const std::string& tail) {
+  for (size_t i = 2; i + 4 <= jpeg.size();) {
+    const size_t length = size_t(uint8_t(jpeg[i + 2]) << 8 | uint8_t(jpeg[i + 3]));
+    if (uint8_t(jpeg[i + 1]) == 0xDA) {
+      std::string cut = jpeg.substr(0, i + 2 + length);
+      cut.append(tail);
+      return cut;
+    }
+    i += 2 + length;
+  }
+  return {};
+}
+
+// A 96-byte arithmetic-coded grey JPEG of side × side whose one scan has no
+// data: a quantisation table, the frame, the scan header and the end.
+inline std::string empty_arithmetic_jpeg(int side) {
+  auto be16 = [](int v) { return std::string{char(v >> 8), char(v & 0xFF)}; };
+  std::string s = "\xFF\xD8";
+  s += "\xFF\xDB" + be16(67) + std::string(1, '\0') + std::string(64, '\x10');
+  s += "\xFF\xC9" + be16(11) + std::string(1, 8) + be16(side) + be16(side) + std::string("\x01\x01\x11\x00", 4);
+  s += "\xFF\xDA" + be16(8) + std::string("\x01\x01\x00\x00\x3F\x00", 6);
+  return s + "\xFF\xD9";
 }
 
 // Noise: what a photograph's fine detail costs a coder, and little to make.

@@ -164,6 +164,60 @@ TEST(CodecHostile, ACutFileStopsWhereItsDataEnds) {
   EXPECT_LE(rows.rows_seen, spec.height / 3 + 64);
 }
 
+// A JPEG scan whose data ends before its blocks do stops the decode as a
+// failure, before any row: none is made up from nothing. A Huffman-coded
+// scan that meets a marker where its data should be (whatever follows to
+// pass the floor of bytes a block) fails at once; an arithmetic-coded one may
+// end early, a plain picture's does, but where it goes on to make up a
+// varied picture from no data it fails within a few bands.
+TEST(CodecHostile, AScanThatEndsEarlyMakesNoPictureOfIt) {
+  kvtest::temp_dir dir;
+  kvtest::jpeg_spec spec;
+  spec.width = spec.height = 64;
+  spec.pixel = kvtest::noise_pixel;
+  const std::string baseline = kvtest::claim_jpeg_frame(kvtest::encode_jpeg(spec), 8000, 8000);
+  spec.progressive = true;
+  const std::string progressive = kvtest::claim_jpeg_frame(kvtest::encode_jpeg(spec), 8000, 8000);
+  // A marker, then padding past the floor of bytes a block for 8000 × 8000
+  // (four luma blocks to each chroma block): 375 000 bytes.
+  auto then_padding = [](const char* marker, size_t bytes) {
+    std::string tail(marker, bytes);
+    tail.resize(bytes + 400000, '\x55');
+    return tail;
+  };
+  struct early_case {
+    const char* name;
+    std::string bytes;
+    int most_rows;
+  };
+  const early_case cases[] = {
+      {"end_of_image.jpg", kvtest::empty_first_scan(baseline, then_padding("\xFF\xD9", 2)), 0},
+      {"comment.jpg", kvtest::empty_first_scan(baseline, then_padding("\xFF\xFE\x00\x04no", 6)), 0},
+      {"restart.jpg", kvtest::empty_first_scan(baseline, then_padding("\xFF\xD0", 2)), 0},
+      {"progressive.jpg", kvtest::empty_first_scan(progressive, then_padding("\xFF\xD9", 2)), 0},
+      {"arithmetic.jpg", kvtest::empty_arithmetic_jpeg(12000), 2048},
+  };
+  for (const early_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::write_file(dir.file(c.name), c.bytes);
+    noted_rows rows;
+    EXPECT_EQ(read_noting(dir.file(c.name), rows), image_read::failed);
+    EXPECT_LE(rows.rows_seen, c.most_rows);
+  }
+  EXPECT_EQ(kvtest::empty_arithmetic_jpeg(30000).size(), 96u);
+
+  // An arithmetic-coded picture that varies in every one of its 4225 tiles
+  // (a dark dot in each) pays for them with the bytes of its dots.
+  kvtest::jpeg_spec dots;
+  dots.width = dots.height = 65 * 64;
+  dots.arithmetic = true;
+  dots.pixel = [](int x, int y, uint8_t* p) { p[0] = p[1] = p[2] = x % 64 == 30 && y % 64 == 30 ? 0 : 200; };
+  kvtest::write_file(dir.file("dots.jpg"), kvtest::encode_jpeg(dots));
+  noted_rows all;
+  EXPECT_EQ(read_noting(dir.file("dots.jpg"), all), image_read::decoded);
+  EXPECT_EQ(all.rows_seen, dots.height);
+}
+
 // Every decoder hands over whole bands of 64 rows (the last one shorter),
 // each row once, top-down or, for a bottom-up BMP, from the bottom band up;
 // a receiver that says stop, after a band or while the decoder is busy,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 #include <tuple>
@@ -258,7 +259,8 @@ TEST(CxImage, PngVariantsArriveAsBgr) {
 
 // Whatever gamma or colour chunk a file has (or lacks), the stored values are
 // what arrives: 16-bit samples rounded to 8 bits, small depths and palettes
-// expanded, transparency as alpha, interlaced files whole.
+// expanded, transparency as alpha (a keyed colour clear, every other
+// opaque), interlaced files whole.
 TEST(CxImage, PngStoredValuesArriveUnconverted) {
   kvtest::temp_dir dir;
   const std::vector<uint8_t> palette = {255, 0, 0, 0, 128, 0, 10, 20, 30, 200, 100, 50};
@@ -268,6 +270,7 @@ TEST(CxImage, PngStoredValuesArriveUnconverted) {
     bool interlaced;
     double gamma;
     std::vector<uint8_t> palette_alpha;
+    bool keyed = false;  // a tRNS chunk names the colour of pixel 4 transparent
   };
   const png_case cases[] = {
       {"rgb8_gamma1", 8, PNG_COLOR_TYPE_RGB, false, 1.0, {}},
@@ -280,6 +283,14 @@ TEST(CxImage, PngStoredValuesArriveUnconverted) {
       {"grey2", 2, PNG_COLOR_TYPE_GRAY, true, 0, {}},
       {"palette4_transparent", 4, PNG_COLOR_TYPE_PALETTE, true, 0, {0, 77}},
       {"palette8_gamma1", 8, PNG_COLOR_TYPE_PALETTE, false, 1.0, {}},
+      {"grey1_interlaced", 1, PNG_COLOR_TYPE_GRAY, true, 0, {}},
+      {"grey4_keyed", 4, PNG_COLOR_TYPE_GRAY, false, 0, {}, true},
+      {"grey8_keyed_interlaced", 8, PNG_COLOR_TYPE_GRAY, true, 0, {}, true},
+      {"grey16_keyed", 16, PNG_COLOR_TYPE_GRAY, false, 0, {}, true},
+      {"rgb8_keyed", 8, PNG_COLOR_TYPE_RGB, false, 0, {}, true},
+      {"rgb16_keyed_interlaced", 16, PNG_COLOR_TYPE_RGB, true, 0, {}, true},
+      {"rgba8_interlaced", 8, PNG_COLOR_TYPE_RGBA, true, 0, {}},
+      {"palette1_interlaced", 1, PNG_COLOR_TYPE_PALETTE, true, 0, {}},
   };
   for (const png_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,17 +302,26 @@ TEST(CxImage, PngStoredValuesArriveUnconverted) {
     const int channels = indexed || grey ? 1 + (c.colour == PNG_COLOR_TYPE_GRAY_ALPHA)
                          : c.colour == PNG_COLOR_TYPE_RGB ? 3
                                                           : 4;
-    if (indexed) spec.palette = palette, spec.palette_alpha = c.palette_alpha;
-    const uint32_t top = indexed ? 3 : (1u << c.depth) - 1;
+    if (indexed) {
+      // No more entries than the depth can index.
+      spec.palette.assign(palette.begin(), palette.begin() + 3 * std::min(4, 1 << c.depth));
+      spec.palette_alpha = c.palette_alpha;
+    }
+    const uint32_t top = indexed ? std::min(3u, (1u << c.depth) - 1) : (1u << c.depth) - 1;
     for (int i = 0; i < spec.width * spec.height * channels; ++i)
       spec.samples.push_back(uint16_t((uint32_t(i) * 40503u + 12345u) % (top + 1)));
     if (c.colour == PNG_COLOR_TYPE_GRAY && c.depth == 16) spec.samples[0] = 128 * 257;  // grey 128 of 255
+    if (c.keyed) {
+      spec.key.assign(spec.samples.begin() + 4 * channels, spec.samples.begin() + 5 * channels);
+      // Pixel 40 of the same colour, so that a key is met in several rows.
+      std::copy(spec.key.begin(), spec.key.end(), spec.samples.begin() + 40 * channels);
+    }
     const std::string file = dir.file(std::string(c.name) + ".png");
     ASSERT_TRUE(kvtest::write_png(file, spec));
 
     cx_image img;
     ASSERT_TRUE(img.load(file));
-    const bool alpha = (c.colour & PNG_COLOR_MASK_ALPHA) || !c.palette_alpha.empty();
+    const bool alpha = (c.colour & PNG_COLOR_MASK_ALPHA) || !c.palette_alpha.empty() || c.keyed;
     ASSERT_EQ(img.has_alpha(), alpha);
     auto to8 = [&](uint32_t v) {
       return int(c.depth == 16 ? (v * 255 + 32767) / 65535 : v * 255 / ((1u << c.depth) - 1));
@@ -321,6 +341,7 @@ TEST(CxImage, PngStoredValuesArriveUnconverted) {
           want = {to8(v[0]), to8(v[1]), to8(v[2])};
           if (channels == 4) want_alpha = to8(v[3]);
         }
+        if (c.keyed && std::equal(spec.key.begin(), spec.key.end(), v)) want_alpha = 0;
         ASSERT_EQ(at(img, x, y), want) << x << "," << y;
         if (alpha) {
           ASSERT_EQ(*img.alpha_pixel(x, y), want_alpha) << x << "," << y;
