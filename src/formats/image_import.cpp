@@ -16,6 +16,7 @@
 #include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/pic.h"
+#include "platform/core/kv_alloc.h"
 #include "platform/core/paths.h"
 #include "raster/tiles/clip_axis.h"
 #include "raster/tiles/services.h"
@@ -154,12 +155,15 @@ private:
 
   // Rows y0 … y1 − 1, all in tile row `row`, into that row's tiles: a tile
   // without a block gets one, cleared to transparent black; a tile the rows
-  // leave wholly transparent gives its block back.
+  // leave wholly transparent gives its block back, and one they finish in
+  // one colour is packed: a plain picture costs a few hundred bytes a tile,
+  // not 16 KB, whatever size its file claims.
   void write_tile_row(int row, int y0, int y1, const uint8_t* bgr, std::ptrdiff_t bgr_step, const uint8_t* alpha,
                       std::ptrdiff_t alpha_step) {
     Tiles& grid = *layer_->image->tiles;
     t_tile_mgr<64, pixel_bytes>* mgr = picture_->tile_mgr;
     const int width = picture_->width;
+    const bool finished = y0 == row * 64 && y1 == std::min(picture_->height, row * 64 + 64);
     for (int column = 0; column < grid.columns; ++column) {
       t_tile<64, pixel_bytes>* tile = grid.tile_at(column, row);
       const int x0 = column * 64, x1 = std::min(width, x0 + 64);
@@ -182,12 +186,33 @@ private:
           }
         }
       }
-      if (alpha_ && tile_is_transparent(tile)) mgr->release_tile(tile);
+      if (alpha_ && tile_is_transparent(tile))
+        mgr->release_tile(tile);
+      else if (finished && tile_is_one_colour(tile))
+        pack_one_colour(tile);
     }
+  }
+
+  // A tile of one colour packed: a copy of the last one packed where that is
+  // of the same colour (a plain picture's tiles all are), its raw block back
+  // to the free list for the next tile.
+  void pack_one_colour(t_tile<64, pixel_bytes>* tile) {
+    if (plain_.data && std::memcmp(plain_pixel_, tile->data, pixel_bytes) == 0) {
+      picture_->tile_mgr->release_tile(tile);
+      tile->store_copy(plain_);
+      return;
+    }
+    std::memcpy(plain_pixel_, tile->data, pixel_bytes);
+    tile->compress();
+    kv_free(plain_.data);
+    plain_.data = nullptr;
+    plain_.store_copy(*tile);
   }
 
   PsdForm progress_;
   std::unique_ptr<Pic> picture_;
+  t_tile<64, pixel_bytes> plain_;  // the last tile packed in one colour
+  uint8_t plain_pixel_[pixel_bytes] = {};
   Layer* layer_ = nullptr;
   bool alpha_ = false;
   int rows_done_ = 0;

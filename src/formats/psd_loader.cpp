@@ -592,7 +592,11 @@ void PsdLoader::read_layer_and_mask() {
     progress.set_label(layer->name);
     progress.repaint();
     progress.check_cancel();
-    prepare_layer_tiles(layer);
+    const Layer::c_psd_data& data = layer->psd_data;
+    if (!data.alpha && !data.red && !data.green && !data.blue)
+      fill_packed_tiles(layer);
+    else
+      prepare_layer_tiles(layer);
     prepare_mask_tiles(layer);
     read_layer_channel_data(layer);
     uint32_t start = timeGetTime();
@@ -771,6 +775,38 @@ void PsdLoader::prepare_layer_tiles(Layer* layer) {
           for (int x = x0; x < x1; x++)
             view.data[((y - row * 64) * 64 + x - col * 64) * pixel_bytes + pixel_format::alpha] = 255;
       }
+    }
+  }
+}
+
+void PsdLoader::fill_packed_tiles(Layer* layer) {
+  const Layer::c_psd_data& data = layer->psd_data;
+  const clip_rect r = clip_to_canvas(data.top, data.left, data.bottom, data.right, width, height);
+  if (r.empty()) return;
+  const int x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
+  // Opaque black over the rectangle, transparent black around it; the tiles
+  // it covers whole are copies of one.
+  alignas(16) uint8_t pixels[t_tile<64, pixel_bytes>::raw_size] = {};
+  for (int i = 0; i < 64 * 64; i++) pixels[i * pixel_bytes + pixel_format::alpha] = 255;
+  t_tile<64, pixel_bytes> covered;
+  covered.store_packed(pixels);
+  for (int row = y0 / 64; row <= (y1 - 1) / 64; row++) {
+    if (row % 64 == 0) progress.check_cancel();
+    const int top = std::max(y0, row * 64), bottom = std::min(y1, row * 64 + 64);
+    for (int col = x0 / 64; col <= (x1 - 1) / 64; col++) {
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+      if (!tile || tile->data) continue;
+      tile->kind = tile_kind_full;
+      const int left = std::max(x0, col * 64), right = std::min(x1, col * 64 + 64);
+      if (bottom - top == 64 && right - left == 64) {
+        tile->store_copy(covered);
+        continue;
+      }
+      std::memset(pixels, 0, sizeof pixels);
+      for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++)
+          pixels[((y - row * 64) * 64 + x - col * 64) * pixel_bytes + pixel_format::alpha] = 255;
+      tile->store_packed(pixels);
     }
   }
 }
@@ -1128,7 +1164,7 @@ void PsdLoader::read_layer_channels(Layer* layer) {
       tile->kind = kind;
     } else if (kind != tile_kind_full) {
       alignas(16) uint8_t pixels[t_tile<64, pixel_bytes>::raw_size];
-      std::memcpy(pixels, tile->data, sizeof pixels);
+      std::memcpy(pixels, t_tile_r<64, pixel_bytes>(tile).data, sizeof pixels);
       tile_mgr_->release_tile(tile);
       tile->kind = kind;
       tile_mgr_->alloc_tile(tile);

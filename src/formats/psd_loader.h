@@ -193,6 +193,11 @@ protected:
   // The same for the mask: blocks of its default, but for the tiles its
   // bounds cover whole, which the mask channel's rows fill.
   void prepare_mask_tiles(Layer* layer);
+  // In place of prepare_layer_tiles for a layer record with no colour and no
+  // alpha channel, whose tiles nothing writes after this fill: opaque black
+  // over its rectangle inside the canvas, transparent around it, each tile
+  // packed from the start (a few hundred bytes where a raw block takes 16 KB).
+  void fill_packed_tiles(Layer* layer);
   row_target target_for(Layer* layer, const Layer::c_psd_channel* channel);
   // The channel's rectangle: the mask's for a mask channel, else the layer's.
   void set_channel_bounds(Layer* layer, Layer::c_psd_channel* channel);

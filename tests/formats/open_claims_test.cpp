@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -29,8 +31,11 @@
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
 #include "platform/core/errors.h"
+#include "platform/core/kv_alloc.h"
 #include "platform/core/test_hooks.h"
 #include "psd_emitter.h"
+#include "../codec/codec_fixtures.h"
+#include "picture/compose/pic_compose.h"
 #include "raster/tiles/services.h"
 #include "raster/tiles/tile_view.h"
 
@@ -144,31 +149,64 @@ std::string apd_of(int w, int h, const std::string& stream) {
   return s + stream;
 }
 
-// What happened to a load run in a child: 0 refused with the readers' error,
-// 1 a picture, 2 out of memory (it allocated for the claim), 3 anything else.
-int load_in_child(reader read, const std::string& bytes) {
+// Resident bytes of this process.
+size_t resident_bytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// The caps of a child's open: its address space (none at 0; the checked
+// trees reserve their shadow memory and take none), the bytes of tile blocks
+// live at once, and how far its resident size may grow (none at 0; not
+// measured in the checked trees).
+struct caps {
+  size_t address_space = size_t(1) << 30;
+  size_t tile_blocks = size_t(256) << 20;
+  size_t growth = 0;
+};
+
+// What happened to an open run in a child: 0 refused with the readers' error,
+// 1 a picture, 2 out of memory (it allocated for the claim) or grown past
+// its cap, 3 anything else.
+int open_in_child(const std::function<std::unique_ptr<Pic>()>& open, const caps& cap) {
   pid_t child = fork();
   if (child == 0) {
+    const size_t before = resident_bytes();
 #if !defined(__SANITIZE_ADDRESS__)
-    rlimit limit{size_t(1) << 30, size_t(1) << 30};
-    setrlimit(RLIMIT_AS, &limit);
+    if (cap.address_space) {
+      rlimit limit{cap.address_space, cap.address_space};
+      setrlimit(RLIMIT_AS, &limit);
+    }
 #endif
     // Tile blocks count against the cap in the checked trees too.
-    test_hooks().alloc_cap = size_t(256) << 20;
+    test_hooks().alloc_cap = cap.tile_blocks;
     int result = 3;
     try {
-      result = read_with(read, bytes) ? 1 : 0;
+      result = open() ? 1 : 0;
     } catch (const kv_error&) {
       result = 0;
     } catch (const std::bad_alloc&) {
       result = 2;
     } catch (...) {
     }
+#if !defined(__SANITIZE_ADDRESS__)
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    if (result == 1 && cap.growth && size_t(usage.ru_maxrss) * 1024 > before + cap.growth) result = 2;
+#endif
     _exit(result);
   }
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 4;
+}
+
+int load_in_child(reader read, const std::string& bytes) {
+  return open_in_child([&] { return read_with(read, bytes); }, caps());
 }
 
 class OpenClaimsTest : public ::testing::Test {
@@ -285,6 +323,129 @@ TEST_F(OpenClaimsTest, ClaimsTheFileCannotHoldAreRefusedBeforeThePicture) {
                                             return s;
                                           })});
   EXPECT_EQ(load_in_child(load_psd_picture, tight), 1);
+}
+
+// A picture costs memory for what it holds. Opened in a child whose tile
+// blocks are capped at 64 MB beyond the picture's own planes, whose address
+// space at 4 GB and whose resident size may grow by 256 MB (about 100 MB of
+// which an empty picture of the size takes), each of these opens (a 12000 × 12000 picture's tiles
+// raw would take 576 MB, its flattened image 432 MB):
+//   - a 1-bit interlaced PNG, whose passes wait at their own depth and whose
+//     one-colour tiles are packed;
+//   - a canvas with two small layers, composed as after an open: only the
+//     tiles the layers touch are written into the flattened image;
+//   - a PSD and a .kvi layer that has no channels, filled opaque: one-colour
+//     tiles, packed.
+// Early ends of a JPEG scan are refused under the same caps.
+TEST_F(OpenClaimsTest, WhatAFileHoldsIsWhatItCosts) {
+  constexpr int big = 12000;
+  kvtest::temp_dir dir;
+  kvtest::write_file(dir.file("interlaced.png"), kvtest::blank_interlaced_png(big));
+  kvtest::write_file(dir.file("arithmetic.jpg"), kvtest::empty_arithmetic_jpeg(big));
+  {
+    cx_image small(64, 64, 24);
+    ASSERT_EQ(small.save(dir.file("small.jpg"), 90), 1);
+    std::string tail("\xFF\xD9", 2);
+    tail.resize(2 + size_t(big / 8) * size_t(big / 8) * 3 / 2 / 4 + 1000, '\x55');  // past the floor
+    kvtest::write_file(dir.file("ends_at_once.jpg"),
+                       kvtest::empty_first_scan(kvtest::claim_jpeg_frame(kvtest::read_file(dir.file("small.jpg")), big, big), tail));
+  }
+  const std::string small_layers = [&] {
+    document d;
+    d.width = d.height = big;
+    for (int n = 0; n < 2; n++) {
+      layer l;
+      l.top = 100 + 5000 * n, l.left = 300 + 7000 * n;
+      l.bottom = l.top + 50, l.right = l.left + 70;
+      for (int id : {-1, 0, 1, 2}) l.channels.push_back(make_channel(id, 70, 50, [](int x, int y) { return x ^ y; }));
+      d.layers.push_back(l);
+    }
+    return emit_with_white_merged_image(d);
+  }();
+  const std::string no_channels = [&] {
+    document d;
+    d.width = d.height = big;
+    layer l;
+    l.top = l.left = 10;  // edge tiles partly covered
+    l.bottom = l.right = big;
+    l.name = "filled";
+    d.layers.push_back(l);
+    return emit_with_white_merged_image(d);
+  }();
+  // The picture's own planes (its work surface) come from the same
+  // allocator as the tiles: the cap leaves 64 MB of tiles beyond them.
+  size_t planes = 0;
+  {
+    const size_t before = kv_alloc_live_bytes();
+    Pic empty(get_tile_mgr(), big, big);
+    planes = kv_alloc_live_bytes() - before;
+  }
+  caps cap;
+  cap.address_space = size_t(4) << 30;  // the empty picture reserves some 2.4 GB
+  cap.tile_blocks = planes + (size_t(64) << 20);
+  cap.growth = size_t(256) << 20;
+  struct open_case {
+    const char* what;
+    std::function<std::unique_ptr<Pic>()> open;
+    int outcome;
+  };
+  const open_case cases[] = {
+      {"1-bit interlaced PNG", [&] { return std::unique_ptr<Pic>(load_image_as_pic(dir.file("interlaced.png"))); }, 1},
+      {"two small layers, composed", [&] {
+         std::unique_ptr<Pic> pic = read_with(load_psd_picture, small_layers);
+         compose_loaded_picture(pic.get());
+         return pic;
+       }, 1},
+      {"a PSD layer without channels", [&] { return read_with(load_psd_picture, no_channels); }, 1},
+      {"a .kvi layer without channels", [&] { return read_with(load_kvi_picture, kvi_of(big, big, no_channels)); }, 1},
+      {"a JPEG scan ending at once", [&] { return std::unique_ptr<Pic>(load_image_as_pic(dir.file("ends_at_once.jpg"))); },
+       0},
+      {"an arithmetic JPEG of 96 bytes", [&] { return std::unique_ptr<Pic>(load_image_as_pic(dir.file("arithmetic.jpg"))); },
+       0},
+  };
+  for (const open_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(open_in_child(c.open, cap), c.outcome);
+  }
+}
+
+// A layer without channels is opaque black over its rectangle and clear
+// around it, whichever way its tiles are stored; painted, a tile takes the
+// paint and keeps the rest.
+TEST_F(OpenClaimsTest, ALayerWithoutChannelsIsFilledOpaque) {
+  document d;
+  d.width = 300, d.height = 200;
+  layer l;
+  l.top = 30, l.left = 20, l.bottom = 200, l.right = 250;
+  d.layers.push_back(l);
+  std::unique_ptr<Pic> pic = read_with(load_psd_picture, emit_with_white_merged_image(d));
+  ASSERT_NE(pic, nullptr);
+  Layer* filled = pic->get_layer(0);
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 300; x++) {
+      t_tile<64, pixel_bytes>* tile = filled->get_tile(x / 64, y / 64);
+      t_tile_r<64, pixel_bytes> view(tile);
+      const bool inside = x >= 20 && x < 250 && y >= 30;
+      if (!view.data) {  // a tile without a block is clear
+        ASSERT_FALSE(inside) << x << "," << y;
+        continue;
+      }
+      const uint8_t* p = view.data + ((y % 64) * 64 + x % 64) * pixel_bytes;
+      for (int k = 0; k < pixel_bytes; k++)
+        ASSERT_EQ(p[k], k == pixel_format::alpha && inside ? 255 : 0) << x << "," << y << " byte " << k;
+    }
+  // Tile (1, 1) lies wholly inside: a few hundred bytes, not a raw block.
+  t_tile<64, pixel_bytes>* inside = filled->get_tile(1, 1);
+  EXPECT_EQ(inside->state, tile_packed);
+  EXPECT_LT(inside->size, 1024);
+  {
+    t_tile_w<64, pixel_bytes> paint(inside);
+    paint.data[0] = 200;
+  }
+  t_tile_r<64, pixel_bytes> after(inside);
+  EXPECT_EQ(after.data[0], 200);
+  EXPECT_EQ(after.data[pixel_format::alpha], 255);
+  EXPECT_EQ(after.data[pixel_bytes], 0);
 }
 
 // A progress view that notes its life and asks to stop at a given check.

@@ -261,6 +261,26 @@ inline channel flat_channel(int id, int w, int h, int value, int compression = 1
   return make_channel(id, w, h, [value](int, int) { return value; }, compression);
 }
 
+// The document (its merged channels left empty) with a merged image that
+// holds what the header claims: white rows of the fewest bytes PackBits
+// takes, as a large canvas of small layers is saved.
+inline std::string emit_with_white_merged_image(document d) {
+  d.merged.clear();
+  d.merged_compression = 1;
+  std::string s = emit(d);  // ends with the compression field alone
+  std::string row;
+  for (int left = d.width; left > 0; left -= 128) {
+    const int n = left < 128 ? left : 128;
+    row += n == 1 ? '\0' : char(1 - n);
+    row += '\xff';
+  }
+  const size_t rows = size_t(d.channels) * size_t(d.height);
+  s.reserve(s.size() + rows * (2 + row.size()));
+  for (size_t i = 0; i < rows; i++) be16(s, int(row.size()));
+  for (size_t i = 0; i < rows; i++) s += row;
+  return s;
+}
+
 // A read stream over the bytes.
 inline std::unique_ptr<paint::c_read_stream> stream_of(const std::string& bytes) {
   auto* m = new TMemoryStream;

@@ -215,6 +215,28 @@ TEST(PixelTile, OpaqueExtentsReadTheAlphaByte) {
   EXPECT_THROW(tile_is_transparent(nullptr), kv_error);
 }
 
+// One colour means every byte of every pixel, alpha included, equal to the
+// first pixel's; a packed tile is read through its view; no block is no
+// colour at all.
+TEST(PixelTile, OneColourComparesEveryByteOfEveryPixel) {
+  owned_tile o;
+  for (int i = 0; i < 4096; ++i) put(o.t.data + i * bpp, 90, 255);
+  EXPECT_TRUE(tile_is_one_colour(&o.t));
+  for (int byte : {0, alpha}) {
+    for (int at : {1, 64 * 63 + 63}) {
+      o.t.data[at * bpp + byte] ^= 1;
+      EXPECT_FALSE(tile_is_one_colour(&o.t)) << at << " byte " << byte;
+      o.t.data[at * bpp + byte] ^= 1;
+    }
+  }
+  o.t.compress();
+  ASSERT_EQ(o.t.state, tile_packed);
+  EXPECT_TRUE(tile_is_one_colour(&o.t));
+  tile empty;
+  EXPECT_FALSE(tile_is_one_colour(&empty));
+  EXPECT_THROW(tile_is_one_colour(nullptr), kv_error);
+}
+
 TEST(PixelTile, FillWritesTheBlueAsGrey) {
   owned_tile o;
   fill_tile(&o.t, 0, 0, 255, 0);

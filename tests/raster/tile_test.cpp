@@ -125,6 +125,58 @@ TEST(Tile, RoundTripsEveryForm) {
   }
 }
 
+// A tile without a block takes raw pixels packed where they pack, else in a
+// raw block (marked incompressible); a copy takes the block as stored. Each
+// reads back as the pixels, and a tile that has a block, or another kind,
+// is left alone.
+TEST(Tile, StoredPackedOrRawAndCopiedAsStored) {
+  std::mt19937 rng(3);
+  std::vector<uint8_t> noise(kRaw), plain(kRaw);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  for (int i = 0; i < kRaw; ++i) plain[i] = uint8_t(i % 4 == 3 ? 255 : 60);
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* pixels;
+    uint8_t state;
+    int size;
+  } cases[] = {
+      {"one colour", &plain, tile_packed, 264},
+      {"noise", &noise, tile_incompressible, kRaw},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t live = kv_alloc_live_bytes();
+    {
+      ctile t;
+      t.store_packed(c.pixels->data());
+      EXPECT_EQ(t.state, c.state);
+      EXPECT_EQ(t.size, c.size);
+      // Raw blocks are one pixel longer than their data, packed ones exact.
+      EXPECT_EQ(kv_alloc_live_bytes() - live, size_t(c.size + (c.state == tile_packed ? 0 : 4)));
+      EXPECT_EQ(0, std::memcmp(t_tile_r<64, 4>(&t).data, c.pixels->data(), kRaw));
+      ctile copy;
+      copy.store_copy(t);
+      EXPECT_NE(copy.data, t.data);
+      EXPECT_EQ(copy.state, c.state);
+      EXPECT_EQ(copy.size, c.size);
+      EXPECT_EQ(0, std::memcmp(t_tile_r<64, 4>(&copy).data, c.pixels->data(), kRaw));
+      uint8_t* block = t.data;
+      t.store_packed(noise.data());  // has a block: nothing
+      t.store_copy(copy);
+      EXPECT_EQ(t.data, block);
+      EXPECT_EQ(t.state, c.state);
+    }
+    EXPECT_EQ(kv_alloc_live_bytes(), live);
+  }
+  ctile bits;
+  bits.kind = tile_kind_bits;
+  bits.store_packed(plain.data());
+  EXPECT_EQ(bits.data, nullptr);
+  ctile empty, copy;
+  copy.store_copy(empty);
+  EXPECT_EQ(copy.data, nullptr);
+}
+
 TEST(Tile, CompressAndMakeRawChangeOnlyWhatTheyHandle) {
   TileMgr mgr;
   struct Case {

@@ -272,9 +272,20 @@ public:
   bool write;
 };
 
-std::vector<int> all_tiles(Pic* picture) {
-  std::vector<int> tiles(size_t(picture->tile_cols) * size_t(picture->tile_rows));
-  for (size_t i = 0; i < tiles.size(); i++) tiles[i] = int(i);
+// The tiles where some layer holds pixels (a raster tile with a block, or a
+// vector object over it). Anywhere else the composite is the background.
+std::vector<int> tiles_with_pixels(Pic* picture) {
+  const int count = picture->tile_cols * picture->tile_rows;
+  std::vector<uint8_t> used(size_t(count), 0);
+  for (int i = 0; i < picture->get_layer_count(); i++) {
+    LayerImage* image = picture->get_layer(i)->image;
+    if (!image) continue;
+    for (int t = 0; t < count; t++)
+      if (!used[size_t(t)]) used[size_t(t)] = image->tile_has_content(t % picture->tile_cols, t / picture->tile_cols);
+  }
+  std::vector<int> tiles;
+  for (int t = 0; t < count; t++)
+    if (used[size_t(t)]) tiles.push_back(t);
   return tiles;
 }
 
@@ -403,12 +414,15 @@ void Pic::invalidate_all() {
 
 int compose_loaded_picture(Pic* picture, const std::function<void()>& between) {
   if (!picture->root) picture->rebuild_layer_tree();
+  // A tile where no layer has pixels stays unwritten, as in a new picture,
+  // until a view shows it (compose_unwritten): a large canvas with small
+  // layers costs what its layers cover, not its whole flattened image.
+  const std::vector<int> tiles = tiles_with_pixels(picture);
   c_task_mgr* pool = get_task_mgr("blend");
   // Slices of 256 tiles: some tens of milliseconds each for the pool where
   // the flattened image is first written, on a loaded virtual machine; the
   // pool's start and end per slice cost little beside them.
   constexpr int slice_tiles = 256;
-  const std::vector<int> tiles = all_tiles(picture);
   auto pass = [&](bool write) {
     if (!between) {
       compose_picture_tiles(picture, tiles, pool, write);

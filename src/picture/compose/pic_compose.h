@@ -25,12 +25,13 @@ class c_task_mgr;
 // Merges the work surface, then recomposes every tile whose dirty bits share
 // a bit with the mask.
 void recompose_all(Pic* picture, int mask);
-// The first composition after a file was read: a timed pass (logged as
-// "blend time:"), then a pass that writes the flattened image. Returns the
-// milliseconds of the timed pass. With `between`, each pass goes by slices
-// of neighbouring tiles, `between` called on the calling thread before each;
-// it may throw to stop the passes (an open's Cancel), leaving the tiles
-// composed so far as they are.
+// The first composition after a file was read, of the tiles where some layer
+// has pixels (the rest stay unwritten until a view shows them): a timed pass
+// (logged as "blend time:"), then a pass that writes the flattened image.
+// Returns the milliseconds of the timed pass. With `between`, each pass goes
+// by slices of neighbouring tiles, `between` called on the calling thread
+// before each; it may throw to stop the passes (an open's Cancel), leaving
+// the tiles composed so far as they are.
 int compose_loaded_picture(Pic* picture, const std::function<void()>& between = {});
 
 // Composes the tiles (index col + row × tile_cols) into the flattened image

@@ -24,26 +24,71 @@ t_tile<N, BPP>::~t_tile() {
 }
 
 template <int N, int BPP>
+int t_tile<N, BPP>::packed_size(const uint8_t* raw) {
+  // Counting stops once the pixels are known to stay raw: noise tiles are
+  // common and the remaining planes cannot change the outcome.
+  int total = 0;
+  for (int plane = 0; plane < BPP && total < pack_limit; ++plane) total += rle_packed_size(raw + plane, pixels, BPP);
+  return total;
+}
+
+template <int N, int BPP>
+uint8_t* t_tile<N, BPP>::pack(const uint8_t* raw, int total) {
+  uint8_t* packed = static_cast<uint8_t*>(kv_alloc(total));
+  int at = 0;
+  for (int plane = 0; plane < BPP; ++plane) at += rle_pack(packed + at, raw + plane, pixels, BPP);
+  return packed;
+}
+
+template <int N, int BPP>
 void t_tile<N, BPP>::compress() {
   if constexpr (format::packs) {
     if (kind != tile_kind_full || !data || state != tile_raw) return;
-    // Counting stops once the tile is known to stay raw: noise tiles are common
-    // and the remaining planes cannot change the outcome.
-    int total = 0;
-    for (int plane = 0; plane < BPP && total < pack_limit; ++plane)
-      total += rle_packed_size(data + plane, pixels, BPP);
+    const int total = packed_size(data);
     if (total >= pack_limit) {
       state = tile_incompressible;
       return;
     }
-    uint8_t* packed = static_cast<uint8_t*>(kv_alloc(total));
-    int at = 0;
-    for (int plane = 0; plane < BPP; ++plane) at += rle_pack(packed + at, data + plane, pixels, BPP);
+    uint8_t* packed = pack(data, total);
     kv_free(data);
     data = packed;
     size = total;
     state = tile_packed;
   }
+}
+
+template <int N, int BPP>
+void t_tile<N, BPP>::store_packed(const uint8_t* raw) {
+  if (kind != tile_kind_full || data) return;
+  if constexpr (format::packs) {
+    const int total = packed_size(raw);
+    if (total < pack_limit) {
+      data = pack(raw, total);
+      size = total;
+      state = tile_packed;
+      return;
+    }
+  }
+  // One pixel longer than its data, as make_raw's blocks.
+  data = static_cast<uint8_t*>(kv_alloc(raw_size + BPP));
+  std::memcpy(data, raw, raw_size);
+  size = raw_size;
+  state = format::packs ? tile_incompressible : tile_raw;
+}
+
+template <int N, int BPP>
+void t_tile<N, BPP>::store_copy(const t_tile& from) {
+  if (data || !from.data) return;
+  // Blocks of the managers' sizes are one pixel longer than their data;
+  // packed blocks have their exact length.
+  const bool standard = from.kind != tile_kind_full || !from.encoded();
+  const size_t bytes = size_t(from.size) + (standard ? BPP : 0);
+  data = static_cast<uint8_t*>(kv_alloc(bytes));
+  std::memcpy(data, from.data, size_t(from.size));
+  size = from.size;
+  state = from.state;
+  kind = from.kind;
+  r = from.r, g = from.g, b = from.b;
 }
 
 template <int N, int BPP>

@@ -19,7 +19,7 @@
 //
 // Blocks come from kv_alloc (platform/core/kv_alloc.h); grids hand them out and
 // take them back through their tile manager (tile_mgr.h). The tile record does not
-// allocate except in make_raw and compress.
+// allocate except in make_raw, compress and store_packed.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +65,17 @@ public:
   // in any other case, and for formats that do not pack.
   void compress();
 
+  // A full-kind tile without a block takes the raw pixels `raw` (raw_size
+  // bytes) packed (state 4) where they pack below pack_limit, else in a raw
+  // block of the heap (state 1 where the format packs). Pixels known to
+  // pack small (a tile of one colour: a few hundred bytes) so never take a
+  // raw block. Does nothing for other kinds or a tile with a block.
+  void store_packed(const uint8_t* raw);
+  // A tile without a block takes a block of its own holding what `from`
+  // holds as stored (raw or packed), and from's kind, colour and state.
+  // Nothing when `from` has no block.
+  void store_copy(const t_tile& from);
+
   // A packed (or state-3) tile becomes raw in place (state 0, raw_size bytes);
   // otherwise nothing. Corrupt packed data throws "error" and leaves the tile as it was.
   void make_raw();
@@ -84,6 +95,13 @@ public:
   void expand_alpha(uint8_t* buf) const;
   // Raw pixels to the kind-2 plane: each pixel's alpha (colour bytes dropped).
   void pack_alpha(const uint8_t* buf);
+
+private:
+  // The bytes the planes of raw pixels pack to, or some count from
+  // pack_limit on once they are known to stay raw.
+  static int packed_size(const uint8_t* raw);
+  // A new block of the planes packed, total bytes long.
+  static uint8_t* pack(const uint8_t* raw, int total);
 };
 
 extern template class t_tile<64, 4>;

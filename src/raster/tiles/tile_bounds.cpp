@@ -1,6 +1,7 @@
 #include "raster/tiles/tile_bounds.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/errors.h"
 #include "raster/tiles/tile_view.h"
@@ -131,6 +132,18 @@ bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile) {
   if (!v.data) return true;
   for (int i = 0; i < 4096; ++i)
     if (v.data[pixel_bytes * i + pixel_format::alpha]) return false;
+  return true;
+}
+
+bool tile_is_one_colour(const t_tile<64, pixel_bytes>* tile) {
+  if (!tile) throw_error("error");
+  t_tile_r<64, pixel_bytes> v(tile);
+  if (!v.data) return false;
+  // A row of the first pixel, then each row compared with it whole.
+  uint8_t row[64 * pixel_bytes];
+  for (int x = 0; x < 64; ++x) std::memcpy(row + x * pixel_bytes, v.data, pixel_bytes);
+  for (int y = 0; y < 64; ++y)
+    if (std::memcmp(v.data + y * sizeof row, row, sizeof row) != 0) return false;
   return true;
 }
 

@@ -30,6 +30,9 @@ int content_bottom(const t_tiles<64, pixel_bytes>& grid);
 
 // True when the tile has no block or every A is 0; a null tile throws "error".
 bool tile_is_transparent(const t_tile<64, pixel_bytes>* tile);
+// True when the tile has a block and every pixel equals the first, all its
+// bytes alpha included; a null tile throws "error".
+bool tile_is_one_colour(const t_tile<64, pixel_bytes>* tile);
 // True when all 4096 bytes equal value; false for a tile without a block; a
 // null tile throws "error".
 bool mask_tile_is_uniform(const t_tile<64, 1>* tile, unsigned char value);
