@@ -9,8 +9,21 @@
 //               (180 KB), every row said to take two bytes;
 //   psd_small_layers_bomb  a 21 KB PSD of 30000 × 30000 with two layers of
 //               70 × 50 and a merged image of 10.5 KB;
+//   jpeg_ends_at_once  a JPEG frame of 30000 × 30000 whose scan meets the
+//               end-of-image marker at once, padded past the floor of bytes
+//               a block (5.3 MB);
+//   jpeg_arithmetic  an arithmetic-coded grey JPEG of 30000 × 30000 in 96
+//               bytes, its scan empty;
+//   png_interlaced  a 1-bit interlaced PNG of 30000 × 30000, every pixel
+//               black (109 KB);
+//   psd_small_layers  a 30000 × 30000 canvas with two layers of 70 × 50 and
+//               a merged image of white rows (42 MB), composed as an open
+//               composes it;
+//   psd_filled_layer  a 30000 × 30000 canvas whose one layer has no
+//               channels (filled opaque), composed;
 //   large_jpeg, large_png, large_psd  a real 10000 × 10000 picture of each
-//               kind (a smooth pattern with noise; the PSD has one layer).
+//               kind (a smooth pattern with noise; the PSD has one layer,
+//               composed).
 // Each open runs in a child process of its own, so that its wall time and
 // peak resident size are its own; the child's address space is capped at
 // 8 GiB (KV_OPEN_BENCH_CAP_GIB sets another, 0 none) and it is stopped after
@@ -47,6 +60,7 @@
 #include "formats/psd_form.h"
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
+#include "picture/compose/pic_compose.h"
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/ports/mode_flags.h"
@@ -54,6 +68,7 @@
 #include "picture/pic.h"
 #include "platform/core/streams.h"
 #include "psd_emitter.h"
+#include "../codec/codec_fixtures.h"
 #include "raster/tiles/services.h"
 #include "raster/tiles/tile_mgr.h"
 #include "raster/tiles/tile_view.h"
@@ -133,7 +148,7 @@ void in_child_made(F make) {
 // The files, made once (in a child, so that the measured children do not
 // inherit their memory).
 void make_files() {
-  if (std::filesystem::exists(bench_path("large.psd")) && std::filesystem::exists(bench_path("small_layers_bomb.psd")))
+  if (std::filesystem::exists(bench_path("filled.psd")) && std::filesystem::exists(bench_path("small_layers_bomb.psd")))
     return;
   in_child_made([] {
     cx_image small(320, 320, 24);
@@ -231,6 +246,34 @@ void make_files() {
     save_psd(&pic, &out);
     out.flush();
     std::filesystem::rename(bench_path("large.psd.part"), bench_path("large.psd"));
+
+    {
+      // The floor for 30000 × 30000 (four luma blocks to each chroma block):
+      // 21.1 million blocks at two bits.
+      std::string tail("\xFF\xD9", 2);
+      tail.resize(5300000, '\x55');
+      write_bytes(bench_path("ends_at_once.jpg"),
+                  kvtest::empty_first_scan(read_bytes(bench_path("bomb.jpg")), tail));
+    }
+    write_bytes(bench_path("arithmetic.jpg"), kvtest::empty_arithmetic_jpeg(bomb_side));
+    write_bytes(bench_path("interlaced.png"), kvtest::blank_interlaced_png(bomb_side));
+    psdtest::document canvas;
+    canvas.width = canvas.height = bomb_side;
+    for (int n = 0; n < 2; n++) {
+      psdtest::layer s;
+      s.top = 1000 + 20000 * n, s.left = 3000 + 15000 * n;
+      s.bottom = s.top + 50, s.right = s.left + 70;
+      for (int id : {-1, 0, 1, 2})
+        s.channels.push_back(psdtest::make_channel(id, 70, 50, [](int x, int y) { return x ^ y; }));
+      canvas.layers.push_back(s);
+    }
+    write_bytes(bench_path("small_layers.psd"), psdtest::emit_with_white_merged_image(canvas));
+    psdtest::document filled;
+    filled.width = filled.height = bomb_side;
+    psdtest::layer f;
+    f.right = f.bottom = bomb_side;
+    filled.layers.push_back(f);
+    write_bytes(bench_path("filled.psd"), psdtest::emit_with_white_merged_image(filled));
     return 0;
   });
 }
@@ -351,6 +394,11 @@ BENCHMARK_CAPTURE(open, psd_small_layers_bomb, "small_layers_bomb.psd")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_ends_at_once, "ends_at_once.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_arithmetic, "arithmetic.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, png_interlaced, "interlaced.png")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, psd_small_layers, "small_layers.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, psd_filled_layer, "filled.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, large_jpeg, "large.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, large_png, "large.png")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, large_psd, "large.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

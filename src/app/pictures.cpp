@@ -270,7 +270,10 @@ void c_app1::delete_closed_views() {
     if (BrushEngine* engine = get_brush_engine()) engine->forget_picture(p);
     delete p;
   }
+  if (!closed_pictures.empty()) return_picture_memory();
 }
+
+void return_picture_memory() { return_free_tile_blocks(ready_tile_blocks); }
 
 void c_paint_app::open_view(Pic* picture, bool no_window) {
   if (!picture) return;

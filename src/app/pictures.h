@@ -34,6 +34,12 @@ Pic* new_canvas(int width, int height, double resolution, const std::string& nam
 // 72 dpi.
 Pic* new_canvas_for_plugin(int width, int height, const c_new_canvas_info* info);
 
+// Gives the memory that pictures which went (closed ones, or the partial
+// picture of an open that failed or was cancelled) left on the tile
+// managers' free lists back to the system, but for the blocks kept ready for
+// a stroke (paint_readiness.h).
+void return_picture_memory();
+
 // The number of open views whose canvas view shows the picture; 0 without the
 // application.
 int count_views_of_picture(CPicture* picture);

@@ -20,13 +20,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
 #include "../support/pipe_watchdog.h"
@@ -45,17 +51,20 @@
 #include "formats/psd_form.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
+#include "platform/core/kv_alloc.h"
 #include "platform/core/command_line.h"
 #include "platform/core/debug.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
+#include "raster/tiles/services.h"
 #include "sgui/korvel_paint_form.h"
 
 // Qt's signal keyword, an empty macro, would eat the name of the emitter's
 // function.
 #undef emit
+#include "../codec/codec_fixtures.h"
 #include "../formats/psd_emitter.h"
 
 namespace {
@@ -162,6 +171,15 @@ protected:
         {"animation.gif", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"},
         {"notes.txt", "a note"},
         {"README", "no extension"},
+        // Scans that end at once: a marker where the data should be, then
+        // padding past the floor of bytes a block; an arithmetic-coded file
+        // that would be made up from no data at all.
+        {"scan ends at once.jpg", kvtest::empty_first_scan(claim_jpeg_frame(jpeg, 8000), [] {
+           std::string tail("\xFF\xD9", 2);
+           tail.resize(400000, '\x55');
+           return tail;
+         }())},
+        {"arithmetic, 96 bytes.jpg", kvtest::empty_arithmetic_jpeg(12000)},
     };
     std::vector<std::string> paths;
     for (const auto& [name, bytes] : files) {
@@ -256,6 +274,7 @@ struct progress_seen {
   std::string label;
   bool others_disabled = false;
   bool press_cancel = false;
+  int looks_before_cancel = 0;  // more looks at the shown window before Cancel
 };
 progress_seen seen;
 
@@ -271,7 +290,7 @@ TToolForm* progress_form() {
 void look_at_progress() {
   if (!seen.watching) return;
   TToolForm* form = progress_form();
-  if (!form) {
+  if (!form || (seen.press_cancel && seen.looks_before_cancel-- > 0)) {
     QMetaObject::invokeMethod(qApp, look_at_progress, Qt::QueuedConnection);
     return;
   }
@@ -642,6 +661,171 @@ TEST_F(OpenProgramTest, AnImageMagickPackedPsdOpens) {
     EXPECT_GT(top[0], 200);  // red above, blue below
     EXPECT_LT(bottom[0], 10);
     EXPECT_EQ(top[3], 255);
+  });
+}
+
+// Resident bytes of the process, and its peak since the last reset.
+size_t resident_bytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+size_t peak_resident() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return size_t(std::stoll(line.substr(6))) * 1024;
+  return 0;
+}
+
+// The tiles of the layer, and of them those packed.
+std::pair<int, int> packed_tiles(Layer* layer) {
+  int tiles = 0, packed = 0;
+  for (int row = 0; row < layer->picture->tile_rows; row++)
+    for (int col = 0; col < layer->picture->tile_cols; col++) {
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+      tiles++;
+      packed += tile && tile->data && tile->state == tile_packed;
+    }
+  return {tiles, packed};
+}
+
+// Small files that claim a large picture, and hold it: named on the command
+// line, each opens at a cost of what it holds. A 1-bit interlaced PNG of
+// 16000 × 16000 (whose pixels at 8 bits would take 768 MB, and its tiles
+// raw 1 GB) takes its passes at one bit and packs its one-colour tiles; a
+// canvas of 8000 × 8000 with two small layers composes only where they are;
+// a layer without channels is filled as packed one-colour tiles.
+TEST_F(OpenProgramTest, WhatAFileHoldsIsWhatItCosts) {
+  kvtest::write_file(dir.file("interlaced.png"), kvtest::blank_interlaced_png(16000));
+  psdtest::document small;
+  small.width = small.height = 8000;
+  for (int n = 0; n < 2; n++) {
+    psdtest::layer l;
+    l.top = 1000 + 3000 * n, l.left = 2000 + 4000 * n;
+    l.bottom = l.top + 50, l.right = l.left + 70;
+    for (int id : {-1, 0, 1, 2})
+      l.channels.push_back(psdtest::make_channel(id, 70, 50, [](int x, int y) { return x ^ y; }));
+    small.layers.push_back(l);
+  }
+  kvtest::write_file(dir.file("small layers.psd"), psdtest::emit_with_white_merged_image(small));
+  psdtest::document filled;
+  filled.width = filled.height = 8000;
+  psdtest::layer l;
+  l.right = l.bottom = 8000;
+  filled.layers.push_back(l);
+  kvtest::write_file(dir.file("filled.psd"), psdtest::emit_with_white_merged_image(filled));
+
+  struct open_case {
+    const char* file;
+    std::function<void(Pic*)> check;
+  };
+  const open_case cases[] = {
+      {"interlaced.png", [](Pic* pic) {
+         EXPECT_EQ(pic->width, 16000);
+         const auto [tiles, packed] = packed_tiles(pic->get_layer(0));
+         EXPECT_EQ(packed, tiles);
+       }},
+      {"small layers.psd", nullptr},
+      {"filled.psd", [](Pic* pic) {
+         const auto [tiles, packed] = packed_tiles(pic->get_layer(0));
+         EXPECT_EQ(packed, tiles);
+       }},
+  };
+  for (const open_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir.file(c.file);
+    if (!c.check) {
+      // Opened: composed are the tiles of the layers and those the view
+      // shows, the rest wait until a view shows them.
+      run([&] {
+        Pic* pic = get_app()->open_file(path);
+        ASSERT_NE(pic, nullptr);
+        EXPECT_GT(pic->unwritten_tiles.load(), pic->tile_cols * pic->tile_rows * 9 / 10);
+      });
+      continue;
+    }
+    const char* args[] = {"kv7", path.c_str()};
+    set_command_line(2, args);
+    test_hooks().message_box_log.clear();
+    reset_peak_resident();
+    const size_t before = resident_bytes();
+    run([&] {
+      EXPECT_TRUE(boxes().empty());
+      c_paint_app* app = get_app();
+      ASSERT_EQ(app->pictures.size(), 1u);
+      c.check(app->pictures[0]);
+    });
+    // Of the peak, a few hundred MB are the new picture's own planes made
+    // ready to paint.
+    EXPECT_LT(peak_resident(), before + (size_t(1) << 30));
+  }
+}
+
+// What an open that failed or was cancelled took, and what a closed picture
+// held, goes back to the system: the tile blocks beyond those kept ready for
+// a stroke are freed, and the process shrinks again.
+TEST_F(OpenProgramTest, AFailedCancelledOrClosedOpenGivesItsMemoryBack) {
+  // 4000 × 4000, no tile of one colour: 65 MB of tiles.
+  cx_image pattern(4000, 4000, 24);
+  for (int y = 0; y < 4000; y++)
+    for (int x = 0; x < 4000; x++) {
+      unsigned char* p = pattern.pixel(x, y);
+      p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t(x + y);
+    }
+  ASSERT_EQ(pattern.save(dir.file("pattern.png"), 90), 1);
+  const std::string whole = kvtest::read_file(dir.file("pattern.png"));
+  kvtest::write_file(dir.file("cut.png"), whole.substr(0, whole.size() - 2000));
+  cx_image tiny(8, 8, 24);
+  ASSERT_EQ(tiny.save(dir.file("tiny.png"), 90), 1);
+
+  constexpr size_t ready = size_t(1024) * 16388;  // blocks kept for a stroke
+  run([&] {
+    c_paint_app* app = get_app();
+    // A first picture opened and closed: what a view leaves behind for good.
+    ASSERT_NE(app->open_file(dir.file("tiny.png")), nullptr);
+    execute_command(cmd::file_close);
+    kvtest::pump();
+    ASSERT_TRUE(app->pictures.empty());
+    bool idle_done = true;
+    if (Application->OnIdle) Application->OnIdle(Application, idle_done);
+    const size_t live = kv_alloc_live_bytes(), resident = resident_bytes();
+    auto expect_given_back = [&](const char* after) {
+      SCOPED_TRACE(after);
+      EXPECT_LE(kv_alloc_live_bytes(), live + ready);
+      EXPECT_LE(get_tile_mgr()->free_raw.size(), 1024);
+      EXPECT_LT(resident_bytes(), resident + ready + (size_t(12) << 20));
+    };
+
+    test_hooks().message_box_log.clear();
+    EXPECT_EQ(app->open_file(dir.file("cut.png")), nullptr);
+    ASSERT_EQ(boxes().size(), 1u);
+    expect_given_back("a failed open");
+
+    seen = {};
+    seen.watching = true;
+    seen.press_cancel = true;
+    seen.looks_before_cancel = 40;  // of 63 bands
+    QMetaObject::invokeMethod(qApp, look_at_progress, Qt::QueuedConnection);
+    uint32_t now = 0;
+    test_hooks().clock = [&now] { return now += 300; };
+    EXPECT_EQ(app->open_file(dir.file("pattern.png")), nullptr);
+    test_hooks().clock = nullptr;
+    EXPECT_TRUE(seen.shown);
+    expect_given_back("a cancelled open");
+
+    ASSERT_NE(app->open_file(dir.file("pattern.png")), nullptr);
+    EXPECT_GT(kv_alloc_live_bytes(), live + (size_t(64) << 20));
+    execute_command(cmd::file_close);
+    kvtest::pump();
+    ASSERT_TRUE(app->pictures.empty());
+    // A closed picture is deleted by the next idle step.
+    bool done = true;
+    if (Application->OnIdle) Application->OnIdle(Application, done);
+    expect_given_back("a close");
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/core/errors.h"
 #include "platform/core/kv_alloc.h"
@@ -82,6 +83,43 @@ TEST(TileMgr, PackedBlocksGoToTheHeapAndFailureLeavesNoBlock) {
   EXPECT_THROW(mgr.alloc_tile(&u), kv_bad_alloc);
   EXPECT_EQ(u.data, nullptr);
   EXPECT_EQ(u.size, 0);
+}
+
+// Trimming frees every listed block but the raw blocks listed last, which
+// are the next ones handed out; the services' trim does it for both
+// managers.
+TEST(TileMgr, TrimKeepsTheLastRawBlocksAndFreesTheRest) {
+  TileMgr mgr;
+  const size_t live = kv_alloc_live_bytes();
+  std::vector<ctile> raw(6), bits(2);
+  for (ctile& t : raw) mgr.alloc_tile(&t);
+  for (ctile& t : bits) t.kind = tile_kind_bits, mgr.alloc_tile(&t);
+  std::vector<uint8_t*> blocks;
+  for (ctile& t : raw) blocks.push_back(t.data), mgr.release_tile(&t);
+  for (ctile& t : bits) mgr.release_tile(&t);
+  EXPECT_EQ(kv_alloc_live_bytes() - live, size_t(6 * 16388 + 2 * 516));
+  mgr.trim(2);
+  EXPECT_EQ(kv_alloc_live_bytes() - live, size_t(2 * 16388));
+  ASSERT_EQ(mgr.free_raw.size(), 2);
+  EXPECT_EQ(mgr.free_raw[0], blocks[4]);
+  EXPECT_EQ(mgr.free_raw[1], blocks[5]);
+  EXPECT_EQ(mgr.free_bits.size(), 0);
+  mgr.alloc_tile(&raw[0]);
+  EXPECT_EQ(raw[0].data, blocks[5]);
+  mgr.trim(5);  // fewer listed than kept: all stay
+  EXPECT_EQ(mgr.free_raw.size(), 1);
+  mgr.release_tile(&raw[0]);
+
+  c_services services;
+  add_raster_services(services);
+  for (ctile& t : raw) get_tile_mgr()->alloc_tile(&t);
+  t_tile<64, 1> mask;
+  get_sc_tile_mgr()->alloc_tile(&mask);
+  for (ctile& t : raw) get_tile_mgr()->release_tile(&t);
+  get_sc_tile_mgr()->release_tile(&mask);
+  return_free_tile_blocks(3);
+  EXPECT_EQ(get_tile_mgr()->free_raw.size(), 3);
+  EXPECT_EQ(get_sc_tile_mgr()->free_raw.size(), 0);
 }
 
 TEST(TileView, ReadAndWriteViewsOfEveryForm) {

@@ -6,6 +6,7 @@
 
 #include "app/services/message_box.h"
 #include "app/paint_app.h"
+#include "app/pictures.h"
 #include "app/services/size_text.h"
 #include "base/files/file_names.h"
 #include "base/files/stream.h"
@@ -108,6 +109,13 @@ Pic* c_app0::open_file(const std::string& path) {
   // from the reading until the picture is shown.
   std::optional<PsdForm> progress;
   if (layered_reader(ext)) progress.emplace(PsdForm::reading);
+  // An open that fails or is cancelled gives back what its partial picture took.
+  struct return_memory_unless_opened {
+    bool opened = false;
+    ~return_memory_unless_opened() {
+      if (!opened) return_picture_memory();
+    }
+  } memory;
   std::unique_ptr<Pic> picture;
   try {
     picture = read_document(path, ext, progress ? &*progress : nullptr);
@@ -128,6 +136,7 @@ Pic* c_app0::open_file(const std::string& path) {
   picture->folder = ExtractFilePath(full);
   picture->name = ExtractFileName(full);
   Pic* p = picture.release();
+  memory.opened = true;
   add_picture(p);
   p->end_stroke();
   open_view(p);

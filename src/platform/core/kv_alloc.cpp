@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -252,6 +253,12 @@ std::size_t kv_populate(void* p, std::size_t n) noexcept {
     *b = *b;
   }
   return end - begin;
+}
+
+void kv_trim_heap() noexcept {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 std::size_t kv_alloc_live_bytes() noexcept { return g_live.load(std::memory_order_relaxed); }

@@ -41,6 +41,10 @@ void kv_advise_large_pages(void* p, std::size_t n) noexcept;
 // writes a byte of the range in each page back to itself: the caller must be
 // the range's only writer meanwhile. Returns the bytes of the pages.
 std::size_t kv_populate(void* p, std::size_t n) noexcept;
+// Gives the system back the whole free pages the heap keeps (between blocks
+// still held, and at its end): freed blocks of kv_alloc's smaller sizes
+// otherwise stay the program's for reuse.
+void kv_trim_heap() noexcept;
 // Bytes currently live through kv_alloc.
 std::size_t kv_alloc_live_bytes() noexcept;
 

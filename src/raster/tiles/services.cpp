@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/core/kv_alloc.h"
+
 namespace paint {
 
 namespace {
@@ -23,6 +25,14 @@ void add_raster_services(c_services& services) {
 
 TileMgr* get_tile_mgr() { return find_service<TileMgr>(); }
 ScTileMgr* get_sc_tile_mgr() { return find_service<ScTileMgr>(); }
+
+void return_free_tile_blocks(int keep_raw) {
+  if (TileMgr* mgr = get_tile_mgr()) mgr->trim(keep_raw);
+  if (ScTileMgr* mgr = get_sc_tile_mgr()) mgr->trim(0);
+  // Freed blocks of the heap's size stay with the heap as holes between the
+  // blocks still held: its free pages go back too.
+  kv_trim_heap();
+}
 
 int register_a_pic(CPicture* picture) {
   c_pic_registry* r = find_service<c_pic_registry>();

@@ -55,6 +55,12 @@ void add_raster_services(c_services& services);
 TileMgr* get_tile_mgr();
 ScTileMgr* get_sc_tile_mgr();
 
+// Gives the memory of the tile managers' free blocks back to the system,
+// but for keep_raw raw colour blocks: after a picture is closed, or an open
+// failed or was cancelled, the blocks its tiles held would otherwise stay
+// with the program until it ends. Nothing without services.
+void return_free_tile_blocks(int keep_raw);
+
 // Registers a picture and returns the id to store in the picture's id: the next
 // index of the picture registry, or −1 without a registry.
 int register_a_pic(CPicture* picture);

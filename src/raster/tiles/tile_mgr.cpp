@@ -1,5 +1,7 @@
 #include "raster/tiles/tile_mgr.h"
 
+#include <algorithm>
+
 #include "platform/core/kv_alloc.h"
 
 namespace paint {
@@ -59,6 +61,17 @@ void t_tile_mgr<N, BPP>::release_tile(tile_type* tile) {
   tile->data = nullptr;
   tile->size = 0;
   tile->state = tile_raw;
+}
+
+template <int N, int BPP>
+void t_tile_mgr<N, BPP>::trim(int keep_raw) {
+  const int count = free_raw.size(), freed = std::max(0, count - std::max(0, keep_raw));
+  void** slots = free_raw.data();
+  for (int i = 0; i < freed; ++i) kv_free(slots[i]);
+  std::move(slots + freed, slots + count, slots);
+  free_raw.resize(unsigned(count - freed));
+  free_all(free_bits);
+  free_all(free_alpha);
 }
 
 template class t_tile_mgr<64, 4>;

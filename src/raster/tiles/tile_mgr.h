@@ -40,6 +40,11 @@ public:
   // block to the raw list, anything else (a packed block) to the heap. The tile
   // is then without a block, size 0, state 0; kind, colour and counter stay.
   void release_tile(tile_type* tile);
+
+  // Frees the listed blocks to the heap, but the keep_raw raw blocks listed
+  // last (the next to be taken): the blocks of a picture that went stay on
+  // the lists otherwise, for the rest of the run.
+  void trim(int keep_raw);
 };
 
 // The colour and one-channel managers; they add nothing but their names.
