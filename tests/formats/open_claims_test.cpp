@@ -149,6 +149,7 @@ std::string apd_of(int w, int h, const std::string& stream) {
   return s + stream;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Resident bytes of this process.
 size_t resident_bytes() {
   long pages = 0, resident = 0;
@@ -158,6 +159,7 @@ size_t resident_bytes() {
   }
   return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
+#endif
 
 // The caps of a child's open: its address space (none at 0; the checked
 // trees reserve their shadow memory and take none), the bytes of tile blocks
@@ -175,8 +177,8 @@ struct caps {
 int open_in_child(const std::function<std::unique_ptr<Pic>()>& open, const caps& cap) {
   pid_t child = fork();
   if (child == 0) {
-    const size_t before = resident_bytes();
 #if !defined(__SANITIZE_ADDRESS__)
+    const size_t before = resident_bytes();
     if (cap.address_space) {
       rlimit limit{cap.address_space, cap.address_space};
       setrlimit(RLIMIT_AS, &limit);
