@@ -103,6 +103,10 @@ struct test_hooks_t {
   // Answers an open or save dialog: sets the chosen name and the 1-based
   // filter index and returns what Execute returns.
   std::function<bool(const file_dialog_call&, std::string& file_name, int& filter_index)> file_dialog;
+  // Without that answer: shows the toolkit's own open or save dialog, also on
+  // a platform with no screen, and runs this once the dialog is open (it is
+  // the active modal widget then; the test closes it).
+  std::function<void()> file_dialog_open;
   // Receives ShellExecute's operation and file in place of the desktop.
   std::function<void(const std::string& operation, const std::string& file)> shell_execute;
   // The next N 2-D drawing frames (platform/gui/paint2d.h) report a failed

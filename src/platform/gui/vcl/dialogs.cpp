@@ -2,11 +2,17 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <cstdio>
@@ -90,6 +96,46 @@ std::vector<std::string> split_bars(const std::string& filter) {
   }
   return parts;
 }
+
+// A file dialog's list drawn from the entries' names alone. The toolkit's own
+// icons and type texts read a file's first bytes to guess its type, and a
+// read can block for good (/proc/kmsg, a device, a file on a hung network
+// share): the dialog then never comes back.
+class names_only_icons : public QFileIconProvider {
+public:
+  QIcon icon(const QFileInfo& info) const override {
+    if (QDir(info.absoluteFilePath()).isRoot()) return QFileIconProvider::icon(Drive);
+    return QFileIconProvider::icon(info.isDir() ? Folder : File);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Folder");
+    return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix() + QStringLiteral(" File");
+  }
+};
+
+// The toolkit's dialog lists a folder while it is being made, before the
+// names-only icons can be set: the folder it was given and the last one it
+// showed, which it keeps in its settings, shared with every program on the
+// toolkit. For as long as the dialog lives, those settings are read from and
+// written to an empty folder of its own, and that folder is the one it is
+// given: it starts with nothing to read and leaves no folder to come back to.
+class dialog_start_folder {
+public:
+  dialog_start_folder() {
+    if (empty_.isValid()) QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, empty_.path());
+  }
+  ~dialog_start_folder() {
+    if (empty_.isValid())
+      QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  }
+  dialog_start_folder(const dialog_start_folder&) = delete;
+  dialog_start_folder& operator=(const dialog_start_folder&) = delete;
+  QString path() const { return empty_.isValid() ? empty_.path() : QString(); }
+
+private:
+  QTemporaryDir empty_;
+};
 
 }  // namespace
 
@@ -203,8 +249,12 @@ bool TOpenDialog::Execute() {
   bool ok = false;
   if (const auto& hook = paint::test_hooks().file_dialog) {
     ok = hook(call, name, index);
-  } else if (has_screen()) {
-    QFileDialog dlg;
+  } else if (has_screen() || paint::test_hooks().file_dialog_open) {
+    // Made and freed in this order: the dialog writes its settings as it goes.
+    dialog_start_folder start;
+    names_only_icons icons;
+    QFileDialog dlg(nullptr, QString(), start.path());
+    dlg.setIconProvider(&icons);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(IsSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -217,11 +267,12 @@ bool TOpenDialog::Execute() {
       int i = std::clamp(FilterIndex, 1, int(filters.size())) - 1;
       dlg.selectNameFilter(filters[i]);
     }
-    if (!InitialDir.empty()) dlg.setDirectory(QString::fromStdString(InitialDir));
+    dlg.setDirectory(InitialDir.empty() ? QDir::currentPath() : QString::fromStdString(InitialDir));
     if (!FileName.empty()) dlg.selectFile(QString::fromStdString(FileName));
     dlg.setWindowModality(Qt::ApplicationModal);
     stand_over_owner(&dlg);
     dlg.open();
+    if (const auto& hook = paint::test_hooks().file_dialog_open) QTimer::singleShot(0, &dlg, hook);
     QPointer<QFileDialog> p(&dlg);
     paint::run_message_loop([&] { return p && p->isVisible(); }, false);
     ok = dlg.result() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();

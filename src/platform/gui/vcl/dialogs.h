@@ -44,6 +44,8 @@ public:
   std::string Title;
   unsigned Options = ofHideReadOnly;
   // Shows the dialog; true when a file was chosen (FileName, FilterIndex set).
+  // Its list of a folder is drawn from the entries' names alone: no file is
+  // opened to guess its type or icon.
   virtual bool Execute();
 
 protected:
