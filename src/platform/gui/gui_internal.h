@@ -62,8 +62,8 @@ void purge_widgets();
 void enqueue(const MSG& m);
 void wake_loop();
 // Takes the first queued press of the key (WM_KEYDOWN or WM_SYSKEYDOWN) out
-// of the queue, with the character queued right behind it; false when none
-// waits.
+// of the queue, with the character (WM_CHAR or WM_SYSCHAR) queued right
+// behind it; false when none waits.
 bool take_queued_key_press(int vk);
 // How many messages the loop has taken from the queue so far (GUI thread).
 std::uint64_t messages_taken();
@@ -84,6 +84,9 @@ void wheel_event(kv_widget* receiver, QEvent* e);
 void key_event(kv_widget* receiver, QEvent* e);
 void input_method_event(kv_widget* receiver, QEvent* e);
 void install_input_filter();  // the application-wide key-state feed
+// Sends a press and release of the key to one of the toolkit's own widgets
+// (a menu bar) to work it: the key table and the windows do not hear them.
+void send_toolkit_key(QWidget* to, int qt_key);
 // The virtual-key code of a key event on the keyboard's layout
 // (virtual_key.h); a release reports the code of its key's press.
 int vk_of_event(const QKeyEvent* e);

@@ -86,6 +86,7 @@ enum : UINT {
   WM_CHAR = 0x0102,
   WM_SYSKEYDOWN = 0x0104,
   WM_SYSKEYUP = 0x0105,
+  WM_SYSCHAR = 0x0106,
   WM_IME_COMPOSITION = 0x010F,
   WM_SYSCOMMAND = 0x0112,
   WM_TIMER = 0x0113,
@@ -115,8 +116,13 @@ constexpr int WHEEL_DELTA = 120;
 // WM_GETDLGCODE results.
 enum : LRESULT { DLGC_WANTARROWS = 0x01, DLGC_WANTTAB = 0x02, DLGC_WANTALLKEYS = 0x04, DLGC_WANTCHARS = 0x80 };
 
-// WM_SYSCOMMAND.
-enum : WPARAM { SC_MINIMIZE = 0xF020, SC_CLOSE = 0xF060 };
+// WM_SYSCOMMAND. SC_KEYMENU: the menu bar from the keyboard; lParam is the
+// typed character of an access key, or 0 to select the bar's first menu.
+enum : WPARAM { SC_MINIMIZE = 0xF020, SC_CLOSE = 0xF060, SC_KEYMENU = 0xF100 };
+
+// Key message lParam: bit 29 is set while Alt is held (KF_ALTDOWN in the high
+// word), bit 30 when the key was down before, bit 31 on a release.
+constexpr LPARAM KEY_ALT_DOWN = LPARAM(1) << 29;
 
 // WM_IME_COMPOSITION lParam flags.
 enum : LPARAM { GCS_COMPSTR = 0x0008, GCS_RESULTSTR = 0x0800 };

@@ -3,10 +3,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <QWindow>
@@ -162,6 +164,27 @@ struct x11_press_watch {
 };
 x11_press_watch g_press_watch;
 
+// Keys the layer sends to the toolkit's own widgets to work them (a menu
+// opened from the keyboard): neither the key table nor a window hears them.
+int g_toolkit_keys = 0;
+
+// The keys whose press went to a window as a message and whose release has
+// not: a menu or a menu bar that had the keyboard meanwhile took it.
+std::array<bool, 256> g_posted_down{};
+
+// Lets a window hear the release of every key that went down on it and up
+// while a menu had the keyboard, so that nothing stays down for the program.
+void post_missed_releases(HWND h) {
+  const QPoint global = QCursor::pos();
+  for (int vk = 1; vk < int(g_posted_down.size()); ++vk) {
+    if (!g_posted_down[std::size_t(vk)] || GetAsyncKeyState(vk) < 0) continue;
+    g_posted_down[std::size_t(vk)] = false;
+    const bool sys = vk == VK_MENU || vk == VK_F10 || GetAsyncKeyState(VK_MENU) < 0;
+    const LPARAM l = 1 | (LPARAM(1) << 30) | LPARAM(std::uint32_t(1) << 31);
+    enqueue(MSG{h, sys ? WM_SYSKEYUP : WM_KEYUP, WPARAM(vk), l, timeGetTime(), {global.x(), global.y()}});
+  }
+}
+
 }  // namespace
 
 int vk_of_event(const QKeyEvent* e) {
@@ -238,7 +261,7 @@ protected:
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (!o->isWidgetType()) break;
+        if (!o->isWidgetType() || g_toolkit_keys > 0) break;
         const auto time = std::uint32_t(k->timestamp());
         g_last_key_time = time;
         g_key_time_known = true;
@@ -267,9 +290,15 @@ protected:
                                     Qt::ApplicationActive);
         }
         break;
-      case QEvent::FocusIn:
+      case QEvent::FocusIn: {
         reconcile();
+        // The keyboard is back from a menu.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        auto* w = dynamic_cast<kv_widget*>(o);
+        if (w && w->hwnd() && (why == Qt::PopupFocusReason || why == Qt::MenuBarFocusReason))
+          post_missed_releases(w->hwnd());
         break;
+      }
       default:
         break;
     }
@@ -414,22 +443,49 @@ void wheel_event(kv_widget* receiver, QEvent* ev) {
   post_input(h, WM_MOUSEWHEEL, w, MAKELPARAM(global.x(), global.y()), global);
 }
 
+void send_toolkit_key(QWidget* to, int qt_key) {
+  QPointer<QWidget> target(to);
+  ++g_toolkit_keys;
+  for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    if (!target) break;
+    QKeyEvent e(t, qt_key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
+  }
+  --g_toolkit_keys;
+}
+
 void key_event(kv_widget* receiver, QEvent* ev) {
   auto* e = static_cast<QKeyEvent*>(ev);
   HWND h = receiver->hwnd();
   bool press = e->type() == QEvent::KeyPress;
   // A held key repeats as presses only, as the system does.
-  if (!h || (!press && e->isAutoRepeat())) return;
+  if (!h || (!press && e->isAutoRepeat()) || g_toolkit_keys > 0) return;
   int vk = vk_of_event(e);
   Qt::KeyboardModifiers m = e->modifiers();
   bool sys = vk == VK_MENU || vk == VK_F10 || ((m & Qt::AltModifier) && !(m & Qt::ControlModifier));
+  const bool alt = (m & Qt::AltModifier) || (vk == VK_MENU && press);
   QPoint global = QCursor::pos();
+  LPARAM l = 1 | LPARAM((e->nativeScanCode() & 0xFF) << 16);
+  if (alt) l |= KEY_ALT_DOWN;
   if (vk) {
     UINT msg = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    LPARAM l = 1 | LPARAM((e->nativeScanCode() & 0xFF) << 16);
-    if (!press || e->isAutoRepeat()) l |= LPARAM(1) << 30;
-    if (!press) l |= LPARAM(std::uint32_t(1) << 31);
-    post_input(h, msg, WPARAM(vk), l, global);
+    LPARAM key_l = l;
+    if (!press || e->isAutoRepeat()) key_l |= LPARAM(1) << 30;
+    if (!press) key_l |= LPARAM(std::uint32_t(1) << 31);
+    post_input(h, msg, WPARAM(vk), key_l, global);
+    if (std::size_t(vk) < g_posted_down.size()) g_posted_down[std::size_t(vk)] = press;
+  }
+  if (press && sys && alt) {
+    // The character of an Alt combination, queued right behind its key as
+    // the system's translation does (the menu bar's access keys): what the
+    // key types, or its letter or digit where the layout types something
+    // else with it.
+    const QString text = e->text();
+    int c = 0;
+    if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() < 0x7F) c = text[0].unicode();
+    else if (vk >= 'A' && vk <= 'Z') c = vk - 'A' + 'a';
+    else if (vk >= '0' && vk <= '9') c = vk;
+    if (c) post_input(h, WM_SYSCHAR, WPARAM(c), l, global);
   }
   if (press && !sys) {
     // One WM_CHAR per byte of the UTF-8 text.

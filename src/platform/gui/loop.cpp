@@ -104,7 +104,8 @@ bool take_queued_key_press(int vk) {
     const HWND h = it->hwnd;
     it = g_queue.erase(it);
     // A key with a character queues it right after the press.
-    if (it != g_queue.end() && it->message == WM_CHAR && it->hwnd == h) g_queue.erase(it);
+    if (it != g_queue.end() && (it->message == WM_CHAR || it->message == WM_SYSCHAR) && it->hwnd == h)
+      g_queue.erase(it);
     return true;
   }
   return false;

@@ -167,6 +167,9 @@ void to_front(HWND h) {
 }
 
 HWND g_active = nullptr;
+// The key whose release selects the menu bar: Alt pressed alone or F10, when
+// the default handling saw its press and no other key came between (0: none).
+int g_menu_key = 0;
 
 // WM_ACTIVATE as the system orders it: WA_INACTIVE to the window that loses
 // the activation (lParam the new one) before WA_ACTIVE to the new one (lParam
@@ -520,6 +523,23 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // system: one WM_CHAR per byte of the text.
       if (lp & GCS_RESULTSTR)
         for (unsigned char b : std::string(w->ime_result)) PostMessageA(h, WM_CHAR, WPARAM(b), 1);
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      g_menu_key = msg == WM_SYSKEYDOWN && (wp == VK_MENU || wp == VK_F10) ? int(wp) : 0;
+      return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      const bool select = g_menu_key && wp == WPARAM(g_menu_key);
+      g_menu_key = 0;
+      if (select) SendMessageA(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    }
+    case WM_SYSCHAR:
+      // An access key of the menu bar (Alt+Tab and Alt+Esc are the desktop's).
+      g_menu_key = 0;
+      if ((lp & KEY_ALT_DOWN) && wp != '\t' && wp != 0x1B)
+        SendMessageA(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wp));
       return 0;
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_MINIMIZE) ShowWindow(h, SW_MINIMIZE);

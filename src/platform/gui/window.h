@@ -48,7 +48,11 @@ BOOL DestroyWindow(HWND h);
 BOOL IsWindow(HWND h);
 
 // The system's default handling; among it, a composition result
-// (WM_IME_COMPOSITION with GCS_RESULTSTR) becomes one posted WM_CHAR per byte.
+// (WM_IME_COMPOSITION with GCS_RESULTSTR) becomes one posted WM_CHAR per byte,
+// and the keys of the menu bar become WM_SYSCOMMAND SC_KEYMENU to the
+// top-level window: an access key with Alt (WM_SYSCHAR) with its character,
+// and Alt pressed alone or F10 with 0 once let go, when the default handling
+// saw the press and no other key came between.
 LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM w, LPARAM l);
 LRESULT CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l);
 LONG_PTR GetWindowLongPtrA(HWND h, int index);

@@ -1121,12 +1121,15 @@ void TWinControl::Dispatch(TMessage& m) {
       if (!alive.Alive()) return;
       if ((key == VK_RETURN || key == VK_ESCAPE))
         if (TForm* f = ParentForm()) form_dialog_key(f, key);
+      // What no handler took goes on to the default handling, which selects
+      // the menu bar for F10 and Alt.
+      if (alive.Alive()) DefaultHandler(m);
       return;
     }
     case WM_KEYUP:
     case WM_SYSKEYUP: {
       WORD key = WORD(m.WParam);
-      DoKeyUp(key, KeyboardShiftState());
+      if (!DoKeyUp(key, KeyboardShiftState()) && alive.Alive()) DefaultHandler(m);
       return;
     }
     case WM_CHAR: {

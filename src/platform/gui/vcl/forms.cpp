@@ -429,6 +429,10 @@ void TForm::Dispatch(TMessage& m) {
         Close();
         return;
       }
+      if ((m.WParam & 0xFFF0) == SC_KEYMENU) {
+        if (menu_) menu_bar_key(this, int(m.LParam));
+        return;
+      }
       break;
     default:
       break;
