@@ -7,10 +7,12 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -36,7 +38,31 @@ using namespace paint;
 using namespace std::chrono_literals;
 using kvtest::pump;
 
-class FileDialogProgramTest : public kvtest::program_test {};
+// The toolkit's settings of the user (where its dialogs remember folders)
+// are read from and written to the test's own folder, also when the dialog
+// writes them where it should not.
+class FileDialogProgramTest : public kvtest::program_test {
+protected:
+  void SetUp() override {
+    program_test::SetUp();
+    const char* had = std::getenv("XDG_CONFIG_HOME");
+    if (had) config_home_before_ = had;
+    had_config_home_ = had != nullptr;
+    const std::string config = dir.file("config");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config));
+  }
+  void TearDown() override {
+    if (had_config_home_) ::setenv("XDG_CONFIG_HOME", config_home_before_.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  }
+
+private:
+  std::string config_home_before_;
+  bool had_config_home_ = false;
+};
 
 // Opens the writing end of a named pipe once the time is up, and again while
 // the watch lasts: a reader blocked on the pipe then goes on (it reads the
