@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QUrl>
 
 #include <atomic>
@@ -180,6 +181,48 @@ TEST_F(FileDialogProgramTest, TheOpenDialogListsAFolderWithoutReadingItsFiles) {
   const QUrl remembered = QSettings(QSettings::UserScope, "QtProject").value("FileDialog/lastVisited").toUrl();
   EXPECT_NE(remembered.toLocalFile().toStdString(), folder);
   ::close(watch);
+}
+
+// The dialog opens in the folder remembered for it, or, where that folder is
+// gone, in the working folder; and the way back from there leads nowhere
+// else (a folder the user cannot see was ever there, and where nothing saved
+// would stay, is no place to go).
+TEST_F(FileDialogProgramTest, TheDialogOpensInTheRememberedFolderOrTheWorkingOneAndGoesBackNowhereElse) {
+  const std::string folder = dir.file("remembered");
+  std::filesystem::create_directories(folder);
+  const std::string working = QDir::currentPath().toStdString();
+  struct start_case {
+    std::string remembered, shown;
+  };
+  const std::vector<start_case> cases = {
+      {folder, folder},              // remembered and there
+      {folder + "/gone", working}};  // remembered, since removed
+
+  std::string shown, after_back;
+  test_hooks().file_dialog_open = [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    pump();
+    shown = dialog->directory().absolutePath().toStdString();
+    auto* back = dialog->findChild<QToolButton*>("backButton");
+    ASSERT_NE(back, nullptr);
+    if (back->isEnabled()) back->click();
+    pump();
+    after_back = dialog->directory().absolutePath().toStdString();
+    dialog->reject();
+  };
+  for (const start_case& c : cases) {
+    SCOPED_TRACE(c.remembered);
+    shown.clear();
+    after_back.clear();
+    run([&] {
+      ASSERT_NE(get_config_file(), nullptr);
+      get_config_file()->set_string("file_dialog.dir", c.remembered);
+      execute_command(cmd::file_open);
+    });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(after_back, c.shown) << "Back from the first folder";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -137,6 +139,15 @@ private:
   QTemporaryDir empty_;
 };
 
+// The folder a dialog shows first: the one asked for, or, where that is none
+// or no longer there, the working folder (the toolkit's own choice when it is
+// given none), else the home folder.
+QString first_folder(const std::string& asked) {
+  for (const QString& d : {QString::fromStdString(asked), QDir::currentPath(), QDir::homePath()})
+    if (!d.isEmpty() && QFileInfo(d).isDir()) return QFileInfo(d).absoluteFilePath();
+  return QDir::rootPath();
+}
+
 }  // namespace
 
 int message_box(const std::string& text, const std::string& caption, UINT flags) {
@@ -267,7 +278,19 @@ bool TOpenDialog::Execute() {
       int i = std::clamp(FilterIndex, 1, int(filters.size())) - 1;
       dlg.selectNameFilter(filters[i]);
     }
-    dlg.setDirectory(InitialDir.empty() ? QDir::currentPath() : QString::fromStdString(InitialDir));
+    const QString first = first_folder(InitialDir);
+    dlg.setDirectory(first);
+    // The empty folder it was made on stays first on its way back: arriving
+    // there (Back, or the user's own steps) goes on to the first folder
+    // shown, so the user never works in a folder that goes as the dialog
+    // closes. Queued: the dialog is still walking its way back then.
+    if (auto* model = dlg.findChild<QFileSystemModel*>())
+      QObject::connect(
+          model, &QFileSystemModel::rootPathChanged, &dlg,
+          [&dlg, empty = QFileInfo(start.path()), first](const QString& path) {
+            if (QFileInfo(path) == empty) dlg.setDirectory(first);
+          },
+          Qt::QueuedConnection);
     if (!FileName.empty()) dlg.selectFile(QString::fromStdString(FileName));
     dlg.setWindowModality(Qt::ApplicationModal);
     stand_over_owner(&dlg);
