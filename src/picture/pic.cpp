@@ -113,7 +113,10 @@ void Pic::create_flat_image(const std::function<void()>& between) {
   reduced_4 = quarter.release();
   reduced_8 = eighth.release();
   if (tiles_info) {
-    for (int i = 0; i < tiles_info->count; i++) tiles_info->records[i].written = 0;
+    for (int i = 0; i < tiles_info->count; i++) {
+      tiles_info->records[i].written = 0;
+      tiles_info->records[i].filled_levels = 0;
+    }
     unwritten_tiles = tiles_info->count;
   }
 }

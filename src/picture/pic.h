@@ -178,7 +178,15 @@ public:
   // Whoever reads those images composes first the tiles it reads that were
   // never written: the tiles meeting canvas rectangle [x0, x1) × [y0, y1).
   // On the "blend" pool unless a batch is running there.
-  void compose_unwritten(int x0, int y0, int x1, int y1);
+  //
+  // A reader of one reduced copy alone (a view zoomed out, factor 2, 4 or 8)
+  // gets there the background over the clean tiles where no layer has
+  // pixels, which is their composite, without their composition (but on the
+  // canvas's last column and row of tiles, whose reduction meets the frame):
+  // the flattened image and the other copies stay unwritten there. A
+  // zoomed-out view of a large canvas with little on it so costs the copy it
+  // reads, not every image.
+  void compose_unwritten(int x0, int y0, int x1, int y1, int factor = 1);
   void compose_unwritten() { compose_unwritten(0, 0, width, height); }
   // Merges the work surface, recomposes every tile and tells listeners.
   void invalidate_all();

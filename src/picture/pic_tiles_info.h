@@ -19,6 +19,10 @@ struct c_pic_tile_info {
   // The flattened image holds a composite of this tile. Until then its pixels
   // there are whatever fresh memory holds (see Pic::compose_unwritten).
   uint8_t written = 0;
+  // Until then, bit f (2, 4 or 8) set: the reduced copy at 1/f holds the
+  // background over this tile, filled there alone because no layer has pixels
+  // here (Pic::compose_unwritten for a level).
+  uint8_t filled_levels = 0;
 };
 
 class PicTilesInfo : public t_tile_info<c_pic_tile_info> {

@@ -20,6 +20,7 @@
 #include "picture/compose/stroke_opacity.h"
 #include "picture/undo/undo_paint_data.h"
 #include "platform/core/clock.h"
+#include "platform/core/errors.h"
 #include "raster/bitmap/bgr_rows.h"
 #include "raster/blend/blend_layer_run.h"
 #include "picture/dib_cache.h"
@@ -272,20 +273,37 @@ public:
   bool write;
 };
 
-// The tiles where some layer holds pixels (a raster tile with a block, or a
-// vector object over it). Anywhere else the composite is the background.
+// Whether some layer holds pixels at the tile (a raster tile with a block, or
+// a vector object over it). Where none does the composite is the background.
+bool tile_has_pixels(Pic* picture, int col, int row) {
+  for (int i = 0; i < picture->get_layer_count(); i++)
+    if (LayerImage* image = picture->get_layer(i)->image; image && image->tile_has_content(col, row)) return true;
+  return false;
+}
+
+// Fills the tile's pixels in a reduced copy with the background: what
+// c_dib_cache::update_tile would reduce a composite that is all background to,
+// the mean of equal pixels being the pixel. For a tile inside the canvas: one
+// on its last column or row also reduces frame pixels.
+void fill_reduced_tile(Pic* picture, c_dib_cache* reduced, int col, int row) {
+  const int span = 64 / reduced->factor, x0 = span * col, y0 = span * row;
+  if (!reduced->image || !reduced->image->bits || x0 + span + 1 > reduced->image->width ||
+      y0 + span + 1 > reduced->image->height)
+    throw_error("error");
+  uint8_t bgra[4];
+  pixel_format::to_bgra(bgra, t_tile_r<64, pixel_bytes>(&picture->background).data);
+  for (int y = y0; y < y0 + span; y++) {
+    unsigned char* out = reduced->image->get_ptr(x0 + 1, y + 1);
+    for (int x = 0; x < span; x++, out += 3) out[0] = bgra[0], out[1] = bgra[1], out[2] = bgra[2];
+  }
+}
+
+// The tiles where some layer holds pixels.
 std::vector<int> tiles_with_pixels(Pic* picture) {
   const int count = picture->tile_cols * picture->tile_rows;
-  std::vector<uint8_t> used(size_t(count), 0);
-  for (int i = 0; i < picture->get_layer_count(); i++) {
-    LayerImage* image = picture->get_layer(i)->image;
-    if (!image) continue;
-    for (int t = 0; t < count; t++)
-      if (!used[size_t(t)]) used[size_t(t)] = image->tile_has_content(t % picture->tile_cols, t / picture->tile_cols);
-  }
   std::vector<int> tiles;
   for (int t = 0; t < count; t++)
-    if (used[size_t(t)]) tiles.push_back(t);
+    if (tile_has_pixels(picture, t % picture->tile_cols, t / picture->tile_cols)) tiles.push_back(t);
   return tiles;
 }
 
@@ -380,16 +398,27 @@ void Pic::recompose_tile(int col, int row, int mask) {
   finish_tile(this, col, row);
 }
 
-void Pic::compose_unwritten(int x0, int y0, int x1, int y1) {
+void Pic::compose_unwritten(int x0, int y0, int x1, int y1, int factor) {
   if (unwritten_tiles.load(std::memory_order_acquire) == 0) return;
   const int c0 = std::max(0, x0) / 64, r0 = std::max(0, y0) / 64;
   const int c1 = std::min(tile_cols, (std::min(x1, width) + 63) / 64);
   const int r1 = std::min(tile_rows, (std::min(y1, height) + 63) / 64);
+  c_dib_cache* const reduced = factor == 2 ? reduced_2 : factor == 4 ? reduced_4 : factor == 8 ? reduced_8 : nullptr;
   std::lock_guard<std::mutex> hold(compose_lock);
   std::vector<int> tiles;
   for (int row = r0; row < r1; row++)
-    for (int col = c0; col < c1; col++)
-      if (!tiles_info->at(col, row).written) tiles.push_back(col + row * tile_cols);
+    for (int col = c0; col < c1; col++) {
+      c_pic_tile_info& info = tiles_info->at(col, row);
+      if (info.written) continue;
+      // A dirty tile may have held pixels, or another background, when its
+      // level was filled: it is composed.
+      if (reduced && !info.dirty && col + 1 < tile_cols && row + 1 < tile_rows && !tile_has_pixels(this, col, row)) {
+        if (!(info.filled_levels & factor)) fill_reduced_tile(this, reduced, col, row);
+        info.filled_levels = uint8_t(info.filled_levels | factor);
+        continue;
+      }
+      tiles.push_back(col + row * tile_cols);
+    }
   if (tiles.empty()) return;
   c_task_mgr* pool = get_task_mgr("blend");
   if (pool && pool->running) pool = nullptr;
