@@ -91,8 +91,18 @@ public:
   virtual void render_rect(double x, double y, int w, int h, bool aa);
   // Before renders: the picture's tiles under window rectangle (x, y, w, h),
   // and one tile around them for the reduced levels and the filters that read
-  // beyond a pixel, composed where they never were (Pic::compose_unwritten).
-  void compose_unwritten_under(int x, int y, int w, int h);
+  // beyond a pixel, composed where they never were (Pic::compose_unwritten)
+  // in the level the renders read; with aa, also in the one an antialiased
+  // render reads.
+  void compose_unwritten_under(int x, int y, int w, int h, bool aa);
+  // The levels render_rect blits from at the current transform, antialiased
+  // or not: 1/f, a finer 1/second for supersampling (0: none), the mode.
+  struct render_levels {
+    int f, second, mode;
+  };
+  render_levels levels_for(bool aa) const;
+  // Whether blit_picture reads its second level rather than the first.
+  bool blit_reads_second(double angle, double step, int mode, bool has_second) const;
 
   // --- the picture's notifications ---
   // After an operation of this view: refresh the visible changed tiles now.

@@ -60,7 +60,7 @@ void PicView::blit_picture(const c_dib24_base* level, double a, double step, dou
     blt_rot_nearest(out, *level, walk, tint);
     return;
   }
-  if ((mode == 4 || mode == 2) && second && second->bits) {
+  if (blit_reads_second(a, step, mode, second && second->bits)) {
     // The sub-samples live in the second level, k times finer than the level
     // (ox, oy and step are in level units). When both are the same level, two
     // sub-samples a window pixel half a pixel apart: k = 1 with steps halved.
@@ -80,6 +80,11 @@ void PicView::blit_picture(const c_dib24_base* level, double a, double step, dou
   walk.sx = trunc_to_int((ox + 0.5 * step) * 65536);
   walk.sy = trunc_to_int((oy + 0.5 * step) * 65536);
   blt_rot_bilinear(out, *level, walk, magnify_table, tint);
+}
+
+bool PicView::blit_reads_second(double a, double step, int mode, bool has_second) const {
+  if ((std::fabs(a) < no_rotation && step == 1.0) || interactive || !antialias) return false;
+  return (mode == 4 || mode == 2) && has_second;
 }
 
 void PicView::blit_work_surface(const be_bitmap* surface, double a, double step, double ox, double oy, int x0,

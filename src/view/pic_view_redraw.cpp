@@ -222,7 +222,7 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
   // overlays included: an idle step over a clean window costs a look at the
   // tile states only.
   bool copied = false;
-  if (!r.empty() && !draw_from_work_surface) compose_unwritten_under(x, y, w, h);
+  if (!r.empty() && !draw_from_work_surface) compose_unwritten_under(x, y, w, h, aa_allowed);
   // The outline's tasks read the mask's summary as it stands: brought up to
   // date here, before they start.
   if (!r.empty() && is_outline_shown())
@@ -315,15 +315,39 @@ void PicView::redraw_rect(int x, int y, int w, int h, int budget) {
   }
 }
 
-void PicView::compose_unwritten_under(int x, int y, int w, int h) {
+void PicView::compose_unwritten_under(int x, int y, int w, int h, bool aa) {
   Pic* p = dynamic_cast<Pic*>(pic);
   if (!p || p->unwritten_tiles.load(std::memory_order_acquire) == 0 || w <= 0 || h <= 0) return;
   const c_dpoint q[4] = {view_to_canvas(x, y), view_to_canvas(x + w, y), view_to_canvas(x, y + h),
                          view_to_canvas(x + w, y + h)};
   double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
   for (const c_dpoint& e : q) x0 = std::min(x0, e.x), x1 = std::max(x1, e.x), y0 = std::min(y0, e.y), y1 = std::max(y1, e.y);
-  p->compose_unwritten(trunc_to_int(std::floor(x0)) - 64, trunc_to_int(std::floor(y0)) - 64,
-                       trunc_to_int(std::ceil(x1)) + 64, trunc_to_int(std::ceil(y1)) + 64);
+  // Only the level a blit reads needs the tiles: a zoomed-out view leaves the
+  // flattened image unwritten where no layer has pixels.
+  int done = 0;
+  for (bool a : {false, aa}) {
+    const render_levels l = levels_for(a);
+    const double step = (1 / scale) * (1.0 / l.f);  // as render_rect computes it
+    const int factor = blit_reads_second(angle, step, l.mode, l.second != 0) ? l.second : l.f;
+    if (factor == done) continue;
+    done = factor;
+    p->compose_unwritten(trunc_to_int(std::floor(x0)) - 64, trunc_to_int(std::floor(y0)) - 64,
+                         trunc_to_int(std::ceil(x1)) + 64, trunc_to_int(std::ceil(y1)) + 64, factor);
+  }
+}
+
+PicView::render_levels PicView::levels_for(bool aa) const {
+  if (aa && !interactive && antialias && !(is_reduction_scale(scale) && angle == 0)) {
+    if (scale < 0.15) return {8, 2, 4};
+    if (scale < 2.0) return {4, 1, 4};
+    return {1, 0, 0};
+  }
+  const int m = high_quality_a ? 2 : 0;
+  if (scale < 0.15) return {8, 4, m};
+  if (scale < 0.28) return {4, 2, m};
+  if (scale < 0.6) return {2, 1, m};
+  if (scale <= 2.0) return {1, 1, m};
+  return {1, 0, 0};
 }
 
 void PicView::render_rect(double x, double y, int w, int h, bool aa) {
@@ -334,27 +358,7 @@ void PicView::render_rect(double x, double y, int w, int h, bool aa) {
   if (draw_from_work_surface) {
     if (c_paper* paper = pic->get_paper()) blit_work_surface(paper->paper, angle, step0, o.x, o.y, x0, y0, w, h);
   } else {
-    int f, second, mode;  // level 1/f, second level 1/second (0: none)
-    if (aa && !interactive && antialias && !(is_reduction_scale(scale) && angle == 0)) {
-      if (scale < 0.15)
-        f = 8, second = 2, mode = 4;
-      else if (scale < 2.0)
-        f = 4, second = 1, mode = 4;
-      else
-        f = 1, second = 0, mode = 0;
-    } else {
-      const int m = high_quality_a ? 2 : 0;
-      if (scale < 0.15)
-        f = 8, second = 4, mode = m;
-      else if (scale < 0.28)
-        f = 4, second = 2, mode = m;
-      else if (scale < 0.6)
-        f = 2, second = 1, mode = m;
-      else if (scale <= 2.0)
-        f = 1, second = 1, mode = m;
-      else
-        f = 1, second = 0, mode = 0;
-    }
+    const auto [f, second, mode] = levels_for(aa);
     const double k = 1.0 / f;
     blit_picture(level_of(pic, f), angle, step0 * k, o.x * k, o.y * k, x0, y0, w, h, f,
                  second ? level_of(pic, second) : nullptr, mode);

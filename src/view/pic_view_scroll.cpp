@@ -51,7 +51,7 @@ void PicView::scroll_by(double dx, double dy) {
   } else {
     HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
     ScrollWindowEx(window, -ix, -iy, nullptr, nullptr, uncovered, nullptr, 0);
-    compose_unwritten_under(0, 0, client_width, client_height);
+    compose_unwritten_under(0, 0, client_width, client_height, false);
     for (int y = 0; y < client_height; y += scroll_block)
       for (int x = 0; x < client_width; x += scroll_block) {
         const RECT block{x, y, x + scroll_block, y + scroll_block};
