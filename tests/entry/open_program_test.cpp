@@ -51,6 +51,7 @@
 #include "formats/psd_form.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
+#include "platform/core/clock.h"
 #include "platform/core/kv_alloc.h"
 #include "platform/core/command_line.h"
 #include "platform/core/debug.h"
@@ -60,6 +61,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "raster/tiles/services.h"
 #include "sgui/korvel_paint_form.h"
+#include "view/navi_view.h"
 
 // Qt's signal keyword, an empty macro, would eat the name of the emitter's
 // function.
@@ -762,6 +764,63 @@ TEST_F(OpenProgramTest, WhatAFileHoldsIsWhatItCosts) {
     // Of the peak, a few hundred MB are the new picture's own planes made
     // ready to paint.
     EXPECT_LT(peak_resident(), before + (size_t(1) << 30));
+  }
+}
+
+// A view zoomed out on a large canvas with small layers reads a reduced copy:
+// the tiles where no layer has pixels show the background there without being
+// composed, so the flattened image stays unwritten; and the view shows what
+// it shows once every tile is composed.
+TEST_F(OpenProgramTest, AZoomedOutViewComposesOnlyWhereLayersHavePixels) {
+  psdtest::document canvas;
+  canvas.width = 9000, canvas.height = 7000;  // 141 × 110 tiles
+  for (int n = 0; n < 2; n++) {
+    psdtest::layer l;
+    l.top = 3200 + 600 * n, l.left = 4200 + 500 * n;
+    l.bottom = l.top + 50, l.right = l.left + 70;
+    for (int id : {-1, 0, 1, 2})
+      l.channels.push_back(
+          psdtest::make_channel(id, 70, 50, [id](int x, int y) { return id < 0 ? 255 : (x * (id + 2) + y) & 255; }));
+    canvas.layers.push_back(l);
+  }
+  kvtest::write_file(dir.file("canvas.psd"), psdtest::emit_with_white_merged_image(canvas));
+  struct view_case {
+    double scale, angle;  // the whole canvas in view, or most of it
+  };
+  // Levels 1/8 (and 1/2 antialiased), 1/4 and 1/2 (and the full size), turned.
+  const view_case cases[] = {{0.03, 0}, {0.1, 0.4}, {0.2, 0}};
+  for (const view_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " angle " << c.angle);
+    run([&] {
+      Pic* pic = get_app()->open_file(dir.file("canvas.psd"));
+      ASSERT_NE(pic, nullptr);
+      PicView* view = kvtest::active_canvas_view();
+      ASSERT_NE(view, nullptr);
+      view->set_view(4500, 3500, c.scale, c.angle);
+      // The first pass and the antialiased one: each reads its own level.
+      auto render = [&] {
+        view->invalidate_all_tiles();
+        view->redraw_rect(0, 0, view->client_width, view->client_height, 0);
+        view->invalidate_all_tiles();
+        view->last_transform_change = timeGetTime() - 10000;
+        view->redraw_rect(0, 0, view->client_width, view->client_height, 100000);
+        const c_dib24& b = *view->render_buffer;
+        return std::string(reinterpret_cast<const char*>(b.bits), size_t(b.stride) * size_t(b.height));
+      };
+      const std::string lazy = render();
+      // Written: the layers' tiles with one around them, the canvas's last
+      // column and row, and at 1/5 what the antialiased pass reads at full size.
+      const int tiles = pic->tile_cols * pic->tile_rows;
+      EXPECT_GT(pic->unwritten_tiles.load(), tiles * 3 / 4);
+      for (int n = 0; n < 2; n++) {
+        const c_dpoint at = view->canvas_to_view(4235 + 500 * n, 3225 + 600 * n);
+        const unsigned char* p = view->render_buffer->get_ptr(int(at.x), int(at.y));
+        EXPECT_LT(p[0] + p[1] + p[2], 3 * 220) << "layer " << n << " shows";
+      }
+      pic->compose_unwritten();
+      EXPECT_EQ(pic->unwritten_tiles.load(), 0);
+      EXPECT_TRUE(render() == lazy);
+    });
   }
 }
 
