@@ -344,4 +344,84 @@ TEST_F(PanelsProgramTest, RaisingTheThumbnailSizeGrowsTheLayerWindow) {
   });
 }
 
+// The colour window as the 1024 x 768 preset places it, its settings raised
+// to the largest picker and the tallest swatch cells, then lowered to the
+// smallest, from the panel's own menu: each time the window sizes itself to
+// its panel and stays open below the top edge when the pointer leaves it
+// (over the dialog, then anywhere), instead of folding to a strip there.
+TEST_F(PanelsProgramTest, TheColourWindowSizedByItsSettingsStaysOpenBelowTheTopEdge) {
+  test_hooks().primary_screen = [] { return RECT{0, 0, 1024, 768}; };
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/layout.cfg"),
+                     "color_form.closed=0\r\ncolor_form.form_left=812\r\ncolor_form.form_top=296\r\n"
+                     "color_form.form_width=208\r\ncolor_form.form_height=470\r\n");
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    pump();
+    TToolForm* color = get_app()->color_form;
+    ASSERT_NE(color, nullptr);
+    ASSERT_TRUE(color->auto_fold);
+    auto* menu_button = find_control<sgui::TPopupButton>(color);
+    ASSERT_TRUE(menu_button && menu_button->popup_menu);
+    const POINT elsewhere{10, 700};
+    // ▶ > 設定, the two sliders set, OK; the pointer is over the dialog
+    // meanwhile, outside the panel's window.
+    auto set = [&](int picker_size, int cell_height) {
+      TPopupMenu* menu = menu_button->popup_menu;
+      if (menu->OnPopup) menu->OnPopup(menu);
+      TMenuItem* options = nullptr;
+      for (int i = 0; i < menu->Items()->Count(); ++i)
+        if (menu->Items()->Items(i)->Caption() == "設定") options = menu->Items()->Items(i);
+      ASSERT_NE(options, nullptr);
+      int shows = 0;
+      auto app_idle = Application->OnIdle;
+      {
+        kvtest::modal_driver driver([&](TForm* f) {
+          ++shows;
+          std::vector<sgui::TKVSlider*> sliders;
+          find_controls(f, sliders);
+          for (sgui::TKVSlider* s : sliders) {
+            if (s->Caption() == "HSV サイズ") s->SetValue(picker_size);
+            if (s->Caption() == "マス目 高さ") s->SetValue(cell_height);
+          }
+          color->AutoFold(elsewhere, false);
+          f->ModalResult = mrOk;
+        });
+        options->Click();
+      }
+      Application->OnIdle = app_idle;
+      ASSERT_EQ(shows, 1);
+      pump();
+    };
+    auto expect_open_below_the_edge = [&] {
+      EXPECT_GT(color->Top(), 0) << "in the fold zone";
+      color->AutoFold(elsewhere, false);
+      EXPECT_FALSE(color->folded);
+      EXPECT_GT(color->Top(), 0);
+      auto* wheel = find_control<THSVControl>(color);
+      auto* swatch = find_control<TSwatchControl>(color);
+      ASSERT_TRUE(wheel && swatch);
+      EXPECT_LE(wheel->Left() + wheel->Width(), color->ClientWidth());
+      EXPECT_LE(swatch->Top() + swatch->Height(), color->ClientHeight());
+    };
+    {
+      SCOPED_TRACE("grown: picker 360, cells 32 high");
+      set(360, 32);
+      EXPECT_GT(color->Height(), 768 - 296) << "the window grew";
+      expect_open_below_the_edge();
+    }
+    {
+      SCOPED_TRACE("shrunk: picker 120, cells 8 high");
+      const int grown = color->Height();
+      // A folded strip opens with the pointer on the screen's top row over
+      // it, as a user reaches the menu again.
+      if (color->folded) color->AutoFold(POINT{color->Left() + 5, 0}, false);
+      set(120, 8);
+      EXPECT_LT(color->Height(), grown) << "the window shrank";
+      expect_open_below_the_edge();
+      expect_on_screen(color);
+    }
+  });
+}
+
 }  // namespace

@@ -27,6 +27,10 @@ constexpr int kFoldedTop = -7;
 constexpr int kFoldedHeight = 10;
 constexpr int kFoldedMaxWidth = 135;
 
+// A window whose top is at or above the screen's top edge folds once the
+// pointer leaves it (with auto-fold on).
+bool in_fold_zone(int top) { return top <= 0; }
+
 // A field that takes typed keys itself has the keyboard (a text field, or a
 // list box that picks the item a typed letter begins): they are its keys, not
 // shortcuts.
@@ -324,7 +328,7 @@ void TToolForm::HoldToContent(bool stored) {
 }
 
 void TToolForm::SetClientSizeOnScreen(SIZE client) {
-  const int width = Width(), height = Height();
+  const int width = Width(), height = Height(), top_before = Top();
   if (client.cx != ClientWidth()) SetClientWidth(client.cx);
   if (client.cy != ClientHeight()) SetClientHeight(client.cy);
   const bool wider = Width() > width, taller = Height() > height;
@@ -333,7 +337,12 @@ void TToolForm::SetClientSizeOnScreen(SIZE client) {
   // onto the screen nearest to it; only along a side that grew, so a window
   // that was already taller than the screen keeps its top when it widens.
   const RECT fitted = sgui::fit_window_rect(RECT{Left(), Top(), Left() + width, Top() + height}, SIZE{Width(), Height()});
-  const int left = wider ? int(fitted.left) : Left(), top = taller ? int(fitted.top) : Top();
+  const int left = wider ? int(fitted.left) : Left();
+  int top = taller ? int(fitted.top) : Top();
+  // Brought up against the top edge, a window would fold as soon as the
+  // pointer left it, its panel gone from under the user who just set it: it
+  // stops a row below the edge. A window kept at the edge by its user stays.
+  if (!in_fold_zone(top_before) && in_fold_zone(top)) top = 1;
   if (left != Left() || top != Top()) SetBounds(left, top, Width(), Height());
 }
 
@@ -424,7 +433,7 @@ void TToolForm::AutoFold(POINT mouse, bool left_button_down) {
     }
     return;
   }
-  if (!auto_fold || left_button_down || inside || Top() > 0) return;
+  if (!auto_fold || left_button_down || inside || !in_fold_zone(Top())) return;
   unfolded_left = Left();
   unfolded_top = Top();
   unfolded_width = Width();

@@ -98,7 +98,8 @@ public:
   // (a setting of the panel changed). A folded window is held as it opens.
   void HoldToContent(bool stored);
   // Sets the client size a panel asks for; a side that grows past the edge
-  // of the window's screen moves the window back onto it, as far as it fits.
+  // of the window's screen moves the window back onto it, as far as it fits,
+  // but never from below the top edge into the fold zone (it stops at top 1).
   void SetClientSizeOnScreen(SIZE client);
   void SaveConfig(c_config_file* store);
   void LoadConfig(c_config_file* store);
