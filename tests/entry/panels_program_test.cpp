@@ -1,8 +1,9 @@
 // The panels of the running program as a painter sees them: a ruler chosen
-// from the ruler panel's list drawn on the canvas at once, check boxes whose
-// captions look the same however often the panels draw them, and panel
-// windows large enough for what they hold, whatever the layout stored and
-// however large their own settings make their contents.
+// from the ruler panel's list drawn on the canvas at once (and the last one
+// gone at once), check boxes whose captions look the same however often the
+// panels draw them, and panel windows large enough for what they hold,
+// whatever the layout stored and however large their own settings make their
+// contents, open below the top edge when they grew.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,7 +89,8 @@ std::vector<COLORREF> control_pixels(TControl* c) {
 // Rulers stored with the picture and chosen from the ruler panel's list: the
 // chosen line shows on the canvas at once, as a line drawn with Shift does,
 // for the straight and the parallel kind; choosing the next takes the last
-// one off the canvas.
+// one off the canvas at once, a ruler kept as none (kind 0, as a side file
+// may hold one) too.
 TEST_F(PanelsProgramTest, ARulerChosenFromTheListIsDrawnOnTheCanvas) {
   run([] {
     execute_command(cmd::file_new_with_last_size);
@@ -104,6 +106,7 @@ TEST_F(PanelsProgramTest, ARulerChosenFromTheListIsDrawnOnTheCanvas) {
     };
     pic->rulers.add_ruler(new RulerData("line", text(1, 100)));
     pic->rulers.add_ruler(new RulerData("parallel", text(2, 200)));
+    pic->rulers.add_ruler(new RulerData("none", "0"));
 
     get_app()->apply_custom_panel("custom0", "ruler");
     TToolForm* form = get_app()->custom_forms[0];
@@ -112,7 +115,7 @@ TEST_F(PanelsProgramTest, ARulerChosenFromTheListIsDrawnOnTheCanvas) {
     pump();
     TRulerList* list = find_control<TRulerList>(form);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->items.size(), 2);
+    ASSERT_EQ(list->items.size(), 3);
     auto choose = [&](int row) {
       HWND h = list->Row(row)->Handle();
       kvtest::mouse(h, QEvent::MouseButtonPress, 10, 5, Qt::LeftButton, Qt::LeftButton);
@@ -145,6 +148,11 @@ TEST_F(PanelsProgramTest, ARulerChosenFromTheListIsDrawnOnTheCanvas) {
     EXPECT_EQ(current_ruler_kind(), 2);
     EXPECT_EQ(columns_drawn(200), 180) << "the parallel ruler's line";
     EXPECT_EQ(columns_drawn(100), 0) << "the straight one is gone";
+
+    choose(2);
+    EXPECT_EQ(current_ruler_kind(), 0);
+    EXPECT_EQ(columns_drawn(200), 0) << "the parallel one is gone";
+    EXPECT_EQ(columns_drawn(100), 0);
   });
 }
 

@@ -88,7 +88,12 @@ void apply_ruler_text(PicView* view, const std::string& text) {
   auto* canvas = dynamic_cast<CanvasView*>(view);
   if (canvas) canvas->remove_ruler_shape();
   const size_t needed = kind == 1 || kind == 2 ? 5 : kind == 3 || kind == 9 ? 3 : 1;
-  if (fields.size() < needed || !coordinate_fields_valid(fields, needed)) {
+  const bool usable = fields.size() >= needed && coordinate_fields_valid(fields, needed);
+  // The last ruler's line leaves the screen at once, whatever takes its
+  // place (the new line, shown below; a preview at the next hover; nothing,
+  // for no ruler): left there, only the tiles a stroke redraws would clear it.
+  if (canvas && !(usable && needed == 5)) canvas->present_all();
+  if (!usable) {
     OutputDebugString("error");
     return;
   }

@@ -29,9 +29,10 @@ std::string ruler_to_text(PicView* view);
 
 // Applies a ruler text to the view: switches the rulers on, makes its kind
 // current and sets the view's points and the brush engine's line; a line or
-// parallel ruler's line shows at once. A text too short for its kind writes
-// "error" to the debug log and changes only the switch and the kind. Nothing
-// for a null view or one without a picture.
+// parallel ruler's line shows at once, and the last ruler's line is gone from
+// the screen at once whatever the text holds. A text too short for its kind
+// writes "error" to the debug log and changes only the switch and the kind.
+// Nothing for a null view or one without a picture.
 void apply_ruler_text(PicView* view, const std::string& text);
 
 }  // namespace paint
