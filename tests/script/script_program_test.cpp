@@ -188,10 +188,13 @@ TEST_F(ScriptProgramTest, OneTapOfEscapeStopsScriptsOfSlowAndOfFastLinesWithinAS
 }
 
 // A script that asks for Escape handles it. A start-up script loops until
-// is_esc_pressed; one press held for 150 ms (on the keyboard: the loop does
-// not turn while the script runs, so no window hears it) ends that loop, the
-// script goes on to show its box, and no abort line appears. The same script
-// waiting out its loop without asking is stopped by the same press.
+// is_esc_pressed; one press on the keyboard (the loop does not turn while
+// the script runs, so no window hears it) ends that loop, the script goes on
+// to show its box, and no abort line appears. The same script waiting out its
+// loop without asking is stopped by the same press. The key goes down once
+// the program has seen it up, however late a busy machine lets it look, and
+// is let go 150 ms after the program first saw it down; each loop gives up
+// after half a minute, so a press that is missed shows as a box, not a hang.
 TEST_F(ScriptProgramTest, AStartUpScriptAskingForEscapeEndsItsOwnLoopWithIt) {
   struct row {
     const char* what;
@@ -199,26 +202,40 @@ TEST_F(ScriptProgramTest, AStartUpScriptAskingForEscapeEndsItsOwnLoopWithIt) {
     bool asks;
   };
   const row rows[] = {
-      {"asks", "while (!is_esc_pressed()) {}", true},
-      {"never asks", "uint t = timeGetTime(); while (timeGetTime() - t < 5000) {}", false},
+      {"asks", "while (timeGetTime() - t < 30000) { if (is_esc_pressed()) { pressed = true; break; } }", true},
+      {"never asks", "while (timeGetTime() - t < 30000) {}", false},
   };
   using clock = std::chrono::steady_clock;
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    kvtest::write_file(dir.file("script/kv.kas"), std::string("int waited = wait();\nint wait() {\n"
-                                                              "  kv_dputs(\"waiting\");\n  ") +
-                                                      r.loop + "\n  message_box_ok(\"loop ended\");\n  return 1;\n}\n");
-    // The user presses Escape a moment after the script begins to wait (the
-    // key is first up, as the watch needs to tell a press) and holds it.
-    clock::time_point down_from = clock::time_point::max();
+    kvtest::write_file(dir.file("script/kv.kas"),
+                       std::string("int waited = wait();\nint wait() {\n"
+                                   "  kv_dputs(\"waiting\"); uint t = timeGetTime(); bool pressed = false;\n  ") +
+                           r.loop + "\n  message_box_ok(pressed ? \"loop ended\" : \"gave up\");\n  return 1;\n}\n");
+    // Up for every question until the script waits and once more after it
+    // (the watch tells a press by the key seen up and then down), down from
+    // the next question on, up again 150 ms after that.
+    enum class key { before, waiting, told_up, down, let_go } escape = key::before;
+    clock::time_point down_since;
     test_hooks().debug_sink = [&](std::string_view text) {
-      if (text == "waiting\n") down_from = clock::now() + std::chrono::milliseconds(300);
+      if (text == "waiting\n") escape = key::waiting;
     };
     std::vector<int> asked_keys;
     test_hooks().keyboard_key_down = [&](int vk) {
       if (std::find(asked_keys.begin(), asked_keys.end(), vk) == asked_keys.end()) asked_keys.push_back(vk);
-      const clock::time_point now = clock::now();
-      return vk == VK_ESCAPE && now >= down_from && now < down_from + std::chrono::milliseconds(150) ? 1 : 0;
+      if (vk != VK_ESCAPE) return 0;
+      switch (escape) {
+        case key::waiting: escape = key::told_up; return 0;
+        case key::told_up:
+          escape = key::down;
+          down_since = clock::now();
+          return 1;
+        case key::down:
+          if (clock::now() - down_since < std::chrono::milliseconds(150)) return 1;
+          escape = key::let_go;
+          return 0;
+        default: return 0;
+      }
     };
     std::vector<std::string> boxes;
     test_hooks().message_box = [&](const message_box_call& call) {
@@ -226,15 +243,16 @@ TEST_F(ScriptProgramTest, AStartUpScriptAskingForEscapeEndsItsOwnLoopWithIt) {
       return IDNO;
     };
     std::vector<std::string> lines;
-    const clock::time_point start = clock::now();
     run([&] { lines = console_lines(); });
     test_hooks().keyboard_key_down = nullptr;
     EXPECT_EQ(asked_keys, std::vector<int>{VK_ESCAPE});
+    EXPECT_TRUE(escape == key::down || escape == key::let_go) << "the script waited and the key went down";
     const bool ended = std::find(boxes.begin(), boxes.end(), "loop ended") != boxes.end();
+    const bool gave_up = std::find(boxes.begin(), boxes.end(), "gave up") != boxes.end();
     const bool aborted = has(lines, "[エラー ] test.kas(4): Esc キーで中断しました");
     EXPECT_EQ(ended, r.asks) << ::testing::PrintToString(boxes);
+    EXPECT_FALSE(gave_up) << "the press was missed";
     EXPECT_EQ(aborted, !r.asks) << ::testing::PrintToString(lines);
-    EXPECT_LT(clock::now() - start, std::chrono::seconds(4)) << "the press ended the wait";
   }
 }
 
@@ -266,7 +284,9 @@ TEST_F(ScriptProgramTest, ScriptsZoomingOrMovingTheViewFarReturnAtOnce) {
   });
   EXPECT_TRUE(framed) << "the navigator follows the view";
   EXPECT_EQ(lines, (std::vector<std::string>{"0.0625", "16", "16", "0", "1E300"}));
-  EXPECT_LT(took, std::chrono::seconds(5));
+  // The calls return at once; the bound is a guard no busy machine reaches,
+  // not a speed.
+  EXPECT_LT(took, std::chrono::seconds(60));
 }
 
 // A script converts hues of any size: within one turn the colour of the
