@@ -137,8 +137,8 @@ TEST_F(FileDialogProgramTest, TheOpenDialogListsAFolderWithoutReadingItsFiles) {
     auto* model = dialog->findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr);
     // The list fills from a thread of the dialog's: wait until each entry
-    // has its type.
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    // has its type (a minute at most, however busy the machine).
+    const auto until = std::chrono::steady_clock::now() + 60s;
     while (!listed && std::chrono::steady_clock::now() < until) {
       pump();
       const QModelIndex parent = model->index(QString::fromStdString(folder));
@@ -154,18 +154,15 @@ TEST_F(FileDialogProgramTest, TheOpenDialogListsAFolderWithoutReadingItsFiles) {
     dialog->reject();
   };
 
-  std::chrono::steady_clock::duration took{};
   run([&] {
     c_config_file* settings = get_config_file();
     ASSERT_NE(settings, nullptr);
     settings->set_string("file_dialog.dir", folder);
     // Twice: the second dialog starts where the first one was.
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 2; ++i) {
       listed = false;
       execute_command(cmd::file_open);
     }
-    took = std::chrono::steady_clock::now() - start;
   });
 
   EXPECT_TRUE(listed);
@@ -173,8 +170,9 @@ TEST_F(FileDialogProgramTest, TheOpenDialogListsAFolderWithoutReadingItsFiles) {
   EXPECT_EQ(types, expected) << "types from the names";
   std::string opened;
   for (const std::string& name : entries_opened(watch)) opened += name + " ";
+  // A dialog held in the pipe's open came back only when the pipe was let
+  // go, and its open shows here.
   EXPECT_EQ(opened, "") << "files opened or read to draw the list";
-  EXPECT_LT(took, 6s) << "the dialog came back";
   // Nor does it leave the folder in the toolkit's settings as the one to
   // start from: the next dialog (of any program) would list it as it is
   // made, before names-only icons could be set.

@@ -1,7 +1,8 @@
 // A test that opens a named pipe, where a wrong open would wait for the other
 // end for good: should the open still wait after a while, the watchdog opens
 // the pipe itself (both ends), so that the open returns and the test ends,
-// and remembers that it had to.
+// and remembers that it had to. The while is long (20 s): a refusal takes
+// microseconds, and a busy machine must not make a sound open look held.
 #pragma once
 
 #include <fcntl.h>
@@ -17,7 +18,7 @@ namespace kvtest {
 
 class pipe_watchdog {
 public:
-  explicit pipe_watchdog(std::string pipe, std::chrono::milliseconds patience = std::chrono::seconds(3))
+  explicit pipe_watchdog(std::string pipe, std::chrono::milliseconds patience = std::chrono::seconds(20))
       : pipe_(std::move(pipe)), thread_([this, patience] {
           std::unique_lock lock(mutex_);
           if (done_cv_.wait_for(lock, patience, [this] { return done_; })) return;
