@@ -347,10 +347,6 @@ namespace {
 // header of -127), two bytes each. (A header of -128 gives no bytes.)
 int64_t least_packed_row(int64_t n) { return n > 0 ? 2 * ((n + 127) / 128) : 0; }
 
-// Deflate gives at most about 1032 bytes for each byte it reads (a match of
-// 258 bytes in two bits); a compressed image holds at least its bytes over that.
-constexpr int64_t deflate_most_ratio = 1032;
-
 }  // namespace
 
 void PsdLoader::check_sections() {
@@ -376,34 +372,28 @@ void PsdLoader::check_layer_section() {
 }
 
 void PsdLoader::check_merged_image(int count) {
-  // read_merged_image decodes it when there is no layer or there are alpha
-  // channels beyond the transparency; it is walked the same way either way,
-  // so that a file whose image cannot be what its header claims is refused
-  // whether or not its layers are small.
+  // read_merged_image decodes it only when there is no layer or there are
+  // alpha channels beyond the transparency. Otherwise nothing of it is read,
+  // and a file whose merged image is cut short, missing or of a compression
+  // this reader has no decoder for opens with its layers: the canvas it
+  // claims costs what a new picture of that size costs, since an opened
+  // picture composes only where its layers have pixels.
   const int base = greyscale ? 1 : 3, transparency = count < 0 ? 1 : 0;
-  const bool decoded = count == 0 || channel_count > base + transparency;
+  if (count != 0 && channel_count <= base + transparency) return;
   need(2);
-  const int compression = read_i16();
-  if (decoded && compression != 1) throw_error("nop");
-  const int64_t samples = int64_t(channel_count) * width * height;
-  switch (compression) {
-    case 0:  // raw
-      need(samples);
-      break;
-    case 1: {  // the counts of every channel's rows, then the packed rows
-      need(int64_t(channel_count) * height * 2);
-      int64_t bytes = 0;
-      for (int c = 0; c < channel_count; c++) bytes += check_row_counts(0, height, width, true);
-      need(bytes);
-      break;
-    }
-    case 2:  // deflate, without and with prediction: not read, and no lengths to walk by
-    case 3:
-      need((samples + deflate_most_ratio - 1) / deflate_most_ratio);
-      break;
-    default:
-      throw_error("nop");
+  if (read_i16() != 1) throw_error("nop");
+  // The counts of every channel's rows, then the packed rows. The rows of a
+  // channel that is decoded (an alpha channel, or a colour channel of the
+  // layer made when there is none) each take at least what a packed row
+  // takes; the others are stepped over by their counts.
+  need(int64_t(channel_count) * height * 2);
+  int64_t bytes = 0;
+  for (int c = 0; c < channel_count; c++) {
+    const bool alpha_channel = c >= base && !(transparency && c == base);
+    const bool colour = count == 0 && c < base && (pixel_format::colours != 1 || c == 0);
+    bytes += check_row_counts(0, height, width, alpha_channel || colour);
   }
+  need(bytes);
 }
 
 std::vector<PsdLoader::layer_claim> PsdLoader::check_layer_records(int& count) {

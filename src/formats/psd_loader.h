@@ -10,11 +10,16 @@
 //
 // A header's size is believed only once the file is found to hold what it
 // claims: before the picture is made, the layer section's records and
-// channel data and the merged image (always, whether or not it will be
-// decoded) are walked by their lengths, raw channels must be there in full
-// and packed ones must have their row counts, each at least what a packed
-// row of its width takes, and their bytes. A small file that claims a large
-// picture is thus refused before any of the picture is allocated.
+// channel data and the merged image where it will be decoded are walked by
+// their lengths, raw channels must be there in full and packed ones must
+// have their row counts, each at least what a packed row of its width takes,
+// and their bytes. A small file that claims a large picture is thus refused
+// before any of the picture is allocated, unless all it claims beyond its
+// layers is the canvas, which costs what a new picture of that size costs
+// (tiles take blocks only where layers have pixels, and the flattened image
+// is composed only there and where a view shows it): a merged image that is
+// not decoded is not looked at, so a file cut inside it, or ending after its
+// layer section, opens with its layers.
 //
 // PackBits rows follow the published scheme, in which a header of -128 is
 // no run at all (one byte, no output); this program's writer never writes it.
@@ -159,10 +164,10 @@ protected:
   // the reading would) for a file that cannot hold what it claims.
   void check_layer_section();
   // The merged image, from its compression field, given the record count
-  // as the file has it: raw, every byte there; packed, every row count there
-  // and at least what a packed row takes, and their bytes; deflated (never
-  // decoded), at least the bytes that could inflate to it. "nop" for another
-  // compression, and for any but packed where the image is decoded.
+  // as the file has it, where read_merged_image decodes it (no layers, or
+  // alpha channels): packed, every row count there and at least what a
+  // packed row takes, and their bytes; "nop" for another compression.
+  // Where it is not decoded nothing of it need be there.
   void check_merged_image(int count);
   // The layer section up to `end`, from its layer info length on; gives the
   // record count as the file has it (negative: the merged image carries

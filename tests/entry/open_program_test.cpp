@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -38,9 +39,11 @@
 #include "../support/pipe_watchdog.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
+#include "../support/source_tree.h"
 #include "app/app_access.h"
 #include "app/documents/document_save.h"
 #include "app/paint_app.h"
+#include "app/pictures.h"
 #include "app/windows/tool_form.h"
 #include "base/services.h"
 #include "canvas/canvas_view.h"
@@ -147,20 +150,6 @@ protected:
     }
     psd.layers = {l};
     psd.blank_merged = false;
-    // Two small layers whole, and a merged image of 10.5 KB where 30000 ×
-    // 30000 would take 42 MB at the least.
-    psdtest::document small_layers;
-    small_layers.width = small_layers.height = 30000;
-    for (int n = 0; n < 2; n++) {
-      psdtest::layer s;
-      s.right = 70;
-      s.bottom = 50;
-      for (int id : {-1, 0, 1, 2}) s.channels.push_back(psdtest::flat_channel(id, 70, 50, 200));
-      small_layers.layers.push_back(s);
-    }
-    small_layers.blank_merged = false;
-    std::string small_layers_bytes = psdtest::emit(small_layers);
-    for (int i = 0; i < 5250; i++) psdtest::be16(small_layers_bytes, 2);
     const std::vector<std::pair<std::string, std::string>> files = {
         {"empty.png", ""},
         {"cut.jpg", jpeg.substr(0, jpeg.size() / 2)},
@@ -168,7 +157,6 @@ protected:
         {"oversized.png", oversized},
         {"claims 30000 x 30000.jpg", claim_jpeg_frame(jpeg, 30000)},
         {"claims 30000 x 30000.psd", psdtest::emit(psd)},
-        {"small layers on 30000 x 30000.psd", small_layers_bytes},
         // Types no reader takes.
         {"animation.gif", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"},
         {"notes.txt", "a note"},
@@ -693,6 +681,131 @@ std::pair<int, int> packed_tiles(Layer* layer) {
       packed += tile && tile->data && tile->state == tile_packed;
     }
   return {tiles, packed};
+}
+
+// Layered files whose merged image is missing or short (with layers it is
+// not read), named on the command line: an ImageMagick PSD missing its last
+// byte, the same ending after its layer section, and a stored .kv file,
+// whose merged image is its compression field alone. Each opens with no
+// message and every layer as the whole file has it.
+TEST_F(OpenProgramTest, ALayeredFileWithoutItsWholeMergedImageOpensWithItsLayers) {
+  const std::string psd = kvtest::read_file(kvtest::test_data_dir() + "/psd/imagemagick_layered.psd");
+  // The layer section ends after the header and three blocks, each its
+  // length field and that many bytes.
+  size_t section_end = 26;
+  for (int block = 0; block < 3; block++) {
+    ASSERT_LE(section_end + 4, psd.size());
+    const auto b = [&](size_t i) { return size_t(uint8_t(psd[section_end + i])); };
+    section_end += 4 + (b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3));
+  }
+  ASSERT_LT(section_end + 2, psd.size());
+  kvtest::write_file(dir.file("whole.psd"), psd);
+  kvtest::write_file(dir.file("missing its last byte.psd"), psd.substr(0, psd.size() - 1));
+  kvtest::write_file(dir.file("ends after its layers.psd"), psd.substr(0, section_end));
+  kvtest::write_file(dir.file("stored.kv"), kvtest::read_file(kvtest::test_data_dir() + "/kv/small.kv"));
+
+  // What a picture's layers hold: each one's name and every pixel.
+  const auto layers_of = [](Pic* pic) {
+    std::vector<std::string> layers;
+    for (int i = 0; i < pic->get_layer_count(); i++) {
+      Layer* layer = pic->get_layer(i);
+      std::string bytes = layer->name + ":";
+      for (int y = 0; y < pic->height; y++)
+        for (int x = 0; x < pic->width; x++) {
+          unsigned char p[4];
+          layer->get_pixel(p, x, y);
+          bytes.append(reinterpret_cast<const char*>(p), 4);
+        }
+      layers.push_back(bytes);
+    }
+    return layers;
+  };
+  struct open_case {
+    const char* file;
+    const char* whole;  // the file whose layers it has, or null
+    std::vector<std::string> names;
+  };
+  const open_case cases[] = {
+      {"whole.psd", nullptr, {}},
+      {"missing its last byte.psd", "whole.psd", {}},
+      {"ends after its layers.psd", "whole.psd", {}},
+      {"stored.kv", nullptr, {"masked", "ink"}},
+  };
+  std::map<std::string, std::vector<std::string>> opened;
+  for (const open_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir.file(c.file);
+    const char* args[] = {"kv7", path.c_str()};
+    set_command_line(2, args);
+    test_hooks().message_box_log.clear();
+    run([&] {
+      EXPECT_TRUE(boxes().empty());
+      ASSERT_EQ(get_app()->pictures.size(), 1u);
+      opened[c.file] = layers_of(get_app()->pictures[0]);
+    });
+    const std::vector<std::string>& layers = opened[c.file];
+    if (c.whole) {
+      EXPECT_EQ(layers.size(), opened[c.whole].size());
+      EXPECT_TRUE(layers == opened[c.whole]) << "the layers differ from the whole file's";
+    }
+    ASSERT_GE(layers.size(), c.names.size());
+    for (size_t i = 0; i < c.names.size(); i++) EXPECT_EQ(layers[i].substr(0, layers[i].find(':')), c.names[i]);
+  }
+  EXPECT_EQ(opened["whole.psd"].size(), 2u);
+}
+
+// A 21 KB PSD of 30000 × 30000 whose two small layers are whole and whose
+// merged image (10.5 KB of its row counts) is cut: it claims no more than
+// its canvas, and named on the command line it opens at what a new canvas
+// of the size with two layers costs the program (its peak resident size
+// within a few MB).
+TEST_F(OpenProgramTest, ACanvasClaimOpensAtTheCostOfANewCanvasOfItsSize) {
+  constexpr int side = 30000;
+  psdtest::document small_layers;
+  small_layers.width = small_layers.height = side;
+  for (int n = 0; n < 2; n++) {
+    psdtest::layer s;
+    s.right = 70;
+    s.bottom = 50;
+    for (int id : {-1, 0, 1, 2}) s.channels.push_back(psdtest::flat_channel(id, 70, 50, 200));
+    small_layers.layers.push_back(s);
+  }
+  small_layers.blank_merged = false;
+  std::string bytes = psdtest::emit(small_layers);
+  for (int i = 0; i < 5250; i++) psdtest::be16(bytes, 2);
+  ASSERT_LT(bytes.size(), size_t(22000));
+  kvtest::write_file(dir.file("small layers on 30000 x 30000.psd"), bytes);
+
+  // The peak resident size a run of the program adds.
+  const auto peak_growth = [&](const std::function<void()>& scenario) {
+    reset_peak_resident();
+    const size_t before = resident_bytes();
+    run(scenario);
+    return peak_resident() - std::min(before, peak_resident());
+  };
+  const size_t new_canvas_cost = peak_growth([] {
+    ASSERT_NE(new_canvas(side, side, 72, ""), nullptr);
+    execute_command(cmd::layer_new);
+    kvtest::pump();
+    ASSERT_EQ(get_app()->pictures[0]->get_layer_count(), 2);
+  });
+  const std::string path = dir.file("small layers on 30000 x 30000.psd");
+  const char* args[] = {"kv7", path.c_str()};
+  set_command_line(2, args);
+  test_hooks().message_box_log.clear();
+  const size_t open_cost = peak_growth([&] {
+    kvtest::pump();
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(get_app()->pictures.size(), 1u);
+    Pic* pic = get_app()->pictures[0];
+    EXPECT_EQ(pic->width, side);
+    ASSERT_EQ(pic->get_layer_count(), 2);
+    unsigned char p[4];
+    pic->get_layer(1)->get_pixel(p, 69, 49);
+    EXPECT_EQ(p[3], 200);  // R, G, B, A
+  });
+  EXPECT_LE(open_cost, new_canvas_cost + (size_t(32) << 20))
+      << "a new canvas: " << (new_canvas_cost >> 20) << " MB, the file: " << (open_cost >> 20) << " MB";
 }
 
 // Small files that claim a large picture, and hold it: named on the command

@@ -333,11 +333,14 @@ TEST_F(KvLoaderTest, HostileCountsAndTruncatedFilesFailCleanly) {
   d.layer_bodies = {vector_body(drawing()), raster_body(packed_tile(tile_planes(2)))};
   const std::string good = psdtest::emit(d);
   ASSERT_EQ(outcome(good), "ok");
-  // Without an engine nothing is painted, and the load is all parsing. The
-  // merged image is walked too, though not read with layers: no cut opens.
+  // Without an engine nothing is painted, and the load is all parsing. A
+  // merged image is not read with layers: only a cut inside it opens.
+  psdtest::document bare = d;
+  bare.blank_merged = false;
+  const size_t section_end = psdtest::emit(bare).size() - 2;
   for (size_t n = 0; n < good.size(); n++) {
     std::string result = outcome(good.substr(0, n));
-    EXPECT_EQ(result, "error") << "cut at " << n;
+    EXPECT_EQ(result, n < section_end ? "error" : "ok") << "cut at " << n;
   }
 
   struct count_case {
@@ -358,6 +361,35 @@ TEST_F(KvLoaderTest, HostileCountsAndTruncatedFilesFailCleanly) {
     h.layer_bodies = {c.body};
     h.blank_merged = false;  // no bytes after the body that its counts could take
     EXPECT_EQ(outcome(psdtest::emit(h)), "error");
+  }
+}
+
+// Stored .kv files end their merged image at its compression field: with
+// layers it is not read, and each opens with its layers.
+TEST_F(KvLoaderTest, StoredFilesOpenWithTheirLayers) {
+  struct stored_case {
+    const char* file;
+    std::vector<std::string> layers;
+    std::vector<bool> vector;
+  };
+  const stored_case cases[] = {
+      {"small.kv", {"masked", "ink"}, {false, true}},
+      {"time_jumps.kv", {"ink"}, {true}},
+  };
+  for (const stored_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = kvtest::read_file(kvtest::test_data_dir() + "/kv/" + c.file);
+    ASSERT_EQ(bytes.substr(bytes.size() - 2), std::string("\0\1", 2));
+    std::unique_ptr<Pic> pic;
+    ASSERT_NO_THROW(pic = load(bytes));
+    ASSERT_EQ(pic->get_layer_count(), int(c.layers.size()));
+    for (int i = 0; i < pic->get_layer_count(); i++) {
+      EXPECT_EQ(pic->get_layer(i)->name, c.layers[size_t(i)]);
+      EXPECT_EQ(bool(pic->get_layer(i)->vector_layer), c.vector[size_t(i)]);
+      if (c.vector[size_t(i)]) {
+        EXPECT_GT(pic->get_layer(i)->pen_strokes.size(), 0);
+      }
+    }
   }
 }
 
@@ -454,6 +486,7 @@ TEST_F(KvReplayTest, StrokesWhoseTimesJumpLoadWithASprayingBrush) {
   psdtest::document d = kv_document();
   d.layers = {kv_layer("ink")};
   d.layer_bodies = {vector_body({jumps})};
+  d.blank_merged = false;  // the merged image's compression field alone, as stored .kv files end
   const std::string bytes = psdtest::emit(d);
   EXPECT_EQ(kvtest::read_file(kvtest::test_data_dir() + "/kv/time_jumps.kv"), bytes);
 

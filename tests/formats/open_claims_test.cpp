@@ -1,9 +1,11 @@
 // Opening files whose headers claim far more than they hold: every layered
 // reader refuses them before it makes the picture or gives a tile a block,
 // in a child whose address space is capped (an empty 30000 × 30000 picture
-// alone reserves 3.4 GB); and an open stopped at its progress window leaves
-// nothing behind, in every reader.
+// alone reserves several GB); a file that claims only the canvas beyond its
+// layers opens at what an empty canvas of the size costs; and an open
+// stopped at its progress window leaves nothing behind, in every reader.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -36,6 +39,7 @@
 #include "psd_emitter.h"
 #include "../codec/codec_fixtures.h"
 #include "picture/compose/pic_compose.h"
+#include "brush/engine/paint_readiness.h"
 #include "raster/tiles/services.h"
 #include "raster/tiles/tile_view.h"
 
@@ -207,6 +211,71 @@ int open_in_child(const std::function<std::unique_ptr<Pic>()>& open, const caps&
   return WIFEXITED(status) ? WEXITSTATUS(status) : 4;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// The process's address space now, in bytes, and at its peak (since the
+// fork, for a child).
+size_t address_space(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return size_t(std::stoll(line.substr(std::strlen(field)))) * 1024;
+  return 0;
+}
+#endif
+
+// What an open took in a child, the picture held: its outcome (as
+// open_in_child), and how far the resident size (at its peak), the address
+// space (at its peak) and the allocator's live bytes grew. The checked trees
+// measure the live bytes only.
+struct open_cost {
+  int outcome = 3;
+  size_t resident = 0, address = 0, live = 0;
+};
+
+// Runs the open in a child whose address space and live bytes may grow by
+// `allow`'s (none at 0), and tells its cost.
+open_cost cost_in_child(const std::function<std::unique_ptr<Pic>()>& open, const open_cost& allow) {
+  auto* shared = static_cast<open_cost*>(
+      mmap(nullptr, sizeof(open_cost), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  if (shared == MAP_FAILED) return {};
+  *shared = {};
+  pid_t child = fork();
+  if (child == 0) {
+    open_cost cost;
+    const size_t live_before = kv_alloc_live_bytes();
+    if (allow.live) test_hooks().alloc_cap = live_before + allow.live;
+#if !defined(__SANITIZE_ADDRESS__)
+    const size_t resident_before = resident_bytes(), address_before = address_space("VmSize:");
+    if (allow.address) {
+      rlimit limit{address_before + allow.address, address_before + allow.address};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+#endif
+    try {
+      std::unique_ptr<Pic> pic = open();
+      cost.outcome = pic ? 1 : 0;
+      cost.live = kv_alloc_live_bytes() - live_before;
+#if !defined(__SANITIZE_ADDRESS__)
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      cost.resident = std::max(size_t(usage.ru_maxrss) * 1024, resident_before) - resident_before;
+      cost.address = address_space("VmPeak:") - address_before;
+#endif
+    } catch (const kv_error&) {
+      cost.outcome = 0;
+    } catch (const std::bad_alloc&) {
+      cost.outcome = 2;
+    } catch (...) {
+    }
+    *shared = cost;
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  const open_cost cost = *shared;
+  munmap(shared, sizeof(open_cost));
+  return WIFEXITED(status) ? cost : open_cost{4};
+}
+
 int load_in_child(reader read, const std::string& bytes) {
   return open_in_child([&] { return read_with(read, bytes); }, caps());
 }
@@ -268,33 +337,6 @@ TEST_F(OpenClaimsTest, ClaimsTheFileCannotHoldAreRefusedBeforeThePicture) {
          for (int i = 0; i < 4 * side; i++) be16(bytes, 2);
          return bytes + std::string(size_t(4 * side) * 2, '\x81');
        }()},
-      // The merged image holds the canvas's claim too, read or not.
-      {"two small layers and a merged image of 10.5 KB", load_psd_picture, [&] {
-         std::string bytes = layered_bytes(side, side,
-                                           {canvas_layer(70, 50, [](int) { return packed_rows(50, 71); }),
-                                            canvas_layer(70, 50, [](int) { return packed_rows(50, 71); })},
-                                           3, false);
-         for (int i = 0; i < 5250; i++) be16(bytes, 2);  // the first of 90000 row counts
-         return bytes;
-       }()},
-      {"two small layers and a merged image whose rows are short", load_psd_picture, [&] {
-         std::string bytes = layered_bytes(side, side, {canvas_layer(70, 50, [](int) { return packed_rows(50, 71); })},
-                                           3, false);
-         for (int i = 0; i < 3 * side; i++) be16(bytes, 2);
-         return bytes + std::string(size_t(3 * side) * 2, '\x81');
-       }()},
-      {"two small layers and a raw merged image cut short", load_psd_picture, [&] {
-         std::string bytes = layered_bytes(side, side, {canvas_layer(70, 50, [](int) { return packed_rows(50, 71); })},
-                                           3, false);
-         be16_at_end(bytes, 0);
-         return bytes + std::string(10000, '\0');
-       }()},
-      {"two small layers and a deflated merged image of 1 KB", load_psd_picture, [&] {
-         std::string bytes = layered_bytes(side, side, {canvas_layer(70, 50, [](int) { return packed_rows(50, 71); })},
-                                           3, false);
-         be16_at_end(bytes, 2);
-         return bytes + std::string(1000, 'x');
-       }()},
       {".kvi: a layer whose channel data is cut short", load_kvi_picture, kvi_of(side, side, cut_layer)},
       {".kv: a raster layer body cut short", load_kv_picture, [] {
          document d;
@@ -325,6 +367,76 @@ TEST_F(OpenClaimsTest, ClaimsTheFileCannotHoldAreRefusedBeforeThePicture) {
                                             return s;
                                           })});
   EXPECT_EQ(load_in_child(load_psd_picture, tight), 1);
+}
+
+// A file whose layers are whole but whose merged image (not read with
+// layers) is missing or short claims nothing beyond its canvas, which a new
+// picture of the size costs too: each opens, read, composed and made ready
+// to paint as the program opens it, within what an empty 30000 × 30000
+// canvas of as many layers takes, made as File > New and a new layer make
+// it (resident, address space, and tile and plane blocks), give or take a
+// few MB.
+TEST_F(OpenClaimsTest, ACanvasClaimCostsWhatAnEmptyCanvasOfItsSizeCosts) {
+  const auto two_small_layers = [] {
+    return layered_bytes(side, side,
+                         {canvas_layer(70, 50, [](int) { return packed_rows(50, 71); }),
+                          canvas_layer(70, 50, [](int) { return packed_rows(50, 71); })},
+                         3, false);
+  };
+  struct claim_case {
+    const char* what;
+    std::string bytes;
+  };
+  const claim_case cases[] = {
+      {"two small layers and 10.5 KB of the merged image's row counts", [&] {
+         std::string bytes = two_small_layers();
+         for (int i = 0; i < 5250; i++) be16(bytes, 2);  // the first of 90000 row counts
+         return bytes;
+       }()},
+      {"two small layers and a raw merged image cut short", [&] {
+         std::string bytes = two_small_layers();
+         be16_at_end(bytes, 0);
+         return bytes + std::string(10000, '\0');
+       }()},
+      {"two small layers and nothing after them", [&] {
+         std::string bytes = two_small_layers();
+         bytes.resize(bytes.size() - 2);  // the merged image's compression field
+         return bytes;
+       }()},
+  };
+  const open_cost empty = cost_in_child(
+      [] {
+        auto pic = std::make_unique<Pic>(get_tile_mgr(), side, side);
+        pic->layers->new_layer(0);
+        pic->set_current_layer(pic->layers->new_layer(1));
+        compose_loaded_picture(pic.get());
+        make_ready_to_paint(pic.get());
+        return pic;
+      },
+      {});
+  ASSERT_EQ(empty.outcome, 1);
+  open_cost allow;
+  allow.resident = empty.resident + (size_t(16) << 20);
+  allow.address = empty.address + (size_t(64) << 20);
+  allow.live = empty.live + (size_t(4) << 20);
+  for (const claim_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const open_cost cost = cost_in_child(
+        [&] {
+          std::unique_ptr<Pic> pic = read_with(load_psd_picture, c.bytes);
+          compose_loaded_picture(pic.get());
+          make_ready_to_paint(pic.get());
+          if (pic->get_layer_count() != 2) pic.reset();  // not what the file holds
+          return pic;
+        },
+        allow);
+    ASSERT_EQ(cost.outcome, 1);
+    EXPECT_LE(cost.live, allow.live);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LE(cost.resident, allow.resident) << "an empty canvas: " << (empty.resident >> 20) << " MB";
+    EXPECT_LE(cost.address, allow.address);
+#endif
+  }
 }
 
 // A picture costs memory for what it holds. Opened in a child whose tile

@@ -260,21 +260,22 @@ TEST_F(PsdReaderTest, DocumentCases) {
          return d;
        },
        "ok", [](Pic& pic) { EXPECT_EQ(pic.channels.size(), 0); }},
-      // The merged image is walked all the same, by its compression and lengths.
+      // Nothing of a merged image that is not read need be there: whatever
+      // follows the layer section, the layers open.
       {"layers and a merged image of an unknown compression",
        [] {
          document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
          d.merged_compression = 7;
          return d;
        },
-       "nop", nullptr},
+       "ok", [](Pic& pic) { EXPECT_EQ(pixel(pic.get_layer(0), 3, 3).r, 1); }},
       {"layers and no merged rows after the compression",
        [] {
          document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
          d.blank_merged = false;
          return d;
        },
-       "error", nullptr},
+       "ok", nullptr},
       {"layers and a raw merged image cut short",
        [] {
          document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
@@ -282,7 +283,7 @@ TEST_F(PsdReaderTest, DocumentCases) {
          for (int c = 0; c < 2; c++) d.merged.push_back(flat_channel(c, 4, 4, 1, 0));
          return d;
        },
-       "error", nullptr},
+       "ok", nullptr},
       {"layers and merged rows shorter than a row can pack to",
        [] {
          document d = layered(300, 2, {solid_layer(0, 0, 2, 2, 1, 1, 1, 255)});
@@ -290,8 +291,8 @@ TEST_F(PsdReaderTest, DocumentCases) {
          for (int c = 0; c < 3; c++) d.merged.push_back(flat_channel(c, 128, 2, 0));
          return d;
        },
-       "error", nullptr},
-      {"layers and a deflated merged image (not read)",
+       "ok", nullptr},
+      {"layers and a deflated merged image",
        [] {
          document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
          d.merged_compression = 2;
@@ -299,6 +300,45 @@ TEST_F(PsdReaderTest, DocumentCases) {
          return d;
        },
        "ok", nullptr},
+      // A merged image that is read (no layers, or alpha channels) must be
+      // there whole, its decoded rows each at least what a packed row takes.
+      {"no layers and no merged rows after the compression",
+       [] {
+         document d;
+         d.merged_compression = 1;
+         return d;
+       },
+       "error", nullptr},
+      {"layers and an alpha channel whose merged rows are missing",
+       [] {
+         document d = layered(4, 4, {solid_layer(0, 0, 4, 4, 1, 1, 1, 255)});
+         d.channels = 4;
+         d.blank_merged = false;
+         return d;
+       },
+       "error", nullptr},
+      {"layers and an alpha channel whose rows are shorter than a row can pack to",
+       [] {
+         document d = layered(300, 2, {solid_layer(0, 0, 2, 2, 1, 1, 1, 255)});
+         d.channels = 4;
+         for (int c = 0; c < 3; c++) d.merged.push_back(flat_channel(c, 300, 2, 0));
+         d.merged.push_back(flat_channel(3, 128, 2, 0));
+         return d;
+       },
+       "error", nullptr},
+      {"layers and an alpha channel: colour rows that are not decoded are stepped over by their counts",
+       [] {
+         document d = layered(300, 2, {solid_layer(0, 0, 2, 2, 1, 1, 1, 255)});
+         d.channels = 4;
+         for (int c = 0; c < 3; c++) d.merged.push_back(flat_channel(c, 128, 2, 0));
+         d.merged.push_back(flat_channel(3, 300, 2, 99));
+         return d;
+       },
+       "ok",
+       [](Pic& pic) {
+         ASSERT_EQ(pic.channels.size(), 1);
+         EXPECT_EQ(alpha_channel_at(pic.channels[0], 299, 1), 99);
+       }},
       {"PackBits headers of -128 are no runs",
        [] {
          layer l = solid_layer(0, 0, 2, 3, 0, 0, 0, 255);
@@ -751,6 +791,84 @@ TEST_F(PsdReaderTest, TruncatedAtEveryOffsetFailsWithError) {
     std::string cut = bytes.substr(0, n);
     std::string result = outcome(cut);
     if (result != "error") ADD_FAILURE() << "cut at " << n << ": " << result;
+  }
+}
+
+// Documents whose merged image is not read (layers, and no channel beyond
+// the colours and the merged transparency): cut anywhere before the end of
+// the layer section, each fails with "error"; cut anywhere after it (the
+// merged image missing or short), each opens with every layer as the whole
+// file has it.
+TEST_F(PsdReaderTest, CutInsideAMergedImageThatIsNotReadOpensWithItsLayers) {
+  struct cut_case {
+    const char* what;
+    document d;
+  };
+  document grey = sample_document();
+  grey.mode = 1;
+  grey.channels = 1;
+  grey.merged = {flat_channel(0, 66, 70, 5)};
+  document transparency = sample_document();
+  transparency.negative_count = true;
+  document raw = sample_document();
+  raw.channels = 3;
+  raw.merged_compression = 0;
+  raw.merged = {flat_channel(0, 66, 70, 1, 0), flat_channel(1, 66, 70, 2, 0), flat_channel(2, 66, 70, 3, 0)};
+  const cut_case cases[] = {
+      {"RGB, packed", [] {
+         document d = sample_document();
+         d.channels = 3;
+         d.merged.pop_back();
+         return d;
+       }()},
+      {"RGB, raw", raw},
+      {"greyscale", grey},
+      {"a merged transparency", transparency},
+  };
+  for (const cut_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = emit(c.d);
+    document bare = c.d;
+    bare.merged.clear();
+    bare.blank_merged = false;
+    const size_t section_end = emit(bare).size() - 2;  // before the merged image's compression field
+    std::unique_ptr<Pic> whole;
+    ASSERT_NO_THROW(whole = load(bytes));
+    // Every cut before the merged image and in its first bytes; then some
+    // 16 spread over the rest of it, down to its last byte missing (each of
+    // those makes a picture).
+    std::vector<size_t> cuts;
+    for (size_t n = 0; n < section_end + 8; n++) cuts.push_back(n);
+    const size_t step = std::max<size_t>(1, (bytes.size() - section_end) / 16);
+    for (size_t n = section_end + 8; n < bytes.size() - 1; n += step) cuts.push_back(n);
+    cuts.push_back(bytes.size() - 1);
+    for (size_t n : cuts) {
+      const std::string cut = bytes.substr(0, n);
+      if (n < section_end) {
+        if (outcome(cut) != "error") ADD_FAILURE() << "cut at " << n << ": " << outcome(cut);
+        continue;
+      }
+      std::unique_ptr<Pic> pic;
+      ASSERT_NO_THROW(pic = load(cut)) << "cut at " << n;
+      ASSERT_EQ(pic->get_layer_count(), whole->get_layer_count());
+      EXPECT_EQ(pic->get_current_layer(), pic->get_layer(1));
+      for (int i = 0; i < pic->get_layer_count(); i++) {
+        Layer* a = pic->get_layer(i);
+        Layer* b = whole->get_layer(i);
+        ASSERT_EQ(a->name, b->name);
+        ASSERT_EQ(a->has_mask(), b->has_mask());
+        for (int y = 0; y < pic->height; y += 3)
+          for (int x = 0; x < pic->width; x += 3) {
+            const rgba p = pixel(a, x, y), q = pixel(b, x, y);
+            ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a)
+                << "cut at " << n << ", layer " << i << " at " << x << "," << y;
+            if (a->has_mask()) {
+              ASSERT_EQ(mask_at(a, x, y), mask_at(b, x, y));
+            }
+          }
+      }
+      EXPECT_EQ(pic->channels.size(), 0);
+    }
   }
 }
 
