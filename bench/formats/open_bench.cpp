@@ -7,8 +7,12 @@
 //               channel data cut short;
 //   psd_flat_bomb  a flat 30000 × 30000 PSD with its whole row-count table
 //               (180 KB), every row said to take two bytes;
-//   psd_small_layers_bomb  a 21 KB PSD of 30000 × 30000 with two layers of
-//               70 × 50 and a merged image of 10.5 KB;
+//   psd_small_layers_bomb  a 40 KB PSD of 30000 × 30000 with two layers of
+//               70 × 50 and a merged image of 10.5 KB (its first row counts;
+//               with layers the merged image is not read);
+//   new_canvas  no file: a 30000 × 30000 picture with two empty layers,
+//               made ready to paint, as File > New and a new layer make it
+//               (what the claim of a canvas costs at the least);
 //   jpeg_ends_at_once  a JPEG frame of 30000 × 30000 whose scan meets the
 //               end-of-image marker at once, padded past the floor of bytes
 //               a block (5.3 MB);
@@ -23,12 +27,17 @@
 //               channels (filled opaque), composed;
 //   large_jpeg, large_png, large_psd  a real 10000 × 10000 picture of each
 //               kind (a smooth pattern with noise; the PSD has one layer,
-//               composed).
+//               composed);
+//   large_psd_missing_last_byte, large_psd_ends_after_layers  that PSD
+//               without the last byte of its merged image, and ending where
+//               its layer section ends (with a layer the merged image is not
+//               read).
 // Each open runs in a child process of its own, so that its wall time and
 // peak resident size are its own; the child's address space is capped at
-// 8 GiB (KV_OPEN_BENCH_CAP_GIB sets another, 0 none) and it is stopped after
-// 300 s, so that an open that runs away stays
-// within bounds on a shared machine. A PSD is opened as the program opens
+// 24 GiB (KV_OPEN_BENCH_CAP_GIB sets another, 0 none; an empty 30000 × 30000
+// picture reserves some 15 GB, of which a few hundred MB are resident) and
+// it is stopped after 300 s, so that an open that runs away stays within
+// bounds on a shared machine. A PSD is opened as the program opens
 // it: read, first composed and made ready to paint, in a progress window
 // that notes how long the open went without asking it (Cancel answers no
 // later than that). Counters: peak_MiB, the child's peak resident size (the
@@ -148,7 +157,8 @@ void in_child_made(F make) {
 // The files, made once (in a child, so that the measured children do not
 // inherit their memory).
 void make_files() {
-  if (std::filesystem::exists(bench_path("filled.psd")) && std::filesystem::exists(bench_path("small_layers_bomb.psd")))
+  if (std::filesystem::exists(bench_path("filled.psd")) && std::filesystem::exists(bench_path("small_layers_bomb.psd")) &&
+      std::filesystem::exists(bench_path("large_ends_after_layers.psd")))
     return;
   in_child_made([] {
     cx_image small(320, 320, 24);
@@ -246,6 +256,18 @@ void make_files() {
     save_psd(&pic, &out);
     out.flush();
     std::filesystem::rename(bench_path("large.psd.part"), bench_path("large.psd"));
+    {
+      const std::string whole = read_bytes(bench_path("large.psd"));
+      write_bytes(bench_path("large_missing_last_byte.psd"), whole.substr(0, whole.size() - 1));
+      // The layer section ends after the header and three blocks, each its
+      // length field and that many bytes.
+      size_t end = 26;
+      for (int block = 0; block < 3; block++) {
+        const auto b = [&](size_t i) { return size_t(uint8_t(whole[end + i])); };
+        end += 4 + (b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3));
+      }
+      write_bytes(bench_path("large_ends_after_layers.psd"), whole.substr(0, end));
+    }
 
     {
       // The floor for 30000 × 30000 (four luma blocks to each chroma block):
@@ -278,10 +300,10 @@ void make_files() {
   });
 }
 
-// The children's address-space cap: 8 GiB, or KV_OPEN_BENCH_CAP_GIB.
+// The children's address-space cap: 24 GiB, or KV_OPEN_BENCH_CAP_GIB.
 size_t cap_bytes() {
   const char* gib = std::getenv("KV_OPEN_BENCH_CAP_GIB");
-  return size_t(gib ? std::atoi(gib) : 8) << 30;
+  return size_t(gib ? std::atoi(gib) : 24) << 30;
 }
 
 // The progress window of a PSD open: answers no Cancel, notes the longest
@@ -326,6 +348,14 @@ private:
 // PSD's open notes its longest time unasked.
 int open_file(const std::string& path, double* ask_gap) {
   try {
+    if (path == bench_path("new_canvas")) {
+      auto pic = std::make_unique<Pic>(get_tile_mgr(), bomb_side, bomb_side);
+      pic->layers->new_layer(0);
+      pic->set_current_layer(pic->layers->new_layer(1));
+      compose_loaded_picture(pic.get());
+      make_ready_to_paint(pic.get());
+      return 1;
+    }
     if (path.ends_with(".psd")) {
       get_services()->add<c_progress_ui>(std::make_unique<gap_ui>(ask_gap));
       std::unique_ptr<Pic> pic;
@@ -379,7 +409,7 @@ void open(benchmark::State& state, const char* name) {
   }
   state.counters["peak_MiB"] = peak;
   state.counters["opened"] = opened;
-  state.counters["bytes"] = double(std::filesystem::file_size(path));
+  state.counters["bytes"] = std::filesystem::exists(path) ? double(std::filesystem::file_size(path)) : 0;
   if (path.ends_with(".psd")) state.counters["ask_gap_ms"] = *ask_gap;
   munmap(ask_gap, sizeof(double));
 }
@@ -394,6 +424,7 @@ BENCHMARK_CAPTURE(open, psd_small_layers_bomb, "small_layers_bomb.psd")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, new_canvas, "new_canvas")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, jpeg_ends_at_once, "ends_at_once.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, jpeg_arithmetic, "arithmetic.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, png_interlaced, "interlaced.png")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -402,3 +433,11 @@ BENCHMARK_CAPTURE(open, psd_filled_layer, "filled.psd")->UseManualTime()->Iterat
 BENCHMARK_CAPTURE(open, large_jpeg, "large.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, large_png, "large.png")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, large_psd, "large.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, large_psd_missing_last_byte, "large_missing_last_byte.psd")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, large_psd_ends_after_layers, "large_ends_after_layers.psd")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
