@@ -1,11 +1,12 @@
 // Temporary files killed saves left behind: only plain files of the program's
-// own temporary naming are removed, once their process is no running kv7 or
-// nothing has written to them for a while.
+// own temporary naming are removed, once nothing has written to them for a
+// while, sooner when no process of the machine holds their tag's id.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -116,10 +117,13 @@ TEST(StaleTemps, ATemporaryNameNamesItsTargetAndItsProcess) {
   }
 }
 
-// A save killed on the way leaves its file, which nothing will finish once
-// its process is no running kv7: it goes at once, however fresh. A link never
-// goes, nor what it points to.
-TEST(StaleTemps, ATemporaryFileOfAProcessThatIsNoRunningKv7GoesAtOnce) {
+// A save killed on the way leaves its file; one whose process id no process
+// here holds goes after a minute without a write. Any other goes after the
+// ten minutes: a live process of any name (a kv7 started under another
+// name, or a save of another machine whose id is taken here by chance), a
+// zombie, this process and an untagged name. A link never goes, nor what it
+// points to.
+TEST(StaleTemps, AFileOfAProcessThatIsGoneGoesAfterAMinuteAnyOtherAfterTen) {
   using kvtest::stand_in_process;
   kvtest::temp_dir dir;
   stand_in_process other_kv7(stand_in_process::running, dir.path(), kvtest::own_program_name());
@@ -127,25 +131,44 @@ TEST(StaleTemps, ATemporaryFileOfAProcessThatIsNoRunningKv7GoesAtOnce) {
   stand_in_process ended(stand_in_process::ended);
   stand_in_process zombie(stand_in_process::zombie);
   for (const stand_in_process* p : {&other_kv7, &other_program, &ended, &zombie}) ASSERT_GT(p->pid(), 0);
-  auto temp = [](const char* target, pid_t pid) {
-    return std::string(target) + "." + std::to_string(pid) + "-1.kvtmp";
-  };
+  // Unwritten for: under a minute, over a minute, over ten minutes; the ages
+  // keep far from the limits, however slow the sweep.
+  const std::chrono::seconds ages[] = {0s, 20s, 5min, 1h};
   struct row {
-    std::string name;
-    bool removed;
+    const char* what;
+    std::string tag;  // "" for an untagged name
+    bool removed[std::size(ages)];
   } const rows[] = {
-      {temp("this.psd", pid_t(GetCurrentProcessId())), false},
-      {temp("other kv7.psd", other_kv7.pid()), false},
-      {temp("other program.psd", other_program.pid()), true},
-      {temp("ended.psd", ended.pid()), true},
-      {temp("zombie.psd", zombie.pid()), true},
+      {"this process", std::to_string(GetCurrentProcessId()), {false, false, false, true}},
+      {"another kv7", std::to_string(other_kv7.pid()), {false, false, false, true}},
+      {"a live process of another name", std::to_string(other_program.pid()), {false, false, false, true}},
+      {"a zombie", std::to_string(zombie.pid()), {false, false, false, true}},
+      {"an untagged name", "", {false, false, false, true}},
+      {"a process that has ended", std::to_string(ended.pid()), {false, false, true, true}},
+      {"an id beyond the system's", "4294967295", {false, false, true, true}},
   };
-  for (const row& r : rows) plant(dir.file(r.name), false);
-  plant(dir.file("target.psd"), false);
-  fs::create_symlink(dir.file("target.psd"), dir.file(temp("link.psd", ended.pid())));
-  EXPECT_EQ(remove_stale_temps(dir.path()), 3);
-  for (const row& r : rows) EXPECT_EQ(fs::exists(dir.file(r.name)), !r.removed) << r.name;
-  EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(temp("link.psd", ended.pid())))));
+  auto name = [&](const row& r, std::size_t age) {
+    const std::string target = "r" + std::to_string(&r - rows) + "-age" + std::to_string(age) + ".psd";
+    return target + (r.tag.empty() ? "" : "." + r.tag + "-1") + ".kvtmp";
+  };
+  int expected = 0;
+  for (const row& r : rows) {
+    for (std::size_t a = 0; a < std::size(ages); a++) {
+      kvtest::write_file(dir.file(name(r, a)), "partial save");
+      fs::last_write_time(dir.file(name(r, a)), fs::file_time_type::clock::now() - ages[a]);
+      expected += r.removed[a];
+    }
+  }
+  plant(dir.file("target.psd"));
+  const std::string link = "link.psd." + std::to_string(ended.pid()) + "-1.kvtmp";
+  fs::create_symlink(dir.file("target.psd"), dir.file(link));
+
+  EXPECT_EQ(remove_stale_temps(dir.path()), expected);
+  for (const row& r : rows)
+    for (std::size_t a = 0; a < std::size(ages); a++)
+      EXPECT_EQ(fs::exists(dir.file(name(r, a))), !r.removed[a])
+          << r.what << ", unwritten for " << ages[a].count() << " s";
+  EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(link))));
   EXPECT_TRUE(fs::exists(dir.file("target.psd")));
 }
 

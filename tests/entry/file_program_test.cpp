@@ -4,7 +4,8 @@
 // canvas size says why to the user (and to no script or plug-in), a number a
 // dialog refuses is told in the dialog's words, two saves of one file at once
 // both succeed, a layer file or layer image that cannot be written is
-// reported as a failed save, and start-up clears what killed saves left.
+// reported as a failed save, and start-up clears what killed saves left and
+// nothing a save still writes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -328,14 +329,18 @@ TEST_F(FileProgramTest, ALayerFileThatCannotBeWrittenIsReported) {
 }
 
 
-// Saves killed while writing leave their temporary files; those of a kv7 that
-// is no longer running go as the program starts, however fresh, wherever
-// the user's documents are saved: beside the recent files, in the backup
-// folder and among the autosaves. A running kv7's stay (the ten minutes
-// without a write still apply to them), as does everything in a folder that
-// holds none of the user's documents, and every link.
-TEST_F(FileProgramTest, StartUpSweepsTheTemporaryFilesOfKilledSaves) {
+// Saves killed while writing leave their temporary files; as the program
+// starts, those whose process id no process here holds go once unwritten for
+// a minute, wherever the user's documents are saved: beside the recent
+// files, in the backup folder and among the autosaves. Every other goes only
+// after ten minutes without a write: a save of a live process is going on,
+// whatever its program's name (a kv7 started under another name), and so may
+// a fresh one of a process that is not here (of another machine sharing the
+// folder). Nothing goes in a folder that holds none of the user's documents,
+// nor any link.
+TEST_F(FileProgramTest, StartUpSweepsTheTemporaryFilesOfKilledSavesOnly) {
   using kvtest::stand_in_process;
+  using namespace std::chrono_literals;
   for (const char* folder : {"docs", "backups", "auto_save", "elsewhere", "kvconfig"})
     fs::create_directories(dir.file(folder));
   kvtest::write_file(dir.file("config/recent_files.txt"), dir.file("docs/picture.psd") + "\r\n");
@@ -345,31 +350,34 @@ TEST_F(FileProgramTest, StartUpSweepsTheTemporaryFilesOfKilledSaves) {
     settings.save_binary(dir.file("kvconfig/kvconfig.cfgb"));
   }
   stand_in_process other_kv7(stand_in_process::running, dir.path(), kvtest::own_program_name());
-  stand_in_process other_program(stand_in_process::running);
+  stand_in_process other_program(stand_in_process::running, dir.path(), "kv7-under-another-name");
   stand_in_process killed(stand_in_process::ended);
   for (const stand_in_process* p : {&other_kv7, &other_program, &killed}) ASSERT_GT(p->pid(), 0);
   auto temp = [](const char* target, pid_t pid) {
     return std::string(target) + "." + std::to_string(pid) + "-1.kvtmp";
   };
+  // Unwritten for 0, 5 minutes (over one, under ten) or an hour.
   struct planted {
     std::string path;
-    bool old, removed;
+    std::chrono::seconds unwritten;
+    bool removed;
   } const files[] = {
-      {temp("docs/picture.psd", killed.pid()), false, true},
-      {temp("docs/other.kvi", other_program.pid()), false, true},  // the id is another program's now
-      {temp("docs/saving.psd", other_kv7.pid()), false, false},
-      {temp("docs/stalled.psd", other_kv7.pid()), true, true},
-      {temp("docs/this.psd", pid_t(GetCurrentProcessId())), false, false},
-      {"docs/earlier.psd.kvtmp", false, false},  // untagged: by age alone
-      {"docs/earlier.kvi.kvtmp", true, true},
-      {temp("backups/picture.psd.bak", killed.pid()), false, true},
-      {temp("auto_save/untitled.psd", killed.pid()), false, true},
-      {temp("elsewhere/picture.psd", killed.pid()), false, false},
+      {temp("docs/picture.psd", killed.pid()), 5min, true},
+      {temp("docs/another machine's.psd", killed.pid()), 0s, false},
+      {temp("docs/other.kvi", other_program.pid()), 0s, false},
+      {temp("docs/slow.kvi", other_program.pid()), 5min, false},
+      {temp("docs/saving.psd", other_kv7.pid()), 0s, false},
+      {temp("docs/stalled.psd", other_kv7.pid()), 1h, true},
+      {temp("docs/this.psd", pid_t(GetCurrentProcessId())), 0s, false},
+      {"docs/earlier.psd.kvtmp", 5min, false},  // untagged: by age alone
+      {"docs/earlier.kvi.kvtmp", 1h, true},
+      {temp("backups/picture.psd.bak", killed.pid()), 5min, true},
+      {temp("auto_save/untitled.psd", killed.pid()), 5min, true},
+      {temp("elsewhere/picture.psd", killed.pid()), 1h, false},
   };
-  const auto hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
   for (const planted& f : files) {
     kvtest::write_file(dir.file(f.path), "partial");
-    if (f.old) fs::last_write_time(dir.file(f.path), hour_ago);
+    fs::last_write_time(dir.file(f.path), fs::file_time_type::clock::now() - f.unwritten);
   }
   kvtest::write_file(dir.file("docs/linked.psd"), "a document");
   const std::string link = temp("docs/link.psd", killed.pid());

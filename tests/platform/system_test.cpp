@@ -86,31 +86,28 @@ TEST(SysInfo, ProcessorCount) {
 #endif
 }
 
-// A process id counts as a running kv7 only while a live process of this
-// program holds it: this process, or another under the same program name.
-TEST(SysInfo, OnlyALiveProcessOfThisProgramCountsAsRunning) {
-  kvtest::temp_dir dir;
+// A process id is taken while any process holds it, whatever its program,
+// until the process has ended and been waited for.
+TEST(SysInfo, AProcessExistsUntilItHasEndedAndBeenWaitedFor) {
+  using kvtest::stand_in_process;
   struct row {
     const char* what;
-    kvtest::stand_in_process::kind kind;
-    std::string program;
-    bool running;
-  };
-  const row rows[] = {
-      {"another process of this program", kvtest::stand_in_process::running, kvtest::own_program_name(), true},
-      {"a process of another program", kvtest::stand_in_process::running, "", false},
-      {"a process that has ended", kvtest::stand_in_process::ended, "", false},
-      {"a process that has ended, not yet waited for", kvtest::stand_in_process::zombie, "", false},
+    stand_in_process::kind kind;
+    bool exists;
+  } const rows[] = {
+      {"a process that runs", stand_in_process::running, true},
+      {"a process that has ended, not yet waited for", stand_in_process::zombie, true},
+      {"a process that has ended", stand_in_process::ended, false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    kvtest::stand_in_process p(r.kind, dir.path(), r.program);
+    stand_in_process p(r.kind);
     ASSERT_GT(p.pid(), 0);
-    EXPECT_EQ(is_program_running(std::uint32_t(p.pid())), r.running);
+    EXPECT_EQ(process_exists(std::uint32_t(p.pid())), r.exists);
   }
-  EXPECT_TRUE(is_program_running(GetCurrentProcessId()));
-  EXPECT_FALSE(is_program_running(0));
-  EXPECT_FALSE(is_program_running(0xFFFFFFFFu));
+  EXPECT_TRUE(process_exists(GetCurrentProcessId()));
+  EXPECT_FALSE(process_exists(0));
+  EXPECT_FALSE(process_exists(0xFFFFFFFFu));
 }
 
 TEST(Random, FifteenBitRangeSeedsAndThreads) {

@@ -59,15 +59,17 @@ std::uint32_t temp_file_process(std::string_view name) {
 
 namespace {
 
-// Whether nothing will ever finish the temporary file: the process that
-// wrote it is gone (or is no kv7; its id was taken again), or it has not been
-// written to for min_age.
+// Whether nothing will ever finish the temporary file: nothing has written
+// to it for min_age, or for a minute while no process here holds its tag's
+// id. A file written in the future (a clock of another machine) is fresh.
 bool is_stale(const std::filesystem::directory_entry& entry, std::chrono::seconds min_age) {
-  const std::uint32_t process = temp_file_process(entry.path().filename().string());
-  if (process != 0 && !is_program_running(process)) return true;
   std::error_code error;
   const auto written = entry.last_write_time(error);
-  return !error && std::filesystem::file_time_type::clock::now() - written >= min_age;
+  if (error) return false;
+  const auto unwritten = std::filesystem::file_time_type::clock::now() - written;
+  const std::uint32_t process = temp_file_process(entry.path().filename().string());
+  const bool gone = process != 0 && !process_exists(process);
+  return unwritten >= (gone ? std::min<std::chrono::seconds>(min_age, gone_process_temp_age) : min_age);
 }
 
 }  // namespace

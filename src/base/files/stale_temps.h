@@ -15,11 +15,17 @@
 
 namespace paint {
 
-// A temporary file is stale once the process its tag names is no running kv7
-// (is_program_running, sysinfo.h): nothing will ever finish it. Otherwise,
-// and for an untagged name, once no save has written to it for this long: a
-// save in progress (of another kv7, say) writes to its file all the time.
+// A temporary file is stale once no save has written to it for this long: a
+// save in progress writes to its file all the time. Its process may be any
+// program's (a kv7 started under another name) and of any machine that
+// shares the folder, so neither the program's name nor an id that is free
+// here makes a fresh file stale.
 inline constexpr std::chrono::minutes stale_temp_age{10};
+// A tagged file whose process id no process of this machine holds
+// (process_exists, sysinfo.h) is stale sooner, once unwritten this long: most
+// likely a save here was killed and nothing will finish it, while a save of
+// another machine under that id still writes within the minute.
+inline constexpr std::chrono::minutes gone_process_temp_age{1};
 
 // The name of the target a temporary file name of the program's own stands
 // for, or "" when it is none: the target, then "." and a tag of digits, "-"
@@ -35,11 +41,11 @@ bool is_temp_file_name(std::string_view name);
 std::uint32_t temp_file_process(std::string_view name);
 
 // Removes from the folder (not its subfolders) every plain file that has a
-// temporary name of the program's own and is stale: its process is no
-// running kv7, or it has not been written to for min_age. Folders, links
-// (never followed) and every other name stay. Each removal writes a debug
-// line. Returns the number removed; a folder that cannot be listed removes
-// nothing.
+// temporary name of the program's own and is stale: it has not been written
+// to for min_age, or for gone_process_temp_age (min_age when less) while its
+// tag names an id no process here holds. Folders, links (never followed) and
+// every other name stay. Each removal writes a debug line. Returns the number
+// removed; a folder that cannot be listed removes nothing.
 int remove_stale_temps(const std::string& folder, std::chrono::seconds min_age = stale_temp_age);
 
 }  // namespace paint

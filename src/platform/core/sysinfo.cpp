@@ -65,41 +65,10 @@ MEMORYSTATUS memory_status_from_meminfo(const char* text) {
 
 }  // namespace detail
 
-namespace {
-
-// The program name and the state letter of the process whose
-// /proc/<id>/stat is at the path: "id (name) S ...", where the name may hold
-// blanks and parentheses and so runs to the last ")". False when the file
-// cannot be read.
-bool read_process_stat(const std::string& path, std::string& name, char& state) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return false;
-  char buf[512];
-  const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-  std::fclose(f);
-  const std::string text(buf, n);
-  const std::size_t open = text.find('('), close = text.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= text.size())
-    return false;
-  name = text.substr(open + 1, close - open - 1);
-  state = text[close + 2];
-  return true;
-}
-
-}  // namespace
-
-bool is_program_running(std::uint32_t pid) {
+bool process_exists(std::uint32_t pid) {
   if (pid == 0 || pid > std::uint32_t(std::numeric_limits<pid_t>::max())) return false;
-  if (pid == GetCurrentProcessId()) return true;
   // Signal 0 only asks whether the id is taken (EPERM: by another user's).
-  if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return false;
-  std::string own, name;
-  char own_state = 0, state = 0;
-  if (!read_process_stat("/proc/self/stat", own, own_state) ||
-      !read_process_stat("/proc/" + std::to_string(pid) + "/stat", name, state))
-    return true;
-  // A zombie ('Z') or a dying process ('X') writes nothing any more.
-  return state != 'Z' && state != 'X' && name == own;
+  return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
 int processor_count() {

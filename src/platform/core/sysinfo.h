@@ -25,11 +25,10 @@ void GlobalMemoryStatus(MEMORYSTATUS* st);
 
 namespace paint {
 
-// Whether a process of this program runs under the id: a live one (no
-// zombie) whose program name is this process's own ("kv7"), this process
-// included. Where the system does not say what runs under a live id (no
-// /proc), it counts as running.
-bool is_program_running(std::uint32_t pid);
+// Whether a process of this machine holds the id: one of any program, this
+// process and a zombie (ended, not yet waited for) included, and one of
+// another user. False for 0 and for ids beyond the system's range.
+bool process_exists(std::uint32_t pid);
 
 // The processors this process may run on (its affinity mask), at least 1.
 // The test hooks' count replaces it.
