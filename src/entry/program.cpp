@@ -20,6 +20,7 @@
 #include "plugin_host/plugin_manager.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
+#include "platform/core/exit_guard.h"
 #include "platform/gui/vcl/forms.h"
 #include "script/script_host.h"
 #include "sgui/ui_mgr.h"
@@ -78,6 +79,10 @@ c_app_start program_start_hooks() {
 
 int run_program(c_app_start hooks) {
   dputs("WinMain");
+  // An exit() from a library while the program runs (the window system's,
+  // when the display goes away) ends the process there and then: the
+  // statics' destructors would take the form down out of order.
+  const c_exit_guard exit_guard;
   std::unique_ptr<c_services> services;
   std::unique_ptr<TMainForm> form;
   // The form goes while the services it built on still exist, also when
