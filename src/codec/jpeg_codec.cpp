@@ -15,25 +15,38 @@ namespace paint {
 
 namespace {
 
+struct file_source;
+
 struct jpeg_error_trap {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
   c_image_rows* rows;     // the decode's receiver, told the decoder is busy
   volatile bool stopped;  // the receiver stopped the decode
+  // What a scan that ends early is measured by: the file read through, and
+  // how far it had been read when the first scan's data began (−1 before).
+  const file_source* source;
+  int64_t scans_from;
 };
 
 [[noreturn]] void on_error(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<jpeg_error_trap*>(cinfo->err)->jump, 1);
 }
 
+bool scan_data_pays(j_decompress_ptr cinfo, const jpeg_error_trap& trap);
+
 // Warnings (a damaged bit here and there) are quiet: the image still comes.
-// But a scan whose data ends before its blocks do (a marker met inside it, or
-// the end of the file) is an error: libjpeg would decode every block still
-// missing from nothing, and a file of a few bytes whose frame claims 30000 ×
-// 30000 would become a picture of gigabytes.
+// A scan whose data ends before its blocks do (a marker met inside it, or the
+// end of the file) keeps what it decoded, and libjpeg fills the blocks still
+// missing, as other viewers show a cut or damaged photo: but only where the
+// scan data read until then could pay for the picture by the least bytes a
+// block. Otherwise the end is an error: a file of a few bytes whose frame
+// claims 30000 × 30000, padded past its end, would become a picture of
+// gigabytes made up from nothing.
 void on_message(j_common_ptr cinfo, int level) {
   const int code = cinfo->err->msg_code;
-  if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF)) on_error(cinfo);
+  if (level >= 0 || (code != JWRN_HIT_MARKER && code != JWRN_JPEG_EOF)) return;
+  const auto* trap = reinterpret_cast<jpeg_error_trap*>(cinfo->err);
+  if (!cinfo->is_decompressor || !scan_data_pays(reinterpret_cast<j_decompress_ptr>(cinfo), *trap)) on_error(cinfo);
 }
 
 void on_output(j_common_ptr) {}
@@ -59,34 +72,52 @@ void install(jpeg_error_trap& trap) {
   trap.mgr.output_message = on_output;
   trap.rows = nullptr;
   trap.stopped = false;
+  trap.source = nullptr;
+  trap.scans_from = -1;
 }
 
-// The file in blocks, its end an error. libjpeg's own stdio source answers
-// the end of a file with a made-up end-of-image marker and a warning, after
-// which every row still missing is decoded from nothing: a file that claims
-// a 30000 × 30000 frame and then ends would be decoded whole, for minutes.
+// The file in blocks. At its end, as libjpeg's own stdio source does, a
+// made-up end-of-image marker follows with a warning (which stops the decode
+// unless the data read pays for the picture, see on_message).
 struct file_source {
   jpeg_source_mgr pub;
   std::FILE* file;
   JOCTET* buffer;
+  int64_t delivered;  // bytes of the file handed to libjpeg
+  bool at_end;        // the buffer holds the made-up marker
 };
 constexpr size_t source_block = 65536;
+const JOCTET made_up_end[] = {0xFF, JPEG_EOI};
+
+// Bytes of the file libjpeg has taken so far.
+int64_t consumed(const file_source& src) {
+  return src.delivered - (src.at_end ? 0 : int64_t(src.pub.bytes_in_buffer));
+}
 
 void source_init(j_decompress_ptr) {}
 
 boolean source_fill(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<file_source*>(cinfo->src);
-  const size_t n = std::fread(src->buffer, 1, source_block, src->file);
-  if (n == 0) ERREXIT(cinfo, JERR_INPUT_EOF);
+  const size_t n = src->at_end ? 0 : std::fread(src->buffer, 1, source_block, src->file);
+  if (n == 0) {
+    src->at_end = true;
+    src->pub.next_input_byte = made_up_end;
+    src->pub.bytes_in_buffer = sizeof made_up_end;
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    return TRUE;
+  }
+  src->delivered += int64_t(n);
   src->pub.next_input_byte = src->buffer;
   src->pub.bytes_in_buffer = n;
   return TRUE;
 }
 
+// Past the end of the file there is nothing to skip: the made-up marker stays.
 void source_skip(j_decompress_ptr cinfo, long n) {
   if (n <= 0) return;
   auto* src = reinterpret_cast<file_source*>(cinfo->src);
   while (size_t(n) > src->pub.bytes_in_buffer) {
+    if (src->at_end) return;
     n -= long(src->pub.bytes_in_buffer);
     source_fill(cinfo);
   }
@@ -102,6 +133,8 @@ file_source* use_file_source(j_decompress_ptr cinfo, std::FILE* f) {
   src->buffer = static_cast<JOCTET*>(
       (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, source_block));
   src->file = f;
+  src->delivered = 0;
+  src->at_end = false;
   src->pub.init_source = source_init;
   src->pub.fill_input_buffer = source_fill;
   src->pub.skip_input_data = source_skip;
@@ -124,6 +157,13 @@ int64_t least_scan_bytes(const jpeg_decompress_struct& cinfo) {
   for (int c = 0; c < cinfo.num_components; c++)
     blocks += int64_t(cinfo.comp_info[c].width_in_blocks) * int64_t(cinfo.comp_info[c].height_in_blocks);
   return blocks * (cinfo.progressive_mode ? 1 : 2) / 8;
+}
+
+// Whether the scan data read so far (from the first scan's start to where a
+// scan ended early; what follows that end counts for nothing) is as much as
+// the least the frame's scans take. Before the first scan nothing pays.
+bool scan_data_pays(j_decompress_ptr cinfo, const jpeg_error_trap& trap) {
+  return trap.scans_from >= 0 && consumed(*trap.source) - trap.scans_from >= least_scan_bytes(*cinfo);
 }
 
 // An arithmetic-coded scan may end before its blocks do without a warning:
@@ -176,7 +216,6 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
   progress.progress_monitor = on_progress;
   cinfo.progress = &progress;
   const file_source* src = use_file_source(&cinfo, f);
-  const long start = std::ftell(f);
   jpeg_read_header(&cinfo, TRUE);
   const int64_t unread = bytes_left(f) + int64_t(src->pub.bytes_in_buffer);
   if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > JDIMENSION(image_max_side) ||
@@ -184,6 +223,8 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
     jpeg_destroy_decompress(&cinfo);
     return image_read::failed;
   }
+  trap.source = src;
+  trap.scans_from = consumed(*src);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   cinfo.mem->max_memory_to_use = 1L << 30;
@@ -227,8 +268,7 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
     }
     if (cinfo.arith_code) {
       varied += varied_squares(band, row_bytes, count, width);
-      const int64_t read = int64_t(std::ftell(f) - start) - int64_t(src->pub.bytes_in_buffer);
-      if (varied > unpaid_squares + squares_per_byte * read) {
+      if (varied > unpaid_squares + squares_per_byte * consumed(*src)) {
         jpeg_destroy_decompress(&cinfo);
         return image_read::failed;
       }

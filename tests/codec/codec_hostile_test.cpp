@@ -1,12 +1,16 @@
 // Files that lie about their size, end early or are not images at all must fail
-// cleanly, without allocating for what they only claim.
+// cleanly, without allocating for what they only claim; a damaged photo whose
+// data pays for its picture shows what it holds.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
+#include "../support/source_tree.h"
 #include "../support/test_util.h"
 #include "codec_fixtures.h"
 #include "codec/cx_image.h"
@@ -146,30 +150,74 @@ TEST(CodecHostile, ClaimsTheDataCannotHoldAreRefusedBeforeAnyRow) {
   }
 }
 
-// A file cut short ends the decode where its data ends, as an error: no row
-// past it is made up.
-TEST(CodecHostile, ACutFileStopsWhereItsDataEnds) {
+// Damaged photos show what they hold, as other viewers show them: a scan cut
+// short or holding bad data keeps what it decoded, and libjpeg fills the
+// blocks it could not decode (a cut baseline file's lower rows mid-grey, a
+// damaged progressive file's detail blurred). The photos are ImageMagick's
+// JPEGs of a 240 × 180 scene (sky, a hill, a sun, a field, noise), at quality
+// 85 with chroma halved both ways, baseline and progressive; they are cut and
+// damaged here.
+TEST(CodecHostile, ADamagedPhotoKeepsWhatItDecoded) {
   kvtest::temp_dir dir;
-  kvtest::jpeg_spec spec;
-  spec.width = 256;
-  spec.height = 2048;
-  spec.pixel = kvtest::noise_pixel;
-  const std::string whole = kvtest::encode_jpeg(spec);
-  ASSERT_FALSE(whole.empty());
-  kvtest::write_file(dir.file("cut.jpg"), whole.substr(0, whole.size() / 3));
-  noted_rows rows;
-  EXPECT_EQ(read_noting(dir.file("cut.jpg"), rows), image_read::failed);
-  EXPECT_EQ(rows.starts, 1);
-  EXPECT_GT(rows.rows_seen, 0);
-  EXPECT_LE(rows.rows_seen, spec.height / 3 + 64);
+  const std::string baseline = kvtest::read_file(kvtest::test_data_dir() + "/photos/photo.jpg");
+  const std::string progressive = kvtest::read_file(kvtest::test_data_dir() + "/photos/photo_progressive.jpg");
+  ASSERT_GT(baseline.size(), 5000u);
+  ASSERT_GT(progressive.size(), 5000u);
+  kvtest::write_file(dir.file("baseline.jpg"), baseline);
+  kvtest::write_file(dir.file("progressive.jpg"), progressive);
+  // Three bytes of the progressive file's scans changed (in its second and
+  // fourth scans, each then read past its data into the next marker, and its
+  // last), none into a marker.
+  std::string changed = progressive;
+  for (size_t at : {1076, 2240, 6900}) changed[at] = char(uint8_t(changed[at]) ^ 0x5A);
+  struct damaged_case {
+    const char* name;
+    std::string bytes;
+    const char* whole;  // the file it was
+    int same_rows;      // rows from the top that come out as in the whole file
+    bool grey_end;      // the last pixel is libjpeg's fill, mid-grey
+    int most_off;       // the largest mean difference of a byte from the whole file's
+  };
+  const auto cut = [](const std::string& s, int percent) { return s.substr(0, s.size() * size_t(percent) / 100); };
+  const damaged_case cases[] = {
+      {"cut at 60 %.jpg", cut(baseline, 60), "baseline.jpg", 80, true, 32},
+      {"cut at 99 %.jpg", cut(baseline, 99), "baseline.jpg", 160, true, 2},
+      {"no end marker.jpg", baseline.substr(0, baseline.size() - 2), "baseline.jpg", 180, false, 0},
+      {"progressive, cut at 60 %.jpg", cut(progressive, 60), "progressive.jpg", 0, false, 6},
+      {"progressive, three bytes changed.jpg", changed, "progressive.jpg", 0, false, 12},
+  };
+  for (const damaged_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::write_file(dir.file(c.name), c.bytes);
+    cx_image damaged, whole;
+    ASSERT_TRUE(whole.load(dir.file(c.whole)));
+    if (!damaged.load(dir.file(c.name)) || damaged.width != 240 || damaged.height != 180) {
+      ADD_FAILURE() << "refused, or not 240 × 180";
+      continue;
+    }
+    const auto row_of = [](const cx_image& image, int y) { return image.pixel(0, y); };
+    int same = 0;
+    while (same < 180 && std::equal(row_of(damaged, same), row_of(damaged, same) + 240 * 3, row_of(whole, same)))
+      same++;
+    EXPECT_GE(same, c.same_rows);
+    const unsigned char* last = damaged.pixel(239, 179);
+    EXPECT_EQ(last[0] == 128 && last[1] == 128 && last[2] == 128, c.grey_end);
+    EXPECT_EQ(same == 180, c.same_rows == 180);  // the damage shows, if any
+    int64_t off = 0;
+    for (int y = 0; y < 180; y++)
+      for (int i = 0; i < 240 * 3; i++) off += std::abs(row_of(damaged, y)[i] - row_of(whole, y)[i]);
+    EXPECT_LE(off, int64_t(c.most_off) * 180 * 240 * 3);
+  }
 }
 
-// A JPEG scan whose data ends before its blocks do stops the decode as a
-// failure, before any row: none is made up from nothing. A Huffman-coded
-// scan that meets a marker where its data should be (whatever follows to
-// pass the floor of bytes a block) fails at once; an arithmetic-coded one may
-// end early, a plain picture's does, but where it goes on to make up a
-// varied picture from no data it fails within a few bands.
+// A JPEG scan whose data ends before its blocks do, when the data read until
+// then cannot pay for the picture, stops the decode as a failure, before any
+// row: none is made up from nothing. A Huffman-coded scan that meets a marker
+// where its data should be, or after the data of a small picture, fails at
+// once, whatever follows the marker to pass the floor of bytes a block;
+// an arithmetic-coded one may end early, a plain picture's does, but where
+// it goes on to make up a varied picture from no data it fails within a few
+// bands.
 TEST(CodecHostile, AScanThatEndsEarlyMakesNoPictureOfIt) {
   kvtest::temp_dir dir;
   kvtest::jpeg_spec spec;
@@ -195,6 +243,8 @@ TEST(CodecHostile, AScanThatEndsEarlyMakesNoPictureOfIt) {
       {"comment.jpg", kvtest::empty_first_scan(baseline, then_padding("\xFF\xFE\x00\x04no", 6)), 0},
       {"restart.jpg", kvtest::empty_first_scan(baseline, then_padding("\xFF\xD0", 2)), 0},
       {"progressive.jpg", kvtest::empty_first_scan(progressive, then_padding("\xFF\xD9", 2)), 0},
+      {"padded_after_end.jpg", baseline + std::string(400000, '\x55'), 0},
+      {"progressive_padded_after_end.jpg", progressive + std::string(400000, '\x55'), 0},
       {"arithmetic.jpg", kvtest::empty_arithmetic_jpeg(12000), 2048},
   };
   for (const early_case& c : cases) {

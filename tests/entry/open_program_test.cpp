@@ -5,8 +5,9 @@
 // the error box and open nothing; a named pipe is refused at once. A long
 // open shows the readers' progress window with its Cancel button, which
 // stops the open and leaves nothing open. Files dropped while a message box
-// is up wait for its answer. Built for both pixel formats; the grey build
-// runs as the grey edition.
+// is up wait for its answer. Slightly damaged photos open with what they
+// hold. Built for both pixel formats; the grey build runs as the grey
+// edition.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -37,6 +38,7 @@
 
 #include "../platform/gui/vcl/vcl_test_util.h"
 #include "../support/pipe_watchdog.h"
+#include "../support/source_tree.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "../support/source_tree.h"
@@ -152,7 +154,7 @@ protected:
     psd.blank_merged = false;
     const std::vector<std::pair<std::string, std::string>> files = {
         {"empty.png", ""},
-        {"cut.jpg", jpeg.substr(0, jpeg.size() / 2)},
+        {"cut before its scan.jpg", jpeg.substr(0, 200)},
         {"random.bmp", random},
         {"oversized.png", oversized},
         {"claims 30000 x 30000.jpg", claim_jpeg_frame(jpeg, 30000)},
@@ -998,6 +1000,84 @@ TEST_F(OpenProgramTest, AFailedCancelledOrClosedOpenGivesItsMemoryBack) {
     bool done = true;
     if (Application->OnIdle) Application->OnIdle(Application, done);
     expect_given_back("a close");
+  });
+}
+
+// The pixels of a picture's first layer, row by row.
+std::string layer_pixels(Pic* pic) {
+  std::string pixels;
+  unsigned char p[4];
+  for (int y = 0; y < pic->height; y++)
+    for (int x = 0; x < pic->width; x++) {
+      pic->get_layer(0)->get_pixel(p, x, y);
+      pixels.append(reinterpret_cast<const char*>(p), pixel_bytes);
+    }
+  return pixels;
+}
+
+// The picture of that name among those open, or null.
+Pic* open_picture(const std::string& name) {
+  for (Pic* pic : get_app()->pictures)
+    if (pic->name == name) return pic;
+  return nullptr;
+}
+
+// Slightly damaged photos, named on the command line, open with what they
+// hold as other viewers show them, no error told: cut at 60 % or 99 % of
+// their bytes (the rows before the cut as in the whole photo, the rest
+// filled), missing only their end marker (the whole photo), and progressive
+// with three bytes changed (near the whole photo throughout).
+TEST_F(OpenProgramTest, ADamagedPhotoOpensWithWhatItHolds) {
+  const std::string baseline = kvtest::read_file(kvtest::test_data_dir() + "/photos/photo.jpg");
+  const std::string progressive = kvtest::read_file(kvtest::test_data_dir() + "/photos/photo_progressive.jpg");
+  ASSERT_GT(baseline.size(), 5000u);
+  ASSERT_GT(progressive.size(), 5000u);
+  std::string changed = progressive;
+  for (size_t at : {1076, 2240, 6900}) changed[at] = char(uint8_t(changed[at]) ^ 0x5A);
+  struct damaged_case {
+    const char* name;
+    std::string bytes;
+    const char* whole;
+    int same_rows;  // rows from the top as in the whole photo
+    int most_off;   // the largest mean difference of a byte from the whole photo's
+  };
+  const damaged_case cases[] = {
+      {"cut at 60 %.jpg", baseline.substr(0, baseline.size() * 6 / 10), "photo.jpg", 80, 40},
+      {"cut at 99 %.jpg", baseline.substr(0, baseline.size() * 99 / 100), "photo.jpg", 160, 2},
+      {"no end marker.jpg", baseline.substr(0, baseline.size() - 2), "photo.jpg", 180, 0},
+      {"progressive, three bytes changed.jpg", changed, "photo progressive.jpg", 0, 12},
+  };
+  kvtest::write_file(dir.file("photo.jpg"), baseline);
+  kvtest::write_file(dir.file("photo progressive.jpg"), progressive);
+  std::vector<std::string> paths = {dir.file("photo.jpg"), dir.file("photo progressive.jpg")};
+  for (const damaged_case& c : cases) {
+    kvtest::write_file(dir.file(c.name), c.bytes);
+    paths.push_back(dir.file(c.name));
+  }
+  std::vector<const char*> args = {"kv7"};
+  for (const std::string& path : paths) args.push_back(path.c_str());
+  set_command_line(int(args.size()), args.data());
+  test_hooks().message_box_log.clear();
+  run([&] {
+    EXPECT_TRUE(boxes().empty());
+    for (const damaged_case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Pic* damaged = open_picture(c.name);
+      Pic* whole = open_picture(c.whole);
+      ASSERT_NE(whole, nullptr);
+      if (!damaged || damaged->width != 240 || damaged->height != 180) {
+        ADD_FAILURE() << "not opened, or not 240 × 180";
+        continue;
+      }
+      const std::string got = layer_pixels(damaged), want = layer_pixels(whole);
+      const size_t row = size_t(240) * pixel_bytes;
+      int same = 0;
+      while (same < 180 && got.compare(size_t(same) * row, row, want, size_t(same) * row, row) == 0) same++;
+      EXPECT_GE(same, c.same_rows);
+      int64_t off = 0;
+      for (size_t i = 0; i < got.size(); i++) off += std::abs(int(uint8_t(got[i])) - int(uint8_t(want[i])));
+      EXPECT_LE(off, int64_t(c.most_off) * int64_t(got.size()));
+    }
   });
 }
 
