@@ -3,8 +3,9 @@
 // rounded to 8 bits, palettes and grey expanded), with alpha for files that
 // carry alpha or a transparency chunk, interlaced files combined, and no gamma
 // or colour-space conversion whatever chunks the file has. libpng decodes the
-// rows as stored; they are converted here, so that an interlaced file's rows
-// can wait for its last pass at their own depth. Writing goes through
+// rows as stored, but for 16-bit samples, which it rounds to 8 bits; the rows
+// are converted here, so that an interlaced file's rows can wait for its last
+// pass at their own depth (at most 8 bits a sample). Writing goes through
 // libpng's simplified interface.
 #include <png.h>
 
@@ -44,11 +45,11 @@ struct png_reader {
 };
 
 // What libpng hands over of a file: its rows as stored (the interlace
-// combined, nothing else changed), and how their samples become the 8-bit
-// B, G, R and alpha the receiver takes.
+// combined, 16-bit samples rounded to 8 bits, nothing else changed), and how
+// their samples become the 8-bit B, G, R and alpha the receiver takes.
 struct png_layout {
   int width = 0;
-  int depth = 0;     // bits a sample: 1, 2, 4, 8 or 16
+  int depth = 0;     // bits a sample: 1, 2, 4 or 8
   int colour = 0;    // PNG_COLOR_TYPE_*
   int channels = 0;  // samples a pixel
   bool alpha = false;  // an alpha channel, or a transparency chunk
@@ -65,20 +66,16 @@ struct png_layout {
 // Sample i of a stored row, counted over the row's samples.
 inline unsigned sample_at(const uint8_t* row, size_t i, int depth) {
   if (depth == 8) return row[i];
-  if (depth == 16) return unsigned(row[2 * i]) << 8 | row[2 * i + 1];
   const size_t bit = i * size_t(depth);
   return (row[bit / 8] >> (8 - depth - int(bit % 8))) & ((1u << depth) - 1);
 }
 
-// A sample at 8 bits: a small depth's v × 255 / (2^depth − 1); a 16-bit
-// sample rounded, round(v / 257) = (v × 255 + 32895) >> 16, where stripping
-// its low byte would truncate.
+// A sample at 8 bits: a small depth's v × 255 / (2^depth − 1).
 inline uint8_t to_8_bits(unsigned v, int depth) {
   switch (depth) {
     case 1: return uint8_t(v * 255);
     case 2: return uint8_t(v * 85);
     case 4: return uint8_t(v * 17);
-    case 16: return uint8_t((v * 255 + 32895) >> 16);
     default: return uint8_t(v);
   }
 }
@@ -119,11 +116,14 @@ void convert_row(const png_layout& l, const uint8_t* in, uint8_t* bgr, uint8_t* 
   }
 }
 
-// The layout of the file whose header libpng has read.
+// The layout in which the rows of the file whose header libpng has read are
+// handed over. 16-bit samples come rounded to 8 bits (see read_png), and a
+// 16-bit file's transparent colour, which only its full samples tell, as an
+// alpha channel that libpng adds before rounding.
 png_layout layout_of(png_structp png, png_infop info, int width, int depth, int colour) {
   png_layout l;
   l.width = width;
-  l.depth = depth;
+  l.depth = std::min(depth, 8);
   l.colour = colour;
   l.channels = png_get_channels(png, info);
   png_colorp palette = nullptr;
@@ -138,8 +138,11 @@ png_layout layout_of(png_structp png, png_infop info, int width, int depth, int 
     l.alpha = true;
     if (colour == PNG_COLOR_TYPE_PALETTE) {
       if (trans) std::memcpy(l.palette_alpha, trans, size_t(std::clamp(trans_count, 0, 256)));
+    } else if (depth == 16) {
+      l.colour |= PNG_COLOR_MASK_ALPHA;
+      l.channels++;
     } else if (trans_colour) {
-      const unsigned mask = depth == 16 ? 0xFFFFu : (1u << depth) - 1;
+      const unsigned mask = (1u << depth) - 1;
       l.keyed = true;
       if (colour & PNG_COLOR_MASK_COLOR)
         l.key[0] = trans_colour->red & mask, l.key[1] = trans_colour->green & mask,
@@ -183,23 +186,35 @@ image_read read_png(png_structp png, png_infop info, std::FILE* f, c_image_rows&
   // refused before anything is allocated.
   const int64_t stored_bits = int64_t(width) * int64_t(height) * png_get_channels(png, info) * depth;
   if (bytes_left(f) * best_deflate_ratio < stored_bits / 8) return image_read::failed;
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
   const int w = int(width), h = int(height);
   buffers.layout = layout_of(png, info, w, depth, colour);
   const png_layout& layout = buffers.layout;
-  const size_t stored_row = (size_t(w) * size_t(layout.channels) * size_t(depth) + 7) / 8;
+  // 16-bit samples are rounded to 8 bits as each row (or pass row) is
+  // decoded, before an interlaced file's rows are held: round(v × 255 /
+  // 65535), where stripping the low byte would truncate.
+  if (depth == 16) {
+    png_set_scale_16(png);
+    if (layout.colour != colour) png_set_tRNS_to_alpha(png);
+  }
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const size_t stored_row = (size_t(w) * size_t(layout.channels) * size_t(layout.depth) + 7) / 8;
   if (png_get_rowbytes(png, info) != stored_row) return image_read::failed;
 
   // An interlaced file fills every row once a pass, so its rows are held
-  // whole, at the file's own depth (a 1-bit picture in an eighth of a byte a
-  // pixel), until the last pass finishes them; otherwise one row is held.
-  // Finished rows are converted a band at a time.
+  // whole, at the file's own depth or 8 bits a sample, whichever is less (a
+  // 1-bit picture in an eighth of a byte a pixel), until the last pass
+  // finishes them; otherwise one row is held. Finished rows are converted a
+  // band at a time.
   const bool whole = passes > 1;
   buffers.stored.reset(new (std::nothrow) uint8_t[stored_row * (whole ? size_t(h) : 1)]);
   buffers.band.reset(new (std::nothrow) uint8_t[size_t(w) * 3 * image_band_rows]);
   if (layout.alpha) buffers.alpha.reset(new (std::nothrow) uint8_t[size_t(w) * image_band_rows]);
   if (!buffers.stored || !buffers.band || (layout.alpha && !buffers.alpha)) return image_read::failed;
+  // A pass of samples smaller than a byte writes its pixels' bits into bytes
+  // that later passes complete: they start as zeros, not as whatever the
+  // memory held.
+  if (whole && layout.depth < 8) std::memset(buffers.stored.get(), 0, stored_row * size_t(h));
   for (int pass = 0; pass < passes; ++pass) {
     // Rows are final once the last pass has been over them.
     const bool last = pass == passes - 1;

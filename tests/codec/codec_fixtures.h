@@ -242,10 +242,12 @@ inline std::string claim_jpeg_frame(std::string jpeg, int width, int height) {
   return jpeg;
 }
 
-// A 1-bit grey Adam7-interlaced PNG of side × side, every pixel black: the
-// data of its seven passes (each row a filter byte and zero bits) deflated
-// as a stream, so that even 30000 × 30000 (109 KB) is made in little memory.
-inline std::string blank_interlaced_png(int side) {
+// An Adam7-interlaced PNG of side × side, 1-bit grey unless another depth and
+// colour type are given, every sample 0 (black, and clear where there is
+// alpha): the data of its seven passes (each row a filter byte and zero
+// samples) deflated as a stream, so that even 30000 × 30000 (109 KB at one
+// bit) is made in little memory.
+inline std::string blank_interlaced_png(int side, int depth = 1, int colour = PNG_COLOR_TYPE_GRAY) {
   auto be32 = [](std::string& out, uint32_t v) {
     for (int i = 3; i >= 0; --i) out += char((v >> (8 * i)) & 0xFF);
   };
@@ -255,13 +257,17 @@ inline std::string blank_interlaced_png(int side) {
     out += body;
     be32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
   };
+  const uint64_t channels = colour == PNG_COLOR_TYPE_RGB         ? 3
+                            : colour == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                            : colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                  : 1;
   uint64_t raw = 0;
   const int x0[] = {0, 4, 0, 2, 0, 1, 0}, y0[] = {0, 0, 4, 0, 2, 0, 1};
   const int dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
   for (int pass = 0; pass < 7; ++pass) {
     const uint64_t columns = side > x0[pass] ? uint64_t(side - x0[pass] + dx[pass] - 1) / uint64_t(dx[pass]) : 0;
     const uint64_t rows = side > y0[pass] ? uint64_t(side - y0[pass] + dy[pass] - 1) / uint64_t(dy[pass]) : 0;
-    if (columns && rows) raw += rows * (1 + (columns + 7) / 8);
+    if (columns && rows) raw += rows * (1 + (columns * channels * uint64_t(depth) + 7) / 8);
   }
   std::string idat;
   z_stream z{};
@@ -284,7 +290,9 @@ inline std::string blank_interlaced_png(int side) {
   std::string ihdr;
   be32(ihdr, uint32_t(side));
   be32(ihdr, uint32_t(side));
-  ihdr += std::string("\x01\x00\x00\x00\x01", 5);
+  ihdr += char(depth);
+  ihdr += char(colour);
+  ihdr += std::string("\x00\x00\x01", 3);
   std::string png("\x89PNG\r\n\x1a\n", 8);
   chunk(png, "IHDR", ihdr);
   chunk(png, "IDAT", idat);

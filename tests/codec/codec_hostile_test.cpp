@@ -1,12 +1,19 @@
 // Files that lie about their size, end early or are not images at all must fail
 // cleanly, without allocating for what they only claim; a damaged photo whose
-// data pays for its picture shows what it holds.
+// data pays for its picture shows what it holds, and a large picture costs no
+// more than what it holds needs.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +31,45 @@ long max_rss_kb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
+}
+
+// How far the peak resident size grows while f runs in a child process of
+// its own, whose allocator gives back what earlier tests left free and takes
+// large blocks fresh from the system; f's result must be true, else the
+// growth is given as the largest size.
+size_t growth_in_child(const std::function<bool()>& f) {
+  int link[2];
+  if (pipe(link) != 0) return SIZE_MAX;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(link[0]);
+#if !defined(__SANITIZE_ADDRESS__)
+    mallopt(M_MMAP_THRESHOLD, 1 << 17);
+    malloc_trim(0);
+#endif
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from the resident size
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+      std::fclose(f);
+    }
+    size_t growth = SIZE_MAX;
+    if (f()) {
+      std::ifstream status("/proc/self/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+          growth = size_t(std::stoll(line.substr(6))) * 1024 - size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+    }
+    const bool written = write(link[1], &growth, sizeof growth) == ssize_t(sizeof growth);
+    _exit(written ? 0 : 1);
+  }
+  close(link[1]);
+  size_t growth = SIZE_MAX;
+  if (read(link[0], &growth, sizeof growth) != ssize_t(sizeof growth)) growth = SIZE_MAX;
+  close(link[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return growth;
 }
 
 void be32(std::string& s, uint32_t v) {
@@ -266,6 +312,43 @@ TEST(CodecHostile, AScanThatEndsEarlyMakesNoPictureOfIt) {
   noted_rows all;
   EXPECT_EQ(read_noting(dir.file("dots.jpg"), all), image_read::decoded);
   EXPECT_EQ(all.rows_seen, dots.height);
+}
+
+// An interlaced PNG's rows wait for its last pass at no more than 8 bits a
+// sample: a 16-bit picture is held as its 8-bit twin is, in half what its
+// samples take in the file (a 3000 × 3000 RGBA picture in 36 MB, not 72).
+// Measured by the peak resident size of the decode, outside the checked
+// trees; there the pictures are still decoded.
+TEST(CodecHostile, AnInterlacedPictureIsHeldAtEightBitsASampleAtMost) {
+  kvtest::temp_dir dir;
+  constexpr int side = 3000;
+  struct twin_case {
+    const char* name;
+    int colour;
+  };
+  const twin_case cases[] = {
+      {"rgba", PNG_COLOR_TYPE_RGB_ALPHA},
+      {"rgb", PNG_COLOR_TYPE_RGB},
+      {"grey_alpha", PNG_COLOR_TYPE_GRAY_ALPHA},
+      {"grey", PNG_COLOR_TYPE_GRAY},
+  };
+  for (const twin_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t growth[2] = {};
+    for (int depth : {8, 16}) {
+      const std::string file = dir.file(std::string(c.name) + std::to_string(depth) + ".png");
+      kvtest::write_file(file, kvtest::blank_interlaced_png(side, depth, c.colour));
+      growth[depth / 16] = growth_in_child([&] {
+        noted_rows rows;
+        return read_noting(file, rows) == image_read::decoded && rows.rows_seen == side &&
+               rows.alpha == ((c.colour & PNG_COLOR_MASK_ALPHA) != 0);
+      });
+      EXPECT_NE(growth[depth / 16], SIZE_MAX) << "not decoded as it should be";
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LE(growth[1], growth[0] + (size_t(4) << 20));
+#endif
+  }
 }
 
 // Every decoder hands over whole bands of 64 rows (the last one shorter),

@@ -270,7 +270,7 @@ TEST(CxImage, PngStoredValuesArriveUnconverted) {
     bool interlaced;
     double gamma;
     std::vector<uint8_t> palette_alpha;
-    bool keyed = false;  // a tRNS chunk names the colour of pixel 4 transparent
+    bool keyed = false;  // a tRNS chunk names the colour of pixel 4 transparent, not one a unit off
   };
   const png_case cases[] = {
       {"rgb8_gamma1", 8, PNG_COLOR_TYPE_RGB, false, 1.0, {}},
@@ -289,6 +289,8 @@ TEST(CxImage, PngStoredValuesArriveUnconverted) {
       {"grey16_keyed", 16, PNG_COLOR_TYPE_GRAY, false, 0, {}, true},
       {"rgb8_keyed", 8, PNG_COLOR_TYPE_RGB, false, 0, {}, true},
       {"rgb16_keyed_interlaced", 16, PNG_COLOR_TYPE_RGB, true, 0, {}, true},
+      {"grey16_keyed_interlaced", 16, PNG_COLOR_TYPE_GRAY, true, 0, {}, true},
+      {"grey_alpha16_interlaced", 16, PNG_COLOR_TYPE_GRAY_ALPHA, true, 0, {}},
       {"rgba8_interlaced", 8, PNG_COLOR_TYPE_RGBA, true, 0, {}},
       {"palette1_interlaced", 1, PNG_COLOR_TYPE_PALETTE, true, 0, {}},
   };
@@ -313,8 +315,12 @@ TEST(CxImage, PngStoredValuesArriveUnconverted) {
     if (c.colour == PNG_COLOR_TYPE_GRAY && c.depth == 16) spec.samples[0] = 128 * 257;  // grey 128 of 255
     if (c.keyed) {
       spec.key.assign(spec.samples.begin() + 4 * channels, spec.samples.begin() + 5 * channels);
-      // Pixel 40 of the same colour, so that a key is met in several rows.
+      // Pixel 40 of the same colour, so that a key is met in several rows;
+      // pixel 41 a unit off in its last sample (at 16 bits, the same colour
+      // once rounded to 8): opaque.
       std::copy(spec.key.begin(), spec.key.end(), spec.samples.begin() + 40 * channels);
+      std::copy(spec.key.begin(), spec.key.end(), spec.samples.begin() + 41 * channels);
+      spec.samples[42 * size_t(channels) - 1] ^= 1;
     }
     const std::string file = dir.file(std::string(c.name) + ".png");
     ASSERT_TRUE(kvtest::write_png(file, spec));

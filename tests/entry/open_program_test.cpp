@@ -6,8 +6,8 @@
 // open shows the readers' progress window with its Cancel button, which
 // stops the open and leaves nothing open. Files dropped while a message box
 // is up wait for its answer. Slightly damaged photos open with what they
-// hold. Built for both pixel formats; the grey build runs as the grey
-// edition.
+// hold, and a 16-bit interlaced PNG as its 8-bit twin. Built for both pixel
+// formats; the grey build runs as the grey edition.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -1079,6 +1079,61 @@ TEST_F(OpenProgramTest, ADamagedPhotoOpensWithWhatItHolds) {
       EXPECT_LE(off, int64_t(c.most_off) * int64_t(got.size()));
     }
   });
+}
+
+// A 16-bit interlaced PNG opens as its 8-bit twin does: with the same pixels
+// (each sample rounded to 8 bits, alpha too), and within the memory of the
+// twin, its passes held at 8 bits a sample. A blank 6000 × 6000 RGBA picture
+// takes 144 MB so, and would take 288 MB at its file's 16 bits.
+TEST_F(OpenProgramTest, A16BitInterlacedPngOpensAsItsEightBitTwin) {
+  kvtest::png_file deep;
+  deep.width = 150, deep.height = 100;
+  deep.depth = 16, deep.colour = PNG_COLOR_TYPE_RGB_ALPHA, deep.interlaced = true;
+  for (int y = 0; y < deep.height; y++)
+    for (int x = 0; x < deep.width; x++)
+      for (uint32_t v : {uint32_t(x * 437 + y * 3), uint32_t(y * 655), uint32_t((x ^ y) * 257 + x % 7), uint32_t(x * 440 + 129)})
+        deep.samples.push_back(uint16_t(v));
+  kvtest::png_file twin = deep;
+  twin.depth = 8, twin.interlaced = false;
+  for (uint16_t& v : twin.samples) v = uint16_t((uint32_t(v) * 255 + 32767) / 65535);
+  ASSERT_TRUE(kvtest::write_png(dir.file("deep.png"), deep));
+  ASSERT_TRUE(kvtest::write_png(dir.file("twin.png"), twin));
+  const char* args[] = {"kv7", nullptr, nullptr};
+  const std::string deep_path = dir.file("deep.png"), twin_path = dir.file("twin.png");
+  args[1] = deep_path.c_str(), args[2] = twin_path.c_str();
+  set_command_line(3, args);
+  test_hooks().message_box_log.clear();
+  run([&] {
+    EXPECT_TRUE(boxes().empty());
+    Pic* opened = open_picture("deep.png");
+    Pic* expected = open_picture("twin.png");
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(opened->width, 150);
+    EXPECT_TRUE(layer_pixels(opened) == layer_pixels(expected));
+  });
+
+  constexpr int side = 6000;
+  size_t growth[2] = {};
+  for (int depth : {8, 16}) {
+    SCOPED_TRACE(testing::Message() << depth << " bits");
+    const std::string path = dir.file("blank " + std::to_string(depth) + ".png");
+    kvtest::write_file(path, kvtest::blank_interlaced_png(side, depth, PNG_COLOR_TYPE_RGB_ALPHA));
+    const char* blank_args[] = {"kv7", path.c_str()};
+    set_command_line(2, blank_args);
+    test_hooks().message_box_log.clear();
+    kv_trim_heap();
+    reset_peak_resident();
+    const size_t before = resident_bytes();
+    run([&] {
+      EXPECT_TRUE(boxes().empty());
+      ASSERT_EQ(get_app()->pictures.size(), 1u);
+      EXPECT_EQ(get_app()->pictures[0]->width, side);
+    });
+    growth[depth / 16] = peak_resident() - before;
+    std::filesystem::remove(path);
+  }
+  EXPECT_LT(growth[1], growth[0] + (size_t(48) << 20));
 }
 
 }  // namespace
