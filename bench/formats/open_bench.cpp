@@ -20,6 +20,15 @@
 //               bytes, its scan empty;
 //   png_interlaced  a 1-bit interlaced PNG of 30000 × 30000, every pixel
 //               black (109 KB);
+//   png_interlaced_16, png_interlaced_rgba8  a 16-bit RGBA interlaced PNG of
+//               30000 × 30000, every sample 0 (7 MB, 11 KB gzipped), and its
+//               8-bit twin (3.5 MB);
+//   jpeg_padded_after_end  jpeg_bomb's file with 5.3 MB of padding after its
+//               end marker (past the floor of bytes a block, which padding
+//               does not pay);
+//   jpeg_paid_claim  large_jpeg's frame made to claim 30000 × 30000: its
+//               15 MB of scan data pay the floor, and end where the first
+//               eighth of the picture does;
 //   psd_small_layers  a 30000 × 30000 canvas with two layers of 70 × 50 and
 //               a merged image of white rows (42 MB), composed as an open
 //               composes it;
@@ -31,7 +40,12 @@
 //   large_psd_missing_last_byte, large_psd_ends_after_layers  that PSD
 //               without the last byte of its merged image, and ending where
 //               its layer section ends (with a layer the merged image is not
-//               read).
+//               read);
+//   large_jpeg_progressive  the same picture as a progressive JPEG;
+//   jpeg_cut_60, jpeg_cut_99, jpeg_no_end  large_jpeg cut at 60 % and 99 %
+//               of its bytes, and without its end marker;
+//   jpeg_progressive_changed  large_jpeg_progressive with a byte changed in
+//               each of its second, fourth and last scans.
 // Each open runs in a child process of its own, so that its wall time and
 // peak resident size are its own; the child's address space is capped at
 // 24 GiB (KV_OPEN_BENCH_CAP_GIB sets another, 0 none; an empty 30000 × 30000
@@ -60,6 +74,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/files/stream.h"
 #include "base/services.h"
@@ -137,6 +153,38 @@ std::string claim_jpeg_size(std::string jpeg, int side) {
   return jpeg;
 }
 
+// The JPEG with a byte changed (xor 0x5A) in the middle of the coded data of
+// each scan listed (counted from 0; −1 the last), where neither it nor its
+// neighbours is 0xFF, so that no marker is made or unmade.
+std::string change_scan_bytes(std::string jpeg, const std::vector<int>& which) {
+  std::vector<std::pair<size_t, size_t>> scans;  // coded data: first byte, end
+  for (size_t i = 2; i + 4 <= jpeg.size();) {
+    const int marker = uint8_t(jpeg[i + 1]);
+    const size_t length = size_t(uint8_t(jpeg[i + 2]) << 8 | uint8_t(jpeg[i + 3]));
+    if (marker == 0xD9) break;
+    i += 2 + length;
+    if (marker != 0xDA) continue;
+    size_t end = i;
+    while (end + 1 < jpeg.size() && !(uint8_t(jpeg[end]) == 0xFF && uint8_t(jpeg[end + 1]) != 0 &&
+                                      (uint8_t(jpeg[end + 1]) < 0xD0 || uint8_t(jpeg[end + 1]) > 0xD7)))
+      end++;
+    scans.push_back({i, end});
+    i = end;
+  }
+  for (int n : which) {
+    if (scans.empty()) break;
+    const auto [first, end] = scans[n < 0 ? scans.size() - 1 : std::min(size_t(n), scans.size() - 1)];
+    for (size_t at = first + (end - first) / 2; at + 1 < end; at++) {
+      const uint8_t changed = uint8_t(jpeg[at]) ^ 0x5A;
+      if (uint8_t(jpeg[at - 1]) == 0xFF || uint8_t(jpeg[at]) == 0xFF || uint8_t(jpeg[at + 1]) == 0xFF || changed == 0xFF)
+        continue;
+      jpeg[at] = char(changed);
+      break;
+    }
+  }
+  return jpeg;
+}
+
 // Runs f in a child process with services; the result is the child's exit code.
 template <class F>
 int with_services(F f) {
@@ -158,7 +206,8 @@ void in_child_made(F make) {
 // inherit their memory).
 void make_files() {
   if (std::filesystem::exists(bench_path("filled.psd")) && std::filesystem::exists(bench_path("small_layers_bomb.psd")) &&
-      std::filesystem::exists(bench_path("large_ends_after_layers.psd")))
+      std::filesystem::exists(bench_path("large_ends_after_layers.psd")) &&
+      std::filesystem::exists(bench_path("progressive_changed.jpg")))
     return;
   in_child_made([] {
     cx_image small(320, 320, 24);
@@ -279,6 +328,25 @@ void make_files() {
     }
     write_bytes(bench_path("arithmetic.jpg"), kvtest::empty_arithmetic_jpeg(bomb_side));
     write_bytes(bench_path("interlaced.png"), kvtest::blank_interlaced_png(bomb_side));
+    write_bytes(bench_path("interlaced_16.png"), kvtest::blank_interlaced_png(bomb_side, 16, PNG_COLOR_TYPE_RGB_ALPHA));
+    write_bytes(bench_path("interlaced_rgba8.png"), kvtest::blank_interlaced_png(bomb_side, 8, PNG_COLOR_TYPE_RGB_ALPHA));
+    {
+      std::string padded = read_bytes(bench_path("bomb.jpg"));
+      padded.resize(padded.size() + 5300000, '\x55');
+      write_bytes(bench_path("padded_after_end.jpg"), padded);
+    }
+    const std::string whole = read_bytes(bench_path("large.jpg"));
+    write_bytes(bench_path("cut_60.jpg"), whole.substr(0, whole.size() * 6 / 10));
+    write_bytes(bench_path("cut_99.jpg"), whole.substr(0, whole.size() * 99 / 100));
+    write_bytes(bench_path("no_end.jpg"), whole.substr(0, whole.size() - 2));
+    write_bytes(bench_path("paid_claim.jpg"), claim_jpeg_size(whole, bomb_side));
+    kvtest::jpeg_spec progressive;
+    progressive.width = progressive.height = large_side;
+    progressive.progressive = true;
+    progressive.pixel = [&large](int x, int y, uint8_t* p) { std::memcpy(p, large.pixel(x, y), 3); };
+    const std::string scans = kvtest::encode_jpeg(progressive);
+    write_bytes(bench_path("large_progressive.jpg"), scans);
+    write_bytes(bench_path("progressive_changed.jpg"), change_scan_bytes(scans, {1, 3, -1}));
     psdtest::document canvas;
     canvas.width = canvas.height = bomb_side;
     for (int n = 0; n < 2; n++) {
@@ -428,6 +496,18 @@ BENCHMARK_CAPTURE(open, new_canvas, "new_canvas")->UseManualTime()->Iterations(1
 BENCHMARK_CAPTURE(open, jpeg_ends_at_once, "ends_at_once.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, jpeg_arithmetic, "arithmetic.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, png_interlaced, "interlaced.png")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, png_interlaced_16, "interlaced_16.png")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, png_interlaced_rgba8, "interlaced_rgba8.png")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_padded_after_end, "padded_after_end.jpg")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, psd_small_layers, "small_layers.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, psd_filled_layer, "filled.psd")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, large_jpeg, "large.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -438,6 +518,18 @@ BENCHMARK_CAPTURE(open, large_psd_missing_last_byte, "large_missing_last_byte.ps
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, large_psd_ends_after_layers, "large_ends_after_layers.psd")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, large_jpeg_progressive, "large_progressive.jpg")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_cut_60, "cut_60.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_cut_99, "cut_99.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_no_end, "no_end.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_paid_claim, "paid_claim.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_progressive_changed, "progressive_changed.jpg")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
