@@ -342,10 +342,14 @@ public:
   void run_app_messages();
 
   // Moves the view from the views to the views to delete, and its picture to
-  // the pictures to delete when no other view shows it; views linked to the
-  // closed one forget it. The active view is the caller's to change. Nothing
-  // for null.
+  // the pictures to delete when no other view shows it. Whatever keeps the
+  // closed view or picture forgets it here, before the idle step frees it and
+  // a new one may take its address: views linked to the closed one, the
+  // notebook's pages (picture_closed). The active view is the caller's to
+  // change. Nothing for null.
   void close_view(c_view* view);
+  // The picture's last view closed; close_view calls it.
+  virtual void picture_closed(Pic* /*picture*/) {}
   // Deletes the closed views, then the closed pictures.
   void delete_closed_views();
 
@@ -570,6 +574,8 @@ public:
   void open_start_notebook();
   // The open notebook, or null; its keys are stored and it is deleted at exit.
   std::unique_ptr<c_note> note;
+  // The notebook's page that showed the picture forgets it.
+  void picture_closed(Pic* picture) override;
 
   // The dialogs the application keeps, with their last results.
   sgui::c_new_form new_form{edition().grey_mode};

@@ -251,6 +251,7 @@ void c_app1::close_view(c_view* view) {
   if (Pic* picture = c_view_picture(view); picture && !has_view_of_picture(views, picture)) {
     std::erase(pictures, picture);
     pictures_to_delete.push_back(picture);
+    picture_closed(picture);
   }
   if (PicView* closed = view->get_canvas_view())
     for (c_view* v : views)

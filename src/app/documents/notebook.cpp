@@ -33,14 +33,6 @@ void save_lines(const std::vector<std::string>& lines, const std::string& path) 
   list.save_to_file(path);
 }
 
-// The page's picture while the application still has it open: the user may
-// have closed its last view, which frees it.
-Pic* open_page_picture(c_paint_app* app, const c_page& page) {
-  if (!page.picture) return nullptr;
-  const auto& pictures = app->pictures;
-  return std::find(pictures.begin(), pictures.end(), page.picture) != pictures.end() ? page.picture : nullptr;
-}
-
 void save_page(c_paint_app* app, const c_note& note, int page, Pic* picture) {
   ForceDirectories(note.folder + "/html");
   ForceDirectories(note.folder + "/thumbnail");
@@ -73,6 +65,15 @@ void close_page_view(c_paint_app* app, c_view* view) {
 }
 
 }  // namespace
+
+void c_note::forget_picture(const Pic* picture) {
+  for (const std::unique_ptr<c_page>& page : pages)
+    if (page->picture == picture) page->picture = nullptr;
+}
+
+void c_paint_app::picture_closed(Pic* picture) {
+  if (note) note->forget_picture(picture);
+}
 
 std::string c_note::page_psd_path(int page) const { return folder + "/" + page_file_name(*this, page) + ".psd"; }
 std::string c_note::page_jpeg_path(int page) const {
@@ -144,13 +145,13 @@ void notebook_go_to_page(c_paint_app* app, int page) {
   if (!note || page < 0 || page >= c_note::page_count) return;
   const int old = note->active_page;
   c_page* old_page = old >= 0 ? note->pages[size_t(old)].get() : nullptr;
-  Pic* old_picture = old_page ? open_page_picture(app, *old_page) : nullptr;
+  Pic* old_picture = old_page ? old_page->picture : nullptr;
   if (old_picture && get_active_pic() && !is_picture_unmodified(old_picture)) save_page(app, *note, old, old_picture);
 
   note->last_page = std::max(note->last_page, page);
   note->active_page = page;
   c_page* target = note->pages[size_t(page)].get();
-  if (!open_page_picture(app, *target)) {
+  if (!target->picture) {
     const std::string psd = note->page_psd_path(page);
     target->picture = FileExists(psd) ? app->open_file(psd) : new_page_picture(app, *note, page);
   }

@@ -30,7 +30,9 @@ class c_page {
 public:
   virtual ~c_page() = default;
   int index = -1;
-  // The page's open picture, or null. The application owns the picture.
+  // The page's open picture, or null. The application owns the picture; the
+  // page forgets it when its last view closes, so that it never takes for
+  // its own a picture opened later at the same address.
   Pic* picture = nullptr;
   c_note* note = nullptr;
 };
@@ -47,6 +49,9 @@ public:
   std::string name;
   std::string folder;  // program folder + "/" + name
   int last_page = -1;  // the highest page visited
+
+  // The page that shows the picture forgets it (its last view closed).
+  void forget_picture(const Pic* picture);
 
   // folder + "/" + name + "_" + nnn + ".psd", and the other files of a page.
   std::string page_psd_path(int page) const;
