@@ -345,8 +345,8 @@ public:
   // the pictures to delete when no other view shows it. Whatever keeps the
   // closed view or picture forgets it here, before the idle step frees it and
   // a new one may take its address: views linked to the closed one, the
-  // notebook's pages (picture_closed). The active view is the caller's to
-  // change. Nothing for null.
+  // vector pressure editor, the notebook's pages (picture_closed). The active
+  // view is the caller's to change. Nothing for null.
   void close_view(c_view* view);
   // The picture's last view closed; close_view calls it.
   virtual void picture_closed(Pic* /*picture*/) {}

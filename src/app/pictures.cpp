@@ -13,6 +13,7 @@
 #include "app/ports/navi_ui.h"
 #include "app/paint_app.h"
 #include "app/ports/ui_link.h"
+#include "app/windows/vec_prs_form.h"
 #include "base/edition.h"
 #include "base/settings/param_registry.h"
 #include "base/services.h"
@@ -253,9 +254,11 @@ void c_app1::close_view(c_view* view) {
     pictures_to_delete.push_back(picture);
     picture_closed(picture);
   }
-  if (PicView* closed = view->get_canvas_view())
+  if (PicView* closed = view->get_canvas_view()) {
     for (c_view* v : views)
       if (PicView* cv = v->get_canvas_view(); cv && cv->mirror_view == closed) cv->mirror_view = nullptr;
+    forget_vec_prs_view(closed);
+  }
 }
 
 void c_app1::delete_closed_views() {

@@ -2,8 +2,9 @@
 // drag across it takes the eraser on a vector layer (of the layer from the
 // layer menu) and the stroke move on the provisional one; whatever it did, T
 // restyles the stroke and Ctrl+Z takes each step back with the stroke showing;
-// a restyled stroke's picture closes and the next picture paints. Built for
-// both pixel formats: the grey build runs it as the grey edition.
+// a restyled stroke's picture closes and the next picture paints; the
+// pressure editor lets go of a view that closed. Built for both pixel
+// formats: the grey build runs it as the grey edition.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -16,7 +17,10 @@
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
+#include "app/pictures.h"
+#include "app/windows/vec_prs_form.h"
 #include "brush/engine/brush_engine.h"
+#include "canvas/canvas_view.h"
 #include "base/ids/cmd_ids.h"
 #include "commands/execute_command.h"
 #include "entry/program.h"
@@ -25,10 +29,14 @@
 #include "picture/pic.h"
 #include "picture/vec_object.h"
 #include "picture/vector/pen_points.h"
+#include "picture/vector/vec_path.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/window.h"
+#include "sgui/korvel_paint_form.h"
+#include "sgui/pages/kv_pages.h"
+#include "sgui/ui_mgr.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
 
@@ -206,6 +214,51 @@ TEST_F(VectorStrokeProgramTest, ARestyledStrokesPictureClosesAndTheNextPicturePa
     idle();
     ASSERT_EQ(next_layer->pen_strokes.size(), 1);
     EXPECT_GT(shown(next, next_layer->pen_strokes[0]), 0);
+  });
+}
+
+// W over a stroke hands it to the pressure editor with the view it was picked
+// in. That view's tab closed, the picture open in a second tab: the editor
+// lets go of the closed view and edits on, and its release draws the stroke
+// again without reaching the freed view.
+TEST_F(VectorStrokeProgramTest, ThePressureEditorLetsGoOfAViewThatClosed) {
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::layer_new_vector);
+    execute_command(cmd::tool_brush);
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    Layer* layer = pic->get_current_layer();
+    drag_line(80);
+    ASSERT_EQ(layer->pen_strokes.size(), 1);
+    c_pen_points* stroke = layer->pen_strokes[0];
+    mouse(QEvent::MouseMove, 120, 82, Qt::NoButton, Qt::NoButton);
+    tap(Qt::Key_W, "w");
+    execute_command(cmd::window_vector_pressure);
+    TVecPrs* editor = get_vec_prs_form()->editor;
+    c_view* picked = get_app()->active_view;
+    ASSERT_EQ(editor->edit_stroke, stroke);
+    ASSERT_EQ(editor->view, static_cast<PicView*>(picked->get_canvas_view()));
+
+    execute_command(cmd::view_new_tab);
+    ASSERT_EQ(count_views_of_picture(pic), 2);
+    get_ui_mgr()->find_form_of_view(picked)->pages->FindViewTab(picked)->close_button->Click();
+    idle();
+    ASSERT_EQ(count_views_of_picture(pic), 1);
+    EXPECT_TRUE(!editor->view || is_view_open(editor->view)) << "the editor names no closed view";
+    ASSERT_EQ(get_active_pic(), pic) << "the second view's tab took over";
+
+    // The first value dragged to the top; the release renders the stroke.
+    const HWND h = editor->Handle();
+    const int x = editor->margin + 1;
+    kvtest::mouse(h, QEvent::MouseButtonPress, x, 40, Qt::LeftButton, Qt::LeftButton);
+    kvtest::mouse(h, QEvent::MouseMove, x, 0, Qt::NoButton, Qt::LeftButton);
+    kvtest::mouse(h, QEvent::MouseButtonRelease, x, 0, Qt::LeftButton, Qt::NoButton);
+    pump();
+    ASSERT_TRUE(layer_has_pen_points(layer, stroke));
+    EXPECT_EQ(stroke->path->items[0]->anchor_pressure, 4096);
+    EXPECT_GT(shown(pic, stroke), 0);
+    idle();
   });
 }
 

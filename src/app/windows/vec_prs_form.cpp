@@ -139,6 +139,10 @@ void set_vec_prs_target(c_pen_points* stroke, PicView* view) {
   vec_prs_form->editor->Invalidate();
 }
 
+void forget_vec_prs_view(PicView* view) {
+  if (vec_prs_form && view && vec_prs_form->editor->view == view) vec_prs_form->editor->view = nullptr;
+}
+
 void show_vec_prs_form() {
   if (vec_prs_form) vec_prs_form->Show();
 }

@@ -63,6 +63,9 @@ void destroy_vec_prs_form();
 // Hands the editor a stroke and the view showing it; nothing without the
 // window.
 void set_vec_prs_target(c_pen_points* stroke, PicView* view);
+// The view closed: an editor that names it forgets it (it edits on, and
+// renders without a view of its own).
+void forget_vec_prs_view(PicView* view);
 // Shows the window (command cmd::window_vector_pressure).
 void show_vec_prs_form();
 
