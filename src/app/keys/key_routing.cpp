@@ -14,6 +14,7 @@
 #include "picture/pic.h"
 #include "platform/core/clock.h"
 #include "platform/gui/gui_types.h"
+#include "raster/tiles/services.h"
 #include "sgui/widgets/slider.h"
 #include "sgui/ports/key_input_receiver.h"
 #include "tools/key_state.h"
@@ -33,7 +34,9 @@ struct c_saved_state {
   Rgb color, back_color;
   bool transparent = false;
   std::string brush_text;
-  Layer* layer = nullptr;
+  // The layer current at the press, by its registry id: while the key is
+  // held the layer may be freed and a new one made at its address.
+  int layer_id = -1;
 };
 
 struct c_key_routing {
@@ -48,10 +51,12 @@ struct c_key_routing {
 
 c_key_routing routing;
 
-// Makes the layer current in the active picture, when it is still one of its
-// layers (the picture may have been switched or the layer deleted meanwhile).
-void set_current_layer_if_there(Layer* layer) {
+// Makes the layer of that id current in the active picture, when it is still
+// one of its layers (the picture may have been switched or the layer deleted
+// meanwhile).
+void set_current_layer_if_there(int layer_id) {
   Pic* p = get_active_pic();
+  Layer* layer = dynamic_cast<Layer*>(find_layer(layer_id));
   if (p && layer && p->index_of_layer(layer) >= 0) p->set_current_layer(layer);
 }
 
@@ -90,7 +95,8 @@ bool apply_key_binding_state(int key) {
   s.back_color = manager_back_color();
   s.brush_text = brush_to_text();
   Pic* p = get_active_pic();
-  s.layer = p ? p->get_current_layer() : nullptr;
+  Layer* current = p ? p->get_current_layer() : nullptr;
+  s.layer_id = current ? current->id : -1;
 
   if (b->apply_brush) brush_from_text(b->brush_text);
   if (b->apply_color) {
@@ -113,7 +119,7 @@ bool restore_key_binding_state() {
       set_transparent_color(s.transparent);
     }
     if (b->apply_back_color) set_back_color(s.back_color);
-    if (b->apply_layer) set_current_layer_if_there(s.layer);
+    if (b->apply_layer) set_current_layer_if_there(s.layer_id);
   }
   routing.current = nullptr;
   return true;
