@@ -185,11 +185,17 @@ public:
   // .bmp, .jpg, .jpeg, .png) in a new active view and adds it to the recent
   // files; the picture takes the folder and name of the full path. An already
   // open file returns its picture as it is: no second view, no recent entry,
-  // not made active. Null for a missing file, another extension, or a file
-  // that cannot be read: a reader's failure, an image that decodes as
-  // nothing, and a folder show "読み込みエラー". An open the user stopped at
-  // its progress window gives null and no message.
+  // not made active. This is the open of a name the user gave (Open, a drop,
+  // the command line, the recent files, a notebook page): null for a missing
+  // file, a folder, another extension or a file that cannot be read (a
+  // reader's failure, an image that decodes as nothing), each told with
+  // "読み込みエラー". An open the user stopped at its progress window gives
+  // null and no message.
   virtual Pic* open_file(const std::string& path);
+  // The same open for a script or a plug-in, which takes null and goes on:
+  // nobody is there to answer a box, so no failure is shown, neither the
+  // open error nor a reader's own messages (they go to the debug log).
+  Pic* open_file_untold(const std::string& path);
   // The open picture whose folder and name make the full path of the path,
   // compared exactly (case matters); null when none.
   Pic* find_picture_by_path(const std::string& path) const;
@@ -324,6 +330,10 @@ public:
   Filter* active_filter = nullptr;
   // Advanced by the timer; the active view's band redraw takes it.
   int redraw_stamp = 0;
+
+private:
+  // open_file and open_file_untold: told, whether failures are shown.
+  Pic* open_document(const std::string& path, bool told);
 };
 
 class c_app1 : public c_app0 {
@@ -594,7 +604,8 @@ private:
 
 // The application, or null before start-up and after exit.
 c_paint_app* get_app();
-// The application's open_file; null without the application.
+// The open of the script and plug-in hosts: the application's
+// open_file_untold; null without the application.
 Pic* open_file(const std::string& path);
 
 // Adds the application to the services with what it is reached through (mode

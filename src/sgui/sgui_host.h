@@ -101,7 +101,8 @@ public:
   virtual bool save_picture(Pic* /*picture*/) { return false; }
   // Every open picture, in the application's order.
   virtual std::vector<Pic*> open_pictures() { return {}; }
-  // Opens a document in a new view.
+  // Opens a document the user named (a drop, the command line) in a new
+  // view; what cannot be opened is told.
   virtual void open_file(const std::string& /*path*/) {}
   // Runs a numbered command (menus, buttons, the start page).
   virtual void execute_command(int /*id*/) {}

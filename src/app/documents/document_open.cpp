@@ -74,7 +74,7 @@ std::unique_ptr<Pic> read_document(const std::string& path, const std::string& e
   c_read_stream stream(new TFileStream(path, fmOpenRead));
   std::unique_ptr<Pic> picture(read(get_tile_mgr(), &stream, *progress));
   if (!picture) return nullptr;
-  if (ext == ".psd") load_side_file(picture.get(), path);
+  if (ext == ".psd") load_side_file(picture.get(), path, progress->tells_messages);
   // The layered formats store no flattened image of their own that the views
   // could show; the others compose as they are first drawn.
   if (ext == ".psd" || ext == ".kvi") compose_loaded_picture(picture.get(), [progress] { progress->check_cancel(); });
@@ -90,17 +90,21 @@ Pic* c_app0::find_picture_by_path(const std::string& path) const {
   return nullptr;
 }
 
-Pic* c_app0::open_file(const std::string& path) {
+Pic* c_app0::open_file(const std::string& path) { return open_document(path, true); }
+
+Pic* c_app0::open_file_untold(const std::string& path) { return open_document(path, false); }
+
+Pic* c_app0::open_document(const std::string& path, bool told) {
   if (Pic* open = find_picture_by_path(path)) return open;
   if (path.empty()) return nullptr;
   auto refuse = [&](const std::string& why) -> Pic* {
     dputs("open " + path + ": " + why);
-    message_box("読み込みエラー", MB_OK | MB_ICONERROR);
+    if (told) message_box("読み込みエラー", MB_OK | MB_ICONERROR);
     return nullptr;
   };
   // A folder is there, but is no document. A name that is not there (or a
   // link to nothing), or a type no reader takes, would open nothing without
-  // a word: the user named it and is told.
+  // a word: a user who named it is told.
   if (DirectoryExists(path)) return refuse("a folder");
   if (!FileExists(path)) return refuse("no such file");
   const std::string ext = lower_extension(path);
@@ -108,7 +112,10 @@ Pic* c_app0::open_file(const std::string& path) {
   // A layered document's progress window stays up, its Cancel answering,
   // from the reading until the picture is shown.
   std::optional<PsdForm> progress;
-  if (layered_reader(ext)) progress.emplace(PsdForm::reading);
+  if (layered_reader(ext)) {
+    progress.emplace(PsdForm::reading);
+    progress->tells_messages = told;
+  }
   // An open that fails or is cancelled gives back what its partial picture took.
   struct return_memory_unless_opened {
     bool opened = false;
@@ -146,7 +153,7 @@ Pic* c_app0::open_file(const std::string& path) {
 
 Pic* open_file(const std::string& path) {
   c_paint_app* app = get_app();
-  return app ? app->open_file(path) : nullptr;
+  return app ? app->open_file_untold(path) : nullptr;
 }
 
 Pic* c_app1::open_with_dialog() {
