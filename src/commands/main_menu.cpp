@@ -618,6 +618,20 @@ void TKorvelMenu::window_popup(TMenuItem* item) {
 }
 
 void TKorvelMenu::script_popup(TMenuItem*) {
+  add_script_items();
+  // A menu of no scripts (its separator alone) would open as an empty box:
+  // it shows one greyed line, as the system shows an empty menu.
+  const bool empty = script->Count() - (no_scripts_item ? 1 : 0) <= 1;
+  if (empty && !no_scripts_item) {
+    no_scripts_item = add_bilingual_menu_item(script, "(空)", "(Empty)", 0);
+    no_scripts_item->SetEnabled(false);
+  } else if (!empty && no_scripts_item) {
+    delete no_scripts_item;
+    no_scripts_item = nullptr;
+  }
+}
+
+void TKorvelMenu::add_script_items() {
   if (scripts_built || !sources.menu_scripts) return;
   // Without a script host the menu stays unbuilt, to be tried at the next
   // opening.

@@ -11,7 +11,8 @@
 // the brush items, the shortcut text of the command catalogue's first
 // shortcut), then runs the item's own command. The File, Layer, Select, View,
 // Window and "α" menus set their check marks (and File its recent items)
-// first; the Script menu adds the menu scripts on its first opening. While a
+// first; the Script menu adds the menu scripts on its first opening (and
+// shows a greyed "(空)" while it has none). While a
 // plug-in is loaded when the menu is built, the Window menu has an item for
 // each of the three plug-in windows.
 //
@@ -105,6 +106,8 @@ public:
   TMenuItem* size_parent = nullptr;
   TMenuItem* exit_item = nullptr;
   std::vector<std::unique_ptr<c_script_menu>> script_menus;
+  // The greyed "(空)" line of a Script menu with no scripts in it, else null.
+  TMenuItem* no_scripts_item = nullptr;
   // The full paths behind the recent items, newest first, filled each time the
   // File menu opens (the hidden main form keeps its own copy when it exists).
   std::vector<std::string> recent_paths;
@@ -128,6 +131,8 @@ private:
   void check_popup(TMenuItem* item);
   void window_popup(TMenuItem* item);
   void script_popup(TMenuItem* item);
+  // The menu scripts' items, added once there is a script host.
+  void add_script_items();
   void run_item(TMenuItem* item);
 };
 

@@ -201,9 +201,11 @@ TEST_F(MainMenuTest, ScriptPathsShareTheirSubmenus) {
     if (!host) return std::nullopt;
     return std::vector<std::string>{"a/b/c", "a/d", "e"};
   };
-  // Without a script host an opening adds nothing and the next one asks again.
+  // Without a script host an opening adds no script, shows the greyed line
+  // of an empty menu, and the next opening asks again; the scripts then
+  // take the greyed line's place.
   menu->script->Click();
-  EXPECT_EQ(dump_menu(menu->script), "- [8000]\n");
+  EXPECT_EQ(dump_menu(menu->script), "- [8000]\n(空) [0000] off\n");
   host = true;
   menu->script->Click();
   menu->script->Click();
