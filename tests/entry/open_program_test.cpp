@@ -103,11 +103,13 @@ std::string claim_jpeg_frame(std::string jpeg, int side) {
   return jpeg;
 }
 
-// Drops the files on the window, as the window system hands over a drop.
+// Drops the files on the window, as the window system hands over a drop: a
+// list of file URLs, each name's bytes escaped whatever they are.
 void drop_on(HWND window, const std::vector<std::string>& paths) {
   QMimeData data;
   QList<QUrl> urls;
-  for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+  for (const std::string& path : paths)
+    urls.push_back(QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/")));
   data.setUrls(urls);
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(kvtest::widget_of(window), &enter);
@@ -421,6 +423,32 @@ TEST_F(OpenProgramTest, ADroppedFileOpensByItsWholeName) {
     EXPECT_TRUE(boxes().empty());
     ASSERT_EQ(get_app()->pictures.size(), 1u);
     EXPECT_EQ(get_app()->pictures[0]->folder + get_app()->pictures[0]->name, path);
+  });
+}
+
+// A dropped file whose name is no UTF-8 (Shift-JIS or Latin-1 bytes, as
+// older systems and archives name files) opens by the name's bytes as they
+// are, as it does from the command line; so does a UTF-8 name with the
+// characters a URL escapes.
+TEST_F(OpenProgramTest, ADroppedFileOpensByTheBytesOfItsName) {
+  cx_image image(24, 16, 24);
+  ASSERT_EQ(image.save(dir.file("image.png"), 90), 1);
+  const std::string png = kvtest::read_file(dir.file("image.png"));
+  const std::vector<std::string> names = {"\x82\xa0\x82\xa2\x82\xa4.png", "caf\xe9 cr\xe8me.png",
+                                          "\xe6\x97\xa5 100% #1?.png"};
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    paths.push_back(dir.file(name));
+    kvtest::write_file(paths.back(), png);
+  }
+  run([&] {
+    test_hooks().message_box_log.clear();
+    drop_on(get_active_main_form()->Handle(), paths);
+    kvtest::pump();
+    EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+    std::vector<std::string> opened;
+    for (Pic* p : get_app()->pictures) opened.push_back(p->folder + p->name);
+    EXPECT_EQ(opened, paths);
   });
 }
 

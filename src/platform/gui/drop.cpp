@@ -16,11 +16,22 @@ namespace {
 std::map<std::uintptr_t, std::vector<std::string>> g_drops;
 std::uintptr_t g_last_drop = 0x90000;
 
+// A local file's name as the bytes the file system holds: the URL's path
+// with its escapes undone byte for byte. toLocalFile would read the bytes as
+// UTF-8, and a name in Shift-JIS or Latin-1 would come out with replacement
+// characters in it: the name of nothing.
+std::string local_file_name(const QUrl& url) {
+  QByteArray name = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  // A file of another host, named as toLocalFile names it.
+  if (!url.host().isEmpty()) name = "//" + url.host(QUrl::FullyEncoded).toLatin1() + name;
+  return name.toStdString();
+}
+
 std::vector<std::string> local_files(const QMimeData* data) {
   std::vector<std::string> out;
   if (!data || !data->hasUrls()) return out;
   for (const QUrl& u : data->urls())
-    if (u.isLocalFile()) out.push_back(u.toLocalFile().toStdString());
+    if (u.isLocalFile()) out.push_back(local_file_name(u));
   return out;
 }
 
