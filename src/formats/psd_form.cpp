@@ -53,7 +53,12 @@ void PsdForm::check_cancel() {
   if (now - last_check_ < check_interval_ms) return;
   last_check_ = now;
   if (pending_ && now - started_ >= show_after_) show();
-  if (view_ && view_->cancel_requested()) throw c_open_cancelled();
+  if (view_ && view_->cancel_requested()) {
+    // The window goes at once: letting go of what was read (a large
+    // picture's memory) comes after, and may take a while.
+    view_.reset();
+    throw c_open_cancelled();
+  }
 }
 
 PsdForm::~PsdForm() = default;

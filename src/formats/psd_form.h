@@ -7,10 +7,10 @@
 // add a recording one). Without that service nothing is shown.
 //
 // A reader's window also has a Cancel button: the reader asks now and then
-// (check_cancel) and stops with c_open_cancelled once the user pressed it,
-// after letting go of everything it had read. Reading runs on the GUI
-// thread, so asking is also when the window handles its input and paints;
-// the program's other windows take no input meanwhile.
+// (check_cancel) and, once the user pressed it, closes the window at once
+// and stops with c_open_cancelled, letting go of everything it had read.
+// Reading runs on the GUI thread, so asking is also when the window handles
+// its input and paints; the program's other windows take no input meanwhile.
 //
 // Filled in the program by c_app_progress_ui and c_progress_window
 // (app/windows/progress_window.cpp); publish_app (app/paint_app.cpp) adds the first.
@@ -82,8 +82,9 @@ public:
   void repaint_label();
   void repaint_bar();
   // A reader's: at most every few dozen milliseconds, shows the window once
-  // it is due and lets it handle its input; throws c_open_cancelled once the
-  // user asked to stop. Nothing for a writer's window or without a GUI.
+  // it is due and lets it handle its input; once the user asked to stop,
+  // closes the window and throws c_open_cancelled. Nothing for a writer's
+  // window or without a GUI.
   void check_cancel();
   // Whether the window is on screen (a late one shows at a check).
   bool shown() const { return view_ != nullptr; }

@@ -4,7 +4,8 @@
 // dropped on window 0 or named on the command line, say "読み込みエラー" in
 // the error box and open nothing; a named pipe is refused at once. A long
 // open shows the readers' progress window with its Cancel button, which
-// stops the open and leaves nothing open. Files dropped while a message box
+// stops the open, takes the window down at once and leaves nothing open,
+// up to the moment the picture is shown. Files dropped while a message box
 // is up wait for its answer. Slightly damaged photos open with what they
 // hold, and a 16-bit interlaced PNG as its 8-bit twin. Built for both pixel
 // formats; the grey build runs as the grey edition.
@@ -48,6 +49,7 @@
 #include "app/pictures.h"
 #include "app/windows/tool_form.h"
 #include "base/services.h"
+#include "base/text/string_list.h"
 #include "canvas/canvas_view.h"
 #include "base/ids/cmd_ids.h"
 #include "codec/cx_image.h"
@@ -66,6 +68,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "raster/tiles/services.h"
 #include "sgui/korvel_paint_form.h"
+#include "sgui/pages/kv_pages.h"
 #include "view/navi_view.h"
 
 // Qt's signal keyword, an empty macro, would eat the name of the emitter's
@@ -551,11 +554,19 @@ TEST_F(OpenProgramTest, AStaleYesSavesNoClosedPicture) {
 struct asks_log {
   int asks = 0;
   int cancel_at = -1;  // -1: never
+  bool cancel_once_read = false;  // Cancel at the first ask once the bar is full
   int live = 0;
   std::vector<int> stage;  // per ask: 0 reading, 1 first composition, 2 after it
+  bool read = false;       // an ask found the bar full: every layer read
   bool drawn_when_gone = false;
+  size_t bytes_when_gone = 0;  // tile_bytes_in_use() as the window went
   const debug_capture* log = nullptr;
 };
+
+// The heap bytes taken, less the free tile blocks kept for later.
+size_t tile_bytes_in_use() {
+  return kv_alloc_live_bytes() - size_t(get_tile_mgr()->free_raw.size()) * size_t(TileMgr::raw_alloc);
+}
 
 class asks_view : public c_progress_view {
 public:
@@ -564,6 +575,7 @@ public:
   // presented.
   ~asks_view() override {
     --log_.live;
+    log_.bytes_when_gone = tile_bytes_in_use();
     const CanvasView* canvas = kvtest::active_canvas_view();
     log_.drawn_when_gone = canvas && canvas->render_buffer &&
                            std::none_of(canvas->screen_tiles.begin(), canvas->screen_tiles.end(),
@@ -571,16 +583,19 @@ public:
   }
   void set_caption(const std::string&) override {}
   void set_label(const std::string&) override {}
-  void set_range(int, int) override {}
-  void set_position(int) override {}
+  void set_range(int, int max) override { max_ = max; }
+  void set_position(int position) override { position_ = position; }
   void repaint(int) override {}
   bool cancel_requested() override {
-    log_.stage.push_back(log_.log->contains("blend time:") ? 2 : log_.log->contains("time:") ? 1 : 0);
-    return ++log_.asks == log_.cancel_at;
+    if (log_.log)
+      log_.stage.push_back(log_.log->contains("blend time:") ? 2 : log_.log->contains("time:") ? 1 : 0);
+    log_.read = log_.read || (max_ > 0 && position_ >= max_);
+    return ++log_.asks == log_.cancel_at || (log_.cancel_once_read && log_.read);
   }
 
 private:
   asks_log& log_;
+  int max_ = 0, position_ = 0;
 };
 
 class asks_ui : public c_progress_ui {
@@ -651,6 +666,61 @@ TEST_F(OpenProgramTest, ALayeredOpenStopsAtEveryAskOfItsProgressWindow) {
     EXPECT_TRUE(log.drawn_when_gone);
     EXPECT_TRUE(boxes().empty());
     test_hooks().clock = nullptr;
+  });
+}
+
+// Three full layers of 1024 × 1024 whose tiles all hold pixels (12 MB).
+std::string three_full_layers() {
+  psdtest::document psd;
+  psd.width = psd.height = 1024;
+  for (int n = 0; n < 3; n++) {
+    psdtest::layer l;
+    l.right = l.bottom = 1024;
+    for (int id : {-1, 0, 1, 2})
+      l.channels.push_back(psdtest::make_channel(id, 1024, 1024, [n, id](int x, int y) {
+        return id == -1 ? 255 : (x * (3 + n) + y * (id + 2)) & 255;
+      }));
+    psd.layers.push_back(l);
+  }
+  return psdtest::emit(psd);
+}
+
+// Cancel pressed once every layer is read (the bar full) takes the window
+// down at once, and only then is what was read let go (for a large picture
+// that takes a while); the open leaves nothing: no picture, no view, no tab,
+// no recent file, its memory given back. (Each look at the clock finds
+// 300 ms gone, so every check asks.)
+TEST_F(OpenProgramTest, ACancelOnceTheLayersAreReadTakesTheWindowDownBeforeLettingGo) {
+  kvtest::write_file(dir.file("layers.psd"), three_full_layers());
+  constexpr size_t layers_bytes = size_t(3) * 256 * TileMgr::raw_alloc;
+
+  run([&] {
+    c_paint_app* app = get_app();
+    sgui::TKorvelPaintForm* form = get_active_main_form();
+    ASSERT_NE(form, nullptr);
+    const size_t tabs = form->pages->tabs.size();
+    const int recent = app->recent_files ? app->recent_files->count() : 0;
+    asks_log log;
+    log.cancel_once_read = true;
+    get_services()->remove<c_progress_ui>();
+    get_services()->add<c_progress_ui>(std::make_unique<asks_ui>(log));
+    uint32_t now = 0;
+    test_hooks().clock = [&now] { return now += 300; };
+    test_hooks().message_box_log.clear();
+    const size_t before = tile_bytes_in_use();
+
+    EXPECT_EQ(app->open_file(dir.file("layers.psd")), nullptr);
+    test_hooks().clock = nullptr;
+    EXPECT_TRUE(log.read);
+    EXPECT_EQ(log.live, 0);
+    // The picture was still held as the window went, and is given back now.
+    EXPECT_GE(log.bytes_when_gone, before + layers_bytes);
+    EXPECT_LT(tile_bytes_in_use(), before + layers_bytes / 4);
+    EXPECT_TRUE(app->pictures.empty());
+    EXPECT_TRUE(app->views.empty());
+    EXPECT_EQ(form->pages->tabs.size(), tabs);
+    EXPECT_EQ(app->recent_files ? app->recent_files->count() : 0, recent);
+    EXPECT_TRUE(boxes().empty());
   });
 }
 

@@ -58,6 +58,11 @@ HWND hwnd_of_widget(const QWidget* w);  // our window at or above w
 // Deletes the widgets of destroyed windows when no event handler runs.
 void purge_widgets();
 
+// Sends the X server what the toolkit has queued for it (a window hidden),
+// handling no event: the screen shows it even when the program works on
+// before its loop next runs. Nothing on other window systems (display.cpp).
+void flush_display();
+
 // The message queue (loop.cpp). Thread-safe.
 void enqueue(const MSG& m);
 void wake_loop();

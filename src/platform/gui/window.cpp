@@ -479,7 +479,8 @@ BOOL DestroyWindow(HWND h) {
   if (!w || w->destroying) return FALSE;
   QRect old = w->rect;
   bool was_visible = w->shown;
-  HWND parent = (w->style & WS_CHILD) ? w->parent : nullptr;
+  const bool top_level = !(w->style & WS_CHILD);
+  HWND parent = top_level ? nullptr : w->parent;
   QPointer<kv_widget> widget = w->widget;
   destroy_tree(h);
   if (window_rec* p = find_window(parent); p && was_visible) invalidate_region(*p, QRegion(old), true);
@@ -489,6 +490,10 @@ BOOL DestroyWindow(HWND h) {
     g_dead_widgets.push_back(widget.data());
   }
   purge_dead_widgets();
+  // A window leaves the screen when it is destroyed, as the system's do,
+  // though long work may follow before the loop runs (a cancelled open
+  // letting go of what it read).
+  if (top_level && was_visible) flush_display();
   return TRUE;
 }
 
