@@ -115,21 +115,33 @@ TEST_F(PaintReadiness, TheBudgetDecidesWhatIsBacked) {
       kv_free(mgr->free_raw.back());
       mgr->free_raw.pop_back();
     }
-    const std::size_t backed = make_ready_to_paint(env.pic.get(), c.budget);
+    std::unique_ptr<Pic> fresh = new_picture();
+    const std::size_t backed = make_ready_to_paint(fresh.get(), c.budget);
     EXPECT_GE(backed, c.at_least) << c.what;
     EXPECT_LT(backed, c.below) << c.what;
     EXPECT_EQ(mgr->free_raw.size(), c.stock) << c.what;
   }
-  // Again: the stock is full, the planes are backed once more.
-  const std::size_t again = make_ready_to_paint(env.pic.get());
-  EXPECT_EQ(mgr->free_raw.size(), tiles);
-  EXPECT_GE(again, plane + flat);
-  EXPECT_LT(again, plane + 2 * flat);  // the reduced copies are a third of the flattened image
-  // A picture that lost its work surface (another became active) gets a new one.
+  // Again (the picture becomes active after its open made it ready): the
+  // stock is full and every plane is backed, so nothing is gone over again.
+  const std::size_t first = make_ready_to_paint(env.pic.get());
+  EXPECT_GE(first, plane + flat);
+  EXPECT_LT(first, plane + 2 * flat);  // the reduced copies are a third of the flattened image
+  const int stocked = mgr->free_raw.size();
+  EXPECT_GE(stocked, tiles);
+  EXPECT_EQ(make_ready_to_paint(env.pic.get()), 0u);
+  EXPECT_EQ(mgr->free_raw.size(), stocked);
+  // A picture that lost its work surface (another became active) gets a new
+  // one, backed alone; new images (the canvas made anew) are backed too.
   env.pic->timed_paper_pass();
   ASSERT_EQ(env.pic->paper->paper, nullptr);
-  EXPECT_GE(make_ready_to_paint(env.pic.get()), plane);
+  const std::size_t renewed = make_ready_to_paint(env.pic.get());
+  EXPECT_GE(renewed, plane);
+  EXPECT_LT(renewed, plane + flat);
   EXPECT_NE(env.pic->paper->paper, nullptr);
+  env.pic->create_flat_image();
+  const std::size_t images = make_ready_to_paint(env.pic.get());
+  EXPECT_GE(images, flat);
+  EXPECT_LT(images, 2 * flat);
   EXPECT_EQ(make_ready_to_paint(nullptr), 0u);
 }
 

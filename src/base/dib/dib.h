@@ -78,6 +78,11 @@ public:
   bool create(int w, int h);
   HBITMAP handle() const { return bitmap_; }
 
+  // Whoever backed the pixels with memory ahead of their first writes (a
+  // picture made ready to paint) says so here, so as not to do it again; a
+  // new section starts unbacked.
+  bool backed = false;
+
 private:
   HBITMAP bitmap_ = nullptr;
   std::unique_ptr<BITMAPINFO> header_;

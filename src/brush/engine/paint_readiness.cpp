@@ -28,25 +28,36 @@ constexpr std::uintptr_t back_slice = std::uintptr_t(2) << 20;
 
 // Backs [p, p + n) with memory when it fits in the budget, which then shrinks
 // by n; with `between`, by slices that start and end at multiples of
-// back_slice in the address space, `between` called before each.
-std::size_t back_plane(void* p, std::size_t n, std::size_t& budget, const std::function<void()>& between) {
+// back_slice in the address space, `between` called before each. A plane
+// backed whole before (`backed`) keeps its share of the budget and is not
+// gone over again: that walks every page of it, tens of milliseconds for a
+// large one where the system gives no large pages, and an opened picture's
+// activation comes right after its open's readiness, asked by no Cancel.
+std::size_t back_plane(void* p, std::size_t n, bool& backed, std::size_t& budget,
+                       const std::function<void()>& between) {
   if (!p || n == 0 || n > budget) return 0;
   budget -= n;
-  if (!between) return kv_populate(p, n);
-  std::size_t backed = 0;
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + n;
-  for (std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p); a < end;) {
-    between();
-    const std::uintptr_t b = std::min(end, (a + back_slice) & ~(back_slice - 1));
-    backed += kv_populate(reinterpret_cast<void*>(a), b - a);
-    a = b;
+  if (backed) return 0;
+  std::size_t done = 0;
+  if (!between) {
+    done = kv_populate(p, n);
+  } else {
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + n;
+    for (std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p); a < end;) {
+      between();
+      const std::uintptr_t b = std::min(end, (a + back_slice) & ~(back_slice - 1));
+      done += kv_populate(reinterpret_cast<void*>(a), b - a);
+      a = b;
+    }
   }
-  return backed;
+  backed = true;
+  return done;
 }
 
 std::size_t back_image(c_dib24* image, std::size_t& budget, const std::function<void()>& between) {
   if (!image || !image->bits || image->height <= 0) return 0;
-  return back_plane(image->bits, std::size_t(image->stride) * std::size_t(image->height), budget, between);
+  return back_plane(image->bits, std::size_t(image->stride) * std::size_t(image->height), image->backed, budget,
+                    between);
 }
 
 // Tops up the manager's free list of colour blocks to the blocks a picture of
@@ -104,10 +115,10 @@ std::size_t make_ready_to_paint(Pic* picture, std::size_t budget, const std::fun
   std::size_t backed = 0;
   c_paper* paper = picture->paper;
   paper->ensure_bitmap();
-  const be_bitmap* plane = paper->paper;
+  be_bitmap* plane = paper->paper;
   backed += back_plane(plane->pixels,
-                       sizeof(be_pixel) * std::size_t(plane->row_length) * std::size_t(plane->row_count), budget,
-                       between);
+                       sizeof(be_pixel) * std::size_t(plane->row_length) * std::size_t(plane->row_count),
+                       plane->backed, budget, between);
   backed += back_image(picture->flat_image, budget, between);
   for (c_dib_cache* reduced : {picture->reduced_2, picture->reduced_4, picture->reduced_8})
     if (reduced) backed += back_image(reduced->image.get(), budget, between);

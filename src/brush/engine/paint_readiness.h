@@ -34,8 +34,9 @@ inline constexpr int ready_tile_blocks = 1024;
 
 // Makes the picture ready to paint, within the budget; returns the bytes it
 // backed or stocked. Safe to call again (for instance each time the picture
-// becomes active, which recreates its work surface): memory already backed
-// costs little the second time, and the stock is only topped up. Null: 0.
+// becomes active, which recreates its work surface): a plane backed before
+// is not gone over again (a new one is backed), and the stock is only
+// topped up. Null: 0.
 // `between`, when given, is called now and then (at most some tens of
 // milliseconds apart) and may throw to stop (an open's Cancel: a large
 // picture's planes take seconds); what was backed stays so.

@@ -26,6 +26,9 @@ public:
   int32_t height;
   int32_t row_count;   // height + 2
   int32_t row_length;  // width + 2 pixels
+  // The plane was backed with memory ahead of its first writes (a picture
+  // made ready to paint); a new plane starts unbacked.
+  bool backed = false;
 
   // The pixels are not cleared. Negative sizes throw "error"; memory that
   // cannot be had kv_bad_alloc (nothing is left allocated).
