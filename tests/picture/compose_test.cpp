@@ -782,6 +782,30 @@ TEST_F(ComposeTest, LoadedPicturePassLogsItsTimeAndWritesTheImage) {
   expect_reference(*pic);
 }
 
+// Asked between its slices (an open's Cancel), the first composition of an
+// opened picture asks by the work it does, some 256 tiles of one layer at a
+// time: a canvas under three full layers is asked about three times as often
+// as under one, and comes out as composed whole.
+TEST_F(ComposeTest, LoadedPictureAsksByTheLayersItComposes) {
+  for (int layers : {1, 3}) {
+    SCOPED_TRACE(std::to_string(layers) + " layers");
+    auto pic = new_pic(1024, 1024);  // 256 tiles
+    for (int n = 0; n < layers; n++) {
+      Layer* l = add_layer(*pic, "l" + std::to_string(n));
+      for (int row = 0; row < 16; row++)
+        for (int col = 0; col < 16; col++)
+          put_pixel(l, col * 64 + n, row * 64 + 7, 40, uint8_t(col), uint8_t(row), 255);
+    }
+    int asks = 0;
+    compose_loaded_picture(pic.get(), [&asks] { asks++; });
+    // Two passes, each asking at least once for every 256 tiles of one layer;
+    // a look over the tiles first.
+    EXPECT_GE(asks, 2 * layers);
+    EXPECT_LE(asks, 2 * layers + 2);
+    expect_reference(*pic);
+  }
+}
+
 TEST_F(ComposeTest, ShowCurrentOnlyPaintsTheCurrentLayerAlone) {
   auto pic = new_pic(64, 64);
   Layer* a = add_layer(*pic, "a");

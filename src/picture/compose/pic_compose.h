@@ -29,9 +29,11 @@ void recompose_all(Pic* picture, int mask);
 // has pixels (the rest stay unwritten until a view shows them): a timed pass
 // (logged as "blend time:"), then a pass that writes the flattened image.
 // Returns the milliseconds of the timed pass. With `between`, each pass goes
-// by slices of neighbouring tiles, `between` called on the calling thread
-// before each; it may throw to stop the passes (an open's Cancel), leaving
-// the tiles composed so far as they are.
+// by slices of neighbouring tiles, each some 256 tiles of one layer's work
+// (a tile counts once for every layer with pixels there), `between` called on
+// the calling thread before each and while the tiles are first looked over;
+// it may throw to stop the passes (an open's Cancel), leaving the tiles
+// composed so far as they are.
 int compose_loaded_picture(Pic* picture, const std::function<void()>& between = {});
 
 // Composes the tiles (index col + row × tile_cols) into the flattened image
