@@ -49,8 +49,13 @@ void PsdForm::show() {
 
 void PsdForm::check_cancel() {
   if (!reading_ || (!view_ && !pending_)) return;
+  if (timeGetTime() - last_check_ < check_interval_ms) return;
+  check_cancel_now();
+}
+
+void PsdForm::check_cancel_now() {
+  if (!reading_ || (!view_ && !pending_)) return;
   const uint32_t now = timeGetTime();
-  if (now - last_check_ < check_interval_ms) return;
   last_check_ = now;
   if (pending_ && now - started_ >= show_after_) show();
   if (view_ && view_->cancel_requested()) {

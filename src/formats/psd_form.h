@@ -86,6 +86,9 @@ public:
   // closes the window and throws c_open_cancelled. Nothing for a writer's
   // window or without a GUI.
   void check_cancel();
+  // The same whatever the time since the last ask: the last one before what
+  // was read is shown, so that a Cancel pressed up to then is answered.
+  void check_cancel_now();
   // Whether the window is on screen (a late one shows at a check).
   bool shown() const { return view_ != nullptr; }
   // A message of the reading or writing (show_file_message), or only a line

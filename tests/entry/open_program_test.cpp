@@ -724,6 +724,37 @@ TEST_F(OpenProgramTest, ACancelOnceTheLayersAreReadTakesTheWindowDownBeforeLetti
   });
 }
 
+// However quick an open, the window is asked once more as the picture is
+// about to be shown, after it was read, composed and made ready to paint: a
+// Cancel pressed up to then is answered. (The clock stands still, so that
+// only that last question is asked.)
+TEST_F(OpenProgramTest, TheLastAskOfAnOpenComesAsThePictureIsAboutToBeShown) {
+  kvtest::write_file(dir.file("layers.psd"), three_full_layers());
+  run([&] {
+    c_paint_app* app = get_app();
+    asks_log log;
+    debug_capture lines;
+    log.log = &lines;
+    get_services()->remove<c_progress_ui>();
+    get_services()->add<c_progress_ui>(std::make_unique<asks_ui>(log));
+    test_hooks().clock = [] { return 0u; };
+    log.cancel_at = 1;
+    EXPECT_EQ(app->open_file(dir.file("layers.psd")), nullptr);
+    EXPECT_EQ(log.asks, 1);
+    EXPECT_EQ(log.stage, std::vector<int>{2});
+    EXPECT_TRUE(app->pictures.empty());
+    EXPECT_TRUE(app->views.empty());
+
+    log = {};
+    log.log = &lines;
+    Pic* opened = app->open_file(dir.file("layers.psd"));
+    test_hooks().clock = nullptr;
+    EXPECT_NE(opened, nullptr);
+    EXPECT_EQ(log.asks, 1);
+    EXPECT_TRUE(log.drawn_when_gone);
+  });
+}
+
 // A PSD whose packed rows end with the header -128, as ImageMagick writes
 // them, opens from the command line with its pixels (-128 is no run).
 TEST_F(OpenProgramTest, AnImageMagickPackedPsdOpens) {

@@ -128,8 +128,12 @@ Pic* c_app0::open_document(const std::string& path, bool told) {
     picture = read_document(path, ext, progress ? &*progress : nullptr);
     // What making it the active picture would do unasked, done while Cancel
     // can still stop it: backing a large picture's planes takes seconds.
-    if (picture && progress)
+    // Then the last question: what follows (its view made and first drawn)
+    // is bounded by the screen, not by the picture.
+    if (picture && progress) {
       make_ready_to_paint(picture.get(), paint_ready_budget, [&progress] { progress->check_cancel(); });
+      progress->check_cancel_now();
+    }
   } catch (const c_open_cancelled&) {
     dputs("open " + path + ": cancelled");
     return nullptr;
