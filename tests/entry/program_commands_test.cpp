@@ -7,7 +7,9 @@
 // limit is kept across starts, a picture a script turned the save question
 // off for closes without it, the brush settings copied with Shift held come
 // with their lines quoted, a hidden selection's ants leave the view at once,
-// and trimming to a selection that touches every edge keeps the canvas.
+// trimming to a selection that touches every edge keeps the canvas, and a
+// view closed in a window that is not the active one leaves the active view
+// as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +36,7 @@
 #include "brush/record/brush_param.h"
 #include "brush/record/brush_settings_text.h"
 #include "canvas/canvas_view.h"
+#include "canvas/view_handle.h"
 #include "commands/execute_command.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
@@ -47,6 +50,7 @@
 #include "platform/gui/vcl/menus.h"
 #include "script/script_host.h"
 #include "sgui/korvel_paint_form.h"
+#include "sgui/pages/kv_pages.h"
 #include "sgui/ui_mgr.h"
 #include "tools/tool_ids.h"
 #include "support/source_tree.h"
@@ -538,5 +542,85 @@ TEST_F(ProgramCommandsTest, TrimmingToTheSelectionKeepsTheCanvasWhenTheSelection
   });
 }
 
-}  // namespace
+// The program's idle step, as its loop runs it when no input waits.
+void idle() {
+  for (int k = 0; k < 3; ++k) {
+    bool done = true;
+    Application->Idle(done);
+    kvtest::pump();
+  }
+}
 
+// View > new view shows the picture in a second window, which becomes the
+// active one. Closing a view in the other, inactive window (the last tab's
+// close button, or the window closed from the window list) leaves the active
+// view as the active window shows it: the commands go on acting on that view,
+// and Undo is offered for a stroke just painted there and takes it back.
+TEST_F(ProgramCommandsTest, AViewClosedInAnInactiveWindowLeavesTheActiveWindowsView) {
+  struct row {
+    const char* what;
+    bool first_window_stays_active;  // else the new view's window is the active one
+  };
+  const row rows[] = {
+      {"the last tab of the first window closed", false},
+      {"the second window closed from outside", true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    // A first start each: the layout a run leaves opens its second window again.
+    kvtest::temp_dir folder;
+    test_hooks().program_folder = folder.path();
+    run([&] {
+      c_paint_app* app = get_app();
+      c_ui_mgr* m = get_ui_mgr();
+      execute_command(cmd::file_new_with_last_size);
+      execute_command(cmd::tool_brush);
+      Pic* picture = get_active_pic();
+      ASSERT_NE(picture, nullptr);
+      sgui::TKorvelPaintForm* first = get_active_main_form();
+      ASSERT_EQ(first->window_index, 0);
+      c_view* first_view = app->active_view;
+      execute_command(cmd::view_new_view);
+      sgui::TKorvelPaintForm* second = get_active_main_form();
+      c_view* second_view = app->active_view;
+      ASSERT_NE(second, first);
+      ASSERT_NE(second_view, first_view);
+      ASSERT_EQ(m->find_form_of_view(second_view), second);
+
+      // The view that stays, in the window that stays active.
+      c_view* kept = second_view;
+      if (r.first_window_stays_active) {
+        m->set_active_main_form(first);  // a click on the first window
+        ASSERT_EQ(app->active_view, first_view);
+        kept = first_view;
+        second->Close();
+      } else {
+        first->pages->FindViewTab(first_view)->close_button->Click();
+      }
+      idle();
+      ASSERT_EQ(count_views_of_picture(picture), 1);
+      EXPECT_EQ(app->active_view, kept);
+      EXPECT_EQ(get_active_pic(), picture);
+
+      // A stroke on the view that stays, then Undo.
+      const HWND canvas = kept->get_window()->Handle();
+      auto mouse = [&](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
+        kvtest::mouse(canvas, type, x, 60, button, held);
+        kvtest::pump();
+      };
+      mouse(QEvent::MouseButtonPress, 20, Qt::LeftButton, Qt::LeftButton);
+      for (int x = 40; x <= 160; x += 20) mouse(QEvent::MouseMove, x, Qt::NoButton, Qt::LeftButton);
+      mouse(QEvent::MouseButtonRelease, 160, Qt::LeftButton, Qt::NoButton);
+      idle();
+      EXPECT_FALSE(is_picture_unmodified(picture));
+      EXPECT_TRUE(is_command_enabled(cmd::edit_undo));
+      execute_command(cmd::edit_undo);
+      EXPECT_TRUE(is_picture_unmodified(picture)) << "Undo took the stroke back";
+
+      // The run ends by closing window 0, made the active one.
+      m->set_active_main_form(first);
+    });
+  }
+}
+
+}  // namespace

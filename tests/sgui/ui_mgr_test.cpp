@@ -333,6 +333,53 @@ TEST_F(UiMgrTest, ActivatingAPictureTabAndTheActiveWindow) {
   EXPECT_TRUE(paint::is_page_open(sgui::kStartPageId));
 }
 
+// The active view is what the active window shows. A tab closed in another
+// window hands over to its neighbour there without telling the application;
+// the neighbour is reported once that window is activated. In the active
+// window the neighbour is reported at once.
+TEST_F(UiMgrTest, ATabClosedInAnInactiveWindowLeavesTheActiveView) {
+  c_ui_mgr* m = start(false);
+  paint::Pic* p = new_picture(64, 48, 1);
+  paint::Pic* q = new_picture(64, 48, 2);
+  paint::c_view* p0 = open_view(p);
+  paint::c_view* q0 = open_view(q);
+  paint::set_pending_window_number(3);
+  paint::c_view* p3 = open_view(p);
+  paint::c_view* q3 = open_view(q);
+  TKorvelPaintForm* w0 = m->find_form(0);
+  TKorvelPaintForm* w3 = m->find_form(3);
+  ASSERT_EQ(paint::get_active_main_form(), w3);
+  ASSERT_EQ(host->current, q3);
+  host->told.clear();
+
+  m->close_view(q0);  // window 0's current tab
+  EXPECT_TRUE(host->told.empty());
+  EXPECT_EQ(host->current, q3);
+  EXPECT_EQ(w0->pages->current_view, p0);
+  m->close_view(p0);  // its last tab: window 0 closes
+  EXPECT_TRUE(host->told.empty());
+  EXPECT_EQ(host->current, q3);
+  EXPECT_EQ(m->open_forms, std::vector<TKorvelPaintForm*>{w3});
+
+  m->close_view(q3);  // the active window's current tab
+  EXPECT_EQ(host->told, std::vector<paint::c_view*>{p3});
+  EXPECT_EQ(host->current, p3);
+
+  // A window closing its current tab while inactive reports its new one when
+  // it becomes active again.
+  paint::set_pending_window_number(5);
+  paint::c_view* q5 = open_view(q);
+  paint::c_view* p5 = open_view(p);
+  TKorvelPaintForm* w5 = m->find_form(5);
+  ASSERT_EQ(w5->pages->current_view, p5);
+  m->set_active_main_form(w3);
+  host->told.clear();
+  m->close_view(p5);
+  EXPECT_TRUE(host->told.empty());
+  m->set_active_main_form(w5);
+  EXPECT_EQ(host->told, std::vector<paint::c_view*>{q5});
+}
+
 TEST_F(UiMgrTest, ExitRemembersWhichOfWindowsOneAndTwoHeldAPage) {
   c_ui_mgr* m = start(false);
   install_main_form();

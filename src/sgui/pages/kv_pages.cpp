@@ -8,6 +8,7 @@
 #include "platform/core/debug.h"
 #include "platform/gui/window.h"
 #include "sgui/delete_later.h"
+#include "sgui/korvel_paint_form.h"
 #include "sgui/layout_page/layout_ctrl.h"
 #include "sgui/pages/start_ctrl.h"
 #include "sgui/panels/kv_panel.h"
@@ -26,6 +27,14 @@ std::string key(int number, const char* name) { return "main_form[" + std::to_st
 
 void tell_active_view(paint::c_view* view) {
   if (paint::c_sgui_host* h = paint::get_sgui_host()) h->set_active_view(view);
+}
+
+// Whether a change of these pages' current tab is the application's: the
+// active view is what the active window shows, so the pages of another window
+// keep their change to themselves until that window is activated.
+bool in_active_window(const TKVPages* pages) {
+  const TKorvelPaintForm* active = paint::get_active_main_form();
+  return !active || active->pages == pages;
 }
 
 // Window updates of a control held back while it is rearranged, then one
@@ -135,20 +144,22 @@ TKVTab* TKVPages::FindViewTab(paint::c_view* view) const {
   return nullptr;
 }
 
-void TKVPages::SelectTab(TKVTab* tab, bool notify_on_null) {
+void TKVPages::SelectTab(TKVTab* tab, bool notify_on_null) { MakeCurrent(tab, notify_on_null, true); }
+
+void TKVPages::MakeCurrent(TKVTab* tab, bool notify_on_null, bool tell) {
+  auto set_view = [&](paint::c_view* view) {
+    current_view = view;
+    if (tell) tell_active_view(view);
+  };
   if (!tab) {
     current_tab = nullptr;
-    current_view = nullptr;
-    tell_active_view(nullptr);
+    set_view(nullptr);
   } else {
     current_tab = tab;
-    if (tab->view) {
-      current_view = tab->view;
-      tell_active_view(tab->view);
-    } else if (notify_on_null) {
-      current_view = nullptr;
-      tell_active_view(nullptr);
-    }
+    if (tab->view)
+      set_view(tab->view);
+    else if (notify_on_null)
+      set_view(nullptr);
   }
   ShowCurrent();
   Layout();
@@ -157,11 +168,12 @@ void TKVPages::SelectTab(TKVTab* tab, bool notify_on_null) {
 void TKVPages::RemoveTab(TKVTab* tab) {
   auto it = std::find(tabs.begin(), tabs.end(), tab);
   if (it == tabs.end()) return;
+  const bool tell = in_active_window(this);
   if (tab == current_tab) {
-    SelectTab(NeighbourTab(tab), true);
+    MakeCurrent(NeighbourTab(tab), true, tell);
   } else if (tab->view && tab->view == current_view && !(current_tab && current_tab->view)) {
     current_view = nullptr;
-    tell_active_view(nullptr);
+    if (tell) tell_active_view(nullptr);
   }
   tabs.erase(std::find(tabs.begin(), tabs.end(), tab));
   tab->Hide();

@@ -99,7 +99,10 @@ public:
   TKVTabs* tab_strip = nullptr;
   std::vector<TKVTab*> tabs;  // strip order
   TKVTab* current_tab = nullptr;
-  paint::c_view* current_view = nullptr;  // the view last reported to the application
+  // The current tab's view (a page tab's keeps the view before it unless it
+  // told "none"): what the application is told on selection, and when the
+  // window is activated.
+  paint::c_view* current_view = nullptr;
   c_idle_handler2 idle_handler{this};
   std::vector<TKVTab*> closed_tabs;        // out of the strip, deleted with the pages
   std::vector<TKVPanel2*> side_panels;     // creation order
@@ -124,7 +127,9 @@ public:
   // set; null clears the current tab and tells "none".
   void SelectTab(TKVTab* tab, bool notify_on_null);
   // Takes the tab out of the strip (the current one hands over to its
-  // neighbour) and keeps it with the closed tabs.
+  // neighbour) and keeps it with the closed tabs. Only the active window's
+  // pages tell the application of the change; another window's keep its
+  // active view, which the active window shows.
   void RemoveTab(TKVTab* tab);
   // The tab to the right, the one to the left for the last, null for the only.
   TKVTab* NeighbourTab(TKVTab* tab) const;
@@ -156,6 +161,8 @@ public:
 
 private:
   TKVTab* NewTab();
+  // SelectTab, with the application told only when tell is set.
+  void MakeCurrent(TKVTab* tab, bool notify_on_null, bool tell);
   // The side panels of the window and their buttons on the strip.
   void CreateSidePanels();
   void PlacePanelButtons(int& left_edge);
