@@ -358,8 +358,9 @@ public:
   // vector pressure editor, the notebook's pages (picture_closed). The active
   // view is the caller's to change. Nothing for null.
   void close_view(c_view* view);
-  // The picture's last view closed; close_view calls it.
-  virtual void picture_closed(Pic* /*picture*/) {}
+  // The picture's last view closed; close_view calls it. The application
+  // fills it: whatever it keeps of a picture (the notebook's pages) lets go.
+  virtual void picture_closed(Pic* picture) = 0;
   // Deletes the closed views, then the closed pictures.
   void delete_closed_views();
 
