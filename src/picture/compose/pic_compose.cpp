@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,27 +299,36 @@ void fill_reduced_tile(Pic* picture, c_dib_cache* reduced, int col, int row) {
   }
 }
 
-// The tiles where some layer holds pixels; `between`, when given, is called
-// before each run of 4096 tiles (a canvas of 30000 × 30000 has 220 000, each
-// looked for in every layer).
-std::vector<int> tiles_with_pixels(Pic* picture, const std::function<void()>& between) {
-  const int count = picture->tile_cols * picture->tile_rows;
-  std::vector<int> tiles;
-  for (int t = 0; t < count; t++) {
-    if (between && t % 4096 == 0) between();
-    if (tile_has_pixels(picture, t % picture->tile_cols, t / picture->tile_cols)) tiles.push_back(t);
-  }
-  return tiles;
-}
-
-// The layers that hold pixels at tile t (index col + row × tile_cols), at
-// least 1: what composing the tile costs, in tiles of one layer.
-int layers_at_tile(Pic* picture, int t) {
-  const int col = t % picture->tile_cols, row = t / picture->tile_cols;
+// The layers that hold pixels at the tile: what composing it costs, in
+// tiles of one layer.
+int layers_at_tile(Pic* picture, int col, int row) {
   int layers = 0;
   for (int i = 0; i < picture->get_layer_count(); i++)
     if (LayerImage* image = picture->get_layer(i)->image; image && image->tile_has_content(col, row)) layers++;
-  return std::max(layers, 1);
+  return layers;
+}
+
+// The tiles where some layer holds pixels (index col + row × tile_cols), in
+// slices of neighbouring tiles of at most about `slice_work` tiles of one
+// layer's work each (a tile counts once for every layer with pixels there).
+// `between`, when given, is called before each run of 4096 tiles looked over
+// (a canvas of 30000 × 30000 has 220 000, each looked for in every layer).
+std::vector<std::vector<int>> tile_slices(Pic* picture, int slice_work, const std::function<void()>& between) {
+  const int count = picture->tile_cols * picture->tile_rows;
+  std::vector<std::vector<int>> slices;
+  int work = 0;
+  for (int t = 0; t < count; t++) {
+    if (between && t % 4096 == 0) between();
+    const int layers = layers_at_tile(picture, t % picture->tile_cols, t / picture->tile_cols);
+    if (layers == 0) continue;
+    if (slices.empty() || work >= slice_work) {
+      slices.emplace_back();
+      work = 0;
+    }
+    slices.back().push_back(t);
+    work += layers;
+  }
+  return slices;
 }
 
 }  // namespace
@@ -460,26 +470,18 @@ int compose_loaded_picture(Pic* picture, const std::function<void()>& between) {
   // A tile where no layer has pixels stays unwritten, as in a new picture,
   // until a view shows it (compose_unwritten): a large canvas with small
   // layers costs what its layers cover, not its whole flattened image.
-  const std::vector<int> tiles = tiles_with_pixels(picture, between);
-  c_task_mgr* pool = get_task_mgr("blend");
-  // Slices of 256 tiles of one layer (a tile counted once for each layer
-  // with pixels there): some tens of milliseconds each for the pool where the
+  // Without `between`, one slice of them all; with it, slices of 256 tiles
+  // of one layer: some tens of milliseconds each for the pool where the
   // flattened image is first written, on a loaded virtual machine, however
   // many layers cover the canvas; the pool's start and end per slice cost
   // little beside them.
-  constexpr int slice_work = 256;
+  const std::vector<std::vector<int>> slices =
+      tile_slices(picture, between ? 256 : std::numeric_limits<int>::max(), between);
+  c_task_mgr* pool = get_task_mgr("blend");
   auto pass = [&](bool write) {
-    if (!between) {
-      compose_picture_tiles(picture, tiles, pool, write);
-      return;
-    }
-    for (size_t at = 0; at < tiles.size();) {
-      between();
-      size_t end = at;
-      for (int work = 0; end < tiles.size() && work < slice_work; end++) work += layers_at_tile(picture, tiles[end]);
-      const std::vector<int> slice(tiles.begin() + ptrdiff_t(at), tiles.begin() + ptrdiff_t(end));
+    for (const std::vector<int>& slice : slices) {
+      if (between) between();
       compose_picture_tiles(picture, slice, pool, write);
-      at = end;
     }
   };
   const uint32_t start = timeGetTime();
