@@ -610,6 +610,14 @@ private:
   asks_log& log_;
 };
 
+// The program's progress windows are asks_views noting into the log from now
+// on (and the debug lines, when given, what the log had said at each ask).
+void ask_through(asks_log& log, const debug_capture* lines = nullptr) {
+  log.log = lines;
+  get_services()->remove<c_progress_ui>();
+  get_services()->add<c_progress_ui>(std::make_unique<asks_ui>(log));
+}
+
 // A layered document asks its progress window all along its open: while it
 // is read, while its picture is first composed, and while it is made ready
 // to paint, so that Cancel answers there too; stopped at any of those asks,
@@ -635,9 +643,7 @@ TEST_F(OpenProgramTest, ALayeredOpenStopsAtEveryAskOfItsProgressWindow) {
     c_paint_app* app = get_app();
     asks_log log;
     debug_capture lines;
-    log.log = &lines;
-    get_services()->remove<c_progress_ui>();
-    get_services()->add<c_progress_ui>(std::make_unique<asks_ui>(log));
+    ask_through(log, &lines);
     uint32_t now = 0;
     test_hooks().clock = [&now] { return now += 300; };
     test_hooks().message_box_log.clear();
@@ -702,8 +708,7 @@ TEST_F(OpenProgramTest, ACancelOnceTheLayersAreReadTakesTheWindowDownBeforeLetti
     const int recent = app->recent_files ? app->recent_files->count() : 0;
     asks_log log;
     log.cancel_once_read = true;
-    get_services()->remove<c_progress_ui>();
-    get_services()->add<c_progress_ui>(std::make_unique<asks_ui>(log));
+    ask_through(log);
     uint32_t now = 0;
     test_hooks().clock = [&now] { return now += 300; };
     test_hooks().message_box_log.clear();
@@ -734,9 +739,7 @@ TEST_F(OpenProgramTest, TheLastAskOfAnOpenComesAsThePictureIsAboutToBeShown) {
     c_paint_app* app = get_app();
     asks_log log;
     debug_capture lines;
-    log.log = &lines;
-    get_services()->remove<c_progress_ui>();
-    get_services()->add<c_progress_ui>(std::make_unique<asks_ui>(log));
+    ask_through(log, &lines);
     test_hooks().clock = [] { return 0u; };
     log.cancel_at = 1;
     EXPECT_EQ(app->open_file(dir.file("layers.psd")), nullptr);
