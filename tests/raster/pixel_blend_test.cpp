@@ -222,8 +222,9 @@ TEST(PixelBlend, ColourKeyFollowsTheFormat) {
   }
 }
 
-// The grey edition never takes the SIMD normal blend, whatever the SIMD level:
-// its result is the plain one even where the two forms differ.
+// The grey edition never takes the SIMD normal blend, whatever the SIMD level
+// and through either entry: its result is the plain one even where the two
+// forms differ (d = 2, s = 0, alpha 128 gives 1 there, 0 in the SIMD form).
 TEST(PixelBlend, NormalBlendFormFollowsTheFormat) {
   std::vector<uint8_t> dst, src, alphas;
   for (int d = 0; d < 256; d += 5)
@@ -233,17 +234,28 @@ TEST(PixelBlend, NormalBlendFormFollowsTheFormat) {
       src.insert(src.end(), b.begin(), b.end());
       alphas.push_back(uint8_t(d * 3 + s));
     }
+  {
+    auto a = pixels({{2, 9}}), b = pixels({{0, 9}});
+    dst.insert(dst.end(), a.begin(), a.end());
+    src.insert(src.end(), b.begin(), b.end());
+    alphas.push_back(128);
+  }
   const int n = int(alphas.size());
   const int saved = simd_level;
   simd_level = 4;
-  std::vector<uint8_t> got = dst, plain = dst;
+  std::vector<uint8_t> got = dst, unaligned = dst, plain = dst;
   blend_normal(got.data(), src.data(), alphas.data(), 1, n);
+  blend_normal_unaligned(unaligned.data(), src.data(), alphas.data(), 1, n);
   blend_normal_plain(plain.data(), src.data(), alphas.data(), 1, n);
   simd_level = saved;
-  if (grey || !has_sse2())
+  EXPECT_EQ(plain[bpp * (n - 1)], 1);
+  if (grey || !has_sse2()) {
     EXPECT_EQ(got, plain);
-  else
+    EXPECT_EQ(unaligned, plain);
+  } else {
     EXPECT_NE(got, plain);  // the SIMD form rounds differently
+    EXPECT_NE(unaligned, plain);
+  }
 }
 
 // A blend plug-in gets the format's pixel size and colour channel count, from

@@ -188,7 +188,10 @@ void faded_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int al
 }  // namespace
 
 void blend_normal_unaligned(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
-  faded_normal_simd(dst, src, alpha, alpha_stride, count, 255);
+  if constexpr (pixel_format::simd_normal)
+    faded_normal_simd(dst, src, alpha, alpha_stride, count, 255);
+  else
+    faded_normal_plain(dst, src, alpha, alpha_stride, count, 255);
 }
 void blend_normal_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_stride, int count) {
   faded_normal_plain(dst, src, alpha, alpha_stride, count, 255);

@@ -49,7 +49,8 @@ blend_layer_kernel blend_layer_kernel_by_key(uint32_t key);
 // Normal mode. The SIMD form, d = div255(d × (255 − α) + s × α), runs when the
 // processor has SSE2 and the SIMD level (parameter 30600) is above 3; it is a
 // vectorised loop that takes aligned and unaligned runs alike, so
-// blend_normal_unaligned is the same form under its own name. Else the plain
+// blend_normal_unaligned is the same form under its own name. Else, and always
+// in a format without the SIMD form (the grey edition: both entries), the plain
 // form runs:
 //     d = d + (((s − d) × α × 257 + 256) >> 16)   (shift rounding down)
 // which is one above the SIMD form for 16193 of the 2^24 (d, s, α) and never
