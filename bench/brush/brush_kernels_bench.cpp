@@ -1,7 +1,8 @@
 // Brush pixel kernels over one dab row of 256 pixels with varied coverage and
 // alpha, reported as pixels per second; the normal kernel's and stamp
 // marking's forms also over the short rows of small dabs (11 pixels), and the
-// normal kernel's block forms with stamp marking over whole dabs.
+// normal kernel's block forms with stamp marking over whole dabs; the grey
+// edition's normal kernel beside the colour editions'.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -131,6 +132,12 @@ bool normal_rows_plain(const kernel_block& b) {
   return true;
 }
 
+// The grey edition's block form: its row kernel row by row.
+bool normal_grey_rows(const kernel_block& b) {
+  kernel_normal_grey_rows(b);
+  return true;
+}
+
 // The rows one by one through the row kernels, as the blit ran them before
 // the block kernel: kernel_normal, then stamp marking.
 bool normal_rows_by_row(const kernel_block& b) {
@@ -161,6 +168,8 @@ BENCHMARK_CAPTURE(run, line_erase, kernel_line_erase);
 BENCHMARK_CAPTURE(run_plain, normal_plain, kernel_normal_plain)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_form, normal_avx2, kernel_normal_avx2)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_form, normal_avx512, kernel_normal_avx512)->Arg(11)->Arg(256);
+// The grey edition's normal kernel.
+BENCHMARK_CAPTURE(run_plain, normal_grey, kernel_normal_grey)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_plain, stamp_mark_plain, kernel_stamp_mark_plain)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_form, stamp_mark_avx512, kernel_stamp_mark_avx512)->Arg(11)->Arg(256);
 
@@ -169,6 +178,7 @@ BENCHMARK_CAPTURE(run_rows, normal_rows_plain, normal_rows_plain)->Arg(5)->Arg(1
 BENCHMARK_CAPTURE(run_rows, normal_rows_by_row, normal_rows_by_row)->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
 BENCHMARK_CAPTURE(run_rows, normal_rows_avx512, kernel_normal_rows_avx512)
     ->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
+BENCHMARK_CAPTURE(run_rows, normal_grey_rows, normal_grey_rows)->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
 BENCHMARK_CAPTURE(run_rows_on_stroke, normal_rows_plain, normal_rows_plain)->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
 BENCHMARK_CAPTURE(run_rows_on_stroke, normal_rows_avx512, kernel_normal_rows_avx512)
     ->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);

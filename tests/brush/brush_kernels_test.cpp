@@ -61,6 +61,23 @@ void ref_normal(px_ref& p, const uint32_t cs[3], uint32_t c) {
   p.a = uint16_t(A);
 }
 
+// The grey edition's normal step: the grey G is the first colour word and S
+// the colour source's first word; the result goes into all three words. In
+// 64-bit arithmetic, apart from the kernel's wrapping 32-bit one.
+void ref_normal_grey(px_ref& p, const uint32_t cs[3], uint32_t c) {
+  const int64_t v = S(c);
+  if (v == 0) return;
+  const int64_t h = S(p.a), A = ((int64_t(p.a) + c) * 65536 - int64_t(p.a) * c) >> 16;
+  const int64_t s = cs[0], g = p.b;
+  if (h == 0) {
+    p.b = p.g = p.r = uint32_t(s);
+  } else if (A != 0) {
+    const int64_t n = v * 256 * s + h * 256 * g - v * h * g + 32768, m = (v + h) * 256 - v * h;
+    p.b = p.g = p.r = uint32_t(n / m);
+  }
+  p.a = uint32_t(A);
+}
+
 using blend_x = std::function<uint32_t(uint32_t cs, uint32_t cd)>;
 
 // Step 2 of the separable kernels for all three channels.
@@ -257,6 +274,7 @@ void ref_add_alpha(px_ref& p, const uint32_t* cs, uint32_t c) {
 std::vector<kernel_case> kernel_cases() {
   return {
       {"normal", kernel_normal, over_ref(ref_normal)},
+      {"grey normal", kernel_normal_grey, over_ref(ref_normal_grey)},
       {"flat", kernel_flat, over_ref(ref_flat)},
       {"add alpha", kernel_add_alpha, over_ref(ref_add_alpha)},
       {"border",
@@ -418,8 +436,10 @@ TEST_F(BrushKernels, MatchTheirFormulasOnRandomRows) {
 struct fast_form {
   const char* name;
   bool (*kernel)(kernel_row&);
+  void (*plain)(kernel_row&);
 };
-const fast_form fast_normal_forms[] = {{"AVX2", kernel_normal_avx2}, {"AVX-512", kernel_normal_avx512}};
+const fast_form fast_normal_forms[] = {{"AVX2", kernel_normal_avx2, kernel_normal_plain},
+                                       {"AVX-512", kernel_normal_avx512, kernel_normal_plain}};
 
 bool available(const fast_form& f) {
   kernel_row empty;  // no pixels: only asks whether the processor has the form
@@ -446,7 +466,7 @@ TEST_F(BrushKernels, FastNormalMatchesThePlainForm) {
       test_row plain = fast;
       kernel_row rf = fast.row(stride, nullptr), rp = plain.row(stride, nullptr);
       ASSERT_TRUE(form.kernel(rf));
-      kernel_normal_plain(rp);
+      form.plain(rp);
       for (int i = 0; i < fast.n && bad < 5; ++i)
         if (std::memcmp(&fast.pixels[i], &plain.pixels[i], sizeof(be_pixel)) != 0) {
           ++bad;
@@ -465,7 +485,7 @@ TEST_F(BrushKernels, FastNormalMatchesThePlainForm) {
           test_row plain = fast;
           kernel_row rf = fast.row(4, nullptr), rp = plain.row(4, nullptr);
           form.kernel(rf);
-          kernel_normal_plain(rp);
+          form.plain(rp);
           if (std::memcmp(fast.pixels.data(), plain.pixels.data(), fast.pixels.size() * sizeof(be_pixel)) != 0) {
             ++bad;
             ADD_FAILURE() << "alpha " << a << " source " << cs << " pixel " << cd;
@@ -554,7 +574,7 @@ struct test_block {
   }
 
   // What the block kernels must give: the row kernels row by row.
-  void reference() {
+  void reference(brush_kernel row_kernel = kernel_normal_plain) {
     for (int y = 0; y < rows; ++y) {
       kernel_row row;
       row.coverage = coverage.data() + size_t(y) * coverage_stride;
@@ -562,7 +582,7 @@ struct test_block {
       row.count = count;
       row.color_source = source;
       row.color_stride = 0;
-      kernel_normal_plain(row);
+      row_kernel(row);
       if (stamp) {
         stroke_stamps.counter = stamp_value;
         kernel_stamp_mark_plain(row);
@@ -581,6 +601,7 @@ struct test_block {
 struct block_form {
   const char* name;
   bool (*kernel)(const kernel_block&);
+  brush_kernel row_kernel = kernel_normal_plain;  // what it gives row by row
 };
 bool run_rows(const kernel_block& b) {
   kernel_normal_rows(b);
@@ -590,8 +611,14 @@ bool run_rows_plain(const kernel_block& b) {
   kernel_normal_rows_plain(b);
   return true;
 }
-const block_form block_forms[] = {
-    {"plain", run_rows_plain}, {"chosen", run_rows}, {"AVX-512", kernel_normal_rows_avx512}};
+bool run_grey_rows(const kernel_block& b) {
+  kernel_normal_grey_rows(b);
+  return true;
+}
+const block_form block_forms[] = {{"plain", run_rows_plain},
+                                  {"chosen", run_rows},
+                                  {"AVX-512", kernel_normal_rows_avx512},
+                                  {"grey", run_grey_rows, kernel_normal_grey}};
 
 // The block forms of the normal kernel with stamp marking against the row
 // kernels' plain forms row by row: seeded random blocks of every width up to
@@ -612,7 +639,7 @@ TEST_F(BrushKernels, NormalRowsMatchTheRowKernels) {
       test_block got(rng, 1 + round % 70, 1 + int(rng() % 12), round % 3 != 0, uint8_t(1 + round % 254));
       test_block want = got;
       form.kernel(got.block());
-      want.reference();
+      want.reference(form.row_kernel);
       for (size_t i = 0; i < got.pixels.size() && bad < 5; ++i)
         if (std::memcmp(&got.pixels[i], &want.pixels[i], sizeof(be_pixel)) != 0) {
           ++bad;
@@ -631,7 +658,7 @@ TEST_F(BrushKernels, NormalRowsMatchTheRowKernels) {
           for (be_pixel& p : got.pixels) p.a = uint16_t(a), p.b = p.g = p.r = cd;
           test_block want = got;
           form.kernel(got.block());
-          want.reference();
+          want.reference(form.row_kernel);
           if (got.pixels.size() != want.pixels.size() ||
               std::memcmp(got.pixels.data(), want.pixels.data(), got.pixels.size() * sizeof(be_pixel)) != 0) {
             ++bad;
@@ -680,7 +707,7 @@ TEST_F(BrushKernels, NormalRowsMatchTheRowKernelsNearTheColour) {
         if (rng() % 3 == 0) v = uint16_t(65281 + rng() % 255);
       test_block want = got;
       form.kernel(got.block());
-      want.reference();
+      want.reference(form.row_kernel);
       for (size_t i = 0; i < got.pixels.size() && bad < 5; ++i)
         if (std::memcmp(&got.pixels[i], &want.pixels[i], sizeof(be_pixel)) != 0) {
           ++bad;
@@ -821,13 +848,13 @@ TEST_F(BrushKernels, FastFormsStayInsideTheRow) {
   for (const fast_form& f : fast_normal_forms)
     if (available(f)) forms.push_back(f);
   kernel_row empty;
-  if (kernel_stamp_mark_avx512(empty)) forms.push_back({"AVX-512 stamp marking", kernel_stamp_mark_avx512});
+  if (kernel_stamp_mark_avx512(empty))
+    forms.push_back({"AVX-512 stamp marking", kernel_stamp_mark_avx512, kernel_stamp_mark_plain});
   if (forms.empty()) GTEST_SKIP() << "no vector form on this processor";
   guarded_block pixel_block(40 * sizeof(be_pixel)), coverage_block(40 * 2), source_block(40 * 8);
   ASSERT_TRUE(pixel_block.ok() && coverage_block.ok() && source_block.ok());
   std::mt19937 rng(99);
   for (const fast_form& form : forms) {
-    const bool stamp = std::strcmp(form.name, "AVX-512 stamp marking") == 0;
     for (int n = 1; n <= 40; ++n)
       for (int stride : {0, 4}) {
         test_row want(rng, n);
@@ -841,10 +868,7 @@ TEST_F(BrushKernels, FastFormsStayInsideTheRow) {
         r.pixels = px, r.coverage = cov, r.color_source = src;
         ASSERT_TRUE(form.kernel(r));
         kernel_row w = want.row(stride, nullptr);
-        if (stamp)
-          kernel_stamp_mark_plain(w);
-        else
-          kernel_normal_plain(w);
+        form.plain(w);
         EXPECT_EQ(std::memcmp(px, want.pixels.data(), size_t(n) * sizeof(be_pixel)), 0)
             << form.name << " length " << n << " stride " << stride;
       }
@@ -935,6 +959,36 @@ TEST_F(BrushKernels, NormalOverTransparentCopiesColourAndTakesCoverage) {
   EXPECT_EQ(p.px->b, 0x1200);
   EXPECT_EQ(p.px->g, 0x3400);
   EXPECT_EQ(p.px->r, 0x5600);
+}
+
+// The grey normal kernel's edge cases, the grey in all three words after: white
+// over black at full alpha and coverage stays white (the colour editions'
+// unsigned quotient wraps to 1 there); an alpha of at most 254 takes the
+// source grey; coverage 254 touches nothing; a hard brush's full coverage
+// (255 × 256) over an opaque pixel (alpha 255 × 256) leaves 1 / 256 of it.
+TEST_F(BrushKernels, GreyNormalEdgeCases) {
+  struct edge {
+    const char* what;
+    uint16_t a, grey, cov, src, want_a, want_grey;
+  } const edges[] = {
+      {"white over black, full", 65535, 0, 65535, 65280, 65535, 65280},
+      {"alpha 254", 254, 1000, 255, 60000, 508, 60000},
+      {"coverage 254", 30000, 1000, 254, 60000, 30000, 1000},
+      {"hard brush over opaque", 65280, 50 << 8, 65280, 200 << 8, 65535, 51051},
+      {"over transparent", 0, 65535, 40000, 0x1200, 40000, 0x1200},
+      {"halfway", 40000, 30000, 20000, 50000, 47792, 38366},
+  };
+  for (const edge& e : edges) {
+    one_pixel p;
+    p.px->a = e.a, p.px->b = p.px->g = p.px->r = e.grey;
+    p.cov = e.cov;
+    p.src[0] = p.src[1] = p.src[2] = e.src;
+    p.run(kernel_normal_grey);
+    EXPECT_EQ(p.px->a, e.want_a) << e.what;
+    EXPECT_EQ(p.px->b, e.want_grey) << e.what;
+    EXPECT_EQ(p.px->g, e.want_grey) << e.what;
+    EXPECT_EQ(p.px->r, e.want_grey) << e.what;
+  }
 }
 
 TEST_F(BrushKernels, EraseReachesZero) {

@@ -1,7 +1,7 @@
 // The brush engine and the fill bounds on the build's pixel format. The grey
 // edition paints the blue component of a colour as its grey and keeps it in
-// all three colour words, so grey inputs paint the same in both builds: one
-// checksum per mix mode, kept here, holds for the colour and the grey build.
+// all three colour words; its normal kernel has a grey formula of its own, so
+// the checksums of strokes kept here are the build's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brush/record/brush_kernel.h"
+#include "brush/kernels/brush_kernels.h"
 #include "brush/fill/seed_fill.h"
 #include "brush/fill/seed_fill_walls.h"
 #include "brush_test_util.h"
@@ -96,6 +97,36 @@ TEST_F(PixelBrush, PaintsTheBlueComponent) {
   }
 }
 
+// The normal kernel is the edition's, row by row and in blocks: a hard
+// brush's full coverage (255 × 256) of grey 200 over an opaque pixel of grey
+// 50 (alpha 255 × 256) gives 51051 by the grey edition's formula, 51200 by the
+// colour editions'.
+TEST(PixelBrushKernel, NormalIsTheEditionsForm) {
+  const uint16_t want = grey ? 51051 : 51200;
+  uint16_t coverage[2] = {65280, 65280};
+  uint16_t source[3] = {200 << 8, 200 << 8, 200 << 8};
+  be_pixel pixels[2] = {};
+  for (be_pixel& p : pixels) p.a = 65280, p.b = p.g = p.r = 50 << 8;
+  kernel_row row;
+  row.coverage = coverage;
+  row.pixels = pixels;
+  row.count = 1;
+  row.color_source = source;
+  kernel_normal(row);
+  kernel_block block;
+  block.coverage = coverage + 1;
+  block.pixels = pixels + 1;
+  block.count = block.rows = 1;
+  block.color_source = source;
+  kernel_normal_rows(block);
+  for (const be_pixel& p : pixels) {
+    EXPECT_EQ(p.a, 65535);
+    EXPECT_EQ(p.b, want);
+    EXPECT_EQ(p.g, want);
+    EXPECT_EQ(p.r, want);
+  }
+}
+
 // A brush stored as "hsv" paints with the normal kernel, and "add α" with the
 // "beta" kernel, in the grey edition.
 TEST_F(PixelBrush, StoredBlendModesPickTheFormatsKernels) {
@@ -136,12 +167,17 @@ TEST_F(PixelBrush, AnHsvBrushPaintsAsNormalInGrey) {
   EXPECT_EQ(hsv == normal, grey);
 }
 
-// Grey inputs paint the same grey in both builds, in every mix mode: the grey
+// Grey inputs paint per mix mode what the kept checksums say. The grey
 // edition applies each per-component step once, as the colour path does on
-// each component. Change only on a deliberate change of the dab or kernels.
-TEST_F(PixelBrush, GreyStrokesMatchTheColourBuildPerMixMode) {
-  const uint64_t golden[6] = {16441373381218287610ull, 7745415407297785266ull, 8340808184016770697ull,
-                              10826684153485962852ull, 3163713096437178140ull, 6102167054726019030ull};
+// each component, so grey inputs would paint the same grey in both builds but
+// for the normal kernel, whose grey formula is the grey edition's own. Change
+// only on a deliberate change of the dab or kernels.
+TEST_F(PixelBrush, GreyStrokesPerMixMode) {
+  const uint64_t colour_golden[6] = {16441373381218287610ull, 7745415407297785266ull, 8340808184016770697ull,
+                                     10826684153485962852ull, 3163713096437178140ull, 6102167054726019030ull};
+  const uint64_t grey_golden[6] = {8459330151343034395ull, 13485264731182944751ull, 4702448700095947836ull,
+                                   15182405012095833085ull, 827131503166369803ull, 8690474704991534135ull};
+  const uint64_t* golden = grey ? grey_golden : colour_golden;
   for (int mode = 0; mode <= 5; ++mode) {
     fresh_picture();
     brush.set_mix_mode(1, false);

@@ -1,4 +1,6 @@
-// The brush pixel kernels of the colour editions.
+// The brush pixel kernels of the colour editions, which the grey edition
+// runs too on its three equal colour words, all but the normal kernel
+// (brush_kernel_normal_grey.cpp; brush_kernel_normal.cpp picks the edition's).
 //
 // All arithmetic is on 32-bit unsigned values (wrapping where a product does
 // not fit, as the formulas are defined that way) unless a comment says signed.
@@ -219,7 +221,7 @@ inline uint8_t cover_byte(uint32_t i, uint32_t c) {
 }  // namespace
 
 // Normal: see normal_pixel. The fastest form the processor has.
-void kernel_normal(kernel_row& row) {
+void kernel_normal_colour(kernel_row& row) {
   if (!kernel_normal_avx512(row) && !kernel_normal_avx2(row)) kernel_normal_plain(row);
 }
 
@@ -417,10 +419,9 @@ void kernel_stamp_mark_plain(kernel_row& row) {
   for (int i = 0; i < n; ++i) px[i].aux = cov[i] != 0 ? stamp : px[i].aux;
 }
 
-// The rows of a block one by one: the normal kernel, then the stamp byte of
+// The rows of a block one by one: the row kernel, then the stamp byte of
 // every pixel whose coverage is not 0.
-template <class Normal>
-inline void each_block_row(const kernel_block& b, Normal normal) {
+void kernel_block_by_rows(const kernel_block& b, brush_kernel normal) {
   for (int y = 0; y < b.rows; ++y) {
     kernel_row row;
     row.coverage = const_cast<uint16_t*>(b.coverage + y * b.coverage_stride);
@@ -435,11 +436,11 @@ inline void each_block_row(const kernel_block& b, Normal normal) {
   }
 }
 
-void kernel_normal_rows(const kernel_block& block) {
-  if (!kernel_normal_rows_avx512(block)) each_block_row(block, kernel_normal);
+void kernel_normal_colour_rows(const kernel_block& block) {
+  if (!kernel_normal_rows_avx512(block)) kernel_block_by_rows(block, kernel_normal_colour);
 }
 
-void kernel_normal_rows_plain(const kernel_block& block) { each_block_row(block, kernel_normal_plain); }
+void kernel_normal_rows_plain(const kernel_block& block) { kernel_block_by_rows(block, kernel_normal_plain); }
 
 // Layer mask, g = the colour manager's mask grey: for h = c >> 8 ≠ 0,
 // alpha = (h × g × U − a × h × 255 + a × 65025) / 65025 + 1, kept to 16 bits.

@@ -28,7 +28,11 @@ struct c_alpha_mix {
   int32_t strength = 0;
 };
 
-// The normal kernel's plain scalar form: the reference of its faster form.
+// The normal kernel is the edition's (kernel_normal, brush_kernel.h): the
+// colour editions' form below, or in the grey edition the grey form further
+// down. kernel_normal_colour runs the fastest colour form the processor has.
+void kernel_normal_colour(kernel_row& row);
+// The colour normal kernel's plain scalar form: the reference of its faster forms.
 void kernel_normal_plain(kernel_row& row);
 // The normal kernel eight pixels at a time with AVX2, or with AVX-512 (sixteen
 // at a time where the row has one colour, through kernel_normal_rows_avx512);
@@ -59,14 +63,26 @@ struct kernel_block {
   int32_t prefetched_rows = 0;
 };
 
-// The normal kernel on every row of the block, then the stamp where asked:
-// the same bytes as kernel_normal_plain and kernel_stamp_mark_plain row by row.
-// kernel_normal_rows runs the AVX-512 form where the processor has it, else
-// kernel_normal and the plain marking row by row; the AVX-512 form returns
-// false, with nothing done, where the processor lacks it.
+// The normal kernel on every row of the block, then the stamp where asked.
+// kernel_normal_rows is the edition's normal kernel so; the colour forms give
+// the same bytes as kernel_normal_plain and kernel_stamp_mark_plain row by
+// row: kernel_normal_colour_rows runs the AVX-512 form where the processor has
+// it, else kernel_normal_colour and the plain marking row by row; the AVX-512
+// form returns false, with nothing done, where the processor lacks it.
 void kernel_normal_rows(const kernel_block& block);
+void kernel_normal_colour_rows(const kernel_block& block);
 void kernel_normal_rows_plain(const kernel_block& block);
 bool kernel_normal_rows_avx512(const kernel_block& block);
+// Any row kernel on every row of the block (with its one colour), then the
+// stamp where asked.
+void kernel_block_by_rows(const kernel_block& block, brush_kernel row_kernel);
+
+// The grey edition's normal kernel (brush_kernel_normal_grey.cpp has the
+// formula), one plain loop: the grey of the first colour word and of the
+// colour source's word 0, written into all three colour words.
+// kernel_normal_grey_rows is kernel_normal_grey on the rows of a block.
+void kernel_normal_grey(kernel_row& row);
+void kernel_normal_grey_rows(const kernel_block& block);
 
 // One channel of sixteen pixels through the AVX-512 block form's
 // single-precision step, each lane with its own alpha, coverage, pixel value

@@ -10,7 +10,8 @@ namespace paint {
 struct kernel_row;  // one row of coverage, pixels and colour; defined with the kernels
 using brush_kernel = void (*)(kernel_row& row);
 
-// The kernels reached through the blend-mode name.
+// The kernels reached through the blend-mode name. The normal kernel is the
+// edition's: the grey edition's has a grey formula of its own.
 void kernel_normal(kernel_row& row);
 void kernel_multiply(kernel_row& row);
 void kernel_screen(kernel_row& row);
