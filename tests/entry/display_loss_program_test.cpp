@@ -127,7 +127,9 @@ private:
 };
 
 // Xvfb on the first free display, which it reports when it takes
-// connections; display() is "" when it did not start.
+// connections; display() is "" when it did not start. It does not reset when
+// its last client goes: the test's own look at the screen connects and leaves
+// again and again, and a reset at the moment kv7 connects refuses kv7.
 class virtual_display {
 public:
   explicit virtual_display(const std::string& xvfb) {
@@ -135,8 +137,8 @@ public:
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     server_ = std::make_unique<child_process>(
         xvfb,
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
-                                 "1024x768x24"},
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
+                                 "-screen", "0", "1024x768x24"},
         environment_with({}), "", fds[1]);
     ::close(fds[1]);
     std::string number;
