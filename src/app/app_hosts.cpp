@@ -5,6 +5,7 @@
 #include "app/app_access.h"
 #include "app/services/color_mgr.h"
 #include "app/dialog_ops.h"
+#include "app/documents/notebook.h"
 #include "app/services/image_block.h"
 #include "app/keys/key_routing.h"
 #include "app/paint_app.h"
@@ -162,6 +163,11 @@ public:
     c_paint_app* a = get_app();
     return a ? a->pictures : std::vector<Pic*>{};
   }
+  int notebook_page() override {
+    c_paint_app* a = get_app();
+    return a && a->note ? a->note->active_page : -1;
+  }
+  void notebook_go_to_page(int page) override { paint::notebook_go_to_page(get_app(), page); }
   c_dib24* icon_dib(int id) override { return get_icon_dib(id); }
   bool first_main_form_bounds(int index, int& left, int& top, int& width, int& height) override {
     c_paint_app* a = get_app();

@@ -11,6 +11,7 @@
 #include "platform/core/debug.h"
 #include "platform/gui/vcl/graphics.h"
 #include "platform/gui/vcl/menus.h"
+#include "sgui/ui_mgr.h"
 
 namespace paint {
 
@@ -82,8 +83,8 @@ void TMainForm::FormCreate(TObject*) {
   Application->OnDeactivate = [this](TObject* s) { on_app_deactivate(s); };
 }
 
-void TMainForm::FormCloseQuery(TObject*, bool&) {
-  // The window manager asks about every modified picture once it exists.
+void TMainForm::FormCloseQuery(TObject*, bool& can_close) {
+  if (c_ui_mgr* ui = get_ui_mgr()) ui->query_save_all(can_close);
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&) {}

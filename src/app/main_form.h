@@ -35,6 +35,9 @@ public:
   ~TMainForm() override;
 
   void FormCreate(TObject* sender);
+  // The program's close: asks about every modified picture (the UI manager's
+  // query_save_all, which first stores the notebook's page); a Cancel or a
+  // failed save clears can_close.
   void FormCloseQuery(TObject* sender, bool& can_close);
   void FormClose(TObject* sender, TCloseAction& action);
   void FormDestroy(TObject* sender);

@@ -101,6 +101,12 @@ public:
   virtual bool save_picture(Pic* /*picture*/) { return false; }
   // Every open picture, in the application's order.
   virtual std::vector<Pic*> open_pictures() { return {}; }
+  // The notebook's current page, or -1 when no notebook is open (edition A
+  // opens one). Going to a page stores the page left when its picture is
+  // modified (with its web image and thumbnail) and closes its views: going
+  // to the current page is how the program's close keeps the page.
+  virtual int notebook_page() { return -1; }
+  virtual void notebook_go_to_page(int /*page*/) {}
   // Opens a document the user named (a drop, the command line) in a new
   // view; what cannot be opened is told.
   virtual void open_file(const std::string& /*path*/) {}

@@ -229,6 +229,11 @@ void c_ui_mgr::close_all_forms() {
 void c_ui_mgr::query_save_all(bool& ok) {
   if (save_confirmed) return;
   c_sgui_host* h = host();
+  // The notebook's page is kept by storing it, never asked about: going to
+  // the page it is on saves it, with its web image and thumbnail, and closes
+  // it, so no question about it follows.
+  if (h && h->active_picture())
+    if (const int page = h->notebook_page(); page >= 0) h->notebook_go_to_page(page);
   const std::vector<Pic*> pictures = h ? h->open_pictures() : std::vector<Pic*>{};
   for (Pic* picture : pictures) {
     if (asks_to_save(picture))

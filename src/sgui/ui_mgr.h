@@ -87,7 +87,8 @@ public:
   // The save prompt for every picture shown only in this window; ok is cleared
   // by the first Cancel or failed save.
   void query_save_form(sgui::TKorvelPaintForm* form, bool& ok);
-  // The save prompt for every open picture, once per exit.
+  // The save prompt for every open picture, once per exit; the notebook's
+  // current page is stored first (when a picture is current), not asked about.
   void query_save_all(bool& ok);
   // The save prompt for one picture with unsaved changes whose question is
   // not turned off (confirm_save_changes): Yes saves (a failed save clears

@@ -1,6 +1,7 @@
 // Edition A's notebook in the running program, driven as a painter drives
 // it: a page whose picture the user closed takes no later picture for its
-// own, even one that the allocator placed where the page's picture was.
+// own, even one that the allocator placed where the page's picture was; the
+// program's close stores the page it is on instead of asking about it.
 #include <gtest/gtest.h>
 
 #include <QEvent>
@@ -8,15 +9,19 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "../platform/gui/gui_test_util.h"
 #include "../support/block_reuse.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
+#include "app/main_form.h"
 #include "app/paint_app.h"
 #include "app/pictures.h"
 #include "base/ids/cmd_ids.h"
+#include "codec/cx_image.h"
 #include "commands/execute_command.h"
 #include "picture/pic.h"
 #include "platform/gui/vcl/menus.h"
@@ -60,17 +65,23 @@ void idle() {
   for (int k = 0; k < 3; ++k) get_app()->idle(done);
 }
 
-// The File menu's item of that caption, chosen.
-void choose_file_item(const std::string& caption) {
+// The File menu's first item that fits, chosen.
+void choose_file_item_if(const std::function<bool(TMenuItem*)>& fits, const std::string& what) {
   TMenuItem* file = get_active_main_form()->Menu()->Items()->Items(0);
   file->Click();  // opening it refreshes its items
   for (int i = 0; i < file->Count(); ++i)
-    if (file->Items(i)->Caption() == caption) {
+    if (fits(file->Items(i))) {
       file->Items(i)->Click();
       pump();
       return;
     }
-  ADD_FAILURE() << "no item " << caption;
+  ADD_FAILURE() << "no item " << what;
+}
+void choose_file_item(const std::string& caption) {
+  choose_file_item_if([&](TMenuItem* item) { return item->Caption() == caption; }, caption);
+}
+void choose_exit() {
+  choose_file_item_if([](TMenuItem* item) { return item->Tag == cmd::file_exit; }, "exit");
 }
 
 void brush_stroke() {
@@ -80,6 +91,28 @@ void brush_stroke() {
   for (int x = 60; x <= 200; x += 20) kvtest::mouse(canvas, QEvent::MouseMove, x, 90, Qt::NoButton, Qt::LeftButton);
   kvtest::mouse(canvas, QEvent::MouseButtonRelease, 200, 90, Qt::LeftButton, Qt::NoButton);
   pump();
+}
+
+// The darkest sample of an image file, 255 when it cannot be read: a blank
+// page is white throughout, a stroke on it is dark.
+int darkest_sample(const std::string& path) {
+  cx_image image;
+  if (!image.load(path)) return 255;
+  int darkest = 255;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned char* bgr = image.pixel(x, y);
+      darkest = std::min({darkest, int(bgr[0]), int(bgr[1]), int(bgr[2])});
+    }
+  return darkest;
+}
+
+// The questions asked so far about saving a picture as it closes.
+std::vector<std::string> save_questions() {
+  std::vector<std::string> texts;
+  for (const message_box_call& call : test_hooks().message_box_log)
+    if ((call.flags & 0x0F) == MB_YESNOCANCEL) texts.push_back(call.text);
+  return texts;
 }
 
 bool is_open(Pic* picture) {
@@ -119,6 +152,63 @@ TEST_F(NotebookProgramTest, APageWhosePictureWasClosedLeavesAPictureOpenedLaterA
     EXPECT_TRUE(kvtest::read_file(page_file("001")) == page_bytes) << "the page's file is as it was";
     EXPECT_TRUE(is_open(fresh));
     EXPECT_EQ(count_views_of_picture(fresh), 1) << "the new picture keeps its tab";
+  });
+}
+
+// Drawing on page 000, then File > exit: the page is stored as a page is
+// left, so nothing asks about it, and its file, its web image and its
+// thumbnail all hold the stroke.
+TEST_F(NotebookProgramTest, ExitStoresThePageItIsOnWithoutAsking) {
+  std::string blank;
+  run_as_a([&] {
+    ASSERT_EQ(get_app()->note->active_page, 0);
+    blank = kvtest::read_file(page_file("000"));
+    ASSERT_FALSE(blank.empty());
+    brush_stroke();
+    ASSERT_FALSE(is_picture_unmodified(get_active_pic()));
+    test_hooks().message_box_log.clear();
+    choose_exit();
+    EXPECT_TRUE(::Application->Terminated) << "the program ends";
+  });
+  EXPECT_TRUE(save_questions().empty()) << save_questions().front();
+  const std::string stored = kvtest::read_file(page_file("000"));
+  EXPECT_FALSE(stored.empty());
+  EXPECT_TRUE(stored != blank) << "the page's file holds the stroke";
+  EXPECT_LT(darkest_sample(dir.path() + "/book01/html/book01_000.jpg"), 128);
+  EXPECT_LT(darkest_sample(dir.path() + "/book01/thumbnail/book01_000s.jpg"), 200);
+}
+
+// The program's hidden main form closed as the window manager closes a
+// window: the page it is on is stored, and every other modified picture is
+// asked about. Cancel keeps the program with that picture; No lets it end.
+TEST_F(NotebookProgramTest, ClosingTheProgramAsksAboutEveryModifiedPictureButThePage) {
+  run_as_a([&] {
+    c_paint_app* app = get_app();
+    const std::string blank = kvtest::read_file(page_file("000"));
+    brush_stroke();
+    choose_file_item("800 x 800");
+    Pic* other = get_active_pic();
+    ASSERT_EQ(other->width, 800);
+    brush_stroke();
+    ASSERT_FALSE(is_picture_unmodified(other));
+
+    test_hooks().message_box_log.clear();
+    int answer = IDCANCEL;
+    test_hooks().message_box = [&answer](const message_box_call&) { return answer; };
+    PostMessageA(get_main_form()->Handle(), WM_CLOSE, 0, 0);
+    pump();
+    ASSERT_EQ(save_questions().size(), 1u) << "the other picture is asked about, the page is not";
+    EXPECT_FALSE(::Application->Terminated) << "Cancel keeps the program";
+    EXPECT_TRUE(is_open(other));
+    EXPECT_TRUE(kvtest::read_file(page_file("000")) != blank) << "the page was stored before the question";
+    EXPECT_EQ(app->note->pages[0]->picture, nullptr) << "and left, as a page is";
+
+    answer = IDNO;
+    test_hooks().message_box_log.clear();
+    PostMessageA(get_main_form()->Handle(), WM_CLOSE, 0, 0);
+    pump();
+    EXPECT_EQ(save_questions().size(), 1u);
+    EXPECT_TRUE(::Application->Terminated) << "No lets the program end";
   });
 }
 
