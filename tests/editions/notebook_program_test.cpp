@@ -1,10 +1,13 @@
 // Edition A's notebook in the running program, driven as a painter drives
 // it: a page whose picture the user closed takes no later picture for its
 // own, even one that the allocator placed where the page's picture was; the
-// program's close stores the page it is on instead of asking about it.
+// program's close stores the page it is on instead of asking about it; page
+// keys typed while a page is being read turn no second page.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEvent>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
+#include "app/documents/notebook.h"
 #include "app/main_form.h"
 #include "app/paint_app.h"
 #include "app/pictures.h"
@@ -26,6 +30,7 @@
 #include "picture/pic.h"
 #include "platform/gui/vcl/menus.h"
 #include "sgui/korvel_paint_form.h"
+#include "sgui/pages/kv_pages.h"
 #include "sgui/ui_mgr.h"
 #include "support/edition_scope.h"
 
@@ -209,6 +214,89 @@ TEST_F(NotebookProgramTest, ClosingTheProgramAsksAboutEveryModifiedPictureButThe
     pump();
     EXPECT_EQ(save_questions().size(), 1u);
     EXPECT_TRUE(::Application->Terminated) << "No lets the program end";
+  });
+}
+
+// Page keys typed while a page is read: posted to the application, a look
+// at the screen each time the program handles its input; while a page's
+// file is being read (its progress window is up), PageUp is pressed and
+// released on whatever has the keyboard focus, until the presses run out.
+struct page_keys_typed {
+  bool watching = false;
+  int left = 0;
+  int while_reading = 0;
+};
+page_keys_typed typed;
+
+// The tabs of the main windows that show a view.
+int view_tabs() {
+  int count = 0;
+  for (sgui::TKorvelPaintForm* form : get_ui_mgr()->open_forms)
+    count += int(std::count_if(form->pages->tabs.begin(), form->pages->tabs.end(),
+                               [](const sgui::TKVTab* tab) { return tab->view != nullptr; }));
+  return count;
+}
+
+bool page_being_read() {
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i)->Visible() && Screen->Forms(i)->Caption() == "読み込み中") return true;
+  return false;
+}
+
+HWND keyboard_focus() {
+  if (HWND focus = GetFocus()) return focus;
+  if (HWND canvas = active_canvas_handle()) return canvas;
+  return get_active_main_form()->Handle();
+}
+
+void type_page_up_while_reading() {
+  if (!typed.watching || typed.left == 0) return;
+  if (page_being_read()) {
+    --typed.left;
+    ++typed.while_reading;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+      kvtest::key(keyboard_focus(), type, Qt::Key_PageUp, Qt::ControlModifier);
+  }
+  QMetaObject::invokeMethod(qApp, type_page_up_while_reading, Qt::QueuedConnection);
+}
+
+// Pages 000 to 003, then, with Ctrl held, PageUp six times in a burst: the
+// presses after the first arrive while page 002's file is read, at its
+// progress window, which has the focus and hands them on as it handles its
+// input. However many turns that makes, one
+// page stays open, in one tab, and it is the notebook's active page.
+TEST_F(NotebookProgramTest, PageKeysTypedWhileAPageIsReadLeaveOnePageOpen) {
+  run_as_a([&] {
+    c_paint_app* app = get_app();
+    for (int page = 1; page <= 3; ++page) ctrl_key(Qt::Key_PageDown);
+    ASSERT_EQ(app->note->active_page, 3);
+    idle();
+
+    kvtest::key(keyboard_focus(), QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    pump();
+    typed = {true, 5, 0};
+    QMetaObject::invokeMethod(qApp, type_page_up_while_reading, Qt::QueuedConnection);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+      kvtest::key(keyboard_focus(), type, Qt::Key_PageUp, Qt::ControlModifier);
+    pump();
+    typed.watching = false;
+    kvtest::key(keyboard_focus(), QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    pump();
+    idle();
+    ASSERT_GT(typed.while_reading, 0) << "keys were typed while a page was read";
+
+    const int active = app->note->active_page;
+    EXPECT_LT(active, 3);
+    EXPECT_EQ(app->views.size(), 1u) << "one page open";
+    EXPECT_EQ(view_tabs(), 1) << "in one tab";
+    Pic* shown = get_active_pic();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(app->note->pages[size_t(active)]->picture, shown) << "the page shown is the active page";
+    EXPECT_EQ(shown->folder + shown->name, page_file(page_number_text(active)));
+    for (int page = 0; page < 4; ++page) {
+      if (page == active) continue;
+      EXPECT_EQ(app->note->pages[size_t(page)]->picture, nullptr) << "page " << page;
+    }
   });
 }
 

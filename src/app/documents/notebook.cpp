@@ -143,6 +143,15 @@ bool is_valid_notebook_name(const std::string& name) {
 void notebook_go_to_page(c_paint_app* app, int page) {
   c_note* note = app ? app->note.get() : nullptr;
   if (!note || page < 0 || page >= c_note::page_count) return;
+  // Reading a page's file handles input under its progress window, and a
+  // page key typed then would start a second turn inside this one: both
+  // pages would stay open, and the page shown would not be the active one.
+  if (note->turning) return;
+  note->turning = true;
+  struct end_turn {
+    c_note* note;
+    ~end_turn() { note->turning = false; }
+  } turn{note};
   const int old = note->active_page;
   c_page* old_page = old >= 0 ? note->pages[size_t(old)].get() : nullptr;
   Pic* old_picture = old_page ? old_page->picture : nullptr;

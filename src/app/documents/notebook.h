@@ -49,6 +49,8 @@ public:
   std::string name;
   std::string folder;  // program folder + "/" + name
   int last_page = -1;  // the highest page visited
+  // A page turn is under way (notebook_go_to_page).
+  bool turning = false;
 
   // The page that shows the picture forgets it (its last view closed).
   void forget_picture(const Pic* picture);
@@ -79,7 +81,9 @@ void write_notebook_index_html(const c_note& note);
 // thumbnail, thumbnail list and page file; the new page's picture is opened
 // from its file or made blank and saved at once; then every view of the old
 // page's picture closes. Going to the active page thus saves it and closes
-// its views.
+// its views. One turn at a time: a turn asked for while one is under way
+// (a key handled while a page's file is read under its progress window) is
+// dropped.
 void notebook_go_to_page(c_paint_app* app, int page);
 
 // Whether the text can name a notebook: a plain folder name, so that the
