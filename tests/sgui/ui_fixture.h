@@ -74,6 +74,14 @@ public:
   void add_idle_handler(paint::c_idle_handler* h) override { handlers.push_back(h); }
   void remove_idle_handler(paint::c_idle_handler* h) override { std::erase(handlers, h); }
   void post_app_message(paint::c_app_message* m) override { messages.emplace_back(m); }
+  paint::CPicture* active_picture() override { return active; }
+  int notebook_page() override { return page; }
+  // Going to a page stores the page left, as the notebook does: its picture
+  // is saved.
+  void notebook_go_to_page(int to) override {
+    pages_gone_to.push_back(to);
+    if (page_picture) page_picture->push_saved_marker();
+  }
 
   // The application's idle step as far as the windows take part: messages,
   // idle handlers, then the UI manager's deletions.
@@ -105,6 +113,11 @@ public:
   int panels_shown = 0;
   std::vector<paint::c_idle_handler*> handlers;
   std::deque<std::unique_ptr<paint::c_app_message>> messages;
+  paint::CPicture* active = nullptr;
+  // The notebook's current page (-1: none) and its picture.
+  int page = -1;
+  paint::Pic* page_picture = nullptr;
+  std::vector<int> pages_gone_to;
 };
 
 class ui_fixture : public vcl_fixture {

@@ -204,6 +204,55 @@ TEST_F(UiMgrTest, CancelDuringExitKeepsEverythingAndNoForAllAsksOnce) {
   EXPECT_EQ(prompts(), 3);
 }
 
+// The program's close stores the notebook's page first when a picture is
+// current (the page left is saved, so it is not asked about); without a
+// notebook or a current picture every modified picture is asked about; an
+// exit already confirmed stores nothing.
+TEST_F(UiMgrTest, TheExitStoresTheNotebookPageBeforeAskingWhenAPictureIsCurrent) {
+  struct exit_case {
+    const char* name;
+    int page;
+    bool current;
+    bool confirmed;
+    std::vector<int> gone_to;
+    int prompts;
+  };
+  const exit_case cases[] = {
+      {"notebook and a current picture", 4, true, false, {4}, 1},
+      {"no current picture", 4, false, false, {}, 2},
+      {"no notebook", -1, true, false, {}, 2},
+      {"exit confirmed before", 4, true, true, {}, 0},
+  };
+  for (const exit_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->pictures.clear();
+    host->open_views.clear();
+    host->pages_gone_to.clear();
+    c_ui_mgr* m = start(true);  // a new manager: no exit confirmed yet
+    paint::Pic* page = new_picture(64, 48, 1);
+    paint::Pic* other = new_picture(64, 48, 2);
+    open_view(page);
+    open_view(other);
+    modify(page);
+    modify(other);
+    host->page = c.page;
+    host->page_picture = page;
+    host->active = c.current ? other : nullptr;
+    answer(IDNO);
+    bool ok = true;
+    if (c.confirmed) {
+      host->page = -1;
+      m->query_save_all(ok);
+      host->page = c.page;
+    }
+    paint::test_hooks().message_box_log.clear();
+    m->query_save_all(ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(host->pages_gone_to, c.gone_to);
+    EXPECT_EQ(prompts(), c.prompts);
+  }
+}
+
 TEST_F(UiMgrTest, ClosingAStartPageDeletesItAtTheNextIdleStep) {
   c_ui_mgr* m = start(true, true);
   TKorvelPaintForm* w0 = m->open_forms[0];
