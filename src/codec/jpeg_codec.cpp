@@ -8,6 +8,10 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+// The marker reader's methods, wrapped below to tell scan data from markers.
+#include <jpegint.h>
+#undef MAX
+#undef MIN
 
 #include "codec/codecs.h"
 
@@ -22,17 +26,16 @@ struct jpeg_error_trap {
   std::jmp_buf jump;
   c_image_rows* rows;     // the decode's receiver, told the decoder is busy
   volatile bool stopped;  // the receiver stopped the decode
-  // What a scan that ends early is measured by: the file read through, and
-  // how far it had been read when the first scan's data began (−1 before).
-  const file_source* source;
-  int64_t scans_from;
+  // The file, which counts the scan data read: what a scan that ends early
+  // is measured by (null until the first scan).
+  file_source* source;
 };
 
 [[noreturn]] void on_error(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<jpeg_error_trap*>(cinfo->err)->jump, 1);
 }
 
-bool scan_data_pays(j_decompress_ptr cinfo, const jpeg_error_trap& trap);
+bool scan_data_pays(j_decompress_ptr cinfo, file_source& src);
 
 // Warnings (a damaged bit here and there) are quiet: the image still comes.
 // A scan whose data ends before its blocks do (a marker met inside it, or the
@@ -42,11 +45,19 @@ bool scan_data_pays(j_decompress_ptr cinfo, const jpeg_error_trap& trap);
 // block. Otherwise the end is an error: a file of a few bytes whose frame
 // claims 30000 × 30000, padded past its end, would become a picture of
 // gigabytes made up from nothing.
+// A progressive AC scan of a component whose DC scan has not come is an
+// error too (libjpeg only warns, naming coefficient 0 in a scan of AC
+// coefficients): its end-of-block runs walk every block of the component in
+// a few hundred bytes, and so make the whole-image coefficients (128 bytes a
+// block) resident for blocks no data paid for.
 void on_message(j_common_ptr cinfo, int level) {
   const int code = cinfo->err->msg_code;
-  if (level >= 0 || (code != JWRN_HIT_MARKER && code != JWRN_JPEG_EOF)) return;
-  const auto* trap = reinterpret_cast<jpeg_error_trap*>(cinfo->err);
-  if (!cinfo->is_decompressor || !scan_data_pays(reinterpret_cast<j_decompress_ptr>(cinfo), *trap)) on_error(cinfo);
+  if (level >= 0 || !cinfo->is_decompressor) return;
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (code == JWRN_BOGUS_PROGRESSION && d->Ss > 0 && cinfo->err->msg_parm.i[1] == 0) on_error(cinfo);
+  if (code != JWRN_HIT_MARKER && code != JWRN_JPEG_EOF) return;
+  auto* trap = reinterpret_cast<jpeg_error_trap*>(cinfo->err);
+  if (!trap->source || !scan_data_pays(d, *trap->source)) on_error(cinfo);
 }
 
 void on_output(j_common_ptr) {}
@@ -73,31 +84,68 @@ void install(jpeg_error_trap& trap) {
   trap.rows = nullptr;
   trap.stopped = false;
   trap.source = nullptr;
-  trap.scans_from = -1;
 }
 
 // The file in blocks. At its end, as libjpeg's own stdio source does, a
 // made-up end-of-image marker follows with a warning (which stops the decode
 // unless the data read pays for the picture, see on_message).
+//
+// What pays is the scan data alone: the bytes libjpeg takes while it decodes
+// a scan, counted as it goes. Marker segments (comments, APPn, tables, the
+// frame and scan headers) and stray bytes skipped before a marker are read
+// by the marker reader, whose methods are wrapped to count nothing; 0xFF
+// fill bytes, which may stand in any number before a marker and which the
+// entropy decoders swallow as they meet them, count as one. So no padding,
+// wherever it stands, pays for blocks.
 struct file_source {
   jpeg_source_mgr pub;
   std::FILE* file;
   JOCTET* buffer;
-  int64_t delivered;  // bytes of the file handed to libjpeg
-  bool at_end;        // the buffer holds the made-up marker
+  const JOCTET* buffer_end;  // what the last read filled
+  bool at_end;               // the buffer holds the made-up marker
+  // The scan data so far, counted up to `counted_to` in the buffer.
+  int64_t scan_bytes;
+  const JOCTET* counted_to;
+  bool in_scan;   // what libjpeg takes now is scan data
+  bool ff_last;   // the last byte counted was 0xFF
+  int (*read_markers)(j_decompress_ptr);
+  boolean (*read_restart_marker)(j_decompress_ptr);
 };
 constexpr size_t source_block = 65536;
 const JOCTET made_up_end[] = {0xFF, JPEG_EOI};
 
-// Bytes of the file libjpeg has taken so far.
-int64_t consumed(const file_source& src) {
-  return src.delivered - (src.at_end ? 0 : int64_t(src.pub.bytes_in_buffer));
+// Counts what libjpeg has taken of the buffer since the last count, up to
+// `to`, as scan data when it is. The Huffman decoders keep their place in the
+// buffer to themselves while they decode, so `to` may lag behind what they
+// took; the rest is counted at the next count (at the latest when the buffer
+// is refilled, as they take it whole first).
+void count_to(file_source& src, const JOCTET* to) {
+  if (src.at_end || !to || to <= src.counted_to || to > src.buffer_end) return;
+  if (src.in_scan) {
+    int64_t n = to - src.counted_to;
+    for (const JOCTET* p = src.counted_to; p < to;) {
+      const void* ff = std::memchr(p, 0xFF, size_t(to - p));
+      if (!ff) {
+        src.ff_last = false;
+        break;
+      }
+      p = static_cast<const JOCTET*>(ff);
+      if (src.ff_last && p == src.counted_to) n--;
+      for (p++; p < to && *p == 0xFF; p++) n--;
+      src.ff_last = p == to;
+    }
+    src.scan_bytes += n;
+  }
+  src.counted_to = to;
 }
+
+void count_taken(file_source& src) { count_to(src, src.pub.next_input_byte); }
 
 void source_init(j_decompress_ptr) {}
 
 boolean source_fill(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<file_source*>(cinfo->src);
+  count_to(*src, src->buffer_end);
   const size_t n = src->at_end ? 0 : std::fread(src->buffer, 1, source_block, src->file);
   if (n == 0) {
     src->at_end = true;
@@ -106,9 +154,10 @@ boolean source_fill(j_decompress_ptr cinfo) {
     WARNMS(cinfo, JWRN_JPEG_EOF);
     return TRUE;
   }
-  src->delivered += int64_t(n);
   src->pub.next_input_byte = src->buffer;
   src->pub.bytes_in_buffer = n;
+  src->buffer_end = src->buffer + n;
+  src->counted_to = src->buffer;
   return TRUE;
 }
 
@@ -119,6 +168,8 @@ void source_skip(j_decompress_ptr cinfo, long n) {
   while (size_t(n) > src->pub.bytes_in_buffer) {
     if (src->at_end) return;
     n -= long(src->pub.bytes_in_buffer);
+    src->pub.next_input_byte += src->pub.bytes_in_buffer;
+    src->pub.bytes_in_buffer = 0;
     source_fill(cinfo);
   }
   src->pub.next_input_byte += n;
@@ -127,14 +178,41 @@ void source_skip(j_decompress_ptr cinfo, long n) {
 
 void source_term(j_decompress_ptr) {}
 
+// The marker reader's two methods, between which libjpeg decodes scans: what
+// they read is no scan data, and after a scan header it is.
+int read_markers_counted(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<file_source*>(cinfo->src);
+  count_taken(*src);
+  src->in_scan = false;
+  const int reached = src->read_markers(cinfo);
+  count_taken(*src);
+  src->in_scan = reached == JPEG_REACHED_SOS;
+  src->ff_last = false;
+  return reached;
+}
+
+boolean read_restart_marker_counted(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<file_source*>(cinfo->src);
+  count_taken(*src);
+  src->in_scan = false;
+  const boolean read = src->read_restart_marker(cinfo);
+  count_taken(*src);
+  src->in_scan = true;
+  src->ff_last = false;
+  return read;
+}
+
 file_source* use_file_source(j_decompress_ptr cinfo, std::FILE* f) {
   auto* src = static_cast<file_source*>(
       (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(file_source)));
   src->buffer = static_cast<JOCTET*>(
       (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, source_block));
+  src->buffer_end = src->counted_to = src->buffer;
   src->file = f;
-  src->delivered = 0;
   src->at_end = false;
+  src->scan_bytes = 0;
+  src->in_scan = false;
+  src->ff_last = false;
   src->pub.init_source = source_init;
   src->pub.fill_input_buffer = source_fill;
   src->pub.skip_input_data = source_skip;
@@ -143,6 +221,10 @@ file_source* use_file_source(j_decompress_ptr cinfo, std::FILE* f) {
   src->pub.bytes_in_buffer = 0;
   src->pub.next_input_byte = nullptr;
   cinfo->src = &src->pub;
+  src->read_markers = cinfo->marker->read_markers;
+  src->read_restart_marker = cinfo->marker->read_restart_marker;
+  cinfo->marker->read_markers = read_markers_counted;
+  cinfo->marker->read_restart_marker = read_restart_marker_counted;
   return src;
 }
 
@@ -159,11 +241,12 @@ int64_t least_scan_bytes(const jpeg_decompress_struct& cinfo) {
   return blocks * (cinfo.progressive_mode ? 1 : 2) / 8;
 }
 
-// Whether the scan data read so far (from the first scan's start to where a
-// scan ended early; what follows that end counts for nothing) is as much as
-// the least the frame's scans take. Before the first scan nothing pays.
-bool scan_data_pays(j_decompress_ptr cinfo, const jpeg_error_trap& trap) {
-  return trap.scans_from >= 0 && consumed(*trap.source) - trap.scans_from >= least_scan_bytes(*cinfo);
+// Whether the scan data read so far (up to where a scan ended early; what
+// follows that end counts for nothing) is as much as the least the frame's
+// scans take.
+bool scan_data_pays(j_decompress_ptr cinfo, file_source& src) {
+  count_taken(src);
+  return src.scan_bytes >= least_scan_bytes(*cinfo);
 }
 
 // An arithmetic-coded scan may end before its blocks do without a warning:
@@ -171,7 +254,7 @@ bool scan_data_pays(j_decompress_ptr cinfo, const jpeg_error_trap& trap) {
 // zero bytes at the end of its data, so that a plain picture is coded in next
 // to nothing. Blocks decoded from nothing can be anything, though, so such a
 // file pays for the picture it fills: every 64 × 64 square of it that is not
-// one colour takes a quarter of a byte of the file read so far, beyond the
+// one colour takes a quarter of a byte of the scan data read so far, beyond the
 // first two thousand squares. One-colour squares cost a reader's tiles next
 // to nothing; any real picture pays many bytes for each square it varies in.
 constexpr int64_t unpaid_squares = 2048;
@@ -215,7 +298,7 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
   jpeg_create_decompress(&cinfo);
   progress.progress_monitor = on_progress;
   cinfo.progress = &progress;
-  const file_source* src = use_file_source(&cinfo, f);
+  file_source* src = use_file_source(&cinfo, f);
   jpeg_read_header(&cinfo, TRUE);
   const int64_t unread = bytes_left(f) + int64_t(src->pub.bytes_in_buffer);
   if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > JDIMENSION(image_max_side) ||
@@ -224,7 +307,6 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
     return image_read::failed;
   }
   trap.source = src;
-  trap.scans_from = consumed(*src);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   cinfo.mem->max_memory_to_use = 1L << 30;
@@ -268,7 +350,8 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
     }
     if (cinfo.arith_code) {
       varied += varied_squares(band, row_bytes, count, width);
-      if (varied > unpaid_squares + squares_per_byte * consumed(*src)) {
+      count_taken(*src);
+      if (varied > unpaid_squares + squares_per_byte * src->scan_bytes) {
         jpeg_destroy_decompress(&cinfo);
         return image_read::failed;
       }

@@ -179,6 +179,7 @@ struct jpeg_spec {
   int width = 1, height = 1;
   bool progressive = false;
   bool arithmetic = false;
+  int restart_interval = 0;  // MCUs between restart markers, 0 none
   std::function<void(int x, int y, uint8_t* bgr)> pixel = [](int, int, uint8_t* p) { p[0] = p[1] = p[2] = 128; };
 };
 
@@ -211,6 +212,7 @@ inline std::string encode_jpeg(const jpeg_spec& spec) {
   jpeg_set_quality(&c, 90, TRUE);
   if (spec.progressive) jpeg_simple_progression(&c);
   c.arith_code = spec.arithmetic ? TRUE : FALSE;
+  c.restart_interval = unsigned(spec.restart_interval);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
     for (int x = 0; x < spec.width; ++x) spec.pixel(x, int(c.next_scanline), &row[size_t(x) * 3]);
@@ -323,6 +325,133 @@ inline std::string empty_arithmetic_jpeg(int side) {
   s += "\xFF\xDB" + be16(67) + std::string(1, '\0') + std::string(64, '\x10');
   s += "\xFF\xC9" + be16(11) + std::string(1, 8) + be16(side) + be16(side) + std::string("\x01\x01\x11\x00", 4);
   s += "\xFF\xDA" + be16(8) + std::string("\x01\x01\x00\x00\x3F\x00", 6);
+  return s + "\xFF\xD9";
+}
+
+inline std::string jpeg_be16(size_t v) { return {char((v >> 8) & 0xFF), char(v & 0xFF)}; }
+
+// JPEG marker segments of the given marker (0xFE a comment, 0xE1 APP1, 0xDB
+// quantisation tables) taking `bytes` (4 or more) in all, markers and lengths
+// included, at most 65537 each. Comments and APPn hold 'x's; each table
+// segment redefines table 0 over and over, 65 bytes a time, and is rounded
+// up to whole tables.
+inline std::string jpeg_segments(int marker, size_t bytes) {
+  const size_t unit = marker == 0xDB ? 65 : 1, most = 65533 / unit * unit;
+  std::string table(1, '\0');
+  table.append(64, '\x10');
+  std::string s;
+  while (bytes >= 4) {
+    size_t content = std::min(bytes - 4, most);
+    const size_t rest = bytes - 4 - content;
+    if (rest > 0 && rest < 4) content -= 4;  // leave room for one more segment
+    content = (content + unit - 1) / unit * unit;
+    s += char(0xFF);
+    s += char(marker);
+    s += jpeg_be16(content + 2);
+    if (unit == 1) s.append(content, 'x');
+    for (size_t i = 0; unit > 1 && i < content; i += unit) s += table;
+    bytes -= std::min(bytes, content + 4);
+  }
+  return s;
+}
+
+// The file with `segments` put in before each of its scans after the first
+// (at the marker that begins the scan's tables or header), or before its frame.
+inline std::string jpeg_with_segments(const std::string& jpeg, const std::string& segments, bool before_frame) {
+  std::string out = jpeg.substr(0, 2);
+  bool scanned = false, put = false;
+  for (size_t i = 2; i + 1 < jpeg.size();) {
+    const int marker = uint8_t(jpeg[i + 1]);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if ((before_frame && frame) || (!before_frame && scanned && !put && marker != 0xD9)) {
+      out += segments;
+      put = true;
+    }
+    if (marker == 0xD9 || i + 4 > jpeg.size()) {
+      out += jpeg.substr(i);
+      break;
+    }
+    size_t end = i + 2 + size_t(uint8_t(jpeg[i + 2]) << 8 | uint8_t(jpeg[i + 3]));
+    if (marker == 0xDA) {  // the scan's coded data runs to the next marker but a restart
+      while (end + 1 < jpeg.size() && !(uint8_t(jpeg[end]) == 0xFF && uint8_t(jpeg[end + 1]) != 0 &&
+                                        (uint8_t(jpeg[end + 1]) < 0xD0 || uint8_t(jpeg[end + 1]) > 0xD7)))
+        end++;
+      if (end + 1 >= jpeg.size()) end = jpeg.size();
+      scanned = true;
+      put = false;
+    }
+    out += jpeg.substr(i, end - i);
+    i = end;
+  }
+  return out;
+}
+
+// The bits of a scan's coded data, first bit highest, a zero byte stuffed
+// after each 0xFF and the last byte filled with ones.
+struct scan_bits {
+  std::string bytes;
+  uint32_t pending = 0;
+  int count = 0;
+  void put(uint32_t code, int length) {
+    for (int i = length - 1; i >= 0; --i) {
+      pending = pending << 1 | (code >> i & 1);
+      if (++count < 8) continue;
+      bytes += char(pending);
+      if (pending == 0xFF) bytes += '\0';
+      pending = 0;
+      count = 0;
+    }
+  }
+  std::string done() {
+    while (count) put(1, 1);
+    return bytes;
+  }
+};
+
+enum class first_scan { dc, ac_before_dc };
+
+// A progressive JPEG of side × side made by hand, every coefficient zero, its
+// components (1, grey, or 3) sampled 1 × 1. Its first scan is whole: a DC
+// scan of the first component, a bit a block; or, out of order, an AC scan
+// of it before any DC scan, end-of-block runs of 32767 blocks in 18 bits.
+// `between` follows that scan; then comes a DC scan of every component whose
+// coded data is `data`, and the end of the image.
+inline std::string progressive_jpeg(int side, int components, first_scan first, const std::string& between,
+                                    const std::string& data = "") {
+  std::string s = "\xFF\xD8";
+  s += "\xFF\xDB" + jpeg_be16(67) + std::string(1, '\0') + std::string(64, '\x10');
+  s += "\xFF\xC2" + jpeg_be16(8 + 3 * size_t(components)) + char(8) + jpeg_be16(size_t(side)) +
+       jpeg_be16(size_t(side)) + char(components);
+  for (int c = 1; c <= components; c++) s += std::string{char(c), '\x11', '\0'};
+  // DC table 0: category 0 in one bit. AC table 0: the 15 end-of-block runs
+  // (1 to 2^14 and more blocks, the symbols 0x00 to 0xE0) in four bits, the
+  // run's rank as its code.
+  std::string dc_counts(16, '\0'), ac_counts(16, '\0');
+  dc_counts[0] = 1;
+  ac_counts[3] = 15;
+  s += "\xFF\xC4" + jpeg_be16(2 + 17 + 1) + '\x00' + dc_counts + '\x00';
+  s += "\xFF\xC4" + jpeg_be16(2 + 17 + 15) + '\x10' + ac_counts;
+  for (int r = 0; r < 15; r++) s += char(r << 4);
+  const int64_t blocks = int64_t((side + 7) / 8) * int64_t((side + 7) / 8);
+  scan_bits bits;
+  if (first == first_scan::dc) {
+    s += "\xFF\xDA" + jpeg_be16(8) + std::string("\x01\x01\x00\x00\x00\x00", 6);
+    for (int64_t b = 0; b < blocks; b++) bits.put(0, 1);
+  } else {
+    s += "\xFF\xDA" + jpeg_be16(8) + std::string("\x01\x01\x00\x01\x3F\x00", 6);
+    for (int64_t left = blocks; left > 0;) {
+      const int64_t run = std::min<int64_t>(left, 32767);
+      int rank = 0;
+      while (int64_t(2) << rank <= run) rank++;
+      bits.put(uint32_t(rank), 4);
+      bits.put(uint32_t(run - (int64_t(1) << rank)), rank);
+      left -= run;
+    }
+  }
+  s += bits.done() + between;
+  s += "\xFF\xDA" + jpeg_be16(6 + 2 * size_t(components)) + char(components);
+  for (int c = 1; c <= components; c++) s += std::string{char(c), '\0'};
+  s += std::string("\x00\x00\x00", 3) + data;
   return s + "\xFF\xD9";
 }
 

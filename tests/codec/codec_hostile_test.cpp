@@ -314,6 +314,99 @@ TEST(CodecHostile, AScanThatEndsEarlyMakesNoPictureOfIt) {
   EXPECT_EQ(all.rows_seen, dots.height);
 }
 
+// Only a JPEG's scan data pays for its blocks: marker segments (comments,
+// APPn, tables) before the first scan or between scans, stray bytes before a
+// marker and 0xFF fill bytes pay for nothing, however many. A 96-byte
+// arithmetic-coded frame of 30000 × 30000 after a 64 KB comment, and a
+// progressive 22000 × 22000 whose scans take 600 bytes around 1 MB of
+// comments, are refused as they are without them; so is a progressive file
+// of 2000 × 2000 (a floor of 23 KB) whose one whole scan takes 8 KB, with
+// 100 KB of padding of each kind after it and a scan that ends at once. An AC
+// scan before its component's DC scan is refused even where the data after
+// it pays.
+TEST(CodecHostile, PaddingPaysForNoBlocks) {
+  kvtest::temp_dir dir;
+  constexpr size_t padding = 100000;
+  const auto after_one_scan = [](const std::string& between, const std::string& data = "") {
+    return kvtest::progressive_jpeg(2000, 3, kvtest::first_scan::dc, between, data);
+  };
+  std::string arithmetic = kvtest::empty_arithmetic_jpeg(30000);
+  arithmetic.insert(2, kvtest::jpeg_segments(0xFE, 65537));
+  struct padded_case {
+    const char* name;
+    std::string bytes;
+    int most_rows;
+  };
+  const padded_case cases[] = {
+      {"arithmetic, a comment before the frame.jpg", arithmetic, 2048},
+      {"progressive, 1 MB of comments between its scans.jpg",
+       kvtest::progressive_jpeg(22000, 1, kvtest::first_scan::ac_before_dc, kvtest::jpeg_segments(0xFE, 1 << 20)),
+       0},
+      {"comments.jpg", after_one_scan(kvtest::jpeg_segments(0xFE, padding)), 0},
+      {"app1.jpg", after_one_scan(kvtest::jpeg_segments(0xE1, padding)), 0},
+      {"tables.jpg", after_one_scan(kvtest::jpeg_segments(0xDB, padding)), 0},
+      {"stray bytes.jpg", after_one_scan(std::string(padding, '\x55')), 0},
+      {"fill before a marker.jpg", after_one_scan(std::string(padding, '\xFF')), 0},
+      {"fill in a scan.jpg", after_one_scan("", std::string(padding, '\xFF')), 0},
+      {"AC before DC, then paid.jpg",
+       kvtest::progressive_jpeg(2000, 3, kvtest::first_scan::ac_before_dc, "", std::string(padding, '\0')), 0},
+  };
+  for (const padded_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvtest::write_file(dir.file(c.name), c.bytes);
+    noted_rows rows;
+    EXPECT_EQ(read_noting(dir.file(c.name), rows), image_read::failed);
+    EXPECT_LE(rows.rows_seen, c.most_rows);
+  }
+  EXPECT_EQ(arithmetic.size(), 96u + 65537u);
+
+  // The same scans in order, the last one paid with data: a picture.
+  kvtest::write_file(dir.file("paid.jpg"), after_one_scan(kvtest::jpeg_segments(0xFE, padding), std::string(padding, '\0')));
+  noted_rows paid;
+  EXPECT_EQ(read_noting(dir.file("paid.jpg"), paid), image_read::decoded);
+  EXPECT_EQ(paid.rows_seen, 2000);
+}
+
+// Large segments beside real scan data change nothing: photos and a file
+// with a restart marker after every MCU, whole and cut at 60 % of their
+// bytes, open as they do without a 64 KB APP1 segment before their frame
+// and 200 KB of comments before each scan after the first.
+TEST(CodecHostile, SegmentsBesideRealScanDataChangeNothing) {
+  kvtest::temp_dir dir;
+  kvtest::jpeg_spec restarts;
+  restarts.width = restarts.height = 320;
+  restarts.pixel = kvtest::noise_pixel;
+  restarts.restart_interval = 1;
+  const std::string files[] = {
+      kvtest::read_file(kvtest::test_data_dir() + "/photos/photo.jpg"),
+      kvtest::read_file(kvtest::test_data_dir() + "/photos/photo_progressive.jpg"),
+      kvtest::encode_jpeg(restarts),
+  };
+  const char* const names[] = {"photo", "progressive", "restarts"};
+  for (size_t f = 0; f < std::size(files); f++) {
+    for (int percent : {100, 60}) {
+      SCOPED_TRACE(testing::Message() << names[f] << " at " << percent << " %");
+      const std::string plain = files[f].substr(0, files[f].size() * size_t(percent) / 100);
+      ASSERT_GT(plain.size(), 5000u);
+      const std::string padded = kvtest::jpeg_with_segments(
+          kvtest::jpeg_with_segments(plain, kvtest::jpeg_segments(0xFE, 200000), false),
+          kvtest::jpeg_segments(0xE1, 65537), true);
+      ASSERT_GE(padded.size(), plain.size() + 65537);
+      kvtest::write_file(dir.file("plain.jpg"), plain);
+      kvtest::write_file(dir.file("padded.jpg"), padded);
+      cx_image want, got;
+      ASSERT_TRUE(want.load(dir.file("plain.jpg")));
+      ASSERT_TRUE(got.load(dir.file("padded.jpg")));
+      ASSERT_EQ(got.width, want.width);
+      ASSERT_EQ(got.height, want.height);
+      bool same = true;
+      for (int y = 0; y < want.height && same; y++)
+        same = std::equal(got.pixel(0, y), got.pixel(0, y) + 3 * want.width, want.pixel(0, y));
+      EXPECT_TRUE(same);
+    }
+  }
+}
+
 // An interlaced PNG's rows wait for its last pass at no more than 8 bits a
 // sample: a 16-bit picture is held as its 8-bit twin is, in half what its
 // samples take in the file (a 3000 × 3000 RGBA picture in 36 MB, not 72).

@@ -1213,6 +1213,74 @@ TEST_F(OpenProgramTest, ADamagedPhotoOpensWithWhatItHolds) {
   });
 }
 
+// Padding pays for no blocks of a JPEG the user opens: the 96-byte
+// arithmetic-coded frame of 30000 × 30000 after a 64 KB comment, and a
+// progressive 22000 × 22000 whose scans take 600 bytes around 1 MB of
+// comments, chosen in Open, say "読み込みエラー" and open nothing, as they do
+// without the padding. Photos, whole and cut at 60 % of their bytes, with a
+// 64 KB APP1 segment before their frame and 200 KB of comments between their
+// scans, named on the command line, open as they do without them.
+TEST_F(OpenProgramTest, PaddingPaysForNoBlocksOfAJpeg) {
+  std::string arithmetic = kvtest::empty_arithmetic_jpeg(30000);
+  arithmetic.insert(2, kvtest::jpeg_segments(0xFE, 65537));
+  const std::vector<std::pair<std::string, std::string>> padded = {
+      {"arithmetic after a comment.jpg", arithmetic},
+      {"progressive around comments.jpg",
+       kvtest::progressive_jpeg(22000, 1, kvtest::first_scan::ac_before_dc, kvtest::jpeg_segments(0xFE, 1 << 20))},
+  };
+  for (const auto& [name, bytes] : padded) kvtest::write_file(dir.file(name), bytes);
+  run([&] {
+    for (const auto& [name, bytes] : padded) {
+      SCOPED_TRACE(name);
+      test_hooks().message_box_log.clear();
+      test_hooks().file_dialog = [path = dir.file(name)](const file_dialog_call&, std::string& chosen, int&) {
+        chosen = path;
+        return true;
+      };
+      const size_t open_before = get_app()->pictures.size();
+      execute_command(cmd::file_open);
+      kvtest::pump();
+      EXPECT_EQ(boxes().size(), 1u);
+      EXPECT_TRUE(!boxes().empty() && is_open_error(boxes()[0]));
+      EXPECT_EQ(get_app()->pictures.size(), open_before);
+    }
+  });
+
+  std::vector<std::string> paths;
+  for (const char* photo : {"photo", "photo_progressive"}) {
+    const std::string whole = kvtest::read_file(kvtest::test_data_dir() + "/photos/" + photo + ".jpg");
+    ASSERT_GT(whole.size(), 5000u);
+    for (int percent : {100, 60}) {
+      const std::string plain = whole.substr(0, whole.size() * size_t(percent) / 100);
+      const std::string name = std::string(photo) + " " + std::to_string(percent);
+      kvtest::write_file(dir.file(name + ".jpg"), plain);
+      kvtest::write_file(dir.file(name + " padded.jpg"),
+                         kvtest::jpeg_with_segments(kvtest::jpeg_with_segments(plain, kvtest::jpeg_segments(0xFE, 200000), false),
+                                                    kvtest::jpeg_segments(0xE1, 65537), true));
+      paths.push_back(dir.file(name + ".jpg"));
+      paths.push_back(dir.file(name + " padded.jpg"));
+    }
+  }
+  std::vector<const char*> args = {"kv7"};
+  for (const std::string& path : paths) args.push_back(path.c_str());
+  set_command_line(int(args.size()), args.data());
+  test_hooks().message_box_log.clear();
+  run([&] {
+    EXPECT_TRUE(boxes().empty());
+    for (size_t i = 0; i < paths.size(); i += 2) {
+      const std::string name = std::filesystem::path(paths[i]).stem().string();
+      SCOPED_TRACE(name);
+      Pic* plain = open_picture(name + ".jpg");
+      Pic* padded = open_picture(name + " padded.jpg");
+      ASSERT_NE(plain, nullptr);
+      ASSERT_NE(padded, nullptr);
+      ASSERT_EQ(padded->width, 240);
+      ASSERT_EQ(padded->height, 180);
+      EXPECT_TRUE(layer_pixels(padded) == layer_pixels(plain));
+    }
+  });
+}
+
 // A 16-bit interlaced PNG opens as its 8-bit twin does: with the same pixels
 // (each sample rounded to 8 bits, alpha too), and within the memory of the
 // twin, its passes held at 8 bits a sample. A blank 6000 × 6000 RGBA picture
