@@ -45,7 +45,13 @@
 //   jpeg_cut_60, jpeg_cut_99, jpeg_no_end  large_jpeg cut at 60 % and 99 %
 //               of its bytes, and without its end marker;
 //   jpeg_progressive_changed  large_jpeg_progressive with a byte changed in
-//               each of its second, fourth and last scans.
+//               each of its second, fourth and last scans;
+//   jpeg_arithmetic_comment_first  jpeg_arithmetic's 96 bytes with a 64 KB
+//               comment before its frame (padding, which pays for no blocks);
+//   jpeg_progressive_comments_between  a progressive grey JPEG of
+//               22000 × 22000 whose first scan, an AC scan before any DC
+//               scan, walks every block in 520 bytes, then 1 MB of comments
+//               (past the floor of 945 KB) and a DC scan that ends at once.
 // Each open runs in a child process of its own, so that its wall time and
 // peak resident size are its own; the child's address space is capped at
 // 24 GiB (KV_OPEN_BENCH_CAP_GIB sets another, 0 none; an empty 30000 × 30000
@@ -202,9 +208,23 @@ void in_child_made(F make) {
   waitpid(pid, &status, 0);
 }
 
+// The JPEGs padded with comments: a few hundred bytes of frame and scans
+// each, made here whatever else is made.
+void make_padded_jpegs() {
+  if (!std::filesystem::exists(bench_path("arithmetic_comment_first.jpg"))) {
+    std::string arithmetic = kvtest::empty_arithmetic_jpeg(bomb_side);
+    arithmetic.insert(2, kvtest::jpeg_segments(0xFE, 65537));
+    write_bytes(bench_path("arithmetic_comment_first.jpg"), arithmetic);
+  }
+  if (!std::filesystem::exists(bench_path("progressive_comments_between.jpg")))
+    write_bytes(bench_path("progressive_comments_between.jpg"),
+                kvtest::progressive_jpeg(22000, 1, kvtest::first_scan::ac_before_dc, kvtest::jpeg_segments(0xFE, 1 << 20)));
+}
+
 // The files, made once (in a child, so that the measured children do not
 // inherit their memory).
 void make_files() {
+  make_padded_jpegs();
   if (std::filesystem::exists(bench_path("filled.psd")) && std::filesystem::exists(bench_path("small_layers_bomb.psd")) &&
       std::filesystem::exists(bench_path("large_ends_after_layers.psd")) &&
       std::filesystem::exists(bench_path("progressive_changed.jpg")))
@@ -530,6 +550,14 @@ BENCHMARK_CAPTURE(open, jpeg_cut_99, "cut_99.jpg")->UseManualTime()->Iterations(
 BENCHMARK_CAPTURE(open, jpeg_no_end, "no_end.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, jpeg_paid_claim, "paid_claim.jpg")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, jpeg_progressive_changed, "progressive_changed.jpg")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_arithmetic_comment_first, "arithmetic_comment_first.jpg")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_progressive_comments_between, "progressive_comments_between.jpg")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
