@@ -10,7 +10,6 @@
 #include "picture/vector/pen_points.h"
 #include "picture/pic.h"
 #include "picture/vector/pic_path.h"
-#include "picture/vector/vec_path.h"
 #include "platform/core/clock.h"
 #include "platform/gui/vcl/controls.h"
 #include "platform/gui/vcl/graphics.h"
@@ -217,19 +216,17 @@ void CanvasView::layer_popup_hide() {
 
 void CanvasView::draw_tool_overlay(c_dib24* target) {
   if (!pic || !target) return;
-  const int tool = get_current_tool_id();
-  if (vector_edit_mode == 2 || tool == tool_shape) {
-    if (selected_strokes.empty() && hovered_object && tool == tool_shape && (shape_mode == 9 || shape_mode == 10)) {
+  if (vector_edit_mode == 2 || get_current_tool_id() == tool_shape) {
+    if (selected_strokes.empty() && hovered_object && (shape_mode == 9 || shape_mode == 10)) {
+      // The points the trace follows: the stroke's own points, whether it
+      // was drawn freehand (no path) or flattened from a path.
       const uint32_t colour = key_state.shift ? 0xFF0000u : 0xC8C8C8u;  // 0x00BBGGRR
-      auto* stroke = static_cast<c_pen_points*>(hovered_object);
-      if (stroke->path)
-        for (int i = 0; i < stroke->path->items.size(); ++i) {
-          const c_path_point& a = stroke->path->items[i]->anchor;
-          const c_dpoint w = canvas_to_view(a.x, a.y);
-          for (int d = 1; d <= 2; ++d)
-            draw_rect_outline(*target, trunc_to_int(w.x) - d, trunc_to_int(w.y) - d, trunc_to_int(w.x) + d,
-                              trunc_to_int(w.y) + d, colour);
-        }
+      const ptrvector<c_pen_point>& points = static_cast<c_pen_points*>(hovered_object)->points;
+      for (int i = 0; i < points.size(); ++i) {
+        const c_dpoint w = canvas_to_view(points[i]->x, points[i]->y);
+        const int x = trunc_to_int(w.x), y = trunc_to_int(w.y);
+        for (int d = 1; d <= 2; ++d) draw_rect_outline(*target, x - d, y - d, x + d, y + d, colour);
+      }
     }
     for (c_pen_points* s : selected_strokes) draw_path_points(*target, s);
   }

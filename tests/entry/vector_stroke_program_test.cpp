@@ -262,4 +262,54 @@ TEST_F(VectorStrokeProgramTest, ThePressureEditorLetsGoOfAViewThatClosed) {
   });
 }
 
+// The colour of the view's composed pixel at a window point, as 0xRRGGBB.
+uint32_t composed(PicView* view, c_dpoint at) {
+  const unsigned char* p = view->composition_buffer->get_ptr(int(at.x), int(at.y));
+  return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// The shape tool in trace mode over a freehand stroke (it has no path until
+// it is restyled): every point the trace can follow is marked with the two
+// grey squares, and blue ones while Shift is held; on a raster layer over
+// the vector one, where the trace draws.
+TEST_F(VectorStrokeProgramTest, TraceModeMarksEveryPointOfTheHoveredStroke) {
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::layer_new_vector);
+    execute_command(cmd::tool_brush);
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    Layer* layer = pic->get_current_layer();
+    drag_line(80);
+    ASSERT_EQ(layer->pen_strokes.size(), 1);
+    c_pen_points* stroke = layer->pen_strokes[0];
+    ASSERT_EQ(stroke->path, nullptr) << "a freehand stroke";
+    ASSERT_GE(stroke->points.size(), 4);
+    execute_command(cmd::layer_new);
+    execute_command(cmd::tool_rect_select);
+    ASSERT_EQ(get_current_tool_id(), tool_shape);
+    get_tool_data()->set_shape_mode(9);
+    CanvasView* view = kvtest::active_canvas_view();
+    mouse(QEvent::MouseMove, 120, 86, Qt::NoButton, Qt::NoButton);
+    idle();
+    ASSERT_EQ(view->hovered_object, stroke);
+
+    // Both squares of every point: their right edges at +1 and +2.
+    auto expect_marks = [&](uint32_t colour) {
+      for (int i = 0; i < stroke->points.size(); ++i) {
+        SCOPED_TRACE("point " + std::to_string(i));
+        const c_dpoint at = view->canvas_to_view(stroke->points[i]->x, stroke->points[i]->y);
+        const c_dpoint w(std::trunc(at.x), std::trunc(at.y));
+        EXPECT_EQ(composed(view, c_dpoint(w.x + 2, w.y - 2)), colour);
+        EXPECT_EQ(composed(view, c_dpoint(w.x + 1, w.y + 1)), colour);
+      }
+    };
+    expect_marks(0xC8C8C8);
+    key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    idle();
+    expect_marks(0x0000FF);
+    key(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  });
+}
+
 }  // namespace
