@@ -106,18 +106,26 @@ std::string claim_jpeg_frame(std::string jpeg, int side) {
   return jpeg;
 }
 
-// Drops the files on the window, as the window system hands over a drop: a
-// list of file URLs, each name's bytes escaped whatever they are.
-void drop_on(HWND window, const std::vector<std::string>& paths) {
+// Drops the URLs on the window, as the window system hands over a drop.
+void drop_urls(HWND window, const QList<QUrl>& urls) {
   QMimeData data;
-  QList<QUrl> urls;
-  for (const std::string& path : paths)
-    urls.push_back(QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/")));
   data.setUrls(urls);
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(kvtest::widget_of(window), &enter);
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(kvtest::widget_of(window), &drop);
+}
+
+// A file URL of the name, its bytes escaped whatever they are.
+QUrl file_url(const std::string& path, const QByteArray& host = {}) {
+  return QUrl::fromEncoded("file://" + host + QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
+
+// Drops the files on the window: a list of file URLs.
+void drop_on(HWND window, const std::vector<std::string>& paths) {
+  QList<QUrl> urls;
+  for (const std::string& path : paths) urls.push_back(file_url(path));
+  drop_urls(window, urls);
 }
 
 class OpenProgramTest : public kvtest::program_test {
@@ -453,6 +461,38 @@ TEST_F(OpenProgramTest, ADroppedFileOpensByTheBytesOfItsName) {
     for (Pic* p : get_app()->pictures) opened.push_back(p->folder + p->name);
     EXPECT_EQ(opened, paths);
   });
+}
+
+// A URL naming this machine as "localhost" names a local file. One whose
+// name holds an escaped NUL names no file: it is refused, and neither the
+// file named by the bytes before the NUL nor anything else opens.
+TEST_F(OpenProgramTest, ADroppedLocalhostUrlOpensItsFileAndANameWithANulIsRefused) {
+  cx_image image(24, 16, 24);
+  const std::string path = dir.file("image.png");
+  ASSERT_EQ(image.save(path, 90), 1);
+  struct drop_case {
+    const char* name;
+    QUrl url;
+    bool opens;
+  };
+  const drop_case cases[] = {
+      {"localhost", file_url(path, "localhost"), true},
+      {"LOCALHOST", file_url(path, "LOCALHOST"), true},
+      {"NUL after the name", QUrl::fromEncoded(file_url(path).toEncoded() + "%00.kv"), false},
+      {"NUL inside the name", file_url(std::string(path).insert(path.size() - 4, 1, '\0')), false},
+  };
+  for (const drop_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run([&] {
+      test_hooks().message_box_log.clear();
+      drop_urls(get_active_main_form()->Handle(), {c.url});
+      kvtest::pump();
+      EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+      std::vector<std::string> opened;
+      for (Pic* p : get_app()->pictures) opened.push_back(p->folder + p->name);
+      EXPECT_EQ(opened, c.opens ? std::vector<std::string>{path} : std::vector<std::string>{});
+    });
+  }
 }
 
 // Files dropped while a message box is up wait for its answer: nothing

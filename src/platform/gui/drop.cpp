@@ -22,16 +22,24 @@ std::uintptr_t g_last_drop = 0x90000;
 // characters in it: the name of nothing.
 std::string local_file_name(const QUrl& url) {
   QByteArray name = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-  // A file of another host, named as toLocalFile names it.
-  if (!url.host().isEmpty()) name = "//" + url.host(QUrl::FullyEncoded).toLatin1() + name;
+  // "localhost" is this machine; a file of another host is named as
+  // toLocalFile names it.
+  const QString host = url.host();
+  if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0)
+    name = "//" + url.host(QUrl::FullyEncoded).toLatin1() + name;
   return name.toStdString();
 }
 
 std::vector<std::string> local_files(const QMimeData* data) {
   std::vector<std::string> out;
   if (!data || !data->hasUrls()) return out;
-  for (const QUrl& u : data->urls())
-    if (u.isLocalFile()) out.push_back(local_file_name(u));
+  for (const QUrl& u : data->urls()) {
+    if (!u.isLocalFile()) continue;
+    std::string name = local_file_name(u);
+    // An escaped NUL (%00): no file has such a name, and the part before it
+    // would name another file.
+    if (name.find('\0') == std::string::npos) out.push_back(std::move(name));
+  }
   return out;
 }
 
