@@ -156,6 +156,44 @@ TEST_F(PanelsProgramTest, ARulerChosenFromTheListIsDrawnOnTheCanvas) {
   });
 }
 
+// The ruler panel's list keeps its rows' names whichever way its window is
+// resized: taller only (the list grows to show the second row too), then
+// wider, then both.
+TEST_F(PanelsProgramTest, RulerRowsKeepTheirNamesWhenThePanelIsResized) {
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    pic->rulers.add_ruler(new RulerData("first", "1,0,0,100,100"));
+    pic->rulers.add_ruler(new RulerData("second", "2,0,0,100,100"));
+    get_app()->apply_custom_panel("custom0", "ruler");
+    TToolForm* form = get_app()->custom_forms[0];
+    ASSERT_NE(form, nullptr);
+    form->Show();
+    form->SetBounds(form->Left(), form->Top(), 300, 300);
+    pump();
+    TRulerList* list = find_control<TRulerList>(form);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->items.size(), 2);
+    // The pixels of a row's title that differ from its first one: its name.
+    auto name_pixels = [&](int row) {
+      const std::vector<COLORREF> p = control_pixels(list->Row(row)->title);
+      int n = 0;
+      for (COLORREF c : p) n += c != p[0];
+      return n;
+    };
+    ASSERT_GT(name_pixels(0), 20) << "the first row shows; the list is too low for the second";
+    const int sizes[][2] = {{300, 420}, {360, 420}, {320, 320}};
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+      form->SetBounds(form->Left(), form->Top(), size[0], size[1]);
+      pump();
+      EXPECT_GT(name_pixels(0), 20);
+      EXPECT_GT(name_pixels(1), 20);
+    }
+  });
+}
+
 // Ctrl pressed and let go over the canvas again and again, as a painter
 // does between strokes: each time the brush and layer panels draw their check
 // boxes anew, and every caption looks as after the first time, not bolder.

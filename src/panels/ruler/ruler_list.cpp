@@ -21,12 +21,14 @@ constexpr int kRulerRowHeight = 20;
 
 TRulerListTitle::TRulerListTitle(TComponent* owner) : TGraphicControl2(owner) {}
 
-void TRulerListTitle::Draw() {
+void TRulerListTitle::Draw() { DrawTo(Canvas(), 0, 0); }
+
+void TRulerListTitle::DrawTo(TCanvas* canvas, int x, int y) {
   if (!item || !item->ruler) return;
-  TCanvas* cv = Canvas();
+  if (canvas != Canvas()) canvas->Font()->Assign(*Canvas()->Font());
   const std::string& name = item->ruler->name;
-  cv->Brush()->SetStyle(bsClear);
-  cv->TextOut((Width() - cv->TextWidth(name)) / 2, (Height() - cv->TextHeight(name)) / 2, name);
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->TextOut(x + (Width() - canvas->TextWidth(name)) / 2, y + (Height() - canvas->TextHeight(name)) / 2, name);
 }
 
 void TRulerListTitle::LButtonDown(int, int, int) {
@@ -57,6 +59,10 @@ void TRulerListItem::Resized() {
   const int w = Width(), h = Height();
   title->SetBounds(0, 0, w - 20, h);
   remove_button->SetBounds(w - 17, 3, 14, h - 6);
+}
+
+void TRulerListItem::DrawTo(TCanvas* canvas, int x, int y) {
+  if (title) title->DrawAtOffset(canvas, x, y);
 }
 
 // --- list -----------------------------------------------------------------------

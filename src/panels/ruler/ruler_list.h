@@ -35,8 +35,10 @@ class TRulerListItem;
 class TRulerListTitle : public sgui::TGraphicControl2 {
 public:
   explicit TRulerListTitle(TComponent* owner);
-  // The ruler's name centred, when the row has a ruler.
+  // The ruler's name centred, in the title's font on a transparent
+  // background, when the row has a ruler.
   void Draw() override;
+  void DrawTo(TCanvas* canvas, int x, int y) override;
   // The ruler's text to the active view.
   void LButtonDown(int x, int y, int keys) override;
 
@@ -57,6 +59,11 @@ public:
   explicit TRulerListItem(TComponent* owner);
   // The title at (0, 0), W − 20 by H; the button at (W − 17, 3), 14 by H − 6.
   void Resized() override;
+  // The row's picture in the list's body: its title. The body shows each
+  // row's part of its picture in the row's window whenever it paints (a
+  // change of height alone repaints the body but not the rows), so the name
+  // must be in that picture.
+  void DrawTo(TCanvas* canvas, int x, int y) override;
 
   TRulerListRemoveButton* remove_button = nullptr;
   TRulerListTitle* title = nullptr;
