@@ -79,6 +79,14 @@ int config_read(c_config_file* store, int id, int current) {
   return store->get_int(tool_param_key(id), current);
 }
 
+// Whether the brush is one of the manager's tool brushes: only those
+// outlive a temporary tool for certain.
+bool is_tool_brush(const c_brush_mgr& mgr, const c_brush* brush) {
+  for (const auto& b : mgr.tool_brushes())
+    if (b.get() == brush) return brush != nullptr;
+  return false;
+}
+
 }  // namespace
 
 c_tool_data::c_tool_data() {
@@ -224,7 +232,15 @@ void c_tool_data::update_temp_tool(int16_t fallback) {
   }
   if (temp_tool_id == 0) temp_tool_id = fallback;
   if (temp_tool_id != old)
-    if (c_brush_mgr* mgr = get_brush_mgr()) mgr->select_tool_brush(current_tool_id());
+    if (c_brush_mgr* mgr = get_brush_mgr()) {
+      if (old == 0) brush_before_temp = mgr->current_brush();
+      const int tool = current_tool_id();
+      if (temp_tool_id == 0 && !mgr->brush_for_tool(int16_t(tool)) && is_tool_brush(*mgr, brush_before_temp))
+        mgr->set_current_brush(brush_before_temp, true);
+      else
+        mgr->select_tool_brush(tool);
+      if (temp_tool_id == 0) brush_before_temp = nullptr;
+    }
   sync_engine();
 }
 

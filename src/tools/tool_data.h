@@ -21,6 +21,8 @@ class TPanel;
 
 namespace paint {
 
+class c_brush;
+
 // One modifier binding: while key_state holds exactly this combination and the
 // binding applies to the tool and mode, the tool switches to switch_to (0:
 // none, which still wins the lookup over later bindings) and the selection
@@ -98,6 +100,11 @@ public:
   // Shift with the line eraser on (30560) makes a freehand brush (shape mode 1) the
   // eraser of its kind (3, or 6 for the selection brushes); no other tool
   // changes with Shift.
+  // A selected tool without a brush of its own (the gradation, the hand…)
+  // keeps the brush that was current when it was chosen: once a temporary
+  // tool ends over it, that brush is current again, not the one the
+  // temporary tool brought (the brush panel and its sliders follow the
+  // current brush).
   void update_temp_tool(int16_t fallback);
   // Key handler: key_down sets Shift, Ctrl and Alt from the shift state bits
   // (1, 4, 2) and Space (32), Muhenkan (29), Henkan (28) from the key, never
@@ -131,6 +138,9 @@ public:
   std::vector<std::unique_ptr<c_key_data>> key_bindings;  // priority order
   int16_t tool_id = tool_brush;  // the selected tool
   int16_t temp_tool_id = 0;      // 0: no temporary tool
+  // The brush current as the temporary tool took over (one of the brush
+  // manager's tool brushes, which live as long as it); null without one.
+  c_brush* brush_before_temp = nullptr;
   // The temporary tool is Shift's line eraser standing in for the selected
   // freehand brush: the brush the user chose is still the selected tool's.
   bool shift_line_eraser = false;

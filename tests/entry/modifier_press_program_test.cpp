@@ -25,6 +25,7 @@
 #include "app/windows/tool_box.h"
 #include "base/ids/cmd_ids.h"
 #include "brush/record/brush.h"
+#include "brush/record/brush_mgr.h"
 #include "canvas/canvas_view.h"
 #include "commands/execute_command.h"
 #include "entry/program.h"
@@ -33,7 +34,9 @@
 #include "platform/core/test_hooks.h"
 #include "platform/gui/loop.h"
 #include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/forms.h"
 #include "platform/gui/window.h"
+#include "sgui/widgets/slider.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
 
@@ -210,6 +213,70 @@ TEST_F(ModifierPressProgramTest, NothingStaysFromAPressWithModifiersOnceItsButto
       user.play();
       EXPECT_EQ(get_current_tool_id(), tool_brush);
       EXPECT_GT(alpha_under(120, 220), 100) << "the drag painted";
+    });
+  }
+}
+
+// The brush panel's size slider: the first slider captioned "サイズ" in a
+// window.
+sgui::TKVSlider* brush_size_slider(TWinControl* parent) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (auto* s = dynamic_cast<sgui::TKVSlider*>(c); s && s->Caption() == "サイズ") return s;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (sgui::TKVSlider* s = brush_size_slider(w)) return s;
+  }
+  return nullptr;
+}
+
+// A tool without a brush (the gradation) with Ctrl held takes the eraser and
+// its brush; once Ctrl is up, the brush of before is the current one again:
+// the brush panel shows it and its size slider edits it, not the eraser's
+// brush. So with Ctrl pressed and let go alone, and during a gradation press.
+TEST_F(ModifierPressProgramTest, TheBrushPanelShowsTheBrushOfTheToolInEffectOnceCtrlIsUp) {
+  for (const bool pressed : {false, true}) {
+    SCOPED_TRACE(pressed ? "during a press" : "Ctrl alone");
+    run([pressed] {
+      execute_command(cmd::file_new_with_last_size);
+      execute_command(cmd::tool_brush);
+      c_brush* before = get_current_brush();
+      c_brush_mgr* brushes = get_brush_mgr();
+      ASSERT_TRUE(before && brushes);
+      c_brush* eraser = brushes->brush_for_tool(tool_eraser);
+      ASSERT_NE(eraser, before);
+      before->set_size(7, true);
+      eraser->set_size(20, true);
+      execute_command(cmd::tool_gradation);
+      ASSERT_EQ(get_current_tool_id(), tool_gradation);
+      ASSERT_EQ(get_current_brush(), before);
+      sgui::TKVSlider* slider = nullptr;
+      for (int i = 0; i < Screen->FormCount() && !slider; ++i) slider = brush_size_slider(Screen->Forms(i));
+      ASSERT_NE(slider, nullptr);
+      ASSERT_EQ(slider->value, 7);
+
+      const HWND canvas = kvtest::active_canvas_handle();
+      auto key = [canvas](QEvent::Type type, Qt::KeyboardModifiers mods) {
+        kvtest::key(canvas, type, Qt::Key_Control, mods);
+        pump();
+      };
+      if (pressed) kvtest::mouse(canvas, QEvent::MouseButtonPress, 100, 100, Qt::LeftButton, Qt::LeftButton);
+      key(QEvent::KeyPress, Qt::ControlModifier);
+      EXPECT_EQ(get_current_tool_id(), tool_eraser);
+      EXPECT_EQ(get_current_brush(), eraser);
+      EXPECT_EQ(slider->value, 20);
+      key(QEvent::KeyRelease, Qt::NoModifier);
+      if (pressed) kvtest::mouse(canvas, QEvent::MouseButtonRelease, 140, 100, Qt::LeftButton, Qt::NoButton);
+      bool done = true;
+      Application->Idle(done);
+      pump();
+
+      EXPECT_EQ(get_current_tool_id(), tool_gradation);
+      EXPECT_EQ(get_current_brush(), before) << "the brush of before, not the eraser's";
+      EXPECT_EQ(slider->value, 7);
+      slider->SetValue(12);
+      slider->ValueChanged();
+      EXPECT_EQ(before->size, 12);
+      EXPECT_EQ(eraser->size, 20) << "the slider edits the brush it shows";
     });
   }
 }
