@@ -41,12 +41,16 @@ TEST(BrushTip, FromDibTakesTheTopLeftSquare) {
   EXPECT_EQ(c->pixels, t.pixels);
 }
 
+// The margin: none at quarter turns; at any other angle the growth of the
+// diagonal, taken up to a whole 1 first, times half the size, truncated.
 TEST(BrushTip, RotationMargin) {
-  EXPECT_EQ(rotation_margin(100, 0), 0);
-  EXPECT_EQ(rotation_margin(100, std::numbers::pi / 2), 0);
-  // 45°: the diagonal √2 × 100 needs (√2 − 1) × 50 = 20.7 → 21 pixels a side.
-  EXPECT_EQ(rotation_margin(100, std::numbers::pi / 4), 21);
-  EXPECT_EQ(rotation_margin(3, 0.1), 1);
+  struct margin_case {
+    double s, degrees;
+    int want;
+  } const cases[] = {{100, 0, 0}, {100, 90, 0}, {100, 45, 50}, {100, 1, 50},
+                     {101, 17, 50}, {3, 0.1 * 180 / std::numbers::pi, 1}, {0.5, 30, 0}};
+  for (const margin_case& c : cases)
+    EXPECT_EQ(rotation_margin(c.s, c.degrees * std::numbers::pi / 180), c.want) << c.s << " at " << c.degrees;
 }
 
 // The planned horizontal pass, scalar and vector (where the processor has it),
@@ -278,8 +282,8 @@ TEST_F(factory_fixture, RotatedQuarterTurnsKeepTheTip) {
   BrushBitmap* work = f.work_tip();
   BrushBitmap* out = f.rotated(100, 0.5, 0.5, std::numbers::pi / 4, work, &g);
   EXPECT_EQ(out, work);
-  EXPECT_EQ(g, 21);
-  EXPECT_EQ(out->size, 21 + 103 + 21);
+  EXPECT_EQ(g, 50);
+  EXPECT_EQ(out->size, 50 + 103 + 50);
   // An output tip too small for the result is replaced by a new one.
   BrushBitmap tiny(4);
   std::unique_ptr<BrushBitmap> big(f.rotated(50, 0, 0, 1.0, &tiny, &g));

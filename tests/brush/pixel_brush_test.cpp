@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brush/record/brush_kernel.h"
+#include "brush/record/brush_param.h"
 #include "brush/kernels/brush_kernels.h"
 #include "brush/fill/seed_fill.h"
 #include "brush/fill/seed_fill_walls.h"
@@ -194,6 +195,25 @@ TEST_F(PixelBrush, GreyStrokesPerMixMode) {
     brush.params[13].value_u32 = 160;
     stroke(wave());
     EXPECT_EQ(grey_checksum(), golden[mode]) << "mix mode " << mode;
+  }
+}
+
+// A tip turned at a size whose margin (half the size a side) outgrows the
+// engine's work tip comes as a tip of the dab's own: a stroke of such dabs
+// paints them whole and lets each tip go (the address-checked tree finds one
+// left over).
+TEST_F(PixelBrush, ALargeTurnedTipPaintsTheDabWhole) {
+  brush.set_size(350, false);
+  brush.params[bp::rot_mode].value_i32 = 3;  // constant
+  brush.params[bp::rot].value_f64 = 30;
+  mgr->set_current_brush(&brush, false);
+  colors->current = Rgb(0, 0, 200);
+  std::vector<sample> line;
+  for (int i = 0; i <= 40; ++i) line.push_back({i * 4.0, 50, 4096, i * 8.0});
+  stroke(line);
+  for (auto [x, y] : {std::pair{80, 50}, std::pair{0, 0}, std::pair{159, 99}}) {
+    EXPECT_EQ(at(x, y).first, 200) << x << ", " << y;
+    EXPECT_GT(at(x, y).second, 0) << x << ", " << y;
   }
 }
 

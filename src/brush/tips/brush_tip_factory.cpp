@@ -216,7 +216,7 @@ void tip_row_spreader::spread_k(const tip_row_spreader& sp, const uint16_t* row,
 
 int rotation_margin(double s, double angle) {
   double c = std::cos(angle), sn = std::sin(angle);
-  double g = std::ceil((std::max(std::fabs(c - sn), std::fabs(c + sn)) - 1) * s * 0.5);
+  double g = std::ceil(std::max(std::fabs(c - sn), std::fabs(c + sn)) - 1) * s * 0.5;
   return g > 0 ? static_cast<int>(g) : 0;
 }
 

@@ -14,8 +14,11 @@
 
 namespace paint {
 
-// The margin a tip of size s needs on each side to hold its rotation by angle
-// (radians): ceil((max(|cos − sin|, |cos + sin|) − 1) × s / 2), at least 0.
+// The margin a tip of size s gets on each side to hold its rotation by angle
+// (radians): ceil(max(|cos − sin|, |cos + sin|) − 1) × s / 2 truncated, at
+// least 0. The ceiling takes the growth of the diagonal to a whole 1, so a
+// tip turned by anything but quarter turns gets half its size a side, more
+// than the (√2 − 1) / 2 of it the turned square needs.
 int rotation_margin(double s, double angle);
 
 // The resampler's horizontal pass over one row of n input values: input x lands

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <string>
 #include <numbers>
 
@@ -238,12 +239,16 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
   BrushBitmap_factory* first = engine->next_tip_factory();
   if (!first) return;
   BrushBitmap* tip = nullptr;
+  // A turned tip larger than the work tip (its margin is half the size a side)
+  // comes as a new one, which is the dab's.
+  std::unique_ptr<BrushBitmap> own_tip;
   auto smooth_tip = [&] {
     if (r <= 0.001) return;
     if (mode != 0) {
       BrushBitmap_factory* next = engine->next_tip_factory();
       int m = 0;
       tip = next->rotated(2 * r, fx, fy, theta, first->work_tip(), &m);
+      if (tip && tip != first->work_tip()) own_tip.reset(tip);
       left -= m, top -= m;
     } else {
       tip = first->scaled(2 * r, fx, fy);
@@ -274,6 +279,7 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
   // 12. Blit, then the blur.
   blit_dab(paper, left, top, color, routine, s, early_rows);
   if (!selection_op) blur_dab(paper, left, top);
+  if (own_tip && data->tip == own_tip.get()) data->tip = nullptr;
 }
 
 struct c_brush_type::dab_rows {
