@@ -23,6 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The little-endian 32-bit integer at byte at of a page file.
+int32_t get_i32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; i++) v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+  return int32_t(v);
+}
+
 class UndoPagingTest : public UndoTest {
 protected:
   UndoPagingTest() {
@@ -224,23 +231,21 @@ TEST_F(UndoPagingTest, DamagedPagesAreNotUsedAndLeaveTheRecordIntact) {
     for (uint8_t b : bytes) s[at++] = char(b);
     return s;
   };
-  // The header is magic, version, bytes per pixel, columns, rows, count; the
-  // first entry follows at 24: column, row, size.
+  // The file starts with the count of tiles with a block (all six here); the
+  // first entry follows at 4: column, row, size.
+  ASSERT_EQ(good.substr(0, 12), std::string("\x06\0\0\0\0\0\0\0\0\0\0\0", 12));
   const std::vector<std::pair<const char*, std::string>> damaged = {
       {"empty", ""},
-      {"short header", good.substr(0, 10)},
+      {"short count", good.substr(0, 2)},
       {"cut inside a block", good.substr(0, good.size() / 2)},
       {"one byte short", good.substr(0, good.size() - 1)},
       {"trailing byte", good + "x"},
-      {"magic", patched(0, {'X'})},
-      {"version", patched(4, {2})},
-      {"pixel size", patched(8, {1})},
-      {"columns", patched(12, {4})},
-      {"count", patched(20, {5})},
-      {"column outside", patched(24, {3})},
-      {"negative row", patched(28, {0xFF, 0xFF, 0xFF, 0xFF})},
-      {"huge size", patched(32, {0xFF, 0xFF, 0xFF, 0x7F})},
-      {"size of another form", patched(32, {0x00, 0x10, 0, 0})},
+      {"count", patched(0, {5})},
+      {"column outside", patched(4, {3})},
+      {"negative row", patched(8, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"huge size", patched(12, {0xFF, 0xFF, 0xFF, 0x7F})},
+      {"size of another form", patched(12, {0x00, 0x10, 0, 0})},
+      {"a tile given twice", patched(4 + 12 + size_t(get_i32(good, 12)), {0, 0, 0, 0})},
   };
   for (const auto& [what, bytes] : damaged) {
     SCOPED_TRACE(what);

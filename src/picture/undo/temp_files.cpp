@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,9 +26,6 @@ namespace {
 
 // Numbers the page files of the run; only the GUI thread makes them.
 int32_t next_temp_file_id = 0;
-
-constexpr char page_magic[4] = {'K', 'V', 'U', 'P'};
-constexpr int32_t page_version = 1;
 
 // --- little-endian I/O on a descriptor --------------------------------------
 
@@ -75,7 +71,7 @@ void write_i32s(int fd, const std::array<int32_t, K>& values) {
 }
 
 bool read_i32s(int fd, int32_t* out, int count) {
-  uint8_t buf[24];
+  uint8_t buf[12];
   if (!read_all(fd, buf, size_t(count) * 4)) return false;
   for (int i = 0; i < count; i++) out[i] = get_i32(buf + 4 * i);
   return true;
@@ -104,8 +100,7 @@ public:
   bool write_step(int fd, int& budget) {
     if (!started) {
       count = block_count();
-      write_all(fd, page_magic, 4);
-      write_i32s<5>(fd, {page_version, BPP, grid->columns, grid->rows, count});
+      write_i32s<1>(fd, {count});
       started = true;
     }
     while (row < grid->rows) {
@@ -166,13 +161,8 @@ private:
   }
 
   bool read_entries(int fd, std::vector<tile_type*>& filled) {
-    char magic[4];
-    int32_t head[5];
-    if (!read_all(fd, magic, 4) || std::memcmp(magic, page_magic, 4) != 0) return false;
-    if (!read_i32s(fd, head, 5)) return false;
-    if (head[0] != page_version || head[1] != BPP || head[2] != grid->columns ||
-        head[3] != grid->rows || head[4] != count)
-      return false;
+    int32_t n;
+    if (!read_i32s(fd, &n, 1) || n != count) return false;
     for (int32_t i = 0; i < count; i++) {
       int32_t entry[3];
       if (!read_i32s(fd, entry, 3)) return false;
@@ -192,7 +182,7 @@ private:
   }
 
   bool started = false;
-  int32_t count = 0;    // blocks announced in the header
+  int32_t count = 0;    // blocks announced at the start of the file
   int32_t entries = 0;  // blocks written so far
 };
 

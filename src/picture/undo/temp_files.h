@@ -10,10 +10,11 @@
 // A page file belongs to this store alone: its name is made unique when it is
 // created ("kv", the file's number, a random part, ".tmp"; created exclusively,
 // readable by its owner only), and the store deletes only files it created. A
-// file starts with a small header (magic, version, bytes per pixel, grid size,
-// tile count), then per tile with a block, rows outer: column, row, block size
-// and the block; integers are 32-bit little-endian. Reading back checks every
-// one of these against the record, so a damaged or short file makes the record
+// file holds the number of tiles with a block, then per such tile, rows
+// outer: column, row, block size and the block; integers are 32-bit
+// little-endian. Reading back checks every one of these against the record
+// (the count, a tile of its grid given once, a size the tile's form can have,
+// nothing after the last block), so a damaged or short file makes the record
 // not ready instead of giving it wrong pixels. A file that cannot be written
 // completely is deleted and its record keeps its tiles in memory.
 #pragma once
