@@ -3,7 +3,10 @@
 // the settings the options come from.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/services.h"
 #include "base/settings/param_registry.h"
@@ -11,6 +14,8 @@
 #include "base/settings/tool_params.h"
 #include "brush/fill/fill_options.h"
 #include "brush/fill/fill_region.h"
+#include "platform/core/debug.h"
+#include "platform/core/test_hooks.h"
 
 using namespace paint;
 
@@ -78,6 +83,25 @@ TEST(FillRegion, GapClosingKeepsTheFillInsideAThreePixelGap) {
   r = seed_fill_region_walls(wait, *walls, 2, 2, *f3, *s3, o);
   EXPECT_EQ(r->at(2, 2), 255);
   EXPECT_EQ(r->at(25, 25), 0);
+}
+
+// Gap closing writes how long its dilation, its erosion and its fills took,
+// in milliseconds, as three debug lines; filling without it writes none.
+TEST(FillRegion, GapClosingWritesItsThreeDurations) {
+  scoped_test_hooks hooks;
+  uint32_t now = 1000;
+  test_hooks().clock = [&now] { return now += 3; };
+  auto walls = ring_with_gap(3, 3);
+  auto first = blank(60, 60), second = blank(60, 60);
+  c_fill_wait wait;
+  c_seed_fill_options o = plain();
+  debug_capture log;
+  seed_fill_region_walls(wait, *walls, 25, 25, *first, *second, o);
+  EXPECT_TRUE(log.lines().empty());
+  o.close_gaps = true;
+  o.gap = 3;
+  seed_fill_region_walls(wait, *walls, 25, 25, *first, *second, o);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"3", "3", "3"}));
 }
 
 TEST(FillRegion, ExpandAndAntialiasWidenTheResultBox) {

@@ -1,6 +1,10 @@
 #include "brush/fill/fill_region.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "base/debug_log.h"
+#include "platform/core/clock.h"
 
 namespace paint {
 
@@ -123,8 +127,11 @@ c_bitmap<unsigned char>* seed_fill_close_gaps_walls(c_fill_wait& wait,
   b.fill_rect(0, 0, w, h, 0);
   // V = the walls with gaps up to about 2 × gap closed; B the work bitmap.
   copy_rect(v, walls, box);
+  const uint32_t t0 = timeGetTime();
   v.dilate_rect(o.gap, b, box.left, box.top, box.right, box.bottom);
+  const uint32_t t1 = timeGetTime();
   v.erode_rect(o.gap, b, box.left, box.top, box.right, box.bottom);
+  const uint32_t t2 = timeGetTime();
   // B = closed walls plus the region inside them; V = closed walls plus the
   // region reachable through the original walls.
   copy_rect(b, v, box);
@@ -135,6 +142,11 @@ c_bitmap<unsigned char>* seed_fill_close_gaps_walls(c_fill_wait& wait,
   invert_rect(v, box);
   copy_nonzero_rect(v, walls, box);
   fill_walls(wait, v, x, y, first, o);
+  const uint32_t t3 = timeGetTime();
+  // How long the closing and its fills took (ms), for the developer.
+  dputs_int(int(t1 - t0));
+  dputs_int(int(t2 - t1));
+  dputs_int(int(t3 - t2));
   return seed_fill_finish_region(first, second, o);
 }
 
