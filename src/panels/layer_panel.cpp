@@ -75,7 +75,7 @@ void apply_layer_group_prev(Pic* p, bool on) {
   c_layer_edit(p).set_group_prev(p->get_current_layer(), on ? 1 : 0);
 }
 
-void add_layer_menu_entries(TPopupMenu* menu, TMenuItem* items[7]) {
+void add_layer_menu_entries(TPopupMenu* menu, TMenuItem* items[7], bool closed_caption) {
   struct entry {
     const char *en, *ja;
     int command;
@@ -84,8 +84,9 @@ void add_layer_menu_entries(TPopupMenu* menu, TMenuItem* items[7]) {
                             {"new vector layer", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", cmd::layer_new_vector},
                             {"duplicate layer", "ﾚｲﾔｰを複製", cmd::layer_duplicate},
                             {"duplicate folder", "フォルダを複製", cmd::layer_duplicate_folder},
-                            {"duplicate folder(visible layer only)", "フォルダを複製(表示ﾚｲﾔｰのみ)",
-                             cmd::layer_duplicate_folder_visible},
+                            {closed_caption ? "duplicate folder(visible layer only)"
+                                            : "duplicate folder(visible layer only",
+                             "フォルダを複製(表示ﾚｲﾔｰのみ)", cmd::layer_duplicate_folder_visible},
                             {"delete layer", "ﾚｲﾔｰを削除", cmd::layer_delete},
                             {"merge down", "下のﾚｲﾔｰと結合", cmd::layer_merge_down}};
   for (int i = 0; i < 7; ++i) {

@@ -49,8 +49,11 @@ void apply_layer_preserve_transparency(Pic* picture, bool on);
 void apply_layer_group_prev(Pic* picture, bool on);
 // The layer menu's seven command entries, appended to the menu in this order:
 // new layer, new vector layer, duplicate layer, duplicate folder, duplicate
-// folder (visible only), delete layer, merge down.
-void add_layer_menu_entries(TPopupMenu* menu, TMenuItem* items[7]);
+// folder (visible only), delete layer, merge down. The two layer menus name
+// the visible-only entry in English differently: the row's popup button
+// "duplicate folder(visible layer only)", the panel windows' layer panel
+// "duplicate folder(visible layer only" (closed_caption false).
+void add_layer_menu_entries(TPopupMenu* menu, TMenuItem* items[7], bool closed_caption = true);
 // New layer with a picture; delete and merge down as the picture's layer
 // edits allow for its current layer.
 void enable_layer_menu_entries(Pic* picture, TMenuItem* items[7]);

@@ -6,6 +6,7 @@
 // contents, open below the top edge when they grew.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@
 #include "platform/gui/screen.h"
 #include "platform/gui/vcl/graphics.h"
 #include "platform/gui/vcl/menus.h"
+#include "platform/gui/vcl/resources.h"
+#include "platform/gui/vcl/stdctrls.h"
 #include "sgui/layers/layer_ctrl.h"
 #include "sgui/layers/layer_ctrls.h"
 #include "sgui/layers/layer_row_parts.h"
@@ -228,6 +231,33 @@ TEST_F(PanelsProgramTest, CheckBoxCaptionsStayAsTheyAreHoweverOftenTheyAreDrawn)
       int changed = 0;
       for (size_t k = 0; k < once[i].size(); ++k) changed += often[i][k] != once[i][k];
       EXPECT_EQ(changed, 0) << "pixels of " << boxes[i]->Caption();
+    }
+  });
+}
+
+// The layer window of a new user's program, which has no icon folder beside
+// it: its five buttons show the pictures built into the program.
+TEST_F(PanelsProgramTest, TheLayerWindowsButtonsShowTheirBuiltInPictures) {
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/layout.cfg"), "layer_form.closed=0\r\n");
+  ASSERT_FALSE(std::filesystem::exists(dir.file("icon")));
+  run([] {
+    c_paint_app* app = get_app();
+    ASSERT_TRUE(app && app->layer_form);
+    std::vector<TSpeedButton*> buttons;
+    find_controls(app->layer_form, buttons);
+    for (const char* name : {"new_layer", "del_layer", "new_folder", "layer_move_up_icon", "layer_move_down_icon"}) {
+      TBitmap want;
+      ASSERT_TRUE(vcl::load_resource_bitmap(name, want)) << name;
+      int shown = 0;
+      for (TSpeedButton* b : buttons) {
+        TBitmap* glyph = b->Glyph();
+        if (glyph->Width() != 16 || glyph->Height() != 16) continue;
+        bool same = true;
+        for (int y = 0; y < 16 && same; ++y) same = std::memcmp(glyph->ScanLine(y), want.ScanLine(y), 16 * 4) == 0;
+        shown += same;
+      }
+      EXPECT_EQ(shown, 1) << name;
     }
   });
 }

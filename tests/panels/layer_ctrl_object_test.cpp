@@ -3,6 +3,12 @@
 // and that it leaves its picture and the application when it goes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "../sgui/layer_pic.h"
 #include "app_fixture.h"
 #include "base/settings/config_file.h"
@@ -13,7 +19,10 @@
 #include "picture/blend_mode_names.h"
 #include "picture/layer_edit.h"
 #include "picture/ports/mode_flags.h"
+#include "platform/gui/vcl/graphics.h"
 #include "platform/gui/vcl/menus.h"
+#include "platform/gui/vcl/resources.h"
+#include "platform/gui/vcl/stdctrls.h"
 #include "sgui/layers/layer_ctrls.h"
 #include "sgui/widgets/check_box.h"
 #include "sgui/widgets/menu_list.h"
@@ -121,6 +130,50 @@ TEST_F(LayerCtrlObjectTest, ThePassEntryIsForFoldersAndNamedByTheLanguage) {
     EXPECT_FALSE(o->pass_item->Visible());
   }
   set_english(false);
+}
+
+// The layer menu's captions in either language, as the panel names them
+// (its English visible-only entry has no closing parenthesis), each entry's
+// command, and the strip's captions.
+TEST_F(LayerCtrlObjectTest, TheLayerMenuAndStripCaptionsInEitherLanguage) {
+  const std::vector<std::string> english = {"new layer", "new vector layer", "duplicate layer", "duplicate folder",
+                                            "duplicate folder(visible layer only", "delete layer", "merge down",
+                                            "-", "option"};
+  const std::vector<std::string> japanese = {"新規ﾚｲﾔｰ", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", "ﾚｲﾔｰを複製",
+                                             "フォルダを複製", "フォルダを複製(表示ﾚｲﾔｰのみ)", "ﾚｲﾔｰを削除",
+                                             "下のﾚｲﾔｰと結合", "-", "ﾊﾟﾚｯﾄｵﾌﾟｼｮﾝ"};
+  for (bool in_english : {true, false}) {
+    set_english(in_english);
+    TLayerCtrl1Object* o = make_panel();
+    std::vector<std::string> captions;
+    for (int i = 0; i < o->layer_menu->Items()->Count(); ++i) captions.push_back(o->layer_menu->Items()->Items(i)->Caption());
+    EXPECT_EQ(captions, in_english ? english : japanese);
+    EXPECT_EQ(o->opacity_slider->Caption(), in_english ? "opacity" : "不透明度");
+    EXPECT_EQ(o->lock_alpha_box->Caption(), in_english ? "lock alpha" : "透明保護");
+    EXPECT_EQ(o->group_box->Caption(), in_english ? "group" : "ｸﾞﾙｰﾌﾟ化");
+  }
+  set_english(false);
+}
+
+// The five buttons show the pictures built into the program, with no icon
+// folder beside it.
+TEST_F(LayerCtrlObjectTest, TheButtonsShowTheirBuiltInPictures) {
+  ASSERT_FALSE(std::filesystem::exists(dir.path() + "/icon"));
+  TLayerCtrl1Object* o = make_panel();
+  const std::pair<TSpeedButton*, const char*> buttons[] = {{o->new_layer_button, "new_layer"},
+                                                            {o->delete_layer_button, "del_layer"},
+                                                            {o->new_folder_button, "new_folder"},
+                                                            {o->move_up_button, "layer_move_up_icon"},
+                                                            {o->move_down_button, "layer_move_down_icon"}};
+  for (const auto& [button, name] : buttons) {
+    TBitmap want;
+    ASSERT_TRUE(vcl::load_resource_bitmap(name, want)) << name;
+    TBitmap* glyph = button->Glyph();
+    ASSERT_EQ(glyph->Width(), 16) << name;
+    ASSERT_EQ(glyph->Height(), 16) << name;
+    for (int y = 0; y < 16; ++y)
+      EXPECT_EQ(std::memcmp(glyph->ScanLine(y), want.ScanLine(y), 16 * 4), 0) << name << " row " << y;
+  }
 }
 
 TEST_F(LayerCtrlObjectTest, ABlendEntrySetsTheModeAndTicksOnlyItself) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "panel_fixture.h"
 #include "panels/layer_panel.h"
@@ -175,6 +177,26 @@ TEST_F(LayerPanelRowsTest, PopupMenuEnablesWhatTheLayerAllows) {
   host->active = nullptr;
   row->popup->UpdateItems();
   for (int i : {0, 1, 5, 6}) EXPECT_FALSE(row->popup->items[i]->Enabled()) << i;
+}
+
+// The row's popup menu names its entries in either language; its English
+// visible-only entry closes its parenthesis.
+TEST_F(LayerPanelRowsTest, PopupMenuCaptionsInEitherLanguage) {
+  for (bool english : {true, false}) {
+    set_english(english);
+    TLayerPanel1* row = make_row1();
+    std::vector<std::string> captions;
+    for (TMenuItem* item : row->popup->items) captions.push_back(item->Caption());
+    if (english)
+      EXPECT_EQ(captions, (std::vector<std::string>{"new layer", "new vector layer", "duplicate layer",
+                                                    "duplicate folder", "duplicate folder(visible layer only)",
+                                                    "delete layer", "merge down"}));
+    else
+      EXPECT_EQ(captions, (std::vector<std::string>{"新規ﾚｲﾔｰ", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", "ﾚｲﾔｰを複製",
+                                                    "フォルダを複製", "フォルダを複製(表示ﾚｲﾔｰのみ)",
+                                                    "ﾚｲﾔｰを削除", "下のﾚｲﾔｰと結合"}));
+  }
+  set_english(false);
 }
 
 TEST_F(LayerPanelRowsTest, RowsLayOutAtTwoWidths) {

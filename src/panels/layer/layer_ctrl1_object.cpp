@@ -14,8 +14,8 @@
 #include "picture/layer_edit.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
-#include "platform/core/paths.h"
 #include "platform/gui/vcl/draw_helpers.h"
+#include "platform/gui/vcl/graphics.h"
 #include "platform/gui/vcl/menus.h"
 #include "sgui/dialogs/layer_pal_option_form.h"
 #include "sgui/layers/layer_ctrls.h"
@@ -74,7 +74,7 @@ TLayerCtrl1Object::TLayerCtrl1Object(const std::string& prefix) : config_prefix(
   layer_menu = new TPopupMenu(menu_button);
   menu_button->popup_menu = layer_menu;
   TMenuItem* entries[7];
-  add_layer_menu_entries(layer_menu, entries);
+  add_layer_menu_entries(layer_menu, entries, false);
   new_layer_item = entries[0];
   new_vector_layer_item = entries[1];
   duplicate_layer_item = entries[2];
@@ -103,20 +103,18 @@ TLayerCtrl1Object::TLayerCtrl1Object(const std::string& prefix) : config_prefix(
 
   struct button {
     TSpeedButton* control;
-    const char* icon;
+    const char* picture;  // built into the program
     int command;
   };
-  const button buttons[5] = {{new_layer_button, "new_layer.bmp", cmd::layer_new},
-                             {delete_layer_button, "del_layer.bmp", cmd::layer_delete},
-                             {new_folder_button, "new_folder.bmp", cmd::layer_new_folder},
-                             {move_up_button, "layer_move_up.png", cmd::layer_move_up},
-                             {move_down_button, "layer_move_down.png", cmd::layer_move_down}};
+  const button buttons[5] = {{new_layer_button, "new_layer", cmd::layer_new},
+                             {delete_layer_button, "del_layer", cmd::layer_delete},
+                             {new_folder_button, "new_folder", cmd::layer_new_folder},
+                             {move_up_button, "layer_move_up_icon", cmd::layer_move_up},
+                             {move_down_button, "layer_move_down_icon", cmd::layer_move_down}};
   for (const button& b : buttons) {
-    // A glyph the bitmap class cannot read leaves the button without one.
-    try {
-      load_button_glyph(b.control, get_kv_dir() + "/icon/" + b.icon);
-    } catch (const Exception&) {
-    }
+    TBitmap glyph;
+    glyph.LoadFromResourceName(nullptr, b.picture);
+    b.control->SetGlyph(&glyph);
     const int command = b.command;
     b.control->OnClick = [command](TObject*) { execute_command(command); };
   }
