@@ -2,7 +2,11 @@
 // drops with undo and redo, folder drops, and a selection floating while
 // other records are pushed under a small undo limit.
 #include <array>
+#include <cstring>
+#include <functional>
+#include <vector>
 
+#include "picture/undo/layer_struct_records.h"
 #include "picture/undo/move_records.h"
 #include "picture/image_object.h"
 #include "raster/surface/paper.h"
@@ -13,7 +17,11 @@ namespace {
 
 class ClipboardTest : public UndoTest {
 protected:
-  ClipboardTest() {
+  ClipboardTest() { build(); }
+
+  // The picture: "base" filled, "layer" painted at (10, 10, 100, 60), layer current.
+  void build() {
+    pic.reset();
     pic = new_pic(150, 100);
     base = add_layer(*pic, "base");
     layer = add_layer(*pic, "layer");
@@ -238,6 +246,57 @@ TEST_F(ClipboardTest, PastingKeepsWhatFitsAsANewCurrentLayer) {
   EXPECT_EQ(pic->undo(), 9);  // one step takes the new layer away
   EXPECT_EQ(pic->get_layer_count(), count - 1);
   EXPECT_EQ(pic->current_layer, layer);
+}
+
+// A selection moved out of the layer's painted area, (20, 20, 30, 30) by 40
+// down, and then the layer merged down, duplicated or deleted: each edit
+// drops it first, so its pixels go where they were moved to.
+TEST_F(ClipboardTest, MergingDuplicatingAndDeletingDropTheFloatingSelectionFirst) {
+  const int painted_b = pixel_format::colours == 1 ? 50 : 200;  // the layer's B (a grey pixel's grey)
+  struct row {
+    const char* name;
+    std::function<void()> edit_and_check;
+  };
+  const row rows[] = {
+      {"merge down",
+       [&] {
+         pic->layer_edit.merge_down(layer);
+         unsigned char px[4];
+         base->get_pixel(px, 25, 80);
+         EXPECT_EQ(px[0], painted_b) << "the moved pixels are merged";
+         unsigned char own[4];
+         base->get_pixel(own, 140, 90);  // the layer below's own colour
+         base->get_pixel(px, 25, 25);
+         EXPECT_EQ(px[0], own[0]) << "where they were lifted from, the layer below shows";
+       }},
+      {"duplicate",
+       [&] {
+         Layer* copy = pic->layer_edit.duplicate_layer(layer);
+         ASSERT_NE(copy, nullptr);
+         EXPECT_EQ(alpha(copy, 25, 80), 255) << "the copy has the moved pixels";
+         EXPECT_EQ(alpha(copy, 25, 25), 0);
+         EXPECT_EQ(alpha(layer, 25, 80), 255);
+       }},
+      {"delete",
+       [&] {
+         pic->layer_edit.delete_layer(layer);
+         EXPECT_EQ(pic->index_of_layer(layer), -1);
+         EXPECT_EQ(pic->undo(), UndoDelLayer::record_kind);
+         EXPECT_EQ(alpha(layer, 25, 80), 255) << "the layer comes back with the moved pixels";
+         EXPECT_EQ(alpha(layer, 25, 25), 0);
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    build();
+    select(20, 20, 30, 30, 255);
+    pic->commit_layer_op();
+    pic->set_object_bounds(0, 40);
+    ASSERT_NE(pic->floating, nullptr);
+    ASSERT_EQ(alpha(layer, 25, 80), 0);
+    r.edit_and_check();
+    EXPECT_EQ(pic->floating, nullptr);
+  }
 }
 
 }  // namespace

@@ -90,8 +90,9 @@ UndoData* c_layer_edit::apply_merge_down(Layer* upper, UndoData** opacity_record
   if (ui <= 0) return nullptr;
   Layer* lower = picture->get_layer(ui - 1);
   if (upper->is_folder_end() || lower->is_folder_end()) return nullptr;
-  // An operation in progress is finished first: plugs in with the pending
-  // operation.
+  // A floating selection is dropped and an operation in progress finished
+  // first: the merge reads the upper layer's tiles as they will stay.
+  picture->finish_pending();
   TileMgr* mgr = picture->tile_mgr;
   auto record = std::make_unique<UndoMergeDown>(mgr, picture->tile_cols, picture->tile_rows,
                                                 picture->current_layer, lower, lower->opacity,

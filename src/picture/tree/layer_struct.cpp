@@ -165,9 +165,11 @@ bool c_layer_edit::can_delete(Layer* layer) {
 }
 
 void c_layer_edit::delete_layer(Layer* layer) {
-  // A floating selection is dropped into its layer first: plugs in with the
-  // floating selection.
   if (!can_delete(layer)) return;
+  // A floating selection is dropped into its layer first, while the layer
+  // is in the list: dropped by the deletion's change of current layer, it
+  // would mark its tiles through a tree node the deletion has freed.
+  picture->commit_float();
   picture->push_undo(apply_delete(layer));
 }
 
@@ -284,8 +286,9 @@ UndoData* c_layer_edit::remove_added_layer(Layer* layer, Layer* current) {
 
 Layer* c_layer_edit::duplicate_layer(Layer* layer) {
   if (!layer) return nullptr;
-  // A floating selection is dropped into its layer first: plugs in with the
-  // floating selection.
+  // A floating selection is dropped into its layer first: the copy takes the
+  // moved pixels, not the hole they were lifted from.
+  picture->commit_float();
   std::unique_ptr<UndoData> record(apply_duplicate(layer));
   Layer* copy = static_cast<UndoDuplicateLayer*>(record.get())->copy;
   picture->push_undo(record.release());
