@@ -39,8 +39,10 @@ t_tile<64, pixel_bytes>* composite_float_object(TileMgr* mgr, t_tile<64, pixel_b
   if (!any) return layer_tile;
 
   if (scratch != layer_tile) {
+    // The scratch keeps the kind and colour its caller gave it: a drop into
+    // a one-bit or eight-bit layer leaves a tile of that layer's kind, whose
+    // colour is the layer's.
     if (!scratch->data) {
-      scratch->kind = tile_kind_full;
       scratch->state = tile_raw;
       mgr->alloc_tile(scratch);
     }

@@ -51,7 +51,8 @@ const t_tile<64, pixel_bytes>* object_tile_at(const ImageObject& object, int px,
 // Lays the object over layer tile (column, row). The object tiles under the
 // tile's four corner pixels are looked up; when none of them has a block the
 // layer tile is returned untouched (and scratch is not). Otherwise scratch
-// (when it is not the layer tile) gets a block from mgr and the layer tile's
+// (when it is not the layer tile) gets a block of its own kind from mgr (a
+// drop gives it the layer tile's kind and colour) and the layer tile's
 // pixels — a layer tile that is also the scratch and has no block gets a cleared
 // one — the object is composited over it by blend_shifted_tiles with the
 // offset's remainders (sign of the dividend), and scratch is returned.

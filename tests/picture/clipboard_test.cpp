@@ -299,5 +299,38 @@ TEST_F(ClipboardTest, MergingDuplicatingAndDeletingDropTheFloatingSelectionFirst
   }
 }
 
+// A selection of a one-bit layer dropped where the layer has no block yet:
+// the tile it leaves is of the layer's kind, so the layer's colour is the
+// moved pixels' colour, now and after the colour changes.
+TEST_F(ClipboardTest, ADropIntoAOneBitLayerKeepsTheLayersKindAndColour) {
+  layer->pixel_kind = pixel_kind_1bit;
+  for (int row = 0; row < pic->tile_rows; row++)
+    for (int col = 0; col < pic->tile_cols; col++) pic->tile_mgr->release_tile(layer->get_tile(col, row));
+  layer->image->tiles->set_constant_color(int32_t(pixel_kind_1bit) | 10 << 8 | 20 << 16 | 30 << 24);
+  {
+    t_tile<64, pixel_bytes>* tile = layer->get_tile(0, 0);
+    pic->tile_mgr->alloc_tile(tile);
+    t_tile_w<64, pixel_bytes> w(tile);
+    std::memset(w.data, 0, w.size);
+    for (int y = 10; y < 40; y++)
+      for (int x = 10; x < 50; x++) w.data[(y * 64 + x) * pixel_bytes + pixel_format::alpha] = 255;
+  }
+  ASSERT_EQ(layer->get_tile(1, 0)->data, nullptr);
+  select(10, 10, 20, 30, 255);
+  pic->commit_layer_op();
+  pic->set_object_bounds(60, 0);  // into tile (1, 0)
+  pic->commit_float();
+  EXPECT_EQ(layer->get_tile(1, 0)->kind, tile_kind_bits);
+  auto pixel = [&](int x, int y) {
+    unsigned char px[4];
+    layer->get_pixel(px, x, y);
+    return std::vector<int>(px, px + 4);
+  };
+  ASSERT_EQ(pixel(45, 20)[3], 255);  // left where it was
+  EXPECT_EQ(pixel(75, 20), pixel(45, 20));
+  layer->image->tiles->set_constant_rgb(Rgb{200, 150, 100});
+  EXPECT_EQ(pixel(75, 20), pixel(45, 20)) << "the moved pixels take the layer's new colour";
+}
+
 }  // namespace
 }  // namespace paint
