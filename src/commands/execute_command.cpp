@@ -63,17 +63,17 @@ void dispatch(int id) {
 }
 
 void run(int id) {
-  if (Command* c = find_command_object(id)) {
-    if (c->can_execute()) {
-      play_command_sound(id);
-      c->execute();
-    }
+  Command* c = find_command_object(id);
+  if (c ? !c->can_execute() : !is_command_enabled(id)) return;
+  Pic* p = get_active_pic();
+  // Here, where every command passes, so that none reads or changes a layer
+  // while part of its pixels float beside it.
+  if (p && p->floating && needs_layer_pixels(id)) p->commit_float();
+  play_command_sound(id);
+  if (c) {
+    c->execute();
     return;
   }
-  if (!is_command_enabled(id)) return;
-  Pic* p = get_active_pic();
-  if (p && id == cmd::edit_free_transform && p->floating) p->commit_float();
-  play_command_sound(id);
   // The scope resets the picture's command also when the handler throws.
   c_pic_set_cmd scope(p, uses_picture_command_scope(id) ? id : 0);
   dispatch(id);
@@ -181,6 +181,41 @@ bool is_allowed_on_vector_layer(int id) {
   for (int group : {cmd::group_file, cmd::group_layer, cmd::group_window, cmd::group_view, cmd::group_help})
     if (in_group(id, group)) return true;
   return id == cmd::option_vector_auto_deselect || id == cmd::tool_shape_freehand || id == cmd::tool_shape_curve;
+}
+
+bool needs_layer_pixels(int id) {
+  switch (id) {
+    case cmd::file_new:
+    case cmd::file_new_with_last_size:
+    case cmd::file_open:
+    case cmd::file_recent:
+    case cmd::file_preferences:
+    case cmd::file_close:
+    case cmd::file_exit:
+    case cmd::edit_undo:
+    case cmd::edit_redo:
+    case cmd::edit_nudge_up:
+    case cmd::edit_nudge_down:
+    case cmd::edit_nudge_left:
+    case cmd::edit_nudge_right:
+    case cmd::edit_transform_submenu:
+    case cmd::edit_transform_scale:
+    case cmd::edit_transform_rotate:
+    case cmd::edit_transform_move:
+    case cmd::layer_move_up:
+    case cmd::layer_move_down:
+    case cmd::layer_show_current_only:
+    case cmd::layer_paint_mask:
+    case cmd::layer_mask_submenu:
+    case cmd::layer_toggle_preserve_transparency:
+    case cmd::select_show:
+    case cmd::path_new: return false;
+    default: break;
+  }
+  for (int group : {cmd::group_file, cmd::group_edit, cmd::group_image, cmd::group_layer, cmd::group_select,
+                    cmd::group_path})
+    if (in_group(id, group)) return true;
+  return false;
 }
 
 bool uses_picture_command_scope(int id) {

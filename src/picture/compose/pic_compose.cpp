@@ -11,6 +11,7 @@
 #include "base/dib/dib.h"
 #include "base/task_mgr.h"
 #include "picture/anime_logger.h"
+#include "picture/image_object.h"
 #include "picture/ports/command_watcher.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
@@ -49,7 +50,7 @@ void compose_tile(Pic* picture, const c_compose_env& env, t_tile<64, pixel_bytes
                   int row) {
   if (picture->show_current_only) {
     copy_tile(scratch, &picture->background);
-    compose_current_only(picture, scratch, col, row);
+    compose_current_only(picture, scratch, col, row, env.mgr);
     return;
   }
   picture->root->composite_tile(picture, scratch, col, row, env, &picture->background);
@@ -352,11 +353,22 @@ void write_tile_row(c_dib24* image, int x, int y, int width, int height, const u
   }
 }
 
-void compose_current_only(Pic* picture, t_tile<64, pixel_bytes>* scratch, int col, int row) {
+void compose_current_only(Pic* picture, t_tile<64, pixel_bytes>* scratch, int col, int row, TileMgr* mgr) {
   Layer* layer = picture->current_layer;
   if (!layer) return;
   t_tile<64, pixel_bytes>* tile = rendered_tile(layer, col, row);
   if (!t_tile<64, pixel_bytes>::has_data(tile)) tile = layer->get_tile(col, row);
+  // A floating selection over the layer shows with it, as in the whole
+  // composite: its pixels are the layer's, lifted while they move.
+  t_tile<64, pixel_bytes> floated;
+  struct release_guard {
+    TileMgr* mgr;
+    t_tile<64, pixel_bytes>* tile;
+    ~release_guard() { mgr->release_tile(tile); }
+  } release{mgr, &floated};
+  const ImageObject* objects[2];
+  const int n = floats_over(picture, layer, objects);
+  for (int i = 0; i < n; i++) tile = composite_float_object(mgr, &floated, tile, col, row, *objects[i]);
   t_tile_r<64, pixel_bytes> in(tile);
   if (!in.data) return;
   t_tile_w<64, pixel_bytes> out(scratch);

@@ -19,6 +19,7 @@
 namespace paint {
 
 class Pic;
+class TileMgr;
 class c_dib24;
 class c_task_mgr;
 
@@ -50,7 +51,9 @@ void merge_paper_into_layer(Pic* picture);
 void merge_paper_into_mask(Pic* picture);
 void blend_stroke_opacity(Pic* picture, int col, int row);
 
-// The current-layer-only composition of one tile over the background.
-void compose_current_only(Pic* picture, t_tile<64, pixel_bytes>* scratch, int col, int row);
+// The current-layer-only composition of one tile over the background: the
+// layer as it shows, with a selection floating over it; scratch tiles come
+// from mgr.
+void compose_current_only(Pic* picture, t_tile<64, pixel_bytes>* scratch, int col, int row, TileMgr* mgr);
 
 }  // namespace paint

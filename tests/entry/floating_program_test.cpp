@@ -1,0 +1,347 @@
+// A moved selection (the move tool's floating pixels) in the running program:
+// every command of the Layer, Edit, Image and Select menus, and the layer
+// commands the keys run, meets it dropped into its layer first, as the same
+// command does after the user dropped it; Merge Down and Duplicate Layer keep
+// the moved pixels; and a script's duplicate of the picture holds them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../sgui/modal_driver.h"
+#include "../support/moved_selection.h"
+#include "../support/program_test.h"
+#include "../support/test_util.h"
+#include "app/app_access.h"
+#include "app/paint_app.h"
+#include "base/dib/dib.h"
+#include "base/settings/param_registry.h"
+#include "commands/execute_command.h"
+#include "picture/compose/pic_compose.h"
+#include "picture/image_object.h"
+#include "picture/layer.h"
+#include "picture/pic.h"
+#include "platform/core/test_hooks.h"
+#include "platform/gui/vcl/clipboard.h"
+#include "platform/gui/vcl/dialogs.h"
+#include "platform/gui/vcl/draw_helpers.h"
+#include "platform/gui/vcl/stdctrls.h"
+#include "sgui/ui_mgr.h"
+#include "sgui/widgets/spline_ctrl.h"
+
+namespace {
+
+using namespace paint;
+using kvtest::alpha_at;
+using kvtest::layer_bytes;
+using kvtest::lifted;
+using kvtest::make_moved_selection;
+using kvtest::moved_selection;
+using kvtest::moved_selection_options;
+
+constexpr int moved_y = moved_selection::stroke_y + moved_selection::drop;
+
+class FloatingProgramTest : public kvtest::program_test {};
+
+// --- the walk through the menus --------------------------------------------------
+
+// What the picture holds after a command: each layer's name and pixels (a
+// folder's own tiles only cache its look and are left out), and, for the
+// commands that fill it, what other programs get from the clipboard.
+struct outcome {
+  std::vector<uint8_t> shown;  // the picture's composite right after the command
+  std::vector<std::string> names;
+  std::vector<std::vector<uint8_t>> pixels;
+  std::vector<uint8_t> clipboard;
+  std::string saved;  // the file the command wrote
+  bool operator==(const outcome&) const = default;
+};
+
+std::vector<uint8_t> clipboard_dib() {
+  c_clipboard cb;
+  if (!cb.open(nullptr)) return {};
+  HANDLE h = GetClipboardData(CF_DIB);
+  if (!h) return {};
+  c_global_lock lock(h);
+  const auto* p = static_cast<const uint8_t*>(lock.ptr());
+  return std::vector<uint8_t>(p, p + GlobalSize(h));
+}
+
+void empty_clipboard() {
+  c_clipboard cb;
+  if (cb.open(nullptr)) EmptyClipboard();
+}
+
+// A 2 x 1 32-bit DIB on the clipboard, as another program puts one there.
+void put_foreign_dib() {
+  std::vector<uint8_t> block(40 + 8, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(block.data() + at, &v, 4); };
+  put32(0, 40);
+  put32(4, 2);
+  put32(8, 1);
+  block[12] = 1;
+  block[14] = 32;
+  const uint8_t px[8] = {0, 0, 255, 255, 0, 255, 0, 255};
+  std::memcpy(block.data() + 40, px, 8);
+  c_clipboard cb;
+  ASSERT_TRUE(cb.open(nullptr));
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, block.size());
+  std::memcpy(GlobalLock(h), block.data(), block.size());
+  GlobalUnlock(h);
+  SetClipboardData(CF_DIB, h);
+}
+
+// Answers a tone curve dialog with one channel's curve turned upside down.
+std::function<void(TForm*)> invert_curve(int channel) {
+  return [channel](TForm* f) {
+    TComboBox* list = kvtest::nth_control<TComboBox>(f, 0);
+    list->SetItemIndex(channel);
+    list->OnChange(list);
+    TSplineCtrl* editor = kvtest::nth_control<TSplineCtrl>(f, 0);
+    editor->SetCurveText("0 4096 4096 0");
+    editor->Changed();
+    f->ModalResult = mrOk;
+  };
+}
+
+void press_ok(TForm* f) { f->ModalResult = mrOk; }
+
+struct walk_row {
+  const char* name;
+  int id;
+  moved_selection_options set_up = {};
+  std::function<void(TForm*)> dialog = press_ok;  // answers what the command shows
+  std::function<void()> before = [] {};           // readies what the command takes
+  std::function<void()> after = [] {};            // puts a setting it flipped back
+  bool clipboard = false;
+};
+
+constexpr moved_selection_options on_folder{lifted::folder};
+
+class walk {
+public:
+  explicit walk(const kvtest::temp_dir& dir) : dir_(dir) {}
+
+  // The command run on a moved selection, and run after the user dropped
+  // the selection (choosing a tool drops it), give one outcome.
+  void check(const walk_row& row) {
+    SCOPED_TRACE(row.name);
+    const outcome floating = run(row, false);
+    const outcome dropped = run(row, true);
+    EXPECT_TRUE(floating == dropped) << row.name << ": the command missed the moved pixels";
+    EXPECT_FALSE(dropped.pixels.empty());
+  }
+
+private:
+  outcome run(const walk_row& row, bool drop_first) {
+    outcome out;
+    moved_selection m = make_moved_selection(row.set_up);
+    if (!m.pic || !m.pic->floating) return out;
+    if (drop_first) {
+      execute_command(cmd::tool_rect_select);
+      EXPECT_EQ(m.pic->floating, nullptr);
+    }
+    empty_clipboard();
+    row.before();
+    const std::string png = dir_.file("layer" + std::to_string(++saves_) + ".png");
+    test_hooks().file_dialog = [&png](const file_dialog_call& call, std::string& name, int& index) {
+      if (!call.save || call.default_ext != "png") return false;
+      name = png;
+      index = 1;
+      return true;
+    };
+    auto app_idle = Application->OnIdle;
+    {
+      kvtest::modal_driver answer(row.dialog);
+      execute_command(row.id);
+    }
+    Application->OnIdle = app_idle;
+    test_hooks().file_dialog = [](const file_dialog_call&, std::string&, int&) { return false; };
+    row.after();
+    if (Pic* p = get_active_pic()) {
+      recompose_all(p, 0xFF);
+      const c_dib24* flat = p->flat_image;
+      out.shown.assign(flat->bits, flat->bits + size_t(flat->stride) * size_t(flat->height));
+      if (p->floating) execute_command(cmd::tool_rect_select);
+    }
+    if (row.clipboard) out.clipboard = clipboard_dib();
+    if (std::filesystem::exists(png)) out.saved = kvtest::read_file(png);
+    Pic* p = get_active_pic();
+    for (int i = 0; p && i < p->get_layer_count(); ++i) {
+      Layer* layer = p->get_layer(i);
+      out.names.push_back(layer->name);
+      if (layer->kind == layer_kind_layer) out.pixels.push_back(layer_bytes(p, layer));
+    }
+    close_active_view();
+    kvtest::pump();
+    return out;
+  }
+
+  const kvtest::temp_dir& dir_;
+  int saves_ = 0;
+};
+
+void toggle(int id) { execute_command(id); }
+
+TEST_F(FloatingProgramTest, EveryLayerStructureCommandMeetsTheMovedPixelsInTheirLayer) {
+  const walk_row rows[] = {
+      {"new layer", cmd::layer_new},
+      {"new vector layer", cmd::layer_new_vector},
+      {"new 1-bit layer", cmd::layer_new_1bit},
+      {"new 8-bit layer", cmd::layer_new_8bit},
+      {"new folder", cmd::layer_new_folder},
+      {"duplicate layer", cmd::layer_duplicate},
+      {"duplicate folder", cmd::layer_duplicate_folder, on_folder},
+      {"duplicate folder, visible layers", cmd::layer_duplicate_folder_visible, on_folder},
+      {"delete layer", cmd::layer_delete},
+      {"delete folder", cmd::layer_delete, on_folder},
+      {"merge down", cmd::layer_merge_down},
+      {"dry", cmd::layer_dry},
+      {"move up", cmd::layer_move_up},
+      {"move down", cmd::layer_move_down},
+      {"layer above", cmd::layer_select_above},
+      {"layer below", cmd::layer_select_below},
+      {"group with below", cmd::layer_group_with_below},
+      {"load vector layer", cmd::layer_load_vector},
+  };
+  run([&] {
+    walk w(dir);
+    for (const walk_row& row : rows) w.check(row);
+  });
+}
+
+TEST_F(FloatingProgramTest, EveryLayerPixelMaskAndFileCommandMeetsTheMovedPixelsInTheirLayer) {
+  const moved_selection_options one_bit{lifted::layer, cmd::layer_new_1bit};
+  const moved_selection_options masked{lifted::layer, cmd::layer_new, true};
+  const moved_selection_options masked_folder{lifted::folder, cmd::layer_new, true};
+  const walk_row rows[] = {
+      {"change layer colour", cmd::layer_change_color, one_bit, press_ok,
+       [] { execute_command(cmd::option_toggle_color_index); },
+       [] { execute_command(cmd::option_toggle_color_index); }},
+      {"paint the layer mask", cmd::layer_paint_mask, {}, press_ok, [] {}, [] { toggle(cmd::layer_paint_mask); }},
+      {"selection to mask", cmd::layer_selection_to_mask},
+      {"add selection to mask", cmd::layer_add_selection_to_mask, masked},
+      {"subtract selection from mask", cmd::layer_subtract_selection_from_mask, masked},
+      {"mask to selection", cmd::layer_mask_to_selection, masked_folder},
+      {"add mask to selection", cmd::layer_add_mask_to_selection, masked_folder},
+      {"subtract mask from selection", cmd::layer_subtract_mask_from_selection, masked_folder},
+      {"save layer", cmd::layer_save},
+      {"extract line", cmd::layer_extract_line},
+      {"mirror left-right", cmd::layer_hreverse},
+      {"mirror top-bottom", cmd::layer_vreverse},
+      {"show the current layer only", cmd::layer_show_current_only},
+      {"clear layer", cmd::layer_clear},
+      {"clear folder", cmd::layer_clear, on_folder},
+  };
+  run([&] {
+    walk w(dir);
+    for (const walk_row& row : rows) w.check(row);
+  });
+}
+
+TEST_F(FloatingProgramTest, EveryEditImageAndSelectCommandMeetsTheMovedPixelsInTheirLayer) {
+  const walk_row rows[] = {
+      {"undo", cmd::edit_undo},
+      {"cut", cmd::edit_cut, {}, press_ok, [] {}, [] {}, true},
+      {"copy", cmd::edit_copy, {}, press_ok, [] {}, [] {}, true},
+      {"copy with alpha", cmd::edit_copy_with_alpha, {}, press_ok, [] {}, [] {}, true},
+      {"paste", cmd::edit_paste, {}, press_ok, put_foreign_dib},
+      {"paste with alpha", cmd::edit_paste_with_alpha, {}, press_ok, put_foreign_dib},
+      {"erase", cmd::edit_erase},
+      {"fill", cmd::edit_fill},
+      {"canvas size", cmd::image_canvas_size},
+      {"trim to the selection", cmd::image_trim_to_selection},
+      {"tone curve", cmd::image_tone_curve, {}, invert_curve(0)},
+      {"tone curve HSV", cmd::image_tone_curve_hsv, {}, invert_curve(2)},
+      {"select all", cmd::select_all, on_folder},
+      {"deselect", cmd::select_deselect, on_folder},
+      {"invert the selection of a folder", cmd::select_invert, on_folder},
+      {"invert the selection of a layer", cmd::select_invert},
+      {"expand the selection", cmd::select_modify_expand, on_folder},
+      {"contract the selection", cmd::select_modify_contract, on_folder},
+      {"expand by 1 pixel", cmd::select_modify_expand_1px, on_folder},
+      {"contract by 1 pixel", cmd::select_modify_contract_1px, on_folder},
+      {"show the selection", cmd::select_show, on_folder, press_ok, [] {}, [] { toggle(cmd::select_show); }},
+  };
+  run([&] {
+    walk w(dir);
+    for (const walk_row& row : rows) w.check(row);
+  });
+}
+
+// --- the moved pixels kept -------------------------------------------------------
+
+// Whether the layer shows the stroke's ink at (x, y): opaque and dark.
+bool ink_at(Layer* layer, int x, int y) {
+  unsigned char p[4] = {};
+  layer->get_pixel(p, x, y);
+  return p[3] > 128 && p[0] < 128;
+}
+
+// The report's way: a moved selection, then Merge Down (Ctrl+E) and a save,
+// or Duplicate Layer. The layer below and the file, or the copy, hold the
+// moved pixels, and nothing is left where they were lifted from.
+TEST_F(FloatingProgramTest, MergeDownAndDuplicateLayerKeepTheMovedPixels) {
+  const std::string path = dir.file("merged.psd");
+  test_hooks().file_dialog = [path](const file_dialog_call&, std::string& name, int& index) {
+    name = path;
+    index = 1;  // psd
+    return true;
+  };
+  constexpr int y0 = moved_selection::stroke_y;
+  run([&] {
+    moved_selection m = make_moved_selection();
+    ASSERT_NE(m.pic, nullptr);
+    Layer* below = m.pic->get_layer(0);
+    execute_command(cmd::layer_merge_down);
+    ASSERT_EQ(m.pic->get_layer_count(), 1);
+    EXPECT_TRUE(ink_at(below, 200, moved_y));
+    EXPECT_FALSE(ink_at(below, 200, y0));
+    EXPECT_TRUE(ink_at(below, 400, y0)) << "the unmoved half";
+    execute_command(cmd::file_save_as);
+    close_active_view();
+    kvtest::pump();
+    execute_command(cmd::file_open);
+    Pic* back = get_active_pic();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(ink_at(back->get_layer(0), 200, moved_y)) << "the file holds them";
+    EXPECT_FALSE(ink_at(back->get_layer(0), 200, y0));
+    close_active_view();
+    kvtest::pump();
+
+    m = make_moved_selection();
+    execute_command(cmd::layer_duplicate);
+    Layer* copy = m.pic->get_current_layer();
+    ASSERT_NE(copy, m.layer);
+    EXPECT_TRUE(ink_at(copy, 200, moved_y));
+    EXPECT_FALSE(ink_at(copy, 200, y0)) << "no hole's edge: the lifted part is gone";
+    EXPECT_TRUE(ink_at(copy, 400, y0));
+  });
+}
+
+// A script's duplicate of the picture (kv_cmd(519), the file command 0x8207)
+// holds the moved pixels.
+TEST_F(FloatingProgramTest, AScriptsDuplicateOfThePictureHoldsTheMovedPixels) {
+  std::filesystem::create_directories(dir.file("script/menu"));
+  kvtest::write_file(dir.file("script/menu/list.txt"), "dup.kas dup #duplicate\n");
+  kvtest::write_file(dir.file("script/menu/dup.kas"), "void dup() {\n  kv_cmd(519);\n}\n");
+  constexpr int y0 = moved_selection::stroke_y;
+  run([&] {
+    moved_selection m = make_moved_selection();
+    ASSERT_NE(m.pic, nullptr);
+    execute_command(cmd::script_first);  // the Script menu's first item
+    Pic* copy = get_active_pic();
+    ASSERT_NE(copy, m.pic);
+    ASSERT_EQ(copy->get_layer_count(), 2);
+    EXPECT_TRUE(ink_at(copy->get_layer(1), 200, moved_y)) << "the moved pixels";
+    EXPECT_FALSE(ink_at(copy->get_layer(1), 200, y0));
+    EXPECT_TRUE(ink_at(copy->get_layer(1), 400, y0));
+  });
+}
+
+}  // namespace
