@@ -589,6 +589,8 @@ void c_paint_app::auto_save(Pic* picture) {
   const std::string folder = get_kv_dir() + "/auto_save";
   if (!DirectoryExists(folder)) ForceDirectories(folder);
   c_atomic_file file(folder + "/" + auto_save_name(picture->name));
+  // A floating selection is written dropped into its layers and stays
+  // floating in the picture, whose history is not touched.
   if (!save_psd(picture, &file.stream())) {
     dputs("auto save failed");
     return;  // the older autosave stays

@@ -15,6 +15,7 @@
 #include "picture/layer_image.h"
 #include "picture/layer_mask.h"
 #include "picture/pic.h"
+#include "picture/selection/dropped_float.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/text.h"
@@ -87,9 +88,41 @@ int layout_byte(int id) {
   throw_error();
 }
 
+// A layer with vector objects is written as it shows: its objects would have
+// to be drawn again under paint the drop moved.
+bool takes_dropped_tiles(const c_dropped_float* dropped, Layer* layer) {
+  return dropped && layer->image->objects.empty() && dropped->changes(layer);
+}
+
+// The tile written for the layer at (col, row): what dropping a floating
+// selection leaves there, or the layer's own as it shows.
+const t_tile<64, pixel_bytes>* written_tile(const c_dropped_float* dropped, Layer* layer, int col, int row) {
+  if (takes_dropped_tiles(dropped, layer))
+    if (const t_tile<64, pixel_bytes>* tile = dropped->tile_at(layer, col, row)) return tile;
+  return layer->get_render_tile(col, row);
+}
+
+// Tile extent of the layer as written with the dropped tiles.
+tile_extent dropped_extent(const c_dropped_float* dropped, Layer* layer) {
+  tile_extent e;
+  const Tiles& grid = *layer->image->tiles;
+  for (int row = 0; row < grid.rows; row++)
+    for (int col = 0; col < grid.columns; col++) {
+      if (!t_tile<64, pixel_bytes>::has_data(written_tile(dropped, layer, col, row))) continue;
+      if (e.top < 0) {
+        e = {row, col, row + 1, col + 1};
+      } else {
+        e.left = std::min(e.left, col);
+        e.right = std::max(e.right, col + 1);
+        e.bottom = row + 1;
+      }
+    }
+  return e;
+}
+
 void copy_layer_channel_tile(c_bitmap<unsigned char>& bitmap, const PsdSaver::c_saver_channel& c,
-                             int col, int row) {
-  t_tile<64, pixel_bytes>* tile = c.layer->get_render_tile(col, row);
+                             const c_dropped_float* dropped, int col, int row) {
+  const t_tile<64, pixel_bytes>* tile = written_tile(dropped, c.layer, col, row);
   if (!tile) throw_error();
   copy_tile_byte<pixel_bytes>(bitmap, (col - c.left) * 64, (row - c.top) * 64, tile, layout_byte(c.id));
 }
@@ -341,6 +374,10 @@ void PsdSaver::write_layer_record(Layer* layer) {
   LayerImage* image = layer->image;
   int top = image->first_used_row(), left = image->first_used_column();
   int bottom = image->last_used_row(), right = image->last_used_column();
+  if (takes_dropped_tiles(dropped, layer)) {
+    const tile_extent e = dropped_extent(dropped, layer);
+    top = e.top, left = e.left, bottom = e.bottom, right = e.right;
+  }
   // A folder's own tiles only cache the composite of its contents, which the
   // reader composes again; other readers would take them for one more layer
   // and draw the contents twice. Folder records are written empty, as other
@@ -430,7 +467,7 @@ void PsdSaver::write_channel(c_saver_channel* c, c_bitmap<unsigned char>* bitmap
         if (c->id == -2)
           copy_mask_channel_tile(*bitmap, *c, col, row);
         else
-          copy_layer_channel_tile(*bitmap, *c, col, row);
+          copy_layer_channel_tile(*bitmap, *c, dropped, col, row);
       }
     write_row_counts(stream, *bitmap);
     write_packed_rows(stream, *bitmap);
@@ -469,7 +506,13 @@ void PsdSaver::write_merged_image() {
 
 void write_psd(Pic* picture, c_write_stream* stream) {
   uint32_t start = timeGetTime();
+  // Written while a selection floats (the auto-save), the file holds what
+  // the picture shows: the selection dropped into its layers, in the copy
+  // written only. The merged image is the picture's composite, which shows
+  // the floating pixels already.
+  const c_dropped_float dropped(picture);
   PsdSaver saver(picture, stream);
+  saver.dropped = &dropped;
   saver.progress.set_caption("保存中");
   saver.write_header();
   saver.write_color_mode_data();

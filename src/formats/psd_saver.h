@@ -23,6 +23,7 @@ class CPicture;
 class Layer;
 class Pic;
 class c_write_stream;
+class c_dropped_float;
 template <class T> class c_bitmap;
 
 // What a pixel of the layer tiles gives each channel of a document: the
@@ -135,6 +136,9 @@ public:
 
   c_write_stream* stream;  // not owned
   Pic* picture;
+  // Where set, layers are written with the tiles dropping the picture's
+  // floating selection would leave them; not owned.
+  const c_dropped_float* dropped = nullptr;
   PsdForm progress;
   ptrvector<c_saver_channel> channels;  // owned
 
@@ -143,7 +147,9 @@ private:
 };
 
 // Writes the picture as PSD; false for a null picture or one that is no Pic.
-// Exceptions of the writing steps pass to the caller.
+// A picture whose selection floats is written as it shows, the selection
+// dropped into its layers in the file only (c_dropped_float): the picture
+// keeps floating. Exceptions of the writing steps pass to the caller.
 bool save_psd(CPicture* picture, c_write_stream* stream);
 void write_psd(Pic* picture, c_write_stream* stream);
 

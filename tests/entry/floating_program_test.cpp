@@ -2,7 +2,8 @@
 // every command of the Layer, Edit, Image and Select menus, and the layer
 // commands the keys run, meets it dropped into its layer first, as the same
 // command does after the user dropped it; Merge Down and Duplicate Layer keep
-// the moved pixels; and a script's duplicate of the picture holds them.
+// the moved pixels; the auto-save holds them while the user's picture still
+// floats; and a script's duplicate of the picture holds them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -322,6 +323,45 @@ TEST_F(FloatingProgramTest, MergeDownAndDuplicateLayerKeepTheMovedPixels) {
     EXPECT_FALSE(ink_at(copy, 200, y0)) << "no hole's edge: the lifted part is gone";
     EXPECT_TRUE(ink_at(copy, 400, y0));
   });
+}
+
+// The auto-save every minute: 70 seconds after the move the file holds what
+// the user sees, the moved pixels where they were moved to, while the user's
+// picture still floats with its history as it was.
+TEST_F(FloatingProgramTest, TheAutoSaveHoldsTheMovedPixelsWhileThePictureStillFloats) {
+  std::uint32_t now = 5000000;
+  test_hooks().clock = [&now] { return now; };
+  constexpr int y0 = moved_selection::stroke_y;
+  const std::string file = dir.file("auto_save/auto_save.psd");
+  test_hooks().file_dialog = [file](const file_dialog_call&, std::string& name, int&) {
+    name = file;
+    return true;
+  };
+  run([&] {
+    get_param_registry()->set_param_double(30610, 1);  // every minute
+    moved_selection m = make_moved_selection();
+    ASSERT_NE(m.pic, nullptr);
+    kvtest::idle();
+    ASSERT_FALSE(std::filesystem::exists(file)) << "not a minute yet";
+    const FloatObject* floating = m.pic->floating;
+    const int records = m.pic->undo_stack.size();
+    const std::vector<uint8_t> layer_before = layer_bytes(m.pic, m.layer);
+    now += 70000;
+    kvtest::idle();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(m.pic->floating, floating) << "the picture still floats";
+    EXPECT_EQ(m.pic->undo_stack.size(), records);
+    EXPECT_EQ(layer_bytes(m.pic, m.layer), layer_before);
+
+    execute_command(cmd::file_open);
+    Pic* back = get_active_pic();
+    ASSERT_NE(back, m.pic);
+    ASSERT_EQ(back->get_layer_count(), 2);
+    EXPECT_TRUE(ink_at(back->get_layer(1), 200, moved_y)) << "the moved pixels";
+    EXPECT_FALSE(ink_at(back->get_layer(1), 200, y0));
+    EXPECT_TRUE(ink_at(back->get_layer(1), 400, y0));
+  });
+  test_hooks().clock = nullptr;
 }
 
 // A script's duplicate of the picture (kv_cmd(519), the file command 0x8207)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <cstdlib>
 #include <algorithm>
@@ -20,6 +21,9 @@
 #include "picture/ports/mode_flags.h"
 #include "picture/compose/pic_compose.h"
 #include "platform/core/errors.h"
+#include "raster/bitmap/bitmap_shift.h"
+#include "raster/surface/paper.h"
+#include "picture/image_object.h"
 #include "../support/test_util.h"
 #include "support/source_tree.h"
 
@@ -228,6 +232,65 @@ TEST_F(PsdWriterTest, FolderRecordsCarryNoPixelsAndReadBackTheSameDrawing) {
   expect_same_layers(*pic, *back);  // the folder's composed contents too
   EXPECT_EQ(flat_pixels(*back), flat_pixels(*pic));
   EXPECT_TRUE(same_bytes(save(back.get()), f));
+}
+
+// The composed folder picture with a floating selection made by the move
+// tool: lifted through a selection of (40, 10, 60, 40), from the layer "half"
+// or from the folder, and moved by (30, 20).
+std::unique_ptr<Pic> make_moved_selection(bool folder) {
+  auto pic = make_composed_folder();
+  pic->current_layer = pic->get_layer(folder ? 3 : 2);
+  c_bitmap_shift<unsigned char>* mask = pic->get_selection_mask();
+  for (int y = 10; y < 50; y++) std::memset(mask->row(y) + 40, 255, 60);
+  pic->paper->mask_changed(40, 10, 60, 40);
+  pic->has_selection = 1;
+  pic->commit_layer_op();
+  pic->set_object_bounds(30, 20);
+  EXPECT_NE(pic->floating, nullptr);
+  return pic;
+}
+
+// Each plain layer's pixels (colour only under some alpha).
+std::vector<std::vector<int>> plain_layer_pixels(Pic& pic) {
+  std::vector<std::vector<int>> out;
+  for (int i = 0; i < pic.get_layer_count(); i++) {
+    Layer* l = pic.get_layer(i);
+    if (l->kind != layer_kind_layer) continue;
+    std::vector<int> v;
+    for (int y = 0; y < pic.height; y++)
+      for (int x = 0; x < pic.width; x++) {
+        unsigned char p[4];
+        l->get_pixel(p, x, y);
+        v.insert(v.end(), {p[3] ? p[0] : 0, p[3] ? p[1] : 0, p[3] ? p[2] : 0, p[3]});
+      }
+    out.push_back(v);
+  }
+  return out;
+}
+
+// Written while a selection floats (the auto-save), the file holds each
+// layer as the drop would leave it, for a layer's floating selection and for
+// a folder's; the picture still floats, with its layers and history as they
+// were.
+TEST_F(PsdWriterTest, AFloatingSelectionIsWrittenDroppedAndTheLayersKeepFloating) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder's" : "a layer's");
+    auto pic = make_moved_selection(folder);
+    const FloatObject* floating = pic->floating;
+    const auto layers_before = plain_layer_pixels(*pic);
+    const int records = pic->undo_stack.size();
+    auto back = load(save(pic.get()));
+    ASSERT_NE(back, nullptr);
+
+    EXPECT_EQ(pic->floating, floating);
+    EXPECT_EQ(pic->undo_stack.size(), records);
+    EXPECT_EQ(plain_layer_pixels(*pic), layers_before);
+
+    auto dropped = make_moved_selection(folder);
+    dropped->commit_float();
+    EXPECT_NE(plain_layer_pixels(*dropped), layers_before) << "the drop moves pixels";
+    EXPECT_EQ(plain_layer_pixels(*back), plain_layer_pixels(*dropped));
+  }
 }
 
 // ImageMagick's flatten of our layers over white is our merged image: a

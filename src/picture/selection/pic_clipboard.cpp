@@ -13,6 +13,7 @@
 
 #include "picture/layer.h"
 #include "picture/layer_list.h"
+#include "picture/selection/float_tiles.h"
 #include "picture/undo/move_records.h"
 #include "picture/pic.h"
 #include "picture/undo/tile_exchange.h"
@@ -28,27 +29,40 @@ namespace paint {
 
 namespace {
 
+// The record keeps a copy of the layer tile, once.
+void save_copy(UndoPaintData* record, TileMgr* mgr, t_tile<64, pixel_bytes>* tile, int col, int row) {
+  if (record->saved(col, row)) return;
+  clone_tile(mgr, record->tiles->tile_at(col, row), tile);
+  record->props->set(col, row, 1);
+}
 
-// Calls f(pixel, mask byte) for every pixel of the tile through a write view.
-// Mask bytes past the canvas's edge count as 0: the tiles along the right and
-// bottom edges hold pixels there (what a cut took off, say) that are no part
-// of the picture, so nothing copies or lifts them.
-template <class F>
-void for_each_masked_pixel(const Pic& p, int col, int row, uint8_t* pixels, F f) {
-  const c_bitmap_shift<unsigned char>* mask = p.paper->mask;
-  const int w = std::min(int(p.width), int(mask->width)), h = std::min(int(p.height), int(mask->height));
-  for (int y = 0; y < 64; y++) {
-    const int my = row * 64 + y;
-    for (int x = 0; x < 64; x++) {
-      const int mx = col * 64 + x;
-      const int m = mx < w && my < h ? mask->at(mx, my) : 0;
-      f(pixels + (y * 64 + x) * pixel_bytes, m);
+// Lifts the layer's tiles into the object: split through the selection, or
+// whole tiles handed over without one. A record, when given, saves each
+// lifted tile first.
+void lift_tiles(Pic& p, Layer* layer, FloatObject* object, UndoPaintData* record) {
+  for (int row = 0; row < p.tile_rows; row++) {
+    for (int col = 0; col < p.tile_cols; col++) {
+      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
+      if (!tile || !tile->data) continue;
+      t_tile<64, pixel_bytes>* lifted = object->tiles->tile_at(col, row);
+      if (p.has_selection) {
+        if (!p.paper->mask_block_has_pixels(col, row)) continue;
+        if (record) save_copy(record, p.tile_mgr, tile, col, row);
+        split_selected_tile(p, tile, lifted, col, row);
+      } else {
+        if (record) save_copy(record, p.tile_mgr, tile, col, row);
+        exchange_tiles(tile, lifted);
+        clear_tile_past_canvas(p, lifted, col, row);
+      }
     }
   }
 }
 
-// The tile's pixels past the canvas's edge become empty (see above).
-void clear_past_canvas(const Pic& p, t_tile<64, pixel_bytes>* tile, int col, int row) {
+}  // namespace
+
+// --- the steps shared with the drop worked out beside the picture ---------------
+
+void clear_tile_past_canvas(const Pic& p, t_tile<64, pixel_bytes>* tile, int col, int row) {
   const int x0 = std::clamp(int(p.width) - 64 * col, 0, 64), y0 = std::clamp(int(p.height) - 64 * row, 0, 64);
   if (x0 == 64 && y0 == 64) return;
   t_tile_w<64, pixel_bytes> view(tile);
@@ -59,16 +73,8 @@ void clear_past_canvas(const Pic& p, t_tile<64, pixel_bytes>* tile, int col, int
   }
 }
 
-// The record keeps a copy of the layer tile, once.
-void save_copy(UndoPaintData* record, TileMgr* mgr, t_tile<64, pixel_bytes>* tile, int col, int row) {
-  if (record->saved(col, row)) return;
-  clone_tile(mgr, record->tiles->tile_at(col, row), tile);
-  record->props->set(col, row, 1);
-}
-
-// The floating tile gets the layer tile's kind, colour and a block, and the
-// selected part of every pixel; the layer keeps the rest.
-void split_tile(const Pic& p, t_tile<64, pixel_bytes>* tile, t_tile<64, pixel_bytes>* lifted, int col, int row) {
+void split_selected_tile(const Pic& p, t_tile<64, pixel_bytes>* tile, t_tile<64, pixel_bytes>* lifted, int col,
+                         int row) {
   lifted->kind = tile->kind;
   lifted->r = tile->r;
   lifted->g = tile->g;
@@ -85,31 +91,7 @@ void split_tile(const Pic& p, t_tile<64, pixel_bytes>* tile, t_tile<64, pixel_by
   });
 }
 
-// Lifts the layer's tiles into the object: split through the selection, or
-// whole tiles handed over without one. A record, when given, saves each
-// lifted tile first.
-void lift_tiles(Pic& p, Layer* layer, FloatObject* object, UndoPaintData* record) {
-  for (int row = 0; row < p.tile_rows; row++) {
-    for (int col = 0; col < p.tile_cols; col++) {
-      t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
-      if (!tile || !tile->data) continue;
-      t_tile<64, pixel_bytes>* lifted = object->tiles->tile_at(col, row);
-      if (p.has_selection) {
-        if (!p.paper->mask_block_has_pixels(col, row)) continue;
-        if (record) save_copy(record, p.tile_mgr, tile, col, row);
-        split_tile(p, tile, lifted, col, row);
-      } else {
-        if (record) save_copy(record, p.tile_mgr, tile, col, row);
-        exchange_tiles(tile, lifted);
-        clear_past_canvas(p, lifted, col, row);
-      }
-    }
-  }
-}
-
-// The layers inside a folder, index 0 upward: every layer below it down to
-// and including its end layer.
-ptrvector<Layer> layers_inside(Pic& p, Layer* folder) {
+ptrvector<Layer> layers_inside_folder(Pic& p, Layer* folder) {
   ptrvector<Layer> inside;
   int depth = 1;
   int i = p.index_of_layer(folder) - 1;
@@ -121,8 +103,6 @@ ptrvector<Layer> layers_inside(Pic& p, Layer* folder) {
   for (int k = std::max(i, 0); k < p.index_of_layer(folder); k++) inside.push_back(p.get_layer(k));
   return inside;
 }
-
-}  // namespace
 
 // --- copy, cut and paste ----------------------------------------------------------
 
@@ -288,7 +268,7 @@ void Pic::commit_float() {
   Layer* layer = object->layer;
   if (layer->is_folder()) {
     auto set = std::make_unique<UndoSet>();
-    ptrvector<Layer> inside = layers_inside(*this, layer);
+    ptrvector<Layer> inside = layers_inside_folder(*this, layer);
     for (int i = 0; i < inside.size(); i++)
       set->records.push_back(move_layer_content(inside[i], object->x, object->y));
     // The folder's grid gave its blocks to the floating object; it is
