@@ -255,7 +255,11 @@ void c_app0::create_services(c_services& services) {
   record("colour manager");
   if (!services.find<c_color_mgr>()) services.add<c_color_mgr>(std::make_unique<ColorMgr>());
   record("brush manager");
-  if (!services.find<c_brush_mgr>()) services.add(std::make_unique<c_brush_mgr>())->load_all();
+  if (!services.find<c_brush_mgr>()) {
+    c_brush_mgr* brushes = services.add(std::make_unique<c_brush_mgr>());
+    brushes->on_load_error = [](const std::string& text) { message_box(text, MB_OK); };
+    brushes->load_all();
+  }
   record("tile managers");
   if (!services.find<TileMgr>()) add_raster_services(services);
   record("temp files");

@@ -2,6 +2,7 @@
 // damaged: window sizes far beyond any screen or of nothing at all, windows
 // stored where no screen is, and counts beyond what their controls offer. The
 // program starts, shows its windows on the screen, usable, and stays small.
+// Brush set files cut short or of another version are told and kept.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +16,12 @@
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
+#include "base/settings/config_file.h"
+#include "brush/record/brush.h"
+#include "brush/record/brush_mgr.h"
+#include "brush/record/brush_set.h"
 #include "commands/execute_command.h"
+#include "panels/brush/brush_set_ctrl.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/screen.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -38,6 +44,41 @@ long resident_mb() {
       return kb / 1024;
     }
   return -1;
+}
+
+// The binary settings form: int32 version and count, then length-prefixed
+// key and value strings, all little-endian.
+std::string binary_settings(int32_t version, int32_t count,
+                            const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string out;
+  auto put = [&out](int32_t v) {
+    for (int i = 0; i < 4; ++i) out += char(uint32_t(v) >> (8 * i));
+  };
+  put(version);
+  put(count);
+  for (const auto& [key, value] : pairs) {
+    put(int32_t(key.size()));
+    out += key;
+    put(int32_t(value.size()));
+    out += value;
+  }
+  return out;
+}
+
+// A brush set of two entries that says it holds three: the third ends in its
+// key's length.
+std::string cut_brush_set(int32_t version) {
+  return binary_settings(version, 3, {{"brush[0].n100", "pen"}, {"name", "Mine"}}) + std::string("\x05\0", 2);
+}
+
+template <class T>
+T* find_control(TWinControl* parent) {
+  for (int i = 0; parent && i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (T* t = find_control<T>(dynamic_cast<TWinControl*>(c))) return t;
+  }
+  return nullptr;
 }
 
 int count_tagged(TMenuItem* parent, int tag) {
@@ -189,6 +230,68 @@ TEST_F(DamagedSettingsTest, HugeCountsStartAndShowTheWindow) {
   });
   EXPECT_EQ(exit_code, 0);
   EXPECT_TRUE(ran);
+}
+
+// Brush set files cut short or of another version: each is told as the
+// binary settings file is, the sets keep what was read before the damage, and
+// exit leaves the files as they were, for what they hold is not the user's to
+// lose.
+TEST_F(DamagedSettingsTest, DamagedBrushSetFilesAreToldAndLeftAsTheyWere) {
+  std::filesystem::create_directories(dir.file("brush_set"));
+  const std::string cut = dir.file("config/brushset00.cfgb"), other = dir.file("config/brushset01.cfgb"),
+                    sample = dir.file("brush_set/extra.cfgb");
+  kvtest::write_file(cut, cut_brush_set(1));
+  kvtest::write_file(other, cut_brush_set(2));
+  kvtest::write_file(dir.file("brush_set/extra.cfg"), "name=text\r\n");
+  kvtest::write_file(sample, cut_brush_set(1));
+  std::vector<std::string> told;
+  test_hooks().message_box = [&told](const message_box_call& call) {
+    told.push_back(call.text);
+    return IDOK;
+  };
+  bool ran = false;
+  const int exit_code = kvtest::run_program_with(program_start_hooks(), [&] {
+    ran = true;
+    c_brush_mgr* brushes = get_brush_mgr();
+    ASSERT_NE(brushes, nullptr);
+    ASSERT_GE(brushes->brush_sets().size(), 2u);
+    EXPECT_EQ(brushes->brush_sets()[0]->name, "Mine");
+    EXPECT_EQ(brushes->brush_sets()[0]->brushes[0]->name, "pen");
+    EXPECT_EQ(brushes->brush_sets()[1]->name, "");
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(told, (std::vector<std::string>{"読み込みエラー" + cut, "読み込みエラー " + other, "読み込みエラー" + sample}));
+  EXPECT_TRUE(kvtest::read_file(cut) == cut_brush_set(1));
+  EXPECT_TRUE(kvtest::read_file(other) == cut_brush_set(2));
+  EXPECT_TRUE(kvtest::read_file(sample) == cut_brush_set(1));
+}
+
+// A set read from a damaged file and then changed by the user (a slot
+// cleared in the brush set panel) is written at exit as it then stands.
+TEST_F(DamagedSettingsTest, ABrushSetChangedAfterADamagedReadIsWritten) {
+  const std::string cut = dir.file("config/brushset00.cfgb");
+  kvtest::write_file(cut, cut_brush_set(1));
+  kvtest::write_file(dir.file("config/layout.cfg"), "brush_set_form.closed=0\r\n");
+  bool ran = false;
+  const int exit_code = kvtest::run_program_with(program_start_hooks(), [&] {
+    ran = true;
+    c_paint_app* app = get_app();
+    ASSERT_TRUE(app && app->brush_set_form);
+    TBrushSet* column = find_control<TBrushSet>(app->brush_set_form);
+    ASSERT_NE(column, nullptr);
+    ASSERT_EQ(column->shown_set, get_brush_mgr()->brush_sets()[0].get());
+    column->items[0]->LButtonDown(2, 2, 0);
+    ASSERT_NE(column->delete_button, nullptr);
+    column->delete_button->Click();
+    EXPECT_EQ(column->shown_set->brushes[0]->name, "");
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(ran);
+  c_config_file written;
+  ASSERT_TRUE(written.load_binary(cut));
+  EXPECT_EQ(written.get_string("name", "?"), "Mine");
+  EXPECT_EQ(written.get_string("brush[0].n100", "?"), "");
 }
 
 }  // namespace

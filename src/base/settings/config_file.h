@@ -72,8 +72,9 @@ public:
   // verbatim. A line without "=" is ignored.
   void parse_line(const std::string& line);
 
-  // Where load_binary reports its failures (the settings owner shows them in a
-  // message box); they always go to the debug log as well.
+  // Where load_binary reports its failures (the settings owner and the brush
+  // manager show them in a message box); they always go to the debug log as
+  // well.
   std::function<void(const std::string& text)> on_load_error;
 
   const std::map<std::string, Item>& items() const { return entries_; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ public:
 
   // Start-up: tips, textures, tool brushes, brush sets, sample sets, brush.cfg.
   void load_all();
+  // Where load_all reports a brush set file that cannot be read (the
+  // settings store's "読み込みエラー" and the path). Filled in the program by
+  // c_app0::create_services (app/paint_app.cpp) with a message box; set
+  // before load_all.
+  std::function<void(const std::string& text)> on_load_error;
   void save_brushes();
   void save_brush_sets();
 

@@ -73,19 +73,15 @@ void c_brush_mgr::load_all() {
   current_ = brushes_[0].get();  // no engine exists yet to hand its tip to
   add_app_listener(&app_ui_);
 
-  for (int i = 0; i < get_brush_set_count(); i++) {
-    brush_sets_.push_back(std::make_unique<c_brush_set>(brush_set_size));
-    brush_sets_.back()->load(brush_set_path(i));
-  }
+  auto read_set = [this](std::vector<std::unique_ptr<c_brush_set>>& into, const std::string& path) {
+    into.push_back(std::make_unique<c_brush_set>(brush_set_size));
+    into.back()->store->on_load_error = on_load_error;
+    into.back()->load(path);
+  };
+  for (int i = 0; i < get_brush_set_count(); i++) read_set(brush_sets_, brush_set_path(i));
   std::string sample = d + "/config/samplebs0" + "0" + ".cfg";
-  if (FileExists(sample)) {
-    sample_sets_.push_back(std::make_unique<c_brush_set>(brush_set_size));
-    sample_sets_.back()->load(sample);
-  }
-  for (const std::string& f : list(d + "/brush_set", "*.cfg", false)) {
-    sample_sets_.push_back(std::make_unique<c_brush_set>(brush_set_size));
-    sample_sets_.back()->load(d + "/brush_set/" + f);
-  }
+  if (FileExists(sample)) read_set(sample_sets_, sample);
+  for (const std::string& f : list(d + "/brush_set", "*.cfg", false)) read_set(sample_sets_, d + "/brush_set/" + f);
 
   store_ = std::make_unique<c_config_file>(0);
   store_->load_text(d + "/config/brush.cfg");

@@ -1,6 +1,7 @@
 // A brush set: a named row of 40 stored brushes, kept in one settings file.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,17 +20,28 @@ public:
 
   // Reads path + "b" in the binary form when brushes are not saved as text and
   // that file exists, else path in the text form (a missing file leaves the
-  // defaults); then the name, the tool and every brush "brush[i]".
+  // defaults); then the name, the tool and every brush "brush[i]". A binary
+  // file that cannot be read whole is reported by the store (its
+  // on_load_error); the set keeps what was read before the failure.
   void load(const std::string& path);
   // Writes the name, the tool and every brush into the store, then path in the
   // text form when brushes are saved as text, else path + "b" in the binary form.
-  // Keys of the store that are not rewritten stay in the file.
+  // Keys of the store that are not rewritten stay in the file. A set whose file
+  // failed to read is not written back over it while nobody changed the set:
+  // what the damaged file holds may still be saved by hand.
   void save(const std::string& path);
 
   std::string name;
   std::string tool;
   std::vector<std::unique_ptr<c_custom_brush>> brushes;
   std::unique_ptr<c_config_file> store;
+
+private:
+  // The keys and values save would write for the set as it stands.
+  std::map<std::string, std::string> saved_form() const;
+
+  std::string unread_path_;  // the path whose file failed to read, else empty
+  std::map<std::string, std::string> as_read_;  // saved_form() right after that read
 };
 
 // "brush[" + i + "]"
