@@ -70,6 +70,7 @@ TEST(WriteStreamTemp, SavesKeepTheBackupAsAsked) {
       {"over a file, backup in a folder", true, true, true, false},
       {"over a file, backup copied", true, true, false, true},
       {"over a file, backups off", true, false, false, false},
+      {"over a file, backups off, a backup folder set", true, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,16 +80,18 @@ TEST(WriteStreamTemp, SavesKeepTheBackupAsAsked) {
     const std::string folder = dir.file("backups");
     fs::create_directories(folder);
     if (c.earlier) kvtest::write_file(target, "old");
-    // An earlier backup is replaced by the file this save replaces.
+    // An earlier backup is replaced by the file this save replaces, or,
+    // with backups off, deleted when the save replaced a file.
     kvtest::write_file(dir.file("doc.psd.bak"), "older");
     kvtest::write_file(folder + "/doc.psd.bak", "older");
     test_hooks().fail_file_step = [&](file_step step, std::string_view) { return c.link_fails && step == file_step::link; };
 
     ASSERT_TRUE(save(target, big, c.backup, c.backup_folder ? folder : ""));
     EXPECT_TRUE(kvtest::read_file(target) == big);
-    const std::string kept = c.earlier && c.backup ? "old" : "older";
-    EXPECT_EQ(kvtest::read_file(dir.file("doc.psd.bak")), c.backup_folder ? "older" : kept);
-    EXPECT_EQ(kvtest::read_file(folder + "/doc.psd.bak"), c.backup_folder ? kept : "older");
+    const std::string kept = !c.earlier ? "older" : c.backup ? "old" : "(deleted)";
+    auto backup_at = [](const std::string& path) { return fs::exists(path) ? kvtest::read_file(path) : "(deleted)"; };
+    EXPECT_EQ(backup_at(dir.file("doc.psd.bak")), c.backup_folder ? "older" : kept);
+    EXPECT_EQ(backup_at(folder + "/doc.psd.bak"), c.backup_folder ? kept : "older");
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
       EXPECT_FALSE(ends_with(entry.path().string(), ".kvtmp")) << entry.path();
   }

@@ -26,6 +26,7 @@
 #include "base/files/stale_temps.h"
 #include "base/ids/cmd_ids.h"
 #include "base/settings/config_file.h"
+#include "base/settings/kvconfig.h"
 #include "base/settings/param_registry.h"
 #include "commands/execute_command.h"
 #include "entry/program.h"
@@ -272,6 +273,38 @@ TEST_F(FileProgramTest, TwoSavesOfOneFileAtOnceBothSucceed) {
     EXPECT_EQ(messages, std::vector<std::string>{});
     EXPECT_EQ(psd_width(target), std::uint32_t(first->width));
     EXPECT_EQ(kvtest::save_temp_files(dir.path()), std::vector<std::string>{});
+  });
+}
+
+// Saving over a document: with backups on, the document it replaces becomes
+// the backup; with them off, the backup an older save left goes with it, so
+// that no backup older than the document stays behind it.
+TEST_F(FileProgramTest, ASaveOverADocumentKeepsOrDropsTheBackupAsTheSettingSays) {
+  const std::string target = dir.file("doc.psd"), backup = target + ".bak";
+  run([&] {
+    c_kvconfig* settings = get_kvconfig();
+    ASSERT_NE(settings, nullptr);
+    for (const bool keep : {true, false}) {
+      SCOPED_TRACE(keep ? "backups on" : "backups off");
+      settings->set_int("create_bak_file", keep);
+      kvtest::write_file(target, "the previous document");
+      kvtest::write_file(backup, "an older backup");
+      execute_command(cmd::file_new_with_last_size);
+      Pic* picture = get_active_pic();
+      ASSERT_NE(picture, nullptr);
+      picture->folder = dir.path() + "/";
+      picture->name = "doc.psd";
+      messages.clear();
+      execute_command(cmd::file_save);
+      EXPECT_EQ(messages, std::vector<std::string>{});
+      EXPECT_EQ(psd_width(target), std::uint32_t(picture->width));
+      if (keep)
+        EXPECT_EQ(kvtest::read_file(backup), "the previous document");
+      else
+        EXPECT_FALSE(fs::exists(backup));
+      execute_command(cmd::file_close);
+      kvtest::pump();
+    }
   });
 }
 

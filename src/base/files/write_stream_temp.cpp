@@ -51,6 +51,7 @@ void c_write_stream_temp::make_backup() const {
 
 bool c_write_stream_temp::commit() {
   if (!file_) return false;
+  const bool replaces = FileExists(target_path);
   try {
     file_->commit([this] { make_backup(); });
   } catch (const std::exception& e) {
@@ -59,6 +60,10 @@ bool c_write_stream_temp::commit() {
     return false;
   }
   file_.reset();
+  // Without backups the backup name keeps nothing of a file that was
+  // replaced: an older backup there goes too, once the new file is in place
+  // (a failed save leaves it). Whether it could be deleted does not matter.
+  if (replaces && !keep_backup) DeleteFile(backup_path());
   return true;
 }
 

@@ -4,7 +4,8 @@
 // "<target>.<tag>.kvtmp" (unique_temp_file_name, file_names.h; also when there
 // is no earlier file), so two saves of one file at once do not meet; commit
 // syncs it, keeps the previous file as a backup when asked, and
-// renames the new one over the target. The target name never goes missing: the
+// renames the new one over the target; without backups, a save that replaced
+// a file deletes what the backup name held. The target name never goes missing: the
 // backup is a second name of the old file (a hard link, or a copy where links
 // cannot be made) given before the rename. Any failure leaves the target as it
 // was, removes the temporary file and makes commit return false; so does
@@ -33,7 +34,8 @@ public:
   // What the writer writes into; null after commit.
   c_write_stream* stream() const;
   // True when the new file took the target's place (and the backup, when
-  // kept, holds the previous file).
+  // kept, holds the previous file; when not kept, a backup left by an older
+  // save of a file that was there is deleted).
   bool commit();
 
   // "<target>.bak", in the backup folder when one is set.
