@@ -606,7 +606,9 @@ void c_paint_app::auto_save(Pic* picture) {
 void c_paint_app::on_timer(TObject*) {
   Pic* picture = c_view_picture(active_view);
   PicView* canvas = active_view ? active_view->get_canvas_view() : nullptr;
-  if (!picture || !canvas || pic_operation_running(picture) || !picture->has_selection ||
+  // While the game pad moves the view it is drawn the quick way each idle
+  // step; the outline's pattern waits until it stands still.
+  if (!picture || !canvas || pic_operation_running(picture) || !picture->has_selection || game_pad_in_motion() ||
       is_selection_op(uint16_t(canvas->tool_id)))
     return;
   if (canvas->outline_band_row >= canvas->client_height) canvas->outline_band_row = 0;

@@ -480,7 +480,8 @@ public:
   // operation runs, or with the interval 0.
   void auto_save(Pic* picture);
   // The 200 ms timer: while the active view's picture has a selection (no
-  // operation running, no selection tool in the view), restarts the view's selection-outline band once it reached the
+  // operation running, the game pad not moving the view, no selection tool in
+  // the view), restarts the view's selection-outline band once it reached the
   // bottom and advances the redraw stamp, which moves the outline's pattern.
   void on_timer(TObject* sender);
   // Selects a tool: the tool state takes it, the views take its cursor, the

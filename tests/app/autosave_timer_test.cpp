@@ -10,6 +10,7 @@
 
 #include "../support/test_util.h"
 #include "app/paint_app.h"
+#include "canvas/game_pad.h"
 #include "base/settings/param_registry.h"
 #include "base/services.h"
 #include "base/files/stream.h"
@@ -203,22 +204,25 @@ TEST_F(AutosaveTimerTest, TheTimerAdvancesTheStampOnlyWithASelectionAndRestartsA
     bool selection;
     int tool_id;
     bool operation;
+    bool pad_moving;
     int band_before;
     int band_after;
     int stamp_step;
   };
   const std::vector<row> rows = {
-      {"no selection", false, 2, false, 300, 300, 0},
-      {"finished band restarts", true, 2, false, 300, 0, 1},
-      {"band past the bottom restarts", true, 2, false, 400, 0, 1},
-      {"running band goes on", true, 2, false, 100, 100, 1},
-      {"selection tool", true, 5, false, 300, 300, 0},
-      {"operation running", true, 2, true, 300, 300, 0},
+      {"no selection", false, 2, false, false, 300, 300, 0},
+      {"finished band restarts", true, 2, false, false, 300, 0, 1},
+      {"band past the bottom restarts", true, 2, false, false, 400, 0, 1},
+      {"running band goes on", true, 2, false, false, 100, 100, 1},
+      {"selection tool", true, 5, false, false, 300, 300, 0},
+      {"operation running", true, 2, true, false, 300, 300, 0},
+      {"game pad moving the view", true, 2, false, true, 300, 300, 0},
   };
   for (const row& r : rows) {
     p->has_selection = r.selection;
     view->tool_id = int16_t(r.tool_id);
     p->operation_object = r.operation ? this : nullptr;
+    set_game_pad_in_motion(r.pad_moving);
     view->outline_band_row = r.band_before;
     const int stamp = app->redraw_stamp;
     app->on_timer(nullptr);
@@ -226,6 +230,7 @@ TEST_F(AutosaveTimerTest, TheTimerAdvancesTheStampOnlyWithASelectionAndRestartsA
     EXPECT_EQ(app->redraw_stamp, stamp + r.stamp_step) << r.name;
   }
   p->operation_object = nullptr;
+  set_game_pad_in_motion(false);
 
   // Without an active view the timer does nothing.
   app->set_active_view(nullptr);

@@ -1,7 +1,8 @@
 // The running program under a user's input, as the window system delivers
 // it: keys go to the window that has the keyboard, whichever of the
 // program's windows that is, and reach the application's key routing; a click
-// on a title of the menu bar opens its menu.
+// on a title of the menu bar opens its menu; a game pad that moves the view
+// holds the selection outline's pattern still.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,11 @@
 #include "app/windows/tool_form.h"
 #include "base/ids/cmd_ids.h"
 #include "brush/ports/color_mgr.h"
+#include "canvas/game_pad.h"
 #include "commands/execute_command.h"
 #include "panels/color/color_sliders.h"
 #include "picture/pic.h"
+#include "platform/core/library.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "platform/gui/vcl/vcl_internal.h"
@@ -244,6 +248,50 @@ TEST_F(WindowInputTest, EveryClickOnAMenuTitleOpensItsMenu) {
         }
       }
     EXPECT_GE(titles, 10);
+  });
+}
+
+// While the game pad moves the view, the timer leaves the selection outline
+// as it is (the view is redrawn the quick way each idle step meanwhile); once
+// the pad stands still the pattern moves again.
+TEST_F(WindowInputTest, TheOutlineStandsStillWhileTheGamePadMovesTheView) {
+  std::filesystem::create_directories(dir.file("plugin"));
+  const std::string library = std::string(KV_GAME_PAD_DIR).append("/full/plugin/kv_xinput.so");
+  std::filesystem::copy_file(library, dir.file("plugin/kv_xinput.so"));
+  run([&] {
+    // The library the program bound, reached for its test setter.
+    HMODULE pad = LoadLibrary(dir.file("plugin/kv_xinput.so").c_str());
+    ASSERT_NE(pad, nullptr);
+    auto set_pad = reinterpret_cast<void (*)(int, int16_t, int16_t, int16_t, int16_t, uint16_t)>(
+        GetProcAddress(pad, "fixture_set_pad"));
+    ASSERT_NE(set_pad, nullptr);
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::select_all);
+    execute_command(cmd::option_game_pad_xinput);
+    c_paint_app* app = get_app();
+    ASSERT_TRUE(app && get_active_pic() && get_active_pic()->has_selection);
+    ASSERT_TRUE(game_pad_enabled());
+    struct row {
+      const char* what;
+      int16_t left_x;
+      bool moving;
+      int stamp_step;
+    };
+    for (const row r : {row{"the stick pushed", 20000, true, 0}, row{"the stick let go", 0, false, 1}}) {
+      SCOPED_TRACE(r.what);
+      set_pad(1, r.left_x, 0, 0, 0, 0);
+      // The program's idle steps, as its loop runs them: the views poll the pad.
+      for (int k = 0; k < 2; ++k) {
+        bool done = true;
+        Application->Idle(done);
+        pump();
+      }
+      EXPECT_EQ(game_pad_in_motion(), r.moving);
+      const int stamp = app->redraw_stamp;
+      app->on_timer(nullptr);
+      EXPECT_EQ(app->redraw_stamp, stamp + r.stamp_step);
+    }
+    FreeLibrary(pad);
   });
 }
 
