@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/services.h"
@@ -20,6 +22,7 @@
 #include "picture/layer_list.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
+#include "platform/core/test_hooks.h"
 #include "raster/surface/paper.h"
 #include "raster/tiles/services.h"
 #include "raster/tiles/tile_mgr.h"
@@ -261,6 +264,26 @@ TEST_F(MagicWandTest, ClicksOutsideThePictureChangeNothing) {
   click(-1, 5, false);
   click(5, 70, false);
   EXPECT_EQ(selection(), before);
+}
+
+// Each click names its action and pixel while it runs, on both of the
+// wand's paths and for the bucket; a refused click names nothing.
+TEST_F(MagicWandTest, EachClickPutsItsStatusText) {
+  scoped_test_hooks hooks;
+  std::vector<std::string> lines;
+  test_hooks().debug_sink = [&lines](std::string_view text) {
+    for (std::string_view action : {"マジックワンド", "バケツ"})
+      if (text.substr(0, action.size()) == action) lines.emplace_back(text.substr(0, text.find('\n')));
+  };
+  click(80, 10, false);
+  params->set_param_bool(10102, true);  // antialias: through the region builder
+  click(5, 7, false);
+  click(100, 5, false);
+  engine->begin_paint(pic.get(), nullptr, 8);
+  engine->bucket_fill(3, 4);
+  engine->bucket_fill(-1, 4);
+  engine->end_paint();
+  EXPECT_EQ(lines, (std::vector<std::string>{"マジックワンド x=80 y=10", "マジックワンド x=5 y=7", "バケツ x=3 y=4"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "brush/kernels/kernel_row.h"
 #include "brush/fill/magic_wand.h"
 #include "brush/fill/mask_spans.h"
+#include "brush/fill/status_puts.h"
 #include "picture/pic.h"
 #include "raster/surface/paper.h"
 
@@ -61,6 +62,7 @@ void BrushEngine::erase_bitmap(c_bitmap<unsigned char>& mask) {
 void BrushEngine::bucket_fill(int x, int y) {
   Pic* p = dynamic_cast<Pic*>(picture_);
   if (!p || !p->get_paper() || x < 0 || x >= p->width || y < 0 || y >= p->height) return;
+  const c_status_puts status(bucket_fill_status(x, y));
   c_fill_wait no_wait;
   c_fill_wait& wait = fill_wait ? *fill_wait : no_wait;
   c_seed_fill_options o = read_bucket_options();

@@ -8,6 +8,7 @@
 #include "brush/fill/fill_options.h"
 #include "brush/fill/fill_region.h"
 #include "brush/fill/seed_fill_walls.h"
+#include "brush/fill/status_puts.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "raster/surface/paper.h"
@@ -104,6 +105,7 @@ void magic_wand_simple(c_fill_wait& wait, Pic* p, int x, int y, bool alt) {
 void BrushEngine::magic_wand(int x, int y) {
   Pic* p = dynamic_cast<Pic*>(picture_);
   if (!p || !p->get_paper() || x < 0 || x >= p->width || y < 0 || y >= p->height) return;
+  const c_status_puts status(magic_wand_status(x, y));
   c_fill_wait no_wait;
   c_fill_wait& wait = fill_wait ? *fill_wait : no_wait;
   c_seed_fill_options o = read_wand_options();
