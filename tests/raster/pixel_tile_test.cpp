@@ -87,6 +87,27 @@ TEST(PixelTile, BlockSizesFollowTheFormat) {
   if constexpr (grey) { EXPECT_EQ(TileMgr::raw_alloc, 8194); }
 }
 
+// Every kind's block counts once, when the heap gives it; a block that
+// comes back from a free list, or a tile that has one, adds nothing.
+TEST(PixelTile, TheManagerCountsTheBlocksItMakes) {
+  TileMgr mgr;
+  tile tiles[3];
+  tiles[1].kind = tile_kind_bits;
+  tiles[2].kind = tile_kind_alpha;
+  for (tile& t : tiles) mgr.alloc_tile(&t);
+  EXPECT_EQ(mgr.blocks_made, 3);
+  mgr.alloc_tile(&tiles[0]);
+  EXPECT_EQ(mgr.blocks_made, 3);
+  for (tile& t : tiles) mgr.release_tile(&t);
+  for (tile& t : tiles) mgr.alloc_tile(&t);
+  EXPECT_EQ(mgr.blocks_made, 3);
+  tile more;
+  mgr.alloc_tile(&more);
+  EXPECT_EQ(mgr.blocks_made, 4);
+  for (tile& t : tiles) mgr.release_tile(&t);
+  mgr.release_tile(&more);
+}
+
 // Packed totals below half the raw size are kept packed; from half on the tile
 // stays raw for good. The two planes (four in colour) are measured together.
 TEST(PixelTile, PackLimitIsHalfTheRawSize) {

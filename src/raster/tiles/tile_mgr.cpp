@@ -42,6 +42,7 @@ void t_tile_mgr<N, BPP>::alloc_tile(tile_type* tile) {
     list->pop_back();
   } else {
     block = static_cast<uint8_t*>(kv_alloc(alloc));
+    ++blocks_made;
   }
   tile->data = block;
   tile->size = size;

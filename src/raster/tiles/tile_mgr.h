@@ -8,6 +8,8 @@
 // Managers are used on the GUI thread only; the lists are not locked.
 #pragma once
 
+#include <cstdint>
+
 #include "base/ptrvector.h"
 #include "raster/tiles/tile.h"
 
@@ -24,6 +26,9 @@ public:
   ptrvector<unsigned char> free_raw;    // raw blocks
   ptrvector<unsigned char> free_bits;   // kind-1 blocks
   ptrvector<unsigned char> free_alpha;  // kind-2 blocks
+  // Blocks alloc_tile took from the heap over the manager's life (a block
+  // it reused from a free list is not counted).
+  int64_t blocks_made = 0;
 
   t_tile_mgr() = default;
   virtual ~t_tile_mgr();  // frees every listed block to the heap
@@ -31,7 +36,8 @@ public:
   t_tile_mgr& operator=(const t_tile_mgr&) = delete;
 
   // Gives a tile without a block a block for its kind: the last block of the
-  // kind's free list, else a new one (kv_bad_alloc when the heap refuses). Sets
+  // kind's free list, else a new one, counted in blocks_made (kv_bad_alloc
+  // when the heap refuses). Sets
   // the data size of the kind; leaves the state and the (uncleared) contents.
   // A null tile or a tile with a block is left alone.
   void alloc_tile(tile_type* tile);
