@@ -2,6 +2,7 @@
 // displaced composition of an object, and content bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/dib/dib.h"
@@ -117,6 +118,52 @@ TEST_F(TileTransfer, GridIntoDibsOverWhite) {
   EXPECT_EQ(0, std::memcmp(d32.get_ptr(2, 0), half_black, 4));
   EXPECT_EQ(0, std::memcmp(d32.get_ptr(3, 0), colour, 4));
   EXPECT_EQ(d32.get_ptr(1, 0)[0], 0x55);
+}
+
+// A per-tile step takes its rectangle as given: the tile's part must land in
+// the DIB. A column range past either side throws "error" before writing; a
+// row past the bottom throws after the rows above it were written. A tile the
+// rectangle does not meet writes nothing and throws nothing.
+TEST_F(TileTransfer, PerTileStepsRefuseADestinationOutsideTheDib) {
+  Tiles grid(&mgr, 2, 1);
+  ensure_tile(grid, 0, 0);
+  const uint8_t colour[4] = {200, 100, 50, 255};
+  for (int i = 0; i < 4096; ++i) std::memcpy(grid.tile_at(0, 0)->data + 4 * i, colour, 4);
+  c_dib32b d32;
+  ASSERT_TRUE(d32.create(70, 3));
+  auto untouched = [&d32](int x, int y) { return d32.get_ptr(x, y)[0] == 0x55; };
+  struct row {
+    const char* what;
+    int x, y, w, h, column;
+    bool throws;
+    int rows_written;  // of the 64 columns from x
+  };
+  const row rows[] = {
+      {"inside", 0, 0, 64, 3, 0, false, 3},
+      {"past the right edge", 10, 0, 64, 1, 0, true, 0},
+      {"left of the DIB", -1, 0, 10, 1, 0, true, 0},
+      {"past the bottom", 0, 1, 64, 3, 0, true, 2},
+      {"above the DIB", 0, -1, 64, 2, 0, true, 0},
+      {"a tile it does not meet", 0, 0, 64, 3, 1, false, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (int y = 0; y < 3; ++y) std::memset(d32.get_ptr(0, y), 0x55, 70 * 4);
+    try {
+      tile_to_dib32(d32, r.x, r.y, r.w, r.h, grid, 0, 0, r.column, 0);
+      EXPECT_FALSE(r.throws);
+    } catch (const std::exception& e) {
+      EXPECT_TRUE(r.throws);
+      EXPECT_STREQ(e.what(), "error");
+    }
+    int written = 0;
+    for (int y = 0; y < 3; ++y) written += !untouched(std::max(r.x, 0), y);
+    EXPECT_EQ(written, r.rows_written);
+  }
+  c_dib24 d24;
+  ASSERT_TRUE(d24.create(64, 1));
+  EXPECT_THROW(tile_to_dib24(d24, 0, 0, 64, 2, grid, 0, 0, 0, 0), kv_error);
+  EXPECT_EQ(d24.get_ptr(63, 0)[0], 200);  // the row that fits
 }
 
 TEST_F(TileTransfer, Dib8AndDib32Sources) {

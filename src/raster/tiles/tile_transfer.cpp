@@ -1,8 +1,10 @@
 #include "raster/tiles/tile_transfer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "platform/core/errors.h"
 #include "raster/tiles/clip_axis.h"
 #include "raster/tiles/tile_view.h"
 
@@ -30,8 +32,9 @@ struct span {
 };
 
 span tile_part(int gx, int gy, int w, int h, int column, int row) {
-  return {std::max(gx, 64 * column), std::min(gx + w, 64 * column + 64), std::max(gy, 64 * row),
-          std::min(gy + h, 64 * row + 64)};
+  // In 64 bits: a rectangle a per-tile step is given is not clipped first.
+  return {std::max(gx, 64 * column), int(std::min<int64_t>(int64_t(gx) + w, 64 * column + 64)), std::max(gy, 64 * row),
+          int(std::min<int64_t>(int64_t(gy) + h, 64 * row + 64))};
 }
 
 // Into a grid: read(dib pixel pointer, out B, G, R, A) converts one pixel, which
@@ -74,7 +77,9 @@ void to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, 
 }
 
 // Out of a grid: write(B, G, R, A of the pixel or null for a tile without a
-// block, dib pixel pointer).
+// block, dib pixel pointer). The tile's part of the rectangle must land in the
+// DIB: a column range or a row outside it throws "error" (rows written before
+// stay written).
 template <class Dib, class Write>
 void from_tile(Dib& dib, const rect& r, const t_tiles<64, pixel_bytes>& grid, int column, int row, Write write) {
   if (r.empty() || !dib.bits) return;
@@ -82,10 +87,14 @@ void from_tile(Dib& dib, const rect& r, const t_tiles<64, pixel_bytes>& grid, in
   if (!tile) return;
   const span p = tile_part(r.sx, r.sy, r.w, r.h, column, row);
   if (p.empty()) return;
+  const int64_t dx0 = int64_t(r.x) + p.x0 - r.sx, dx1 = int64_t(r.x) + p.x1 - r.sx;
+  if (dx0 < 0 || dx1 > dib.width) throw_error();
   t_tile_r<64, pixel_bytes> v(tile);
   for (int gy = p.y0; gy < p.y1; ++gy) {
     const uint8_t* in = v.data ? v.data + ((gy - 64 * row) * 64 + p.x0 - 64 * column) * pixel_bytes : nullptr;
-    const int dy = r.y + gy - r.sy;
+    const int64_t dy64 = int64_t(r.y) + gy - r.sy;
+    if (dy64 < 0 || dy64 >= dib.height) throw_error();
+    const int dy = int(dy64);
     for (int gx = p.x0; gx < p.x1; ++gx) {
       uint8_t* out = dib.get_ptr(r.x + gx - r.sx, dy);
       if (!in) {
@@ -131,9 +140,6 @@ void write24(const uint8_t* in, uint8_t* o) {
   for (int c = 0; c < 3; ++c) o[c] = uint8_t((in[c] * a + 255 * (255 - a)) / 255);
 }
 
-rect dib_rect(int x, int y, int w, int h, int sx, int sy, int dw, int dh, int gw, int gh) {
-  return clip(x, y, w, h, sx, sy, dw, dh, gw, gh);
-}
 
 }  // namespace
 
@@ -182,8 +188,7 @@ void tiles_to_dib32(c_dib32b_base& dib, int x, int y, int w, int h, const t_tile
 
 void tile_to_dib32(c_dib32b_base& dib, int x, int y, int w, int h, const t_tiles<64, pixel_bytes>& grid, int sx, int sy,
                    int column, int row) {
-  from_tile(dib, dib_rect(x, y, w, h, sx, sy, dib.width, dib.height, 64 * grid.columns, 64 * grid.rows), grid,
-            column, row, write32);
+  from_tile(dib, rect{x, y, w, h, sx, sy}, grid, column, row, write32);
 }
 
 void tiles_to_dib24(c_dib24_base& dib, int x, int y, int w, int h, const t_tiles<64, pixel_bytes>& grid, int sx, int sy) {
@@ -192,8 +197,7 @@ void tiles_to_dib24(c_dib24_base& dib, int x, int y, int w, int h, const t_tiles
 
 void tile_to_dib24(c_dib24_base& dib, int x, int y, int w, int h, const t_tiles<64, pixel_bytes>& grid, int sx, int sy,
                    int column, int row) {
-  from_tile(dib, dib_rect(x, y, w, h, sx, sy, dib.width, dib.height, 64 * grid.columns, 64 * grid.rows), grid,
-            column, row, write24);
+  from_tile(dib, rect{x, y, w, h, sx, sy}, grid, column, row, write24);
 }
 
 void dib24_fill_row(c_dib24_base& dib, int row, uint32_t colour) {

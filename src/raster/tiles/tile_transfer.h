@@ -37,7 +37,10 @@ void dib32_to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& 
 void dib32_to_tile(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int width, int height,
                    const c_dib32b_base& dib, int sx, int sy, bool use_alpha, int column, int row);
 
-// Out of a grid into the DIB at (x, y) from grid pixel (sx, sy).
+// Out of a grid into the DIB at (x, y) from grid pixel (sx, sy). The grid
+// transfers clip the rectangle to the DIB and the grid; the per-tile steps
+// (tile_to_dib32, tile_to_dib24) take it as given and throw "error" when the
+// tile's part would be written outside the DIB (rows before it stay written).
 // 32-bit: B, G, R, A copied; pixels of tiles without a block become 0, 0, 0, 0.
 // 24-bit: each channel c becomes ⌊(c × A + 255 × (255 − A)) / 255⌋, the pixel
 // laid over white; pixels of tiles without a block become white. A grey pixel
