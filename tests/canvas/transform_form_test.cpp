@@ -221,5 +221,25 @@ TEST_F(TransformForm, AltDragInTheModalRunCommitsTheTurnedPreview) {
   EXPECT_TRUE(pixels() == before);
 }
 
+// What is committed is what the preview shows: a drag the idle step has not
+// shown yet when the window closes is left out; a window closed before any
+// preview commits the transform as it stands. Both here are the identity,
+// which leaves every pixel as it was.
+TEST_F(TransformForm, TheCommitTakesThePreviewNotALaterDrag) {
+  for (const bool previewed : {true, false}) {
+    SCOPED_TRACE(previewed ? "a half turn after the preview" : "no preview yet");
+    TModalCtrl* c = open();
+    free_transform_begin(form.get());
+    if (previewed) {
+      bool done = true;
+      free_transform_idle_update(c, done);
+      c->current.angle = pi;  // dragged, not yet shown
+    }
+    free_transform_commit(form.get());
+    EXPECT_TRUE(pixels() == before);
+    form.reset();
+  }
+}
+
 }  // namespace
 }  // namespace paint

@@ -1,8 +1,9 @@
 // The running program used as a painter uses it: Shift held over the canvas
 // with the shape tool, Save As by the type chosen in the dialog, a PSD whose
 // writer stored its blend keys reversed, the ruler text of a vanishing point
-// kept in the settings, the rubber band of a dragged rectangle, and the
-// ruler list's entry of no ruler, which frees strokes from the last ruler.
+// kept in the settings, the rubber band of a dragged rectangle, the ruler
+// list's entry of no ruler, which frees strokes from the last ruler, and the
+// free transform committing what its window showed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "../platform/gui/gui_test_util.h"
+#include "../sgui/modal_driver.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
@@ -45,6 +47,7 @@
 #include "canvas/canvas_view.h"
 #include "canvas/canvas_window.h"
 #include "canvas/view_handle.h"
+#include "canvas/transform/modal_form.h"
 
 namespace {
 
@@ -337,6 +340,37 @@ TEST_F(PaintingProgramTest, ARulerEntryOfKindNoneStopsStrokesSnappingToTheLastRu
     stroke(300);
     EXPECT_GT(alpha_under(180, 300), 0) << "the stroke lands where it was drawn";
     EXPECT_EQ(alpha_under(60, 300), 0) << "not on the old ruler line";
+  });
+}
+
+// The free transform's window closed right after a drag, before an idle
+// step showed it: what is committed is what the window showed (here the
+// picture as it was), not the drag nobody saw.
+TEST_F(PaintingProgramTest, TheFreeTransformCommitsWhatItsWindowShowed) {
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    Layer* layer = pic->get_current_layer();
+    execute_command(cmd::edit_fill);
+    const std::vector<uint8_t> before = layer_bytes(pic, layer);
+    auto app_idle = Application->OnIdle;
+    int steps = 0;
+    Application->OnIdle = [&](TObject* sender, bool& done) {
+      app_idle(sender, done);
+      auto* form = dynamic_cast<TModalForm*>(kvtest::modal_driver::modal_form());
+      if (!form || ++steps < 3) return;
+      ASSERT_TRUE(form->ctrl->preview_built);
+      // A plain drag 40 window pixels to the right, then the window closes.
+      form->ctrl->LButtonDown(100, 100, 0);
+      form->ctrl->LButtonDrag(140, 100, 0);
+      form->ctrl->LButtonUp(140, 100, 0);
+      form->Close();
+    };
+    execute_command(cmd::edit_free_transform);
+    Application->OnIdle = app_idle;
+    EXPECT_GE(steps, 3);
+    EXPECT_TRUE(layer_bytes(pic, layer) == before);
   });
 }
 

@@ -151,6 +151,7 @@ void free_transform_idle_update(TModalCtrl* ctrl, bool& done) {
     picture->transform_float = object;
     picture->refresh_layer_tiles(object->layer);
     ctrl->previewed = ctrl->current;
+    ctrl->preview_built = true;
     ctrl->view_up_to_date = false;
   }
   if (ctrl->view_up_to_date) return;
@@ -167,9 +168,11 @@ void free_transform_commit(TModalForm* form) {
   if (!form->src) return;
   Pic* picture = form->ctrl->picture;
   std::unique_ptr<c_transform_src> src = std::move(form->src);
-  // The preview may lag the last drag by an idle step; what the user last
-  // dragged to is what is committed.
-  const c_transform_values t = form->ctrl->current;
+  // What the user saw is what is committed: the preview, even when a drag
+  // after it was not shown yet. Before any preview (closed before the first
+  // idle step) there is nothing shown to keep, and the placeholder it starts
+  // from is no transform of the picture: the transform as it stands then.
+  const c_transform_values t = form->ctrl->preview_built ? form->ctrl->previewed : form->ctrl->current;
   Layer* layer = src->layer;
   if (layer && layer->is_folder())
     commit_transform_folder(picture, layer, t);

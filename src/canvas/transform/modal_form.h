@@ -60,6 +60,8 @@ public:
   // As last built into the preview; (0, 0, 1, 0) so that the first idle
   // step always builds.
   c_transform_values previewed{0, 0, 1.0, 0};
+  // Set once an idle step built the preview.
+  bool preview_built = false;
   bool ctrl_latched = false, alt_latched = false;
   double scale_at_press = 1.0, angle_at_press = 0;
   // False after a rebuild until the view reports its redraw complete.
@@ -93,9 +95,10 @@ void free_transform_begin(TModalForm* form);
 // One idle step: rebuilds the preview after a change, then lets the view
 // redraw within 300 ms; clears done while the redraw is unfinished.
 void free_transform_idle_update(TModalCtrl* ctrl, bool& done);
-// Merges the transform as last previewed (or as it stands, when the preview
-// lags) into the layer, or into every layer of a folder, with undo; the form's
-// source is deleted. Nothing when begin did not run.
+// Merges the transform as last previewed (a drag the preview has not shown
+// yet is not taken; as it stands when no preview was built yet) into the
+// layer, or into every layer of a folder, with undo; the form's source is
+// deleted. Nothing when begin did not run.
 void free_transform_commit(TModalForm* form);
 
 }  // namespace paint
