@@ -548,9 +548,8 @@ public:
   // edition's resolution, with the name entered.
   void new_with_dialog();
   // new_canvas with the new-canvas dialog's last width, height and resolution
-  // and no name. These are also the menu's preset sizes, so a side outside 1
-  // to 30000 (not 0, which new_canvas tells) shows "幅は1から30000までです"
-  // or, for the height, "高さは1から30000までです", and nothing is made.
+  // and no name (also the menu's preset sizes): a side of 0 is told, another
+  // side outside 1 to 30000 makes nothing without a word.
   void new_with_last_size();
   // Tone curve dialogs on the picture's current layer, its filter active
   // while the dialog runs: commit on OK (one undo record), revert otherwise.

@@ -112,15 +112,7 @@ Pic* new_canvas_for_plugin(int width, int height, const c_new_canvas_info* info)
 }
 
 void c_paint_app::new_with_last_size() {
-  const int width = get_param_int(20001), height = get_param_int(20002);
-  // The menu's preset sizes are typed by the user: say which side cannot be
-  // made (a side of 0 has new_canvas's own message).
-  if (width != 0 && height != 0 && (!side_fits(width) || !side_fits(height))) {
-    const std::string range = "は1から" + std::to_string(kMaxSide) + "までです";
-    message_box((side_fits(width) ? "高さ" : "幅") + range, MB_OK);
-    return;
-  }
-  new_canvas(width, height, get_param_double(new_form.resolution_param()), "");
+  new_canvas(get_param_int(20001), get_param_int(20002), get_param_double(new_form.resolution_param()), "");
 }
 
 // --- queries ------------------------------------------------------------------------

@@ -1,11 +1,11 @@
 // New canvases and saves in the running program, as a user reaches them:
 // kv7's own start-up with its real objects, in a fresh program folder each
 // run, as edition B and (the grey build) as the grey edition. A refused
-// canvas size says why to the user (and to no script or plug-in), a number a
-// dialog refuses is told in the dialog's words, two saves of one file at once
-// both succeed, a layer file or layer image that cannot be written is
-// reported as a failed save, and start-up clears what killed saves left and
-// nothing a save still writes.
+// canvas size tells only a side of 0, a number a dialog refuses is told in
+// the dialog's words, a save over a document keeps or drops the backup as
+// set, two saves of one file at once both succeed, a layer file or layer
+// image that cannot be written is reported as a failed save, and start-up
+// clears what killed saves left and nothing a save still writes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -97,14 +97,12 @@ TMenuItem* size_item(const std::string& caption) {
   return nullptr;
 }
 
-// A size the canvas cannot have, chosen by the user from the file menu's
-// preset sizes, is refused with a message that names the side. A script or a
-// plug-in asking for one gets no picture and no box it could not answer; a
-// side of 0 keeps its own message whoever asks.
-TEST_F(FileProgramTest, ANewCanvasOfARefusedSizeSaysWhyToTheUserOnly) {
+// A size the canvas cannot have makes no picture, whoever asks for it: the
+// file menu's preset sizes, a script or a plug-in. Only a side of 0 is told;
+// any other size out of range is refused without a word.
+TEST_F(FileProgramTest, ANewCanvasOfARefusedSizeTellsOnlyASideOfZero) {
   kvtest::write_file(dir.file("config/preset_sizes.txt"),
                      "100000 x 100000\r\n30001 x 10\r\n10 x 30001\r\n0 x 0\r\n10 x 0\r\n30000 x 1\r\n");
-  const std::string wide = "幅は1から30000までです", high = "高さは1から30000までです";
   plugin_interface block{};
   init_plugin_api(&block);
   struct row {
@@ -131,9 +129,9 @@ TEST_F(FileProgramTest, ANewCanvasOfARefusedSizeSaysWhyToTheUserOnly) {
     return [&block, width, height] { block.host_new_pic(width, height, nullptr); };
   };
   const std::vector<row> rows = {
-      {"preset 100000 x 100000", preset("100000 x 100000"), {wide}, false},
-      {"preset 30001 x 10", preset("30001 x 10"), {wide}, false},
-      {"preset 10 x 30001", preset("10 x 30001"), {high}, false},
+      {"preset 100000 x 100000", preset("100000 x 100000"), {}, false},
+      {"preset 30001 x 10", preset("30001 x 10"), {}, false},
+      {"preset 10 x 30001", preset("10 x 30001"), {}, false},
       {"preset 0 x 0", preset("0 x 0"), {"幅が0です"}, false},
       {"preset 10 x 0", preset("10 x 0"), {"高さが0です"}, false},
       {"preset 30000 x 1", preset("30000 x 1"), {}, true},
