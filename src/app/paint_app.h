@@ -193,8 +193,10 @@ public:
   // null and no message.
   virtual Pic* open_file(const std::string& path);
   // The same open for a script or a plug-in, which takes null and goes on:
-  // nobody is there to answer a box, so no failure is shown, neither the
-  // open error nor a reader's own messages (they go to the debug log).
+  // no "読み込みエラー" for a name that cannot be opened (a missing file, a
+  // folder, a type no reader takes, a file that cannot be read). The readers'
+  // own messages (an unsupported colour mode, a damaged ruler side file) are
+  // shown, as for any open.
   Pic* open_file_untold(const std::string& path);
   // The open picture whose folder and name make the full path of the path,
   // compared exactly (case matters); null when none.

@@ -105,13 +105,6 @@ void PsdForm::repaint_bar() {
   if (view_) view_->repaint(2);
 }
 
-void PsdForm::show_message(const std::string& text, const std::string& caption) const {
-  if (tells_messages)
-    show_file_message(text, caption);
-  else
-    dputs(caption + ": " + text);
-}
-
 void show_file_message(const std::string& text, const std::string& caption) {
   if (c_progress_ui* ui = progress_ui())
     ui->message_box(text, caption);

@@ -91,11 +91,6 @@ public:
   void check_cancel_now();
   // Whether the window is on screen (a late one shows at a check).
   bool shown() const { return view_ != nullptr; }
-  // A message of the reading or writing (show_file_message), or only a line
-  // of the debug log once tells_messages is off: for an open a script or a
-  // plug-in asked for, where nobody answers a box.
-  void show_message(const std::string& text, const std::string& caption) const;
-  bool tells_messages = true;
 
 private:
   void show();

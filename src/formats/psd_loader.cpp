@@ -326,7 +326,7 @@ void PsdLoader::read_header() {
       height > max_canvas_side)
     throw_error();
   if (color_mode != 1 && color_mode != 3) {
-    progress.show_message("対応していないモード", "ファイルオープンエラー");
+    show_file_message("対応していないモード", "ファイルオープンエラー");
     throw_error();
   }
   greyscale = color_mode == 1;

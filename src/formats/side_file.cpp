@@ -134,7 +134,7 @@ void save_side_file(CPicture* picture, const std::string& document) {
   }
 }
 
-void load_side_file(CPicture* picture, const std::string& document, bool told) {
+void load_side_file(CPicture* picture, const std::string& document) {
   try {
     Pic* pic = dynamic_cast<Pic*>(picture);
     std::string path = side_file_path(document);
@@ -142,10 +142,7 @@ void load_side_file(CPicture* picture, const std::string& document, bool told) {
     c_read_stream stream(new TFileStream(path, fmOpenRead));
     read_side_file_body(pic, &stream);
   } catch (...) {
-    if (told)
-      show_file_message("追加データ読み込みエラー", "");
-    else
-      dputs("side file of " + document + ": 追加データ読み込みエラー");
+    show_file_message("追加データ読み込みエラー", "");
   }
 }
 

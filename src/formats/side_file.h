@@ -33,9 +33,8 @@ bool side_file_needed(CPicture* picture, const std::string& document);
 // throws: a failure shows "追加データ保存エラー" and leaves the document alone.
 void save_side_file(CPicture* picture, const std::string& document);
 // Reads the side file (after a PSD document was opened) when it exists. Never
-// throws: a failure shows "追加データ読み込みエラー" (only logged when not
-// told: the open of a script or plug-in); rulers read before it stay.
-void load_side_file(CPicture* picture, const std::string& document, bool told = true);
+// throws: a failure shows "追加データ読み込みエラー"; rulers read before it stay.
+void load_side_file(CPicture* picture, const std::string& document);
 
 // False for a null picture or stream; else writes the whole file.
 bool write_side_file(CPicture* picture, c_write_stream* stream);

@@ -1,8 +1,8 @@
 // Who is told when a file cannot be opened, in the running program: a start-up
-// script's open_image and a plug-in's host_open_pic get -1 and go on, with no
-// box that would hold the program until someone answers it; the user who
-// named the file (Open, the recent files) is told with "読み込みエラー" and
-// the readers' own messages.
+// script's open_image and a plug-in's host_open_pic get -1 and go on, without
+// the open's own "読み込みエラー"; the user who named the file (Open, the
+// recent files) is told with it. The readers' own messages (an unsupported
+// colour mode, a damaged ruler side file) are shown whoever opens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,6 +37,13 @@ struct open_case {
   std::string name;  // in the test's folder
   int width;  // 0: it cannot be opened
   std::vector<std::string> told;
+  // What a script's or a plug-in's open of it shows: the readers' messages.
+  std::vector<std::string> told_anyone() const {
+    std::vector<std::string> out;
+    for (const std::string& text : told)
+      if (text != "読み込みエラー") out.push_back(text);
+    return out;
+  }
 };
 
 const std::vector<open_case> cases = {
@@ -86,8 +93,9 @@ protected:
 
 // The start-up script opens each name, once more with a window index, and
 // goes on: what cannot be opened gives it the image -1, which has no width,
-// and no box is shown.
-TEST_F(OpenAskedProgramTest, AStartUpScriptGetsMinusOneAndNoBox) {
+// and only the readers' own messages are shown (the second open of a file
+// that opened gives its picture and reads nothing).
+TEST_F(OpenAskedProgramTest, AStartUpScriptGetsMinusOneAndOnlyTheReadersMessages) {
   std::string script =
       "void tell(string name, kv_image image) { kv_dputs(\"case \" + name + \" \" + get_width(image)); }\n"
       "int opened = open_all();\n"
@@ -107,30 +115,36 @@ TEST_F(OpenAskedProgramTest, AStartUpScriptGetsMinusOneAndNoBox) {
   std::size_t opened = 0;
   run([&] { opened = get_app()->pictures.size(); });
   test_hooks().debug_sink = nullptr;
-  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
-  std::vector<std::string> expected;
+  std::vector<std::string> expected, shown;
   for (const open_case& c : cases)
-    for (int k = 0; k < 2; k++) expected.push_back(c.name + " " + std::to_string(c.width));
+    for (int k = 0; k < 2; k++) {
+      expected.push_back(c.name + " " + std::to_string(c.width));
+      if (k == 0 || c.width == 0)
+        for (const std::string& text : c.told_anyone()) shown.push_back(text);
+    }
   expected.push_back("went on");
   EXPECT_EQ(lines, expected);
+  EXPECT_EQ(boxes, shown);
   EXPECT_EQ(opened, 2u) << "the second open of an open file gives the same picture";
 }
 
-// A plug-in's host_open_pic: -1 and no box for what cannot be opened, and for
-// no name at all.
-TEST_F(OpenAskedProgramTest, APlugInGetsMinusOneAndNoBox) {
+// A plug-in's host_open_pic: -1 for what cannot be opened, and for no name
+// at all, with only the readers' own messages.
+TEST_F(OpenAskedProgramTest, APlugInGetsMinusOneAndOnlyTheReadersMessages) {
   plugin_interface block{};
   init_plugin_api(&block);
   run([&] {
     for (const open_case& c : cases) {
       SCOPED_TRACE(c.name);
+      boxes.clear();
       const int id = block.host_open_pic(dir.file(c.name).c_str());
       if (c.width > 0)
         EXPECT_GE(id, 0);
       else
         EXPECT_EQ(id, -1);
-      EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+      EXPECT_EQ(boxes, c.told_anyone());
     }
+    boxes.clear();
     EXPECT_EQ(block.host_open_pic(nullptr), -1);
     EXPECT_EQ(get_app()->pictures.size(), 2u);
   });

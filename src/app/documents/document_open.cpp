@@ -74,7 +74,7 @@ std::unique_ptr<Pic> read_document(const std::string& path, const std::string& e
   c_read_stream stream(new TFileStream(path, fmOpenRead));
   std::unique_ptr<Pic> picture(read(get_tile_mgr(), &stream, *progress));
   if (!picture) return nullptr;
-  if (ext == ".psd") load_side_file(picture.get(), path, progress->tells_messages);
+  if (ext == ".psd") load_side_file(picture.get(), path);
   // The layered formats store no flattened image of their own that the views
   // could show; the others compose as they are first drawn.
   if (ext == ".psd" || ext == ".kvi") compose_loaded_picture(picture.get(), [progress] { progress->check_cancel(); });
@@ -112,10 +112,7 @@ Pic* c_app0::open_document(const std::string& path, bool told) {
   // A layered document's progress window stays up, its Cancel answering,
   // from the reading until the picture is shown.
   std::optional<PsdForm> progress;
-  if (layered_reader(ext)) {
-    progress.emplace(PsdForm::reading);
-    progress->tells_messages = told;
-  }
+  if (layered_reader(ext)) progress.emplace(PsdForm::reading);
   // An open that fails or is cancelled gives back what its partial picture took.
   struct return_memory_unless_opened {
     bool opened = false;
