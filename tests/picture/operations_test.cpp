@@ -78,6 +78,22 @@ TEST_F(OperationsTest, ALoadedTileIsNotReloadedButStillSaved) {
   pic->abort_operation();
 }
 
+// A pass that loads tiles for a view (the layer view draws from the work
+// surface) meets a tile the running stroke painted: the tile stays to be
+// merged, and the stroke reaches the layer when the operation ends.
+TEST_F(OperationsTest, APassOverATileTheStrokePaintedKeepsTheStroke) {
+  pic->begin_paint_operation(nullptr, 2);
+  pic->prepare_paper_tile(0, 0);
+  paint_paper(3, 3, 0, 0, 255 * 256, 255 * 256);
+  pic->paper_selection_pass(0, 0, 10, 10);
+  EXPECT_EQ(state(0, 0), 1);
+  pic->end_operation();
+  unsigned char px[4];
+  top->get_pixel(px, 3, 3);
+  EXPECT_EQ(px[3], 255);
+  EXPECT_EQ(px[0], pixel_format::colours == 1 ? 0 : 255);  // R; a grey pixel keeps the blue
+}
+
 TEST_F(OperationsTest, MisuseThrowsAndLeavesThePictureUsable) {
   pic->begin_paint_operation(nullptr, 2);
   EXPECT_THROW(pic->begin_operation(nullptr, 1), std::exception);

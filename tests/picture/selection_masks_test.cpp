@@ -184,5 +184,29 @@ TEST_F(SelectionMasksTest, LayerMasksRoundTripWithUndoAndRedo) {
   EXPECT_EQ(sel().at(20, 20), 160);
 }
 
+// A mask stroke leaves a copy of the mask in the work surface. Writing the
+// selection into the mask makes that copy stale: the next mask stroke there
+// loads the tile again and paints over the new mask, not the old one.
+TEST_F(SelectionMasksTest, AMaskStrokeAfterTheSelectionWentIntoTheMaskKeepsIt) {
+  layer->mask = new LayerMask(layer);
+  flags->layer_mask_paint_mode = 1;
+  auto mask_stroke = [&](int x, int y, int value) {
+    pic->begin_paint_operation(nullptr, 2);
+    pic->prepare_paper_tile(x / 64, y / 64);
+    pic->paper->paper->at(x, y).a = uint16_t(value << 8);
+    pic->end_operation();
+  };
+  mask_stroke(5, 5, 77);
+  ASSERT_EQ(layer->mask_value_at(5, 5), 77);
+  select(0, 0, 150, 100, 0);
+  select(10, 10, 30, 30, 160);
+  pic->selection_to_layer_mask(layer);
+  mask_stroke(50, 50, 99);
+  EXPECT_EQ(layer->mask_value_at(50, 50), 99);
+  EXPECT_EQ(layer->mask_value_at(20, 20), 160);
+  EXPECT_EQ(layer->mask_value_at(5, 5), 0);
+  flags->layer_mask_paint_mode = 0;
+}
+
 }  // namespace
 }  // namespace paint
