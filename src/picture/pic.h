@@ -104,6 +104,14 @@ public:
   // Nothing while an operation runs, for the current layer or a layer not in
   // the list. Drops a floating selection, tells listeners and plug-ins.
   void set_current_layer(Layer* layer);
+  // For the layer edits and their undo, which put the layer they choose into
+  // current_layer themselves: what follows a change of the current layer
+  // (the work surface lets go of the tiles it loaded, listeners and then
+  // plug-ins hear of current_layer with the previous one the listeners knew,
+  // and a picture showing only its current layer is composed again). It is
+  // told also when the field did not change, as the edit may have moved it
+  // and back without telling anyone.
+  void announce_current_layer(Layer* previous);
   // Any layer or null; tells listeners and plug-ins and reloads the work
   // surface's alpha.
   void set_sub_current_layer(Layer* layer);
@@ -333,6 +341,9 @@ public:
   // record back at once) it appends only: no listener hears of the push,
   // nothing is trimmed (the stack may pass the limit) and redo stays.
   void push_undo(UndoData* record, int value = 0) override;
+  // The marker of a save: a floating selection is dropped first, the marker
+  // of an earlier save goes, and the sentinel counts as unchanged from now on
+  // only when nothing lies above it.
   void push_saved_marker() override;
   // Applies the newest record and returns its kind; 0 when nothing was
   // applied (an operation runs, only the sentinel is left, or the record's
@@ -345,10 +356,13 @@ public:
   int redo();
   bool can_undo();
   bool can_redo();
-  // The saved marker or the sentinel is on top of the undo stack.
+  // The saved marker is on top of the undo stack, or the sentinel while it
+  // counts as unchanged (c_undo_none).
   bool is_unchanged();
   // Both do nothing while undo_suspended is set.
   void clear_redo();
+  // Drops a floating selection, then forgets both stacks down to a new
+  // sentinel; a picture with unsaved changes keeps them unsaved.
   void clear_undo_history();
   // Applies a record by its kind and returns its inverse (owned by the
   // caller) or null; the record stays the caller's. A kind without an

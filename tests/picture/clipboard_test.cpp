@@ -181,6 +181,49 @@ TEST_F(ClipboardTest, AFloatingSelectionIsDroppedBeforeOtherRecordsUnderASmallLi
   EXPECT_FALSE(snapshot(*pic) == before);
 }
 
+// Forgetting the history while a selection floats drops the selection first,
+// over a layer and over a folder: the moved pixels stay where they were
+// moved, unsaved, and the next lift, move and drop work as ever.
+TEST_F(ClipboardTest, ClearingTheHistoryDropsAFloatingSelectionFirst) {
+  auto folder_pic = new_pic(150, 100);
+  Pic& f = *folder_pic;
+  add_layer(f, folder_end_name)->kind = layer_kind_folder_end;
+  Layer* inside = add_layer(f, "inside");
+  add_layer(f, "F")->kind = layer_kind_open_folder;
+  f.rebuild_layer_tree();
+  f.current_layer = f.get_layer(2);
+  put_pixel(inside, 5, 5, 9, 9, 9, 255);
+
+  struct row {
+    const char* what;
+    Pic* picture;
+    Layer* moved;  // the layer whose pixel (5, 5) moves 30 to the right
+  };
+  put_pixel(layer, 5, 5, 7, 7, 7, 255);
+  for (const row& r : {row{"layer", pic.get(), layer}, row{"folder", &f, inside}}) {
+    SCOPED_TRACE(r.what);
+    Pic& p = *r.picture;
+    p.push_saved_marker();
+    p.commit_layer_op();
+    p.set_object_bounds(30, 0);
+    p.clear_undo_history();
+    EXPECT_EQ(p.floating, nullptr);
+    EXPECT_EQ(p.pending_move, nullptr);
+    EXPECT_EQ(alpha(r.moved, 35, 5), 255);
+    EXPECT_EQ(alpha(r.moved, 5, 5), 0);
+    EXPECT_FALSE(p.is_unchanged()) << "the move is not saved";
+    EXPECT_EQ(p.undo_stack.size(), 1);
+    EXPECT_FALSE(p.can_undo());
+
+    p.commit_layer_op();
+    p.set_object_bounds(-30, 0);
+    p.commit_float();
+    EXPECT_EQ(alpha(r.moved, 5, 5), 255);
+    EXPECT_NE(p.undo(), 0);
+    EXPECT_EQ(alpha(r.moved, 35, 5), 255);
+  }
+}
+
 TEST_F(ClipboardTest, DroppingAFolderMovesEveryLayerInsideInOneSet) {
   // 0 A, 1 end of F, 2 B, 3 end of G, 4 C, 5 G, 6 F: F holds 1 … 5.
   auto folder_pic = new_pic(150, 100);

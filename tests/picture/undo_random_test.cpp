@@ -102,12 +102,19 @@ public:
 };
 
 // The stacks as the rules say they must be: edit numbers, the sentinel (-1)
-// and saved markers (-2), top last.
+// and the saved marker (-2), top last. The sentinel counts as unchanged until
+// a save in another state.
 struct stack_model {
   static constexpr int sentinel = -1, marker = -2;
   std::deque<int> undo{sentinel}, redo;
+  bool sentinel_unchanged = true;
 
   void push(int token, int limit) {
+    if (token == marker) {
+      std::erase(undo, marker);
+      std::erase(redo, marker);
+      if (!undo.empty() && undo.front() == sentinel) sentinel_unchanged = undo.back() == sentinel;
+    }
     while (int(undo.size()) > limit) undo.pop_front();
     undo.push_back(token);
     if (token != marker) redo.clear();
@@ -128,7 +135,9 @@ struct stack_model {
     }
     return token;
   }
-  bool unchanged() const { return !undo.empty() && undo.back() < 0; }
+  bool unchanged() const {
+    return !undo.empty() && (undo.back() == marker || (undo.back() == sentinel && sentinel_unchanged));
+  }
   bool can(const std::deque<int>& s) const { return !s.empty() && s.back() != sentinel; }
 };
 

@@ -77,7 +77,7 @@ TEST_F(UndoTest, UndoingEverythingAfterTheSentinelWasTrimmedNeverCountsAsUnchang
 
 // One step of a saved-marker sequence and the flags after it.
 struct marker_step {
-  char action;  // e edit, s save, u undo, r redo
+  char action;  // e edit, s save, u undo, r redo, c clear the history
   int result;   // what undo or redo returns
   bool unchanged, can_undo, can_redo;
 };
@@ -112,6 +112,45 @@ TEST_F(UndoTest, SavedMarkerSequences) {
        {'e', 0, false, true, false},
        {'u', 5, false, true, true},
        {'r', 5, false, true, false}},
+      // Saved after a change, the picture undone to the bottom differs from
+      // the file: only the marker counts then.
+      {{'e', 0, false, true, false},
+       {'s', 0, true, true, false},
+       {'u', 5, false, false, true},
+       {'r', 5, true, true, false}},
+      // Saved again after a change: the first save's marker marks what the
+      // file no longer holds.
+      {{'e', 0, false, true, false},
+       {'s', 0, true, true, false},
+       {'e', 0, false, true, false},
+       {'s', 0, true, true, false},
+       {'u', 5, false, true, true},
+       {'u', 5, false, false, true},
+       {'r', 5, false, true, true},
+       {'r', 5, true, true, false}},
+      // Saved in the state at the bottom (an edit undone): the bottom counts
+      // as saved.
+      {{'e', 0, false, true, false},
+       {'u', 5, true, false, true},
+       {'s', 0, true, true, true},
+       {'r', 5, false, true, false},
+       {'u', 5, true, true, true}},
+      // Clearing the history keeps unsaved changes unsaved, through later
+      // edits undone, until the next save.
+      {{'e', 0, false, true, false},
+       {'c', 0, false, false, false},
+       {'e', 0, false, true, false},
+       {'u', 5, false, false, true},
+       {'s', 0, true, true, true},
+       {'r', 5, false, true, false},
+       {'u', 5, true, true, true}},
+      // Clearing the history of a saved or a new picture keeps it unchanged.
+      {{'c', 0, true, false, false},
+       {'e', 0, false, true, false},
+       {'s', 0, true, true, false},
+       {'c', 0, true, false, false},
+       {'e', 0, false, true, false},
+       {'u', 5, true, false, true}},
   };
   for (size_t n = 0; n < sequences.size(); n++) {
     auto pic = new_pic(64, 64);
@@ -124,6 +163,7 @@ TEST_F(UndoTest, SavedMarkerSequences) {
         case 's': pic->push_saved_marker(); break;
         case 'u': EXPECT_EQ(pic->undo(), step.result); break;
         case 'r': EXPECT_EQ(pic->redo(), step.result); break;
+        case 'c': pic->clear_undo_history(); break;
       }
       EXPECT_EQ(pic->is_unchanged(), step.unchanged);
       EXPECT_EQ(pic_is_saved(pic.get()), step.unchanged);
@@ -247,7 +287,7 @@ TEST_F(UndoTest, ClearingTheHistoryLeavesTheSentinelUnlessSuspended) {
   pic->clear_undo_history();
   EXPECT_EQ(kinds(pic->undo_stack), std::vector<int>{0});
   EXPECT_TRUE(pic->redo_stack.empty());
-  EXPECT_TRUE(pic->is_unchanged());
+  EXPECT_FALSE(pic->is_unchanged()) << "the edits are still unsaved";
 }
 
 TEST_F(UndoTest, RedoRefusesWhileASelectionFloats) {

@@ -57,7 +57,35 @@ void Pic::push_undo(UndoData* record, int) {
   if (record->kind != c_undo_saved::record_kind) clear_redo();
 }
 
-void Pic::push_saved_marker() { push_undo(new c_undo_saved); }
+namespace {
+
+void drop_saved_markers(ptrvector<UndoData>& stack) {
+  int kept = 0;
+  for (int i = 0; i < stack.size(); i++) {
+    if (stack[i]->kind == c_undo_saved::record_kind)
+      delete stack[i];
+    else
+      stack[kept++] = stack[i];
+  }
+  stack.resize(kept);
+}
+
+}  // namespace
+
+void Pic::push_saved_marker() {
+  // What was written includes a floating selection: it is dropped first, so
+  // no record its drop pushes comes to lie above the marker.
+  if (floating) commit_float();
+  // The file now holds this state only: an earlier save's marker no longer
+  // marks what it holds, and the state below every record counts as
+  // unchanged only when that is the state saved.
+  drop_saved_markers(undo_stack);
+  drop_saved_markers(redo_stack);
+  if (!undo_stack.empty())
+    if (auto* sentinel = undo_record_as<c_undo_none>(undo_stack[0]))
+      sentinel->unchanged = undo_stack.back() == sentinel;
+  push_undo(new c_undo_saved);
+}
 
 // Takes the top record off the stack, applies it and puts its inverse on the
 // other stack; the applied record is deleted, also when applying throws.
@@ -133,8 +161,10 @@ bool Pic::can_redo() {
 
 bool Pic::is_unchanged() {
   if (undo_stack.empty()) return false;
-  const uint8_t kind = undo_stack.back()->kind;
-  return kind == c_undo_none::record_kind || kind == c_undo_saved::record_kind;
+  UndoData* top = undo_stack.back();
+  if (top->kind == c_undo_saved::record_kind) return true;
+  const c_undo_none* sentinel = undo_record_as<c_undo_none>(top);
+  return sentinel && sentinel->unchanged;
 }
 
 void Pic::clear_redo() {
@@ -147,14 +177,21 @@ void Pic::clear_redo() {
 }
 
 void Pic::clear_undo_history() {
-  clear_redo();
   if (undo_suspended) return;
+  // A floating selection is dropped first: its drop fills the lift's record,
+  // which is about to go, and without it the selection could never be
+  // dropped (nor the picture saved).
+  if (floating) commit_float();
+  clear_redo();
+  // Forgetting the history changes nothing in the picture: what was unsaved
+  // stays unsaved.
+  const bool unchanged = is_unchanged();
   while (!undo_stack.empty()) {
     UndoData* record = undo_stack.back();
     undo_stack.pop_back();
     drop_record(record);
   }
-  undo_stack.push_back(new c_undo_none);
+  undo_stack.push_back(new c_undo_none(unchanged));
 }
 
 bool pic_is_saved(Pic* picture) { return picture && picture->is_unchanged(); }

@@ -47,17 +47,23 @@ public:
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// Bottom of every undo stack: never applied; while it is on top the picture
-// has not changed since it was made.
+// Bottom of every undo stack: never applied. While it is on top the picture
+// shows the state below every record, which counts as unchanged only while
+// `unchanged` is set: for a picture as it was made or opened, or saved in that
+// state, or whose history was cleared with nothing unsaved. A save in another
+// state, or a history cleared over unsaved changes, clears it, so undoing down
+// to here shows what no file holds.
 class c_undo_none : public UndoData {
 public:
   static constexpr uint8_t record_kind = 0;
-  c_undo_none() { kind = record_kind; }
+  explicit c_undo_none(bool unchanged = true) : unchanged(unchanged) { kind = record_kind; }
+  bool unchanged;
 };
 
 // Pushed when the picture was saved; undo and redo carry it between the
 // stacks, so it is on top of the undo stack exactly when the picture shows
-// what was saved. Never applied.
+// what was saved. A picture holds at most one: the next save drops it, as
+// the file no longer holds what it marked. Never applied.
 class c_undo_saved : public UndoData {
 public:
   static constexpr uint8_t record_kind = 1;
