@@ -1,12 +1,16 @@
 // Layer structure edits with undo: moves, deletions, duplicates, mirrors and
 // merging down.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "picture/image_object.h"
 #include "picture/layer_edit.h"
 #include "picture/undo/layer_struct_records.h"
 #include "picture/ports/mode_flags.h"
+#include "picture/ports/plugin_notify.h"
+#include "picture/tree/layer_tree.h"
 #include "raster/blend/blend_key.h"
 #include "undo_fixture.h"
 
@@ -331,6 +335,70 @@ TEST_F(LayerStructTest, AMergeWhoseOpacityRecordWasTrimmedUndoesAndRedoesWithout
   EXPECT_EQ(pic->redo_stack.size(), 3);
   for (int i = 0; i < 3; i++) pic->redo();
   EXPECT_EQ(snapshot(*pic), last);
+}
+
+// The layer the listeners and the plug-ins were last told is current.
+struct current_layer_ears : PicListener, c_plugin_events {
+  current_layer_ears() : PicListener("ears") {}
+  void current_layer_changed(Layer* layer, Layer*) override { told = layer; }
+  void current_layer_changed(int new_id, int) override { plugin_told = new_id; }
+  Layer* told = nullptr;
+  int plugin_told = -1;
+};
+
+// Every structure edit that changes the current layer, and its undo and redo,
+// end by telling which layer is current after them, also where the layer the
+// edit or its undo chose is one listeners have not heard of yet, or where the
+// layer current before has left the list.
+TEST_F(LayerStructTest, UndoAndRedoOfEveryStructureEditTellTheLayerCurrentAfterThem) {
+  struct row {
+    const char* what;
+    int current;  // index of the current layer before the edit
+    std::function<void(Pic&)> edit;
+  };
+  const std::vector<row> rows = {
+      {"new layer", 0, [](Pic& p) { p.set_current_layer(p.new_layer(1)); }},
+      {"new folder", 5, [](Pic& p) { p.set_current_layer(new_folder(&p, 6)); }},
+      {"paste as layer", 0,
+       [](Pic& p) {
+         ClipObject clip(&p);
+         p.paste_as_layer(&clip);
+       }},
+      {"duplicate layer", 0, [](Pic& p) { p.layer_edit.duplicate_layer(p.get_layer(0)); }},
+      {"duplicate folder", 4, [](Pic& p) { p.layer_edit.duplicate_folder(p.get_layer(4), 0); }},
+      {"delete the current layer", 5, [](Pic& p) { p.layer_edit.delete_layer(p.get_layer(5)); }},
+      {"delete the folder holding the current layer", 3,
+       [](Pic& p) { p.layer_edit.delete_layer(p.get_layer(4)); }},
+      {"merge down", 1, [](Pic& p) { p.layer_edit.merge_down(p.get_layer(1)); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto pic = build({"a", "c", "]", "p", "[f", "b"});
+    pic->get_layer(0)->preserve_transparency = 1;
+    auto* ears = static_cast<current_layer_ears*>(
+        services.add<c_plugin_events>(std::make_unique<current_layer_ears>()));
+    pic->add_listener(ears);
+    pic->current_layer = nullptr;
+    pic->set_current_layer(pic->get_layer(r.current));
+    ASSERT_EQ(ears->told, pic->get_layer(r.current));
+    r.edit(*pic);
+    ASSERT_GT(pic->undo_stack.size(), 1);
+    for (const char* step : {"edit", "undo", "redo", "undo again"}) {
+      SCOPED_TRACE(step);
+      if (step[0] == 'u') {
+        ASSERT_NE(pic->undo(), 0);
+      } else if (step[0] == 'r') {
+        ASSERT_NE(pic->redo(), 0);
+      }
+      ASSERT_NE(pic->current_layer, nullptr);
+      EXPECT_GE(pic->index_of_layer(pic->current_layer), 0);
+      EXPECT_EQ(ears->told, pic->current_layer) << "told " << (ears->told ? ears->told->name : "none")
+                                                << ", current " << pic->current_layer->name;
+      EXPECT_EQ(ears->plugin_told, plugin_layer_id(pic->current_layer));
+    }
+    pic->remove_listener(ears);
+    services.remove<c_plugin_events>();
+  }
 }
 
 TEST_F(LayerStructTest, MergeDownIsRefusedWhereItWouldBreakTheLayers) {

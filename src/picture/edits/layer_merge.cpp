@@ -11,7 +11,6 @@
 #include "picture/undo/layer_struct_records.h"
 #include "picture/pic.h"
 #include "picture/ports/pic_listener.h"
-#include "picture/ports/plugin_notify.h"
 #include "picture/undo/tile_exchange.h"
 #include "platform/core/errors.h"
 #include "raster/blend/blend_func_data.h"
@@ -200,10 +199,8 @@ UndoData* c_layer_edit::undo_merge_down(UndoMergeDown& record) {
   }
   picture->for_each_listener([&](PicListener* l) { l->layer_added(upper); });
   Layer* previous = picture->current_layer;
-  Layer* current = list.index_of(record.current) >= 0 ? record.current : previous;
-  picture->current_layer = current;
-  picture->for_each_listener([&](PicListener* l) { l->current_layer_changed(current, previous); });
-  notify_plugins_current_layer_changed(plugin_layer_id(current), plugin_layer_id(previous));
+  if (list.index_of(record.current) >= 0) picture->current_layer = record.current;
+  picture->announce_current_layer(previous);
   picture->refresh_layer_tiles(upper);
   picture->end_stroke();
   return inverse.release();

@@ -13,7 +13,6 @@
 #include "picture/undo/new_layer_records.h"
 #include "picture/pic.h"
 #include "picture/ports/pic_listener.h"
-#include "picture/ports/plugin_notify.h"
 #include "platform/core/errors.h"
 #include "raster/tiles/tile_mgr.h"
 #include "raster/tiles/tile_view.h"
@@ -39,12 +38,11 @@ int folder_end_index(Pic* picture, int i) {
   return end ? list_of(picture).index_of(end) : 0;
 }
 
+// The listeners hear of the removal, then of the layer current now: q, the
+// one current before, when it is left, else the one chosen in its place.
 void tell_removed_and_current(Pic* picture, Layer* removed, Layer* q) {
-  picture->for_each_listener([&](PicListener* l) {
-    l->layer_removed(removed);
-    l->current_layer_changed(q, q);
-  });
-  notify_plugins_current_layer_changed(plugin_layer_id(q), plugin_layer_id(q));
+  picture->for_each_listener([&](PicListener* l) { l->layer_removed(removed); });
+  picture->announce_current_layer(q);
 }
 
 // Takes over the attributes a copy keeps; the opacity table follows.
@@ -227,11 +225,12 @@ UndoData* c_layer_edit::apply_remove_layers(const ptrvector<Layer>& layers, Laye
     record->layers.push_back(l);
   }
   picture->rebuild_layer_tree();
-  // A remembered layer that left with the list cannot be current.
-  picture->current_layer = list.index_of(current) >= 0 ? current : find_shown_layer(picture, 0);
+  // The layer current before stays current while it is left. Else the
+  // remembered one becomes current, unless it left with the list too.
+  if (list.index_of(q) < 0)
+    picture->current_layer = list.index_of(current) >= 0 ? current : find_shown_layer(picture, 0);
   tell_removed_and_current(picture, layers.at(0), q);
   picture->end_stroke();
-  picture->set_current_layer(q);
   return record.release();
 }
 
@@ -248,8 +247,7 @@ UndoData* c_layer_edit::restore_layer(UndoDelLayer& record) {
   picture->end_stroke();
   Layer* previous = picture->current_layer;
   picture->current_layer = layer;
-  picture->for_each_listener([&](PicListener* l) { l->current_layer_changed(layer, previous); });
-  notify_plugins_current_layer_changed(plugin_layer_id(layer), plugin_layer_id(previous));
+  picture->announce_current_layer(previous);
   return inverse.release();
 }
 
@@ -270,16 +268,20 @@ UndoData* c_layer_edit::restore_layers(UndoDelLayer2& record) {
   picture->for_each_listener([&](PicListener* l) { l->layer_added(first); });
   picture->end_stroke();
   Layer* previous = picture->current_layer;
-  Layer* current = list.index_of(record.current) >= 0 ? record.current : previous;
-  picture->current_layer = current;
-  picture->for_each_listener([&](PicListener* l) { l->current_layer_changed(current, previous); });
-  notify_plugins_current_layer_changed(plugin_layer_id(current), plugin_layer_id(previous));
+  if (list.index_of(record.current) >= 0) picture->current_layer = record.current;
+  picture->announce_current_layer(previous);
   return inverse.release();
 }
 
 UndoData* c_layer_edit::remove_added_layer(Layer* layer, Layer* current) {
+  Layer* known = picture->current_layer;  // what the listeners were last told
   if (list_of(picture).index_of(current) >= 0) picture->current_layer = current;
-  return apply_delete(layer);
+  Layer* remembered = picture->current_layer;
+  UndoData* record = apply_delete(layer);
+  // The delete announces the layer it makes current only when that differs
+  // from the remembered one, of which nobody has heard yet.
+  if (picture->current_layer == remembered && remembered != known) picture->announce_current_layer(known);
+  return record;
 }
 
 // --- duplicating ----------------------------------------------------------------

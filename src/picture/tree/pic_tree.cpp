@@ -32,6 +32,11 @@ void Pic::set_current_layer(Layer* layer) {
   if (floating) commit_float();
   Layer* previous = current_layer;
   current_layer = layer;
+  announce_current_layer(previous);
+}
+
+void Pic::announce_current_layer(Layer* previous) {
+  Layer* layer = current_layer;
   paper->reset_for_layer(layer);
   for_each_listener([&](PicListener* l) { l->current_layer_changed(layer, previous); });
   notify_plugins_current_layer_changed(plugin_layer_id(layer), plugin_layer_id(previous));
