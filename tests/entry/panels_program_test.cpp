@@ -3,7 +3,8 @@
 // gone at once), check boxes whose captions look the same however often the
 // panels draw them, and panel windows large enough for what they hold,
 // whatever the layout stored and however large their own settings make their
-// contents, open below the top edge when they grew.
+// contents, open below the top edge when they grew; the layer panel showing
+// the current layer's own settings after an undo or redo changed it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,6 +42,7 @@
 #include "sgui/layers/layer_ctrls.h"
 #include "sgui/layers/layer_row_parts.h"
 #include "sgui/widgets/check_box.h"
+#include "sgui/widgets/menu_list.h"
 #include "sgui/widgets/popup_button.h"
 #include "sgui/widgets/slider.h"
 
@@ -497,6 +499,65 @@ TEST_F(PanelsProgramTest, TheColourWindowSizedByItsSettingsStaysOpenBelowTheTopE
       expect_open_below_the_edge();
       expect_on_screen(color);
     }
+  });
+}
+
+// The layer panel's 透明保護 box ticked for the only layer, then a new layer
+// (unticked), and a new group (its blend mode 通過), each undone and redone:
+// the box and the blend list follow the layer that is current after every
+// step.
+TEST_F(PanelsProgramTest, TheLayerPanelShowsTheCurrentLayerAfterUndoAndRedo) {
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/layout.cfg"), "layer_form.closed=0\r\n");
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    pump();
+    c_paint_app* app = get_app();
+    Pic* pic = get_active_pic();
+    ASSERT_TRUE(app && app->layer_form && pic);
+    std::vector<sgui::TKVCheckBox*> boxes;
+    find_controls(app->layer_form, boxes);
+    std::erase_if(boxes, [](sgui::TKVCheckBox* b) { return b->Caption() != "透明保護"; });
+    ASSERT_EQ(boxes.size(), 1u);
+    sgui::TKVCheckBox* lock = boxes[0];
+    auto* blend = find_control<sgui::TMenuList>(app->layer_form);
+    ASSERT_NE(blend, nullptr);
+
+    Layer* first = pic->get_current_layer();
+    kvtest::mouse(lock->Parent()->Handle(), QEvent::MouseButtonPress, lock->Left() + 6, lock->Top() + 8,
+                  Qt::LeftButton, Qt::LeftButton);
+    kvtest::mouse(lock->Parent()->Handle(), QEvent::MouseButtonRelease, lock->Left() + 6, lock->Top() + 8,
+                  Qt::LeftButton, Qt::NoButton);
+    pump();
+    ASSERT_EQ(first->preserve_transparency, 1) << "ticked by a click";
+
+    // The panel shows the current layer's settings.
+    auto expect_panel_shows = [&](const char* step, Layer* layer) {
+      SCOPED_TRACE(step);
+      pump();
+      ASSERT_EQ(pic->get_current_layer(), layer);
+      EXPECT_EQ(lock->GetChecked(), layer->preserve_transparency != 0);
+      EXPECT_EQ(blend->selected_caption, layer->is_folder() ? "通過" : "通常");
+    };
+    execute_command(cmd::layer_new);
+    Layer* added = pic->get_current_layer();
+    ASSERT_NE(added, first);
+    expect_panel_shows("a new layer", added);
+    execute_command(cmd::edit_undo);
+    expect_panel_shows("the new layer undone", first);
+    execute_command(cmd::edit_redo);
+    expect_panel_shows("the new layer redone", added);
+    execute_command(cmd::edit_undo);
+    expect_panel_shows("undone again", first);
+
+    execute_command(cmd::layer_new_folder);
+    Layer* folder = pic->get_current_layer();
+    ASSERT_TRUE(folder && folder->is_folder());
+    expect_panel_shows("a new group", folder);
+    execute_command(cmd::edit_undo);
+    expect_panel_shows("the new group undone", first);
+    execute_command(cmd::edit_redo);
+    expect_panel_shows("the new group redone", folder);
   });
 }
 

@@ -2,7 +2,8 @@
 // loads it from the program folder, the window commands open the three
 // plug-in windows, and mouse input on them changes the picture and the
 // colours through the host functions (the tool box's colour box follows); the
-// mask panel shows its buttons whole.
+// mask panel shows its buttons whole; the layer panel follows the current
+// layer through undo and redo.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,10 +20,12 @@
 #include "app/paint_app.h"
 #include "app/windows/tool_box.h"
 #include "app/windows/tool_form.h"
+#include "base/ids/cmd_ids.h"
 #include "brush/ports/color_mgr.h"
 #include "commands/execute_command.h"
 #include "panels/color/fb_color_ctrl.h"
 #include "picture/layer.h"
+#include "picture/layer_edit.h"
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/menus.h"
@@ -252,6 +255,52 @@ TEST_F(PlugInInProgramTest, ItsPanelsWorkOnThePictureAndTheColours) {
     move_to(mask, -50, 35);
     release(mask, -50, 35);
     EXPECT_EQ(colour->get_layer_mask_color(), 0);
+  });
+}
+
+// Every pixel of a panel, row by row.
+std::vector<COLORREF> panel_pixels(KvpRootWidget* p) {
+  std::vector<COLORREF> v;
+  HDC dc = GetDC(p->Handle());
+  for (int y = 0; y < p->Height(); ++y)
+    for (int x = 0; x < p->Width(); ++x) v.push_back(GetPixel(dc, x, y));
+  ReleaseDC(p->Handle(), dc);
+  return v;
+}
+
+// The layer panel after an undo or redo that changed the current layer shows
+// the current layer as before that step: its preserve-transparency box, its
+// blend mode and its name in the path row. A new layer over a layer whose
+// transparency is preserved, then a new group (通過) over it, each undone and
+// redone.
+TEST_F(PlugInInProgramTest, TheLayerPanelShowsTheCurrentLayerAfterUndoAndRedo) {
+  run([] {
+    ASSERT_TRUE(is_plugin_loaded());
+    execute_command(cmd::window_plus_form_1);
+    pump();
+    KvpRootWidget* layers = panel_of(get_app()->plus_forms[1]);
+    ASSERT_NE(layers, nullptr);
+    execute_command(cmd::file_new_with_last_size);
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    pic->layer_edit.set_preserve_transparency(pic->get_current_layer(), 1);
+
+    for (int edit : {int(cmd::layer_new), int(cmd::layer_new_folder)}) {
+      SCOPED_TRACE(edit == cmd::layer_new ? "a new layer" : "a new group");
+      pump();
+      const std::vector<COLORREF> before = panel_pixels(layers);
+      execute_command(edit);
+      pump();
+      const std::vector<COLORREF> after = panel_pixels(layers);
+      ASSERT_NE(after, before);
+      execute_command(cmd::edit_undo);
+      pump();
+      EXPECT_TRUE(panel_pixels(layers) == before) << "undone";
+      execute_command(cmd::edit_redo);
+      pump();
+      EXPECT_TRUE(panel_pixels(layers) == after) << "redone";
+      execute_command(cmd::edit_undo);
+    }
   });
 }
 
