@@ -5,8 +5,9 @@
 // the error box and open nothing; a named pipe is refused at once. A long
 // open shows the readers' progress window with its Cancel button, which
 // stops the open, takes the window down at once and leaves nothing open,
-// up to the moment the picture is shown. Files dropped while a message box
-// is up wait for its answer. Slightly damaged photos open with what they
+// up to the moment the picture is shown; keys typed at that window start no
+// command meanwhile. Files dropped while a message box is up wait for its
+// answer. Slightly damaged photos open with what they
 // hold, and a 16-bit interlaced PNG as its 8-bit twin. Built for both pixel
 // formats; the grey build runs as the grey edition.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QUrl>
@@ -66,9 +68,11 @@
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
 #include "platform/gui/vcl/stdctrls.h"
+#include "platform/gui/window.h"
 #include "raster/tiles/services.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/pages/kv_pages.h"
+#include "tools/tool_data.h"
 #include "view/navi_view.h"
 
 // Qt's signal keyword, an empty macro, would eat the name of the emitter's
@@ -373,6 +377,149 @@ TEST_F(OpenProgramTest, ALongOpenShowsItsProgressAndCancelStopsIt) {
       } else {
         ASSERT_NE(pic, nullptr);
         EXPECT_EQ(app->pictures.size(), 1u);
+      }
+    });
+  }
+}
+
+// A key as a hand types it at the window that has the keyboard: Ctrl and
+// Shift pressed first and let go last, the program taking its input after
+// each event, as a reader does between two looks at its window.
+struct chord {
+  const char* name;
+  int key;  // 0: the window's close button instead
+  Qt::KeyboardModifiers mods;
+  QString text;
+  bool cancels;  // the open stops: Esc is the window's Cancel
+};
+
+void key_at_focus(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+  QKeyEvent e(type, key, mods, text);
+  QCoreApplication::sendEvent(kvtest::widget_of(GetFocus()), &e);
+  kvtest::pump();
+}
+
+void type_at_focus(const chord& c) {
+  const std::pair<Qt::KeyboardModifier, int> modifiers[] = {{Qt::ControlModifier, Qt::Key_Control},
+                                                            {Qt::ShiftModifier, Qt::Key_Shift}};
+  Qt::KeyboardModifiers held;
+  for (const auto& [mod, key] : modifiers)
+    if (c.mods & mod) key_at_focus(QEvent::KeyPress, key, held |= mod);
+  key_at_focus(QEvent::KeyPress, c.key, c.mods, c.text);
+  key_at_focus(QEvent::KeyRelease, c.key, c.mods, c.text);
+  for (const auto& [mod, key] : modifiers)
+    if (c.mods & mod) key_at_focus(QEvent::KeyRelease, key, held &= ~Qt::KeyboardModifiers(mod));
+}
+
+// What a user typing at the progress window while a file is read met:
+// looked at each time the program handles its input. A modal form that came
+// up is noted and let go at once.
+struct typing_seen {
+  bool watching = false;
+  const chord* keys = nullptr;
+  bool typed = false;
+  bool at_the_window = false;  // the keyboard was the progress window's
+  bool modal_form = false;
+};
+typing_seen typing;
+
+void type_while_reading() {
+  if (!typing.watching) return;
+  // Posted again first: what the keys run may take the input in a loop of
+  // its own.
+  QMetaObject::invokeMethod(qApp, type_while_reading, Qt::QueuedConnection);
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (TForm* f = Screen->Forms(i); f->Modal() && f->ModalResult == mrNone) {
+      typing.modal_form = true;
+      f->ModalResult = mrCancel;
+    }
+  TToolForm* form = progress_form();
+  if (typing.typed || !form) return;
+  typing.typed = true;
+  kvtest::pump();  // the window comes forward
+  HWND focus = GetFocus();
+  typing.at_the_window = focus && GetAncestor(focus, GA_ROOT) == form->Handle();
+  if (typing.keys->key == 0) {
+    kvtest::widget_of(form->Handle())->close();  // as the window manager asks
+    kvtest::pump();
+  } else {
+    type_at_focus(*typing.keys);
+  }
+}
+
+// Keys typed at a long open's progress window start nothing while it reads:
+// no close, no second open, no new canvas, no save, no undo, no erase, no
+// tool, no new layer, each of which ran inside the reader's handling of its
+// input. The picture open before is as it was and the file opens; Esc and
+// the window's close still cancel. (Each look at the clock finds 300 ms gone, so the window shows at
+// once.)
+TEST_F(OpenProgramTest, KeysTypedWhileAFileIsReadStartNothing) {
+  cx_image big(1600, 1200, 24);
+  fill_noise(big);
+  ASSERT_EQ(big.save(dir.file("big.png"), 90), 1);
+  cx_image small(40, 30, 24);
+  ASSERT_EQ(small.save(dir.file("small.png"), 90), 1);
+  test_hooks().file_dialog = [&](const file_dialog_call& call, std::string& name, int&) {
+    name = dir.file("small.png");
+    return !call.save;
+  };
+
+  const chord cases[] = {
+      {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, QString(QChar(23)), false},
+      {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, QString(QChar(15)), false},
+      {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, QString(QChar(14)), false},
+      {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, QString(QChar(19)), false},
+      {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)), false},
+      {"Delete", Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)), false},
+      {"E", Qt::Key_E, Qt::NoModifier, "e", false},
+      {"Ctrl+Shift+N", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(14)), false},
+      {"Esc", Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), true},
+      {"the window's close", 0, Qt::NoModifier, {}, true},
+  };
+  for (const chord& c : cases) {
+    SCOPED_TRACE(c.name);
+    run([&] {
+      c_paint_app* app = get_app();
+      execute_command(cmd::file_new_with_last_size);
+      Pic* first = get_active_pic();
+      ASSERT_NE(first, nullptr);
+      // A painted layer over the first, all of it selected: something to
+      // undo and to erase.
+      execute_command(cmd::layer_new);
+      execute_command(cmd::select_all);
+      execute_command(cmd::edit_fill);
+      kvtest::pump();
+      const int undo = first->undo_stack.size(), layers = first->get_layer_count();
+      const int tool = get_current_tool_id();
+      test_hooks().message_box_log.clear();
+      test_hooks().file_dialog_log.clear();
+
+      typing = {};
+      typing.watching = true;
+      typing.keys = &c;
+      QMetaObject::invokeMethod(qApp, type_while_reading, Qt::QueuedConnection);
+      uint32_t now = 0;
+      test_hooks().clock = [&now] { return now += 300; };
+      Pic* opened = app->open_file(dir.file("big.png"));
+      test_hooks().clock = nullptr;
+      typing.watching = false;
+
+      ASSERT_TRUE(typing.typed);
+      EXPECT_TRUE(typing.at_the_window);
+      EXPECT_FALSE(typing.modal_form);
+      EXPECT_TRUE(test_hooks().file_dialog_log.empty());
+      EXPECT_TRUE(boxes().empty());
+      ASSERT_TRUE(std::find(app->pictures.begin(), app->pictures.end(), first) != app->pictures.end());
+      EXPECT_EQ(first->undo_stack.size(), undo);
+      EXPECT_EQ(first->get_layer_count(), layers);
+      EXPECT_EQ(get_current_tool_id(), tool);
+      if (c.cancels) {
+        EXPECT_EQ(opened, nullptr);
+        EXPECT_EQ(app->pictures.size(), 1u);
+      } else {
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(app->pictures.size(), 2u);
+        EXPECT_EQ(get_active_pic(), opened);
       }
     });
   }

@@ -49,6 +49,11 @@ public:
           EnableWindow(f->Handle(), FALSE);
         }
       }
+      // Nor from its own keys: a panel window hands its key presses to the
+      // program's, whose commands would run inside the reader. Esc still
+      // reaches Cancel; releases still go on, so that keys held as the read
+      // began are let go.
+      form_->OnKeyDown = nullptr;
     }
     form_->Show();
     // The frame is known once the window shows.

@@ -2,7 +2,8 @@
 // progress service (formats/psd_form.h): a 330 x 100 panel window with a
 // label and a bar, gone when the reader is done. A reader's is 24 pixels
 // higher for its Cancel button, and the program's other windows take no
-// input while it is up.
+// input while it is up; nor do the key presses it gets itself go on to the
+// program's keys, as a panel window's do (Esc is its Cancel).
 #pragma once
 
 #include <memory>
