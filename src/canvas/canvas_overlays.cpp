@@ -217,11 +217,13 @@ void CanvasView::layer_popup_hide() {
 void CanvasView::draw_tool_overlay(c_dib24* target) {
   if (!pic || !target) return;
   if (vector_edit_mode == 2 || get_current_tool_id() == tool_shape) {
-    if (selected_strokes.empty() && hovered_object && (shape_mode == 9 || shape_mode == 10)) {
+    c_pen_points* hovered = nullptr;
+    if (selected_strokes.empty() && (shape_mode == 9 || shape_mode == 10)) hovered = hovered_stroke();
+    if (hovered) {
       // The points the trace follows: the stroke's own points, whether it
       // was drawn freehand (no path) or flattened from a path.
       const uint32_t colour = key_state.shift ? 0xFF0000u : 0xC8C8C8u;  // 0x00BBGGRR
-      const ptrvector<c_pen_point>& points = static_cast<c_pen_points*>(hovered_object)->points;
+      const ptrvector<c_pen_point>& points = hovered->points;
       for (int i = 0; i < points.size(); ++i) {
         const c_dpoint w = canvas_to_view(points[i]->x, points[i]->y);
         const int x = trunc_to_int(w.x), y = trunc_to_int(w.y);

@@ -13,6 +13,7 @@
 #include "brush/ports/color_mgr.h"
 #include "picture/ports/cbrush_engine.h"
 #include "picture/layer.h"
+#include "picture/layer_list.h"
 #include "picture/vector/pen_points.h"
 #include "picture/pic.h"
 #include "picture/vector/vec_path.h"
@@ -260,6 +261,16 @@ static void continuation_hover(CanvasView& v, int x, int y) {
   v.continued_stroke = nullptr;
   v.continuation_count = 1;
   v.invalidate_all_tiles();
+}
+
+c_pen_points* CanvasView::hovered_stroke() {
+  auto* stroke = static_cast<c_pen_points*>(hovered_object);
+  bool held = false;
+  if (stroke && pic && pic->layers)
+    for (int i = 0; i < pic->layers->layers.size() && !held; i++)
+      held = layer_has_pen_points(pic->layers->layers[i], stroke);
+  if (!held) hovered_object = nullptr;
+  return static_cast<c_pen_points*>(hovered_object);
 }
 
 void CanvasView::vector_hover(int x, int y, int) {

@@ -129,6 +129,10 @@ public:
   // Keeps the pointer, drops a selected path the pointer has left (with
   // automatic deselection on), and a continuation target likewise.
   virtual void vector_hover(int x, int y, int pressure);
+  // The stroke trace mode marks and follows (hovered_object) while a layer of
+  // the picture holds it. One that left its layer since it was hovered (undo,
+  // a deleted layer) is let go instead: it may have been freed meanwhile.
+  c_pen_points* hovered_stroke();
   // The keep box: the path's window bounds grown by 40, with reset joined
   // with the pointer grown by 40, else joined with the box as it is.
   virtual void show_path_bounds(vec::Path* path, bool reset);

@@ -484,14 +484,16 @@ protected:
     test_hooks().clock = nullptr;
     CurveTools::TearDown();
   }
-  // A stroke of points along a line, not on any layer.
-  std::unique_ptr<c_pen_points> line_stroke(double x0, double y0, double dx, double dy, int n) {
+  // A stroke of points along a line, on the layer (which owns it): the view
+  // follows only strokes its picture holds.
+  c_pen_points* line_stroke(double x0, double y0, double dx, double dy, int n) {
     auto k = std::make_unique<c_pen_points>();
     for (int i = 0; i < n; ++i) {
       k->points.push_back(new c_pen_point(x0 + i * dx, y0 + i * dy, 1000, 0));
       k->points2.push_back(new c_pen_point(x0 + i * dx, y0 + i * dy, 1000, 0));
     }
-    return k;
+    layer->pen_strokes.push_back(k.get());
+    return k.release();
   }
   void trace_click(int x, int y) {
     tools()->trace_press(x, y, 0);
@@ -537,26 +539,26 @@ TEST_F(Tracing, EscWalksBackOneDragStepAtATime) {
 }
 
 TEST_F(Tracing, ShiftClicksFollowStrokes) {
-  auto first = line_stroke(20, 40, 10, 0, 10);   // (20, 40) … (110, 40)
-  auto second = line_stroke(20, 100, 10, 0, 10);  // (20, 100) … (110, 100)
+  c_pen_points* first = line_stroke(20, 40, 10, 0, 10);    // (20, 40) … (110, 40)
+  c_pen_points* second = line_stroke(20, 100, 10, 0, 10);  // (20, 100) … (110, 100)
   key_state.shift = true;
-  cv()->hovered_object = first.get();
+  cv()->hovered_object = first;
   trace_click(41, 42);  // takes the first stroke at its point 2
   ASSERT_EQ(anchors(), 1);
   trace_click(79, 38);  // the stretch from point 2 to point 6
   ASSERT_EQ(anchors(), 1 + 5);
   EXPECT_DOUBLE_EQ(item(5)->anchor.x, 80);
-  cv()->hovered_object = second.get();
+  cv()->hovered_object = second;
   trace_click(60, 101);  // switches, adds nothing
   EXPECT_EQ(anchors(), 6);
-  EXPECT_EQ(tools()->trace.stroke, second.get());
+  EXPECT_EQ(tools()->trace.stroke, second);
   trace_click(30, 99);  // backward along the second stroke: points 4, 3, 2, 1
   key_state.shift = false;
   ASSERT_EQ(anchors(), 10);
   EXPECT_DOUBLE_EQ(item(6)->anchor.x, 60);
   EXPECT_DOUBLE_EQ(item(9)->anchor.x, 30);
   EXPECT_DOUBLE_EQ(item(9)->anchor.y, 100);
-  EXPECT_EQ(tools()->trace.last_stroke, second.get());
+  EXPECT_EQ(tools()->trace.last_stroke, second);
   EXPECT_EQ(tools()->trace.first_index, 4);
   EXPECT_EQ(tools()->trace.last_index, 1);
   cv()->key_down(13);

@@ -3,14 +3,19 @@
 // layer menu) and the stroke move on the provisional one; whatever it did, T
 // restyles the stroke and Ctrl+Z takes each step back with the stroke showing;
 // a restyled stroke's picture closes and the next picture paints; the
-// pressure editor lets go of a view that closed. Built for both pixel
-// formats: the grey build runs it as the grey edition.
+// pressure editor lets go of a view that closed, and trace mode of a hovered
+// stroke that went. Built for both pixel formats: the grey build runs it as
+// the grey edition.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../platform/gui/gui_test_util.h"
 #include "../support/program_test.h"
@@ -310,6 +315,81 @@ TEST_F(VectorStrokeProgramTest, TraceModeMarksEveryPointOfTheHoveredStroke) {
     expect_marks(0x0000FF);
     key(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
   });
+}
+
+// Trace mode with the pointer resting on a stroke that goes: Ctrl+Z takes it
+// off its layer (after the raster layer the trace draws on), and a new layer
+// (Ctrl+Shift+N) drops the redo that held it, freeing it. Its points are
+// marked no more; neither the redraw for Shift nor a Shift press to follow
+// it reads it, whether the view was redrawn between the keys or they all
+// came before the program was idle; and the view holds it no more.
+TEST_F(VectorStrokeProgramTest, TraceModeLetsGoOfAHoveredStrokeThatGoes) {
+  for (const bool redrawn : {true, false}) {
+    SCOPED_TRACE(redrawn ? "redrawn between the keys" : "the keys before any redraw");
+    run([redrawn] {
+      execute_command(cmd::file_new_with_last_size);
+      execute_command(cmd::layer_new_vector);
+      execute_command(cmd::tool_brush);
+      Pic* pic = get_active_pic();
+      ASSERT_NE(pic, nullptr);
+      Layer* layer = pic->get_current_layer();
+      drag_line(80);
+      ASSERT_EQ(layer->pen_strokes.size(), 1);
+      c_pen_points* stroke = layer->pen_strokes[0];
+      // The trace draws on a raster layer over the vector one.
+      execute_command(cmd::layer_new);
+      execute_command(cmd::tool_rect_select);
+      get_tool_data()->set_shape_mode(9);
+      CanvasView* view = kvtest::active_canvas_view();
+      mouse(QEvent::MouseMove, 120, 86, Qt::NoButton, Qt::NoButton);
+      idle();
+      ASSERT_EQ(view->hovered_object, stroke);
+
+      // Where the squares of its points were drawn, grey, or blue while
+      // Shift is held.
+      std::vector<c_dpoint> marks;
+      for (int i = 0; i < stroke->points.size(); ++i) {
+        const c_dpoint at = view->canvas_to_view(stroke->points[i]->x, stroke->points[i]->y);
+        marks.emplace_back(std::trunc(at.x) + 2, std::trunc(at.y) - 2);
+      }
+      auto marked = [&](uint32_t colour) {
+        return std::count_if(marks.begin(), marks.end(), [&](c_dpoint at) { return composed(view, at) == colour; });
+      };
+      ASSERT_EQ(marked(0xC8C8C8), std::ptrdiff_t(marks.size()));
+
+      // The raster layer's making undone, then the stroke.
+      ctrl_tap(Qt::Key_Z, 'z');
+      ctrl_tap(Qt::Key_Z, 'z');
+      ASSERT_FALSE(layer_has_pen_points(layer, stroke)) << "undone";
+      if (redrawn) {
+        idle();
+        EXPECT_EQ(marked(0xC8C8C8), 0) << "a stroke no longer on its layer";
+      }
+
+      const int layers = pic->get_layer_count();
+      key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+      key(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+      key(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(14)));
+      key(QEvent::KeyRelease, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(14)));
+      key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier);
+      key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+      ASSERT_EQ(pic->get_layer_count(), layers + 1);
+      ASSERT_EQ(pic->redo_stack.size(), 0) << "the stroke is freed";
+
+      // Shift held (the marks would turn blue), then a press where the
+      // stroke was (the trace would follow it).
+      key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+      if (redrawn) {
+        idle();
+        EXPECT_EQ(marked(0x0000FF), 0);
+      }
+      mouse(QEvent::MouseButtonPress, 120, 86, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+      mouse(QEvent::MouseButtonRelease, 120, 86, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+      key(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+      idle();
+      EXPECT_EQ(view->hovered_object, nullptr);
+    });
+  }
 }
 
 }  // namespace

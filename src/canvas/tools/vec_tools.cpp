@@ -137,7 +137,7 @@ void c_ctools::trace_press(int x, int y, int) {
   if (!p->work_sub_path) p->new_sub_path_b();
   SubPath* s = p->work_sub_path;
   if (key_state.shift) {
-    if (auto* hovered = static_cast<c_pen_points*>(view->hovered_object)) {
+    if (c_pen_points* hovered = view->hovered_stroke()) {
       c_pen_point* q = nearest_point_in_list(hovered, at_p.x, at_p.y);
       if (!trace.stroke) {
         trace.stroke = hovered;
