@@ -19,6 +19,7 @@
 #include <string>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
+#include "../support/program_keys.h"
 #include "../support/program_test.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
@@ -37,32 +38,12 @@
 namespace {
 
 using namespace paint;
+using kvtest::keyboard_widget;
+using kvtest::main_window;
 using kvtest::pump;
+using kvtest::send_key;
 
 class DialogFocusProgramTest : public kvtest::program_test {};
-
-// Where the window system sends a key: the open drop-down, else the widget
-// with the keyboard focus, else the active window; null when no window of
-// the program is active (the keys go to no window of it).
-QWidget* keyboard_widget() {
-  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
-  if (QWidget* focus = QApplication::focusWidget()) return focus;
-  return QApplication::activeWindow();
-}
-
-// One key event where the window system sends it; a press is offered to the
-// shortcuts first.
-void send_key(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
-  QWidget* to = keyboard_widget();
-  ASSERT_NE(to, nullptr) << "the keys go to no window of the program";
-  if (type == QEvent::KeyPress) {
-    QKeyEvent offer(QEvent::ShortcutOverride, key, mods, text);
-    QCoreApplication::sendEvent(to, &offer);
-  }
-  QKeyEvent e(type, key, mods, text);
-  QCoreApplication::sendEvent(to, &e);
-  pump();
-}
 
 // The key tapped with the modifiers held, each modifier pressed and let go
 // around it as a hand does.
@@ -77,8 +58,6 @@ void chord(int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
   for (const auto& [mod, k] : order)
     if (mods & mod) send_key(QEvent::KeyRelease, k, held &= ~Qt::KeyboardModifiers(mod));
 }
-
-QWidget* main_window() { return kvtest::widget_of(get_active_main_form()->Handle()); }
 
 // Enter, once a window other than the main one has the keyboard (the dialog
 // that what runs now brings up). The release goes where the press went,

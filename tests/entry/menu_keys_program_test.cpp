@@ -16,6 +16,7 @@
 #include <string>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
+#include "../support/program_keys.h"
 #include "../support/program_test.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
@@ -31,31 +32,12 @@
 namespace {
 
 using namespace paint;
+using kvtest::keyboard_widget;
+using kvtest::main_window;
 using kvtest::pump;
+using kvtest::send_key;
 
 class MenuKeysProgramTest : public kvtest::program_test {};
-
-// Where the window system sends a key: the open drop-down, else the widget
-// with the keyboard focus, else the active window itself.
-QWidget* keyboard_widget() {
-  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
-  if (QWidget* focus = QApplication::focusWidget()) return focus;
-  return QApplication::activeWindow();
-}
-
-// One key event; a press is offered to the shortcuts first, as the window
-// system does.
-void send_key(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
-  QWidget* to = keyboard_widget();
-  ASSERT_NE(to, nullptr);
-  if (type == QEvent::KeyPress) {
-    QKeyEvent offer(QEvent::ShortcutOverride, key, mods, text);
-    QCoreApplication::sendEvent(to, &offer);
-  }
-  QKeyEvent e(type, key, mods, text);
-  QCoreApplication::sendEvent(to, &e);
-  pump();
-}
 
 void tap(int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   send_key(QEvent::KeyPress, key, mods, text);
@@ -88,7 +70,6 @@ std::string chosen_item() {
 
 // The main window's bar: its highlighted title, and whether it has the
 // keyboard.
-QWidget* main_window() { return kvtest::widget_of(get_active_main_form()->Handle()); }
 std::string highlighted_title() {
   for (QMenuBar* row : main_window()->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
     if (row->activeAction()) return caption(row->activeAction());
