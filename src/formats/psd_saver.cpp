@@ -35,16 +35,20 @@ void put_key_bytes(char* out, uint32_t key) {
   for (int i = 0; i < 4; i++) out[i] = char((key >> (8 * i)) & 0xFF);
 }
 
-// Tile extent of a one-channel grid's tiles with blocks; all -1 when none.
+// A tile extent: rows top to bottom and columns left to right, the ends one
+// past the last; all -1 for no tiles.
 struct tile_extent {
   int top = -1, left = -1, bottom = -1, right = -1;
 };
 
-tile_extent mask_extent(const ScTiles& grid) {
+// The extent of the tiles (col, row) of a columns × rows grid for which
+// keep(col, row) holds, visited row by row from the top.
+template <class Keep>
+tile_extent extent_of(int columns, int rows, Keep keep) {
   tile_extent e;
-  for (int row = 0; row < grid.rows; row++)
-    for (int col = 0; col < grid.columns; col++) {
-      if (!grid.tile_at(col, row)->data) continue;
+  for (int row = 0; row < rows; row++)
+    for (int col = 0; col < columns; col++) {
+      if (!keep(col, row)) continue;
       if (e.top < 0) {
         e = {row, col, row + 1, col + 1};
       } else {
@@ -54,6 +58,12 @@ tile_extent mask_extent(const ScTiles& grid) {
       }
     }
   return e;
+}
+
+// Tile extent of a one-channel grid's tiles with blocks.
+tile_extent mask_extent(const ScTiles& grid) {
+  return extent_of(grid.columns, grid.rows,
+                   [&grid](int col, int row) { return grid.tile_at(col, row)->data != nullptr; });
 }
 
 // Writes every row's PackBits length, then every packed row.
@@ -104,20 +114,10 @@ const t_tile<64, pixel_bytes>* written_tile(const c_dropped_float* dropped, Laye
 
 // Tile extent of the layer as written with the dropped tiles.
 tile_extent dropped_extent(const c_dropped_float* dropped, Layer* layer) {
-  tile_extent e;
   const Tiles& grid = *layer->image->tiles;
-  for (int row = 0; row < grid.rows; row++)
-    for (int col = 0; col < grid.columns; col++) {
-      if (!t_tile<64, pixel_bytes>::has_data(written_tile(dropped, layer, col, row))) continue;
-      if (e.top < 0) {
-        e = {row, col, row + 1, col + 1};
-      } else {
-        e.left = std::min(e.left, col);
-        e.right = std::max(e.right, col + 1);
-        e.bottom = row + 1;
-      }
-    }
-  return e;
+  return extent_of(grid.columns, grid.rows, [dropped, layer](int col, int row) {
+    return t_tile<64, pixel_bytes>::has_data(written_tile(dropped, layer, col, row));
+  });
 }
 
 void copy_layer_channel_tile(c_bitmap<unsigned char>& bitmap, const PsdSaver::c_saver_channel& c,
