@@ -51,22 +51,13 @@ bool lay_over_copies(Pic& p, Tiles& changed, TileProp& taken, Layer* layer, cons
   for (int row = 0; row < p.tile_rows; row++)
     for (int col = 0; col < p.tile_cols; col++) {
       t_tile<64, pixel_bytes>* under = copied_or_own_tile(changed, taken, layer, col, row);
-      t_tile<64, pixel_bytes> scratch;
-      scratch.kind = under->kind;
-      scratch.r = under->r;
-      scratch.g = under->g;
-      scratch.b = under->b;
-      try {
-        if (composite_float_object(p.tile_mgr, &scratch, under, col, row, object) != &scratch) continue;
+      const bool dropped = drop_object_tile(p, under, col, row, object, [&](t_tile<64, pixel_bytes>* composite) {
         // The changed tile takes the composite; what it held before goes back.
-        exchange_tiles(changed.tile_at(col, row), &scratch);
-        p.tile_mgr->release_tile(&scratch);
-        taken.set(col, row, 1);
-        any = true;
-      } catch (...) {
-        p.tile_mgr->release_tile(&scratch);
-        throw;
-      }
+        exchange_tiles(changed.tile_at(col, row), composite);
+      });
+      if (!dropped) continue;
+      taken.set(col, row, 1);
+      any = true;
     }
   return any;
 }

@@ -224,13 +224,7 @@ void Pic::drop_object_tiles(FloatObject* object, UndoPaintData* record) {
   for (int row = 0; row < tile_rows; row++) {
     for (int col = 0; col < tile_cols; col++) {
       t_tile<64, pixel_bytes>* tile = layer->get_tile(col, row);
-      t_tile<64, pixel_bytes> scratch;
-      scratch.kind = tile->kind;
-      scratch.r = tile->r;
-      scratch.g = tile->g;
-      scratch.b = tile->b;
-      try {
-        if (composite_float_object(tile_mgr, &scratch, tile, col, row, *object) != &scratch) continue;
+      const bool dropped = drop_object_tile(*this, tile, col, row, *object, [&](t_tile<64, pixel_bytes>* composite) {
         if (!record->saved(col, row)) {
           t_tile<64, pixel_bytes>* saved = record->tiles->tile_at(col, row);
           if (saved->data) throw_error();
@@ -239,13 +233,9 @@ void Pic::drop_object_tiles(FloatObject* object, UndoPaintData* record) {
         }
         // The layer takes the composite; what it held before is already part
         // of it (or was nothing) and goes back to the free lists.
-        exchange_tiles(tile, &scratch);
-        tile_mgr->release_tile(&scratch);
-        mark_layer_tile(layer, col, row);
-      } catch (...) {
-        tile_mgr->release_tile(&scratch);
-        throw;
-      }
+        exchange_tiles(tile, composite);
+      });
+      if (dropped) mark_layer_tile(layer, col, row);
     }
   }
 }
