@@ -92,6 +92,43 @@ long shown(const Pic* pic, const c_pen_points* stroke) {
   return sum;
 }
 
+// The stroke as a drag from (40, y) to (200, y) draws it.
+void drag_line(int y) {
+  mouse(QEvent::MouseButtonPress, 40, y, Qt::LeftButton, Qt::LeftButton);
+  for (int x = 60; x <= 200; x += 20) mouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, 200, y, Qt::LeftButton, Qt::NoButton);
+}
+
+// The program's idle step, as its loop runs it when no input waits.
+void idle(int steps = 3) {
+  for (int k = 0; k < steps; ++k) {
+    bool done = true;
+    Application->Idle(done);
+    pump();
+  }
+}
+
+// A stroke drawn with the brush across a new picture's new vector layer (the
+// layer the command makes) at y = 80.
+struct stroked_layer {
+  Pic* pic = nullptr;
+  Layer* layer = nullptr;
+  c_pen_points* stroke = nullptr;
+};
+
+void draw_stroke(int layer_command, stroked_layer& out) {
+  execute_command(cmd::file_new_with_last_size);
+  execute_command(layer_command);
+  execute_command(cmd::tool_brush);
+  out.pic = get_active_pic();
+  ASSERT_NE(out.pic, nullptr);
+  out.layer = out.pic->get_current_layer();
+  ASSERT_TRUE(out.layer && out.layer->vector_layer);
+  drag_line(80);
+  ASSERT_EQ(out.layer->pen_strokes.size(), 1);
+  out.stroke = out.layer->pen_strokes[0];
+}
+
 struct layer_case {
   const char* name;
   int command;
@@ -106,19 +143,11 @@ TEST_F(VectorStrokeProgramTest, AShiftDragThenTKeepTheStrokeAndUndoTakesEachStep
   for (const layer_case& c : cases) {
     SCOPED_TRACE(c.name);
     run([&c] {
-      execute_command(cmd::file_new_with_last_size);
-      execute_command(c.command);
-      execute_command(cmd::tool_brush);
-      Pic* pic = get_active_pic();
-      ASSERT_NE(pic, nullptr);
-      Layer* layer = pic->get_current_layer();
-      ASSERT_TRUE(layer && layer->vector_layer);
-
-      mouse(QEvent::MouseButtonPress, 40, 80, Qt::LeftButton, Qt::LeftButton);
-      for (int x = 60; x <= 200; x += 20) mouse(QEvent::MouseMove, x, 80, Qt::NoButton, Qt::LeftButton);
-      mouse(QEvent::MouseButtonRelease, 200, 80, Qt::LeftButton, Qt::NoButton);
-      ASSERT_EQ(layer->pen_strokes.size(), 1);
-      c_pen_points* stroke = layer->pen_strokes[0];
+      stroked_layer drawn;
+      ASSERT_NO_FATAL_FAILURE(draw_stroke(c.command, drawn));
+      Pic* pic = drawn.pic;
+      Layer* layer = drawn.layer;
+      c_pen_points* stroke = drawn.stroke;
       const long painted = shown(pic, stroke);
       ASSERT_GT(painted, 0);
       const int undo_before = pic->undo_stack.size();
@@ -157,38 +186,15 @@ TEST_F(VectorStrokeProgramTest, AShiftDragThenTKeepTheStrokeAndUndoTakesEachStep
   }
 }
 
-// The stroke as a drag from (40, y) to (200, y) draws it.
-void drag_line(int y) {
-  mouse(QEvent::MouseButtonPress, 40, y, Qt::LeftButton, Qt::LeftButton);
-  for (int x = 60; x <= 200; x += 20) mouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::LeftButton);
-  mouse(QEvent::MouseButtonRelease, 200, y, Qt::LeftButton, Qt::NoButton);
-}
-
-// The program's idle step, as its loop runs it when no input waits.
-void idle(int steps = 3) {
-  for (int k = 0; k < steps; ++k) {
-    bool done = true;
-    Application->Idle(done);
-    pump();
-  }
-}
-
 // T repaints the stroke with a brush of its own, which goes with the stroke
 // when its picture closes. The brush engine must not keep it: the idle step
 // refreshes the pressure tables from the brush the engine holds, and the next
 // picture's strokes begin from it.
 TEST_F(VectorStrokeProgramTest, ARestyledStrokesPictureClosesAndTheNextPicturePaints) {
   run([] {
-    execute_command(cmd::file_new_with_last_size);
-    execute_command(cmd::layer_new_vector);
-    execute_command(cmd::tool_brush);
-    Pic* pic = get_active_pic();
-    ASSERT_NE(pic, nullptr);
-    Layer* layer = pic->get_current_layer();
-    ASSERT_TRUE(layer && layer->vector_layer);
-    drag_line(80);
-    ASSERT_EQ(layer->pen_strokes.size(), 1);
-    c_pen_points* stroke = layer->pen_strokes[0];
+    stroked_layer drawn;
+    ASSERT_NO_FATAL_FAILURE(draw_stroke(cmd::layer_new_vector, drawn));
+    c_pen_points* stroke = drawn.stroke;
     mouse(QEvent::MouseMove, 120, 82, Qt::NoButton, Qt::NoButton);
     tap(Qt::Key_T, "t");
     ASSERT_NE(stroke->path, nullptr) << "restyled";
@@ -228,15 +234,11 @@ TEST_F(VectorStrokeProgramTest, ARestyledStrokesPictureClosesAndTheNextPicturePa
 // again without reaching the freed view.
 TEST_F(VectorStrokeProgramTest, ThePressureEditorLetsGoOfAViewThatClosed) {
   run([] {
-    execute_command(cmd::file_new_with_last_size);
-    execute_command(cmd::layer_new_vector);
-    execute_command(cmd::tool_brush);
-    Pic* pic = get_active_pic();
-    ASSERT_NE(pic, nullptr);
-    Layer* layer = pic->get_current_layer();
-    drag_line(80);
-    ASSERT_EQ(layer->pen_strokes.size(), 1);
-    c_pen_points* stroke = layer->pen_strokes[0];
+    stroked_layer drawn;
+    ASSERT_NO_FATAL_FAILURE(draw_stroke(cmd::layer_new_vector, drawn));
+    Pic* pic = drawn.pic;
+    Layer* layer = drawn.layer;
+    c_pen_points* stroke = drawn.stroke;
     mouse(QEvent::MouseMove, 120, 82, Qt::NoButton, Qt::NoButton);
     tap(Qt::Key_W, "w");
     execute_command(cmd::window_vector_pressure);
@@ -279,15 +281,9 @@ uint32_t composed(PicView* view, c_dpoint at) {
 // the vector one, where the trace draws.
 TEST_F(VectorStrokeProgramTest, TraceModeMarksEveryPointOfTheHoveredStroke) {
   run([] {
-    execute_command(cmd::file_new_with_last_size);
-    execute_command(cmd::layer_new_vector);
-    execute_command(cmd::tool_brush);
-    Pic* pic = get_active_pic();
-    ASSERT_NE(pic, nullptr);
-    Layer* layer = pic->get_current_layer();
-    drag_line(80);
-    ASSERT_EQ(layer->pen_strokes.size(), 1);
-    c_pen_points* stroke = layer->pen_strokes[0];
+    stroked_layer drawn;
+    ASSERT_NO_FATAL_FAILURE(draw_stroke(cmd::layer_new_vector, drawn));
+    c_pen_points* stroke = drawn.stroke;
     ASSERT_EQ(stroke->path, nullptr) << "a freehand stroke";
     ASSERT_GE(stroke->points.size(), 4);
     execute_command(cmd::layer_new);
@@ -327,15 +323,11 @@ TEST_F(VectorStrokeProgramTest, TraceModeLetsGoOfAHoveredStrokeThatGoes) {
   for (const bool redrawn : {true, false}) {
     SCOPED_TRACE(redrawn ? "redrawn between the keys" : "the keys before any redraw");
     run([redrawn] {
-      execute_command(cmd::file_new_with_last_size);
-      execute_command(cmd::layer_new_vector);
-      execute_command(cmd::tool_brush);
-      Pic* pic = get_active_pic();
-      ASSERT_NE(pic, nullptr);
-      Layer* layer = pic->get_current_layer();
-      drag_line(80);
-      ASSERT_EQ(layer->pen_strokes.size(), 1);
-      c_pen_points* stroke = layer->pen_strokes[0];
+      stroked_layer drawn;
+      ASSERT_NO_FATAL_FAILURE(draw_stroke(cmd::layer_new_vector, drawn));
+      Pic* pic = drawn.pic;
+      Layer* layer = drawn.layer;
+      c_pen_points* stroke = drawn.stroke;
       // The trace draws on a raster layer over the vector one.
       execute_command(cmd::layer_new);
       execute_command(cmd::tool_rect_select);
