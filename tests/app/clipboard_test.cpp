@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/foreign_dib.h"
 #include "../support/test_util.h"
 #include "app/main_form.h"
 #include "app/paint_app.h"
@@ -36,47 +37,9 @@ namespace {
 
 using namespace paint;
 using bgra = std::array<int, 4>;
-
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; i++) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
-// A packed DIB: the header (size header_size, the rest zero), then the bytes.
-std::vector<uint8_t> dib_block(uint32_t header_size, int32_t width, int32_t height, int bits, uint32_t compression,
-                               uint32_t colours_used, const std::vector<uint8_t>& rest) {
-  std::vector<uint8_t> b(header_size, 0);
-  put32(b, 0, header_size);
-  put32(b, 4, uint32_t(width));
-  put32(b, 8, uint32_t(height));
-  b[12] = 1;
-  b[14] = uint8_t(bits);
-  put32(b, 16, compression);
-  put32(b, 32, colours_used);
-  b.insert(b.end(), rest.begin(), rest.end());
-  return b;
-}
-
-// Puts the block on the clipboard as another program would (no window of ours
-// owns it).
-void put_foreign(const std::vector<uint8_t>& block) {
-  c_clipboard cb;
-  ASSERT_TRUE(cb.open(nullptr));
-  EmptyClipboard();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, block.size());
-  std::memcpy(GlobalLock(h), block.data(), block.size());
-  GlobalUnlock(h);
-  SetClipboardData(CF_DIB, h);
-}
-
-std::vector<uint8_t> clipboard_block() {
-  c_clipboard cb;
-  EXPECT_TRUE(cb.open(nullptr));
-  HANDLE h = GetClipboardData(CF_DIB);
-  if (!h) return {};
-  c_global_lock lock(h);
-  const auto* p = static_cast<const uint8_t*>(lock.ptr());
-  return std::vector<uint8_t>(p, p + GlobalSize(h));
-}
+using kvtest::clipboard_dib;
+using kvtest::dib_block;
+using kvtest::put_foreign_dib;
 
 class ClipboardTest : public ::testing::Test {
 protected:
@@ -132,7 +95,7 @@ TEST_F(ClipboardTest, APasteAfterACopyTakesTheProgramsOwnClip) {
   ASSERT_NE(app->clip_object, nullptr);
   EXPECT_EQ(GetClipboardOwner(), form->Handle());
   // Other programs get the box of the opaque pixels, laid over white.
-  std::vector<uint8_t> out = clipboard_block();
+  std::vector<uint8_t> out = clipboard_dib();
   ASSERT_GE(out.size(), 40u + 2 * 12);
   BITMAPINFOHEADER h;
   std::memcpy(&h, out.data(), 40);
@@ -154,7 +117,7 @@ TEST_F(ClipboardTest, APasteAfterACopyTakesTheProgramsOwnClip) {
   // With alpha: 32 bits, the alpha kept.
   pic->set_current_layer(base);
   app->copy_with_alpha(pic.get());
-  out = clipboard_block();
+  out = clipboard_dib();
   std::memcpy(&h, out.data(), 40);
   EXPECT_EQ(h.biBitCount, 32);
   // The top-left opaque pixel (2, 1) is the first pixel of the last row.
@@ -168,7 +131,7 @@ TEST_F(ClipboardTest, APasteAfterACopyTakesTheProgramsOwnClip) {
   EXPECT_NE(app->clip_object, nullptr);
 
   // Once another program owns the clipboard the clip is ignored.
-  put_foreign(dib_block(40, 1, 1, 24, 0, 0, {1, 2, 3, 0}));
+  put_foreign_dib(dib_block(40, 1, 1, 24, 0, 0, {1, 2, 3, 0}));
   Layer* foreign = app->paste(pic.get(), false);
   ASSERT_NE(foreign, nullptr);
   EXPECT_EQ(pixel(foreign, 0, 0), (bgra{1, 2, 3, 255}));
@@ -176,7 +139,7 @@ TEST_F(ClipboardTest, APasteAfterACopyTakesTheProgramsOwnClip) {
 }
 
 TEST_F(ClipboardTest, AnEmptySelectionCopiesNothing) {
-  put_foreign(dib_block(40, 1, 1, 24, 0, 0, {1, 2, 3, 0}));
+  put_foreign_dib(dib_block(40, 1, 1, 24, 0, 0, {1, 2, 3, 0}));
   pic->select_all();  // over a layer with no pixels
   app->copy(pic.get());
   EXPECT_FALSE(clipboard_has_image()) << "emptied, nothing put";
@@ -230,7 +193,7 @@ TEST_F(ClipboardTest, ImagesOfOtherProgramsPasteByTheirLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    put_foreign(c.block);
+    put_foreign_dib(c.block);
     int w, h;
     get_clipboard_image_size(w, h);
     EXPECT_EQ(w, 2);
@@ -290,7 +253,7 @@ TEST_F(ClipboardTest, BlocksThatLiePasteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    put_foreign(c.block);
+    put_foreign_dib(c.block);
     const int layers = pic->get_layer_count();
     EXPECT_EQ(app->paste(pic.get(), true), nullptr);
     EXPECT_EQ(pic->get_layer_count(), layers);
@@ -300,7 +263,7 @@ TEST_F(ClipboardTest, BlocksThatLiePasteNothing) {
     EXPECT_EQ(h, 0);
   }
   // A readable image but no current layer.
-  put_foreign(dib_block(40, 1, 1, 24, 0, 0, {1, 2, 3, 0}));
+  put_foreign_dib(dib_block(40, 1, 1, 24, 0, 0, {1, 2, 3, 0}));
   pic->current_layer = nullptr;
   EXPECT_EQ(app->paste(pic.get(), true), nullptr);
 }

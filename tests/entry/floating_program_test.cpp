@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../sgui/modal_driver.h"
+#include "../support/foreign_dib.h"
 #include "../support/moved_selection.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
@@ -38,6 +39,7 @@ namespace {
 
 using namespace paint;
 using kvtest::alpha_at;
+using kvtest::clipboard_dib;
 using kvtest::layer_bytes;
 using kvtest::lifted;
 using kvtest::make_moved_selection;
@@ -62,16 +64,6 @@ struct outcome {
   bool operator==(const outcome&) const = default;
 };
 
-std::vector<uint8_t> clipboard_dib() {
-  c_clipboard cb;
-  if (!cb.open(nullptr)) return {};
-  HANDLE h = GetClipboardData(CF_DIB);
-  if (!h) return {};
-  c_global_lock lock(h);
-  const auto* p = static_cast<const uint8_t*>(lock.ptr());
-  return std::vector<uint8_t>(p, p + GlobalSize(h));
-}
-
 void empty_clipboard() {
   c_clipboard cb;
   if (cb.open(nullptr)) EmptyClipboard();
@@ -79,22 +71,7 @@ void empty_clipboard() {
 
 // A 2 x 1 32-bit DIB on the clipboard, as another program puts one there.
 void put_foreign_dib() {
-  std::vector<uint8_t> block(40 + 8, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(block.data() + at, &v, 4); };
-  put32(0, 40);
-  put32(4, 2);
-  put32(8, 1);
-  block[12] = 1;
-  block[14] = 32;
-  const uint8_t px[8] = {0, 0, 255, 255, 0, 255, 0, 255};
-  std::memcpy(block.data() + 40, px, 8);
-  c_clipboard cb;
-  ASSERT_TRUE(cb.open(nullptr));
-  EmptyClipboard();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, block.size());
-  std::memcpy(GlobalLock(h), block.data(), block.size());
-  GlobalUnlock(h);
-  SetClipboardData(CF_DIB, h);
+  kvtest::put_foreign_dib(kvtest::dib_block(40, 2, 1, 32, 0, 0, {0, 0, 255, 255, 0, 255, 0, 255}));
 }
 
 // Answers a tone curve dialog with one channel's curve turned upside down.
