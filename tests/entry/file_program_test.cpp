@@ -58,11 +58,6 @@ class FileProgramTest : public kvtest::program_test {
 protected:
   void SetUp() override {
     program_test::SetUp();
-    // Every message box is answered "no" (the save question at the end).
-    test_hooks().message_box = [this](const message_box_call& call) {
-      messages.push_back(call.text);
-      return IDNO;
-    };
     fs::create_directories(dir.file("config"));
   }
   // Answers the next file dialogs with the path.
@@ -72,8 +67,6 @@ protected:
       return true;
     };
   }
-
-  std::vector<std::string> messages;
 };
 
 // The script console's output lines, once it is made.

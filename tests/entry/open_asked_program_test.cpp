@@ -62,10 +62,6 @@ class OpenAskedProgramTest : public kvtest::program_test {
 protected:
   void SetUp() override {
     program_test::SetUp();
-    test_hooks().message_box = [this](const message_box_call& call) {
-      boxes.push_back(call.text);
-      return IDNO;
-    };
     cx_image fine(40, 30, 24);
     ASSERT_EQ(fine.save(dir.file("fine.png"), 90), 1);
     const std::string png = kvtest::read_file(dir.file("fine.png"));
@@ -87,8 +83,6 @@ protected:
     cmyk.channels = 4;
     kvtest::write_file(dir.file("cmyk.psd"), psdtest::emit(cmyk));
   }
-
-  std::vector<std::string> boxes;
 };
 
 // The start-up script opens each name, once more with a window index, and
@@ -124,7 +118,7 @@ TEST_F(OpenAskedProgramTest, AStartUpScriptGetsMinusOneAndOnlyTheReadersMessages
     }
   expected.push_back("went on");
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(boxes, shown);
+  EXPECT_EQ(messages, shown);
   EXPECT_EQ(opened, 2u) << "the second open of an open file gives the same picture";
 }
 
@@ -136,19 +130,19 @@ TEST_F(OpenAskedProgramTest, APlugInGetsMinusOneAndOnlyTheReadersMessages) {
   run([&] {
     for (const open_case& c : cases) {
       SCOPED_TRACE(c.name);
-      boxes.clear();
+      messages.clear();
       const int id = block.host_open_pic(dir.file(c.name).c_str());
       if (c.width > 0)
         EXPECT_GE(id, 0);
       else
         EXPECT_EQ(id, -1);
-      EXPECT_EQ(boxes, c.told_anyone());
+      EXPECT_EQ(messages, c.told_anyone());
     }
-    boxes.clear();
+    messages.clear();
     EXPECT_EQ(block.host_open_pic(nullptr), -1);
     EXPECT_EQ(get_app()->pictures.size(), 2u);
   });
-  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
 }
 
 // The File menu's first recent item (the newest), as its menu opens.
@@ -171,7 +165,7 @@ TEST_F(OpenAskedProgramTest, TheUserIsToldFromOpenAndTheRecentFiles) {
     c_paint_app* app = get_app();
     for (const open_case& c : cases) {
       SCOPED_TRACE(c.name);
-      boxes.clear();
+      messages.clear();
       test_hooks().file_dialog = [&](const file_dialog_call&, std::string& name, int&) {
         name = dir.file(c.name);
         return true;
@@ -179,7 +173,7 @@ TEST_F(OpenAskedProgramTest, TheUserIsToldFromOpenAndTheRecentFiles) {
       const std::size_t before = app->pictures.size();
       execute_command(cmd::file_open);
       kvtest::pump();
-      EXPECT_EQ(boxes, c.told);
+      EXPECT_EQ(messages, c.told);
       EXPECT_EQ(app->pictures.size(), before + (c.width > 0 ? 1 : 0));
     }
     // fine.png was opened last: closed and deleted, then chosen from the
@@ -187,13 +181,13 @@ TEST_F(OpenAskedProgramTest, TheUserIsToldFromOpenAndTheRecentFiles) {
     execute_command(cmd::file_close);
     kvtest::pump();
     std::filesystem::remove(dir.file("fine.png"));
-    boxes.clear();
+    messages.clear();
     TMenuItem* recent = newest_recent_item();
     ASSERT_NE(recent, nullptr);
     EXPECT_NE(recent->Caption().find("fine.png"), std::string::npos) << recent->Caption();
     recent->Click();
     kvtest::pump();
-    EXPECT_EQ(boxes, std::vector<std::string>{open_error});
+    EXPECT_EQ(messages, std::vector<std::string>{open_error});
     EXPECT_EQ(app->pictures.size(), 1u);
   });
 }

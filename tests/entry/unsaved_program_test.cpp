@@ -46,13 +46,6 @@ constexpr int auto_save_param = 30610;  // minutes between autosaves
 
 class UnsavedProgramTest : public kvtest::program_test {
 protected:
-  void SetUp() override {
-    program_test::SetUp();
-    test_hooks().message_box = [this](const message_box_call& call) {
-      messages.push_back(call.text);
-      return IDNO;
-    };
-  }
   // Answers the save dialog with the path as a .kvi file, the open dialog
   // with it too.
   void answer_dialogs(const std::string& path) {
@@ -62,8 +55,6 @@ protected:
       return true;
     };
   }
-
-  std::vector<std::string> messages;
 };
 
 void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
