@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <random>
@@ -207,6 +208,16 @@ protected:
   }
 
   static std::vector<message_box_call> boxes() { return test_hooks().message_box_log; }
+
+  // The next run starts with the switches and then the paths on its command
+  // line, and no message box shown yet.
+  static void start_with(const std::vector<std::string>& paths, std::initializer_list<const char*> switches = {}) {
+    std::vector<const char*> args = {"kv7"};
+    args.insert(args.end(), switches);
+    for (const std::string& path : paths) args.push_back(path.c_str());
+    set_command_line(int(args.size()), args.data());
+    test_hooks().message_box_log.clear();
+  }
 };
 
 bool is_open_error(const message_box_call& call) {
@@ -260,10 +271,7 @@ TEST_F(OpenProgramTest, WhatCannotBeReadShowsTheOpenErrorWhereverItIsOpenedFrom)
 
   // Named on the command line: a box for each as the program starts, and
   // none for the plug-in's debug switch, which names no file.
-  std::vector<const char*> args = {"kv7", "debug_kv_plus"};
-  for (const std::string& path : paths) args.push_back(path.c_str());
-  set_command_line(int(args.size()), args.data());
-  test_hooks().message_box_log.clear();
+  start_with(paths, {"debug_kv_plus"});
   size_t at_start = 0;
   bool opened = true;
   run([&] {
@@ -1373,10 +1381,7 @@ TEST_F(OpenProgramTest, ADamagedPhotoOpensWithWhatItHolds) {
     kvtest::write_file(dir.file(c.name), c.bytes);
     paths.push_back(dir.file(c.name));
   }
-  std::vector<const char*> args = {"kv7"};
-  for (const std::string& path : paths) args.push_back(path.c_str());
-  set_command_line(int(args.size()), args.data());
-  test_hooks().message_box_log.clear();
+  start_with(paths);
   run([&] {
     EXPECT_TRUE(boxes().empty());
     for (const damaged_case& c : cases) {
@@ -1448,10 +1453,7 @@ TEST_F(OpenProgramTest, PaddingPaysForNoBlocksOfAJpeg) {
       paths.push_back(dir.file(name + " padded.jpg"));
     }
   }
-  std::vector<const char*> args = {"kv7"};
-  for (const std::string& path : paths) args.push_back(path.c_str());
-  set_command_line(int(args.size()), args.data());
-  test_hooks().message_box_log.clear();
+  start_with(paths);
   run([&] {
     EXPECT_TRUE(boxes().empty());
     for (size_t i = 0; i < paths.size(); i += 2) {
