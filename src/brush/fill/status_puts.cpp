@@ -6,20 +6,17 @@ namespace paint {
 
 c_status_puts::c_status_puts(const std::string& text) { brush_debug(text.c_str()); }
 
-std::string magic_wand_status(int x, int y) {
-  std::string text = "マジックワンド x=";
-  text += std::to_string(x);
-  text += " y=";
-  text += std::to_string(y);
-  return text;
+namespace {
+
+// "<action> x=<x> y=<y>", the numbers in decimal.
+std::string click_status(const char* action, int x, int y) {
+  return std::string(action) + " x=" + std::to_string(x) + " y=" + std::to_string(y);
 }
 
-std::string bucket_fill_status(int x, int y) {
-  std::string text = "バケツ x=";
-  text += std::to_string(x);
-  text += " y=";
-  text += std::to_string(y);
-  return text;
-}
+}  // namespace
+
+std::string magic_wand_status(int x, int y) { return click_status("マジックワンド", x, y); }
+
+std::string bucket_fill_status(int x, int y) { return click_status("バケツ", x, y); }
 
 }  // namespace paint

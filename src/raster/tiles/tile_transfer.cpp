@@ -140,7 +140,6 @@ void write24(const uint8_t* in, uint8_t* o) {
   for (int c = 0; c < 3; ++c) o[c] = uint8_t((in[c] * a + 255 * (255 - a)) / 255);
 }
 
-
 }  // namespace
 
 void dib8_to_tiles(t_tile_mgr<64, pixel_bytes>* mgr, t_tiles<64, pixel_bytes>& grid, int x, int y, int w, int h, const c_dib8b_base& dib,
