@@ -3,6 +3,7 @@
 #include "base/settings/config_file.h"
 #include "base/settings/tool_params.h"
 #include "picture/layer.h"
+#include "picture/layer_image.h"
 #include "picture/pic.h"
 #include "picture/ports/pic_listener.h"
 #include "picture/ports/plugin_notify.h"
@@ -28,9 +29,9 @@ void finish_edit(Pic* picture, Layer* layer, int code) {
 
 }  // namespace
 
-// set_opacity, set_blend_mode and set_visible drop a floating selection
-// into its layer before they change anything; every other push drops it too
-// (Pic::push_undo), before its record goes on the stack.
+// set_opacity, set_blend_mode, set_visible and set_color drop a floating
+// selection into its layer before they change anything; every other push
+// drops it too (Pic::push_undo), before its record goes on the stack.
 
 void c_layer_edit::set_opacity(Layer* layer, int value, void*) {
   if (!layer || value == layer->opacity) return;
@@ -115,6 +116,26 @@ void c_layer_edit::set_preserve_transparency(Layer* layer, int value) {
   picture->paper->set_all_tile_states(0);
   tell_listeners(picture, layer, layer_change_preserve_transparency);
   notify_plugins_layer_changed(layer->id, layer_change_preserve_transparency);
+}
+
+void c_layer_edit::set_color(Layer* layer, Rgb colour) {
+  if (!layer || (layer->kind_color[0] == colour.r && layer->kind_color[1] == colour.g &&
+                 layer->kind_color[2] == colour.b))
+    return;
+  if (picture->floating) picture->commit_float();
+  picture->push_undo(apply_color(layer, colour));
+}
+
+UndoData* c_layer_edit::apply_color(Layer* layer, Rgb colour) {
+  if (!layer) throw_error();
+  auto* record = new UndoLayerColor(layer, Rgb(layer->kind_color[0], layer->kind_color[1], layer->kind_color[2]));
+  layer->kind_color[0] = colour.r;
+  layer->kind_color[1] = colour.g;
+  layer->kind_color[2] = colour.b;
+  if (layer->image && layer->image->tiles) layer->image->tiles->set_constant_rgb(colour);
+  picture->refresh_layer_tiles(layer);
+  picture->end_stroke();
+  return record;
 }
 
 }  // namespace paint

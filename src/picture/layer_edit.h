@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "base/math/color.h"
 #include "base/ptrvector.h"
 #include "picture/ports/pic_listener.h"
 #include "picture/undo/undo_data.h"
@@ -87,6 +88,16 @@ public:
   ptrvector<Layer> layers;  // not owned
 };
 
+// The colour a one-bit or eight-bit layer had before its colour was changed.
+// Never merged: each change is a step of its own.
+class UndoLayerColor : public UndoData {
+public:
+  static constexpr uint8_t record_kind = 42;
+  UndoLayerColor(Layer* layer, Rgb colour) : layer(layer), colour(colour) { kind = record_kind; }
+  Layer* layer;  // not owned
+  Rgb colour;    // the colour before the change
+};
+
 // Whether the undo stack's top record is of class R (by kind) and refers to
 // the layer: the merge rule of attribute edits.
 template <class R>
@@ -122,6 +133,13 @@ public:
   UndoData* apply_name(Layer* layer, const std::string& text);
   // No record and no recomposition: the work surface reloads its tiles.
   void set_preserve_transparency(Layer* layer, int value);
+  // The colour of a one-bit or eight-bit layer, with undo: the layer and
+  // every one of its tiles take it. Records saved before hold tiles of the
+  // old colour, so the change must be undone before they are, or the layer
+  // would come back in two colours. A floating selection is dropped first;
+  // nothing for a null layer or the colour it has.
+  void set_color(Layer* layer, Rgb colour);
+  UndoData* apply_color(Layer* layer, Rgb colour);
 
   // With the dress-up assist on (tool parameter 30630), showing a layer of a
   // dress-up group hides the group's other shown items, and the "=item" and

@@ -2,7 +2,8 @@
 // the tab's " *", the question as it closes and the autosave tell it: after
 // the history was forgotten (編集 > メモリ開放), after undoing past a save, and
 // after forgetting the history while a moved selection still floats, whose
-// move must reach the file the next save writes.
+// move must reach the file the next save writes; and a layer's colour change
+// undone as a step of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "../platform/gui/gui_test_util.h"
+#include "../support/moved_selection.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
@@ -21,6 +23,7 @@
 #include "base/ids/cmd_ids.h"
 #include "base/settings/param_registry.h"
 #include "brush/record/brush.h"
+#include "brush/ports/color_mgr.h"
 #include "canvas/canvas_view.h"
 #include "commands/execute_command.h"
 #include "picture/layer.h"
@@ -244,6 +247,59 @@ TEST_F(UnsavedProgramTest, ClearingTheHistoryWhileASelectionFloatsKeepsTheMoveFo
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(opened->get_layer_count(), 2);
     EXPECT_TRUE(layer_pixels(opened, opened->get_layer(1)) == moved) << "the file holds the moved pixels";
+  });
+}
+
+// A moved selection on a one-bit layer, the layer's colour changed to red
+// (レイヤー色変更), then Ctrl+Z: the change is a step of its own, so the whole
+// layer, the moved pixels too, goes back to black; Ctrl+Y makes it all red
+// again, and the next Ctrl+Z takes the move back, still in one colour.
+TEST_F(UnsavedProgramTest, UndoingALayersColourChangeLeavesTheLayerInOneColour) {
+  run([&] {
+    set_select_color(Rgb(0, 0, 0));
+    kvtest::moved_selection m = kvtest::make_moved_selection({kvtest::lifted::layer, cmd::layer_new_1bit});
+    ASSERT_TRUE(m.pic && m.pic->floating);
+    ASSERT_EQ(m.layer->pixel_kind, pixel_kind_1bit);
+    const int moved_y = kvtest::moved_selection::stroke_y + kvtest::moved_selection::drop;
+    // One colour over the whole layer, and the pixels of the stroke's two
+    // halves (the moved one and the one left) both show.
+    const auto one_colour = [&](Rgb c) {
+      unsigned char moved[4], left[4];
+      m.layer->get_pixel(moved, 200, moved_y);
+      m.layer->get_pixel(left, 400, kvtest::moved_selection::stroke_y);
+      EXPECT_GT(moved[3], 0);
+      EXPECT_GT(left[3], 0);
+      const std::vector<int> want = {c.r, c.g, c.b};
+      EXPECT_EQ(std::vector<int>(moved, moved + 3), want) << "the moved pixels";
+      EXPECT_EQ(std::vector<int>(left, left + 3), want) << "the pixels left in place";
+      EXPECT_EQ(std::vector<int>(m.layer->kind_color, m.layer->kind_color + 3), want) << "the layer";
+    };
+    set_select_color(Rgb(255, 0, 0));
+    execute_command(cmd::layer_change_color);
+    EXPECT_EQ(m.pic->floating, nullptr) << "dropped into its layer first";
+    {
+      SCOPED_TRACE("changed");
+      one_colour(Rgb(255, 0, 0));
+    }
+    execute_command(cmd::edit_undo);
+    {
+      SCOPED_TRACE("undone");
+      one_colour(Rgb(0, 0, 0));
+    }
+    execute_command(cmd::edit_redo);
+    {
+      SCOPED_TRACE("redone");
+      one_colour(Rgb(255, 0, 0));
+    }
+    execute_command(cmd::edit_undo);
+    execute_command(cmd::edit_undo);
+    SCOPED_TRACE("the move undone too");
+    unsigned char p[4];
+    m.layer->get_pixel(p, 200, moved_y);
+    EXPECT_EQ(p[3], 0) << "the move is taken back";
+    m.layer->get_pixel(p, 200, kvtest::moved_selection::stroke_y);
+    EXPECT_GT(p[3], 0);
+    EXPECT_EQ(std::vector<int>(p, p + 3), (std::vector<int>{0, 0, 0}));
   });
 }
 

@@ -76,16 +76,7 @@ void execute_layer_command(int id) {
     case cmd::layer_new_8bit:
       if (layer) new_constant_color_layer(p, layer, id == cmd::layer_new_1bit ? pixel_kind_1bit : pixel_kind_8bit);
       break;
-    case cmd::layer_change_color:
-      if (layer) {
-        const Rgb c = get_select_color();
-        layer->kind_color[0] = c.r;
-        layer->kind_color[1] = c.g;
-        layer->kind_color[2] = c.b;
-        if (layer->image && layer->image->tiles) layer->image->tiles->set_constant_rgb(c);
-        p->refresh_layer_tiles(layer);
-      }
-      break;
+    case cmd::layer_change_color: p->layer_edit.set_color(layer, get_select_color()); break;
     case cmd::layer_group_with_below: p->layer_edit.set_group_prev(layer, 1); break;
     case cmd::layer_ungroup: p->layer_edit.set_group_prev(layer, 0); break;
     case cmd::layer_save:

@@ -262,6 +262,10 @@ UndoData* Pic::apply_undo_record(UndoData* record) {
       auto& r = static_cast<UndoLayerName&>(*record);
       return layer_edit.apply_name(r.layer, r.name);
     }
+    case UndoLayerColor::record_kind: {
+      auto& r = static_cast<UndoLayerColor&>(*record);
+      return layer_edit.apply_color(r.layer, r.colour);
+    }
     case UndoNewLayer::record_kind: {
       auto& r = static_cast<UndoNewLayer&>(*record);
       return layer_edit.remove_added_layer(r.layer, r.current);

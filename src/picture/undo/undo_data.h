@@ -11,8 +11,9 @@
 // 7 selection, 8 selection inverted, 9/10/14/36/37 layers added or removed,
 // 15/16 merge down, 17–20 layer attributes, 21 layer name, 22 channel name,
 // 23–26 selection moves, 27 layer moved, 29–31 channels, 32–35 vector strokes,
-// 38 folder moved, 39/40 mirrored, 41 several visibilities. 6, 11, 12, 13 and
-// 28 have no class; 28 is what a record holds before its class sets its kind.
+// 38 folder moved, 39/40 mirrored, 41 several visibilities, 42 layer colour.
+// 6, 11, 12, 13 and 28 have no class; 28 is what a record holds before its
+// class sets its kind.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
   // Offered by no record; calling it is a misuse.
   virtual void nop();
 
-  // Kind number 0 … 41; 28 is the base's value before a record class sets its own.
+  // Kind number 0 … 42; 28 is the base's value before a record class sets its own.
   uint8_t kind = 28;
   // The record's page file while it takes part in undo paging; owned by the
   // paging store, which the destructor asks to delete it.
