@@ -113,6 +113,7 @@ UndoData* c_layer_edit::apply_name(Layer* layer, const std::string& text) {
 void c_layer_edit::set_preserve_transparency(Layer* layer, int value) {
   if (!layer || value == layer->preserve_transparency) return;
   layer->preserve_transparency = uint8_t(value);
+  picture->note_unrecorded_change();
   picture->paper->set_all_tile_states(0);
   tell_listeners(picture, layer, layer_change_preserve_transparency);
   notify_plugins_layer_changed(layer->id, layer_change_preserve_transparency);

@@ -131,7 +131,8 @@ public:
   void set_name(Layer* layer, const std::string& text);
   // Never merged; throws "error" for a null layer.
   UndoData* apply_name(Layer* layer, const std::string& text);
-  // No record and no recomposition: the work surface reloads its tiles.
+  // No record and no recomposition: the work surface reloads its tiles. As
+  // no undo takes it back, the picture counts as changed until saved.
   void set_preserve_transparency(Layer* layer, int value);
   // The colour of a one-bit or eight-bit layer, with undo: the layer and
   // every one of its tiles take it. Records saved before hold tiles of the

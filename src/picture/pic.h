@@ -342,8 +342,9 @@ public:
   // nothing is trimmed (the stack may pass the limit) and redo stays.
   void push_undo(UndoData* record, int value = 0) override;
   // The marker of a save: a floating selection is dropped first, the marker
-  // of an earlier save goes, and the sentinel counts as unchanged from now on
-  // only when nothing lies above it.
+  // of an earlier save goes, the sentinel counts as unchanged from now on
+  // only when nothing lies above it, and changes made outside the history
+  // are saved with the rest.
   void push_saved_marker() override;
   // Applies the newest record and returns its kind; 0 when nothing was
   // applied (an operation runs, only the sentinel is left, or the record's
@@ -357,8 +358,13 @@ public:
   bool can_undo();
   bool can_redo();
   // The saved marker is on top of the undo stack, or the sentinel while it
-  // counts as unchanged (c_undo_none).
+  // counts as unchanged (c_undo_none), and nothing changed outside the
+  // history since the last save.
   bool is_unchanged();
+  // A change that a save writes but that pushes no record (a layer's
+  // preserve-transparency flag): no undo takes it back, so the picture counts
+  // as changed until it is saved again.
+  void note_unrecorded_change() { unrecorded_change = true; }
   // Both do nothing while undo_suspended is set.
   void clear_redo();
   // Drops a floating selection, then forgets both stacks down to a new
@@ -484,6 +490,7 @@ public:
   ptrvector<UndoData> undo_stack;  // top last; owned
   ptrvector<UndoData> redo_stack;  // top last; owned
   uint8_t undo_suspended = 0;
+  bool unrecorded_change = false;  // see note_unrecorded_change
   ptrvector<PicListener> listeners;  // not owned
   Layer* current_layer = nullptr;
 

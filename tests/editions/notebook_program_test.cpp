@@ -1,8 +1,10 @@
 // Edition A's notebook in the running program, driven as a painter drives
 // it: a page whose picture the user closed takes no later picture for its
 // own, even one that the allocator placed where the page's picture was; the
-// program's close stores the page it is on instead of asking about it; page
-// keys typed while a page is being read turn no second page.
+// program's close stores the page it is on instead of asking about it; a
+// page is stored when it is left after a layer's colour changed or its
+// transparency was locked; page keys typed while a page is being read turn no
+// second page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,8 +27,11 @@
 #include "app/paint_app.h"
 #include "app/pictures.h"
 #include "base/ids/cmd_ids.h"
+#include "brush/ports/color_mgr.h"
 #include "codec/cx_image.h"
 #include "commands/execute_command.h"
+#include "panels/layer_panel.h"
+#include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/gui/vcl/menus.h"
 #include "sgui/korvel_paint_form.h"
@@ -214,6 +219,63 @@ TEST_F(NotebookProgramTest, ClosingTheProgramAsksAboutEveryModifiedPictureButThe
     pump();
     EXPECT_EQ(save_questions().size(), 1u);
     EXPECT_TRUE(::Application->Terminated) << "No lets the program end";
+  });
+}
+
+// A black stroke on a one-bit layer (新規ﾚｲﾔｰ 1bit) of a page, stored by a
+// turn to the next page and read back by the turn back; then the layer's
+// colour changed to red (レイヤー色変更), or its transparency locked with the
+// layer panel's 透明保護 box, and the same two turns: the page read back holds
+// the change, as its file does.
+TEST_F(NotebookProgramTest, APageIsStoredAfterALayersColourOrTransparencyLockChanged) {
+  struct row {
+    const char* what;
+    std::function<void(Pic*)> change;
+    std::function<bool(Layer*)> changed;
+  };
+  const row rows[] = {
+      {"レイヤー色変更 to red",
+       [](Pic*) {
+         set_select_color(Rgb(255, 0, 0));
+         execute_command(cmd::layer_change_color);
+       },
+       [](Layer* layer) { return layer->kind_color[0] == 255 && layer->kind_color[1] == 0; }},
+      {"the 透明保護 box", [](Pic* pic) { apply_layer_preserve_transparency(pic, true); },
+       [](Layer* layer) { return layer->preserve_transparency == 1; }},
+  };
+  run_as_a([&] {
+    c_paint_app* app = get_app();
+    ASSERT_TRUE(app && app->note);
+    for (const row& r : rows) {
+      SCOPED_TRACE(r.what);
+      ctrl_key(Qt::Key_PageDown);  // a page of its own
+      const int page = app->note->active_page;
+      set_select_color(Rgb(0, 0, 0));
+      execute_command(cmd::layer_new_1bit);
+      ASSERT_EQ(get_active_pic()->get_layer_count(), 2);
+      brush_stroke();
+      const auto turn_and_back = [&] {
+        ctrl_key(Qt::Key_PageDown);
+        ASSERT_EQ(app->note->active_page, page + 1);
+        ctrl_key(Qt::Key_PageUp);
+        ASSERT_EQ(app->note->active_page, page);
+      };
+      turn_and_back();
+      Pic* pic = get_active_pic();
+      ASSERT_TRUE(pic && pic->get_layer_count() == 2) << "stored with its new layer";
+      ASSERT_EQ(pic->get_current_layer(), pic->get_layer(1));
+      ASSERT_FALSE(r.changed(pic->get_layer(1)));
+      ASSERT_TRUE(is_picture_unmodified(pic));
+
+      r.change(pic);
+      ASSERT_TRUE(r.changed(pic->get_layer(1)));
+      const std::string stored = kvtest::read_file(page_file(page_number_text(page)));
+      turn_and_back();
+      pic = get_active_pic();
+      ASSERT_TRUE(pic && pic->get_layer_count() == 2);
+      EXPECT_TRUE(r.changed(pic->get_layer(1))) << "the page was stored with the change";
+      EXPECT_TRUE(kvtest::read_file(page_file(page_number_text(page))) != stored);
+    }
   });
 }
 

@@ -2,14 +2,16 @@
 // the tab's " *", the question as it closes and the autosave tell it: after
 // the history was forgotten (編集 > メモリ開放), after undoing past a save, and
 // after forgetting the history while a moved selection still floats, whose
-// move must reach the file the next save writes; and a layer's colour change
-// undone as a step of its own.
+// move must reach the file the next save writes, and after a layer's colour
+// changed or its transparency was locked; and a layer's colour change undone
+// as a step of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "app/app_access.h"
 #include "app/paint_app.h"
 #include "app/pictures.h"
+#include "app/windows/tool_form.h"
 #include "base/ids/cmd_ids.h"
 #include "base/settings/param_registry.h"
 #include "brush/record/brush.h"
@@ -31,6 +34,8 @@
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
+#include "plugin_host/host_api.h"
+#include "sgui/widgets/check_box.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/pages/kv_pages.h"
 #include "sgui/pages/picture_caption.h"
@@ -113,6 +118,46 @@ std::vector<uint8_t> layer_pixels(Pic* pic, Layer* layer) {
       out.insert(out.end(), p, p + 4);
     }
   return out;
+}
+
+// Every control of the type inside the window, depth first.
+template <class T>
+void find_controls(TWinControl* parent, std::vector<T*>& found) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+    if (auto* w = dynamic_cast<TWinControl*>(c)) find_controls(w, found);
+  }
+}
+
+// A click on the layer panel's 透明保護 box.
+void click_lock_alpha_box() {
+  c_paint_app* app = get_app();
+  ASSERT_TRUE(app && app->layer_form);
+  std::vector<sgui::TKVCheckBox*> boxes;
+  find_controls(app->layer_form, boxes);
+  std::erase_if(boxes, [](sgui::TKVCheckBox* b) { return b->Caption() != "透明保護"; });
+  ASSERT_EQ(boxes.size(), 1u);
+  sgui::TKVCheckBox* lock = boxes[0];
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    kvtest::mouse(lock->Parent()->Handle(), type, lock->Left() + 6, lock->Top() + 8, Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton);
+  pump();
+}
+
+// The layer's colour, and every pixel of it that shows, is red.
+bool all_red(Pic* pic, Layer* layer) {
+  if (layer->kind_color[0] != 255 || layer->kind_color[1] != 0 || layer->kind_color[2] != 0) return false;
+  int inked = 0;
+  for (int y = 0; y < pic->height; y += 2)
+    for (int x = 0; x < pic->width; x += 2) {
+      unsigned char p[4];
+      layer->get_pixel(p, x, y);
+      if (p[3] == 0) continue;
+      ++inked;
+      if (p[0] != 255 || p[1] != 0 || p[2] != 0) return false;
+    }
+  return inked > 0;
 }
 
 // A stroke, then (s) a save, (2) a second stroke, (z) undo, (y) redo and (c)
@@ -247,6 +292,111 @@ TEST_F(UnsavedProgramTest, ClearingTheHistoryWhileASelectionFloatsKeepsTheMoveFo
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(opened->get_layer_count(), 2);
     EXPECT_TRUE(layer_pixels(opened, opened->get_layer(1)) == moved) << "the file holds the moved pixels";
+  });
+}
+
+// A black stroke on a one-bit layer (新規ﾚｲﾔｰ 1bit), saved as PSD; then the
+// layer's colour changed to red (レイヤー色変更), or its transparency locked
+// from the layer panel's 透明保護 box or by a plug-in: the tab shows " *",
+// the autosave writes the picture, and closing asks whether to save. Told
+// no, the file still holds the layer as it was; the change made again and
+// saved, the picture closes without a question and the file holds it.
+TEST_F(UnsavedProgramTest, ALayersColourAndTransparencyLockCountAsChangesUntilSaved) {
+  fs::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/layout.cfg"), "layer_form.closed=0\r\n");
+  struct row {
+    const char* what;
+    std::function<void(Layer*)> change;
+    std::function<bool(Pic*, Layer*)> changed;
+  };
+  const auto locked = [](Pic*, Layer* layer) { return layer->preserve_transparency == 1; };
+  const std::vector<row> rows = {
+      {"レイヤー色変更 to red",
+       [](Layer*) {
+         set_select_color(Rgb(255, 0, 0));
+         execute_command(cmd::layer_change_color);
+       },
+       all_red},
+      {"the layer panel's 透明保護 box", [](Layer*) { click_lock_alpha_box(); }, locked},
+      {"透明保護 set by a plug-in",
+       [](Layer* layer) {
+         plugin_interface block{};
+         init_plugin_api(&block);
+         block.host_set_layer_param(layer->id, kv_layer_change_preserve_transparency, 1);
+       },
+       locked},
+  };
+  run([&] {
+    c_paint_app* app = get_app();
+    ASSERT_NE(app, nullptr);
+    get_param_registry()->set_param_double(auto_save_param, 1);
+    std::uint32_t now = 0;
+    int n = 0;
+    for (const row& r : rows) {
+      SCOPED_TRACE(r.what);
+      const std::string path = dir.file("lined" + std::to_string(n++) + ".psd");
+      test_hooks().file_dialog = [path](const file_dialog_call& call, std::string& name, int& index) {
+        name = path;
+        if (call.save) index = 1;  // psd
+        return true;
+      };
+      set_select_color(Rgb(0, 0, 0));
+      execute_command(cmd::file_new_with_last_size);
+      Pic* pic = get_active_pic();
+      ASSERT_NE(pic, nullptr);
+      execute_command(cmd::layer_new_1bit);
+      Layer* layer = pic->get_current_layer();
+      ASSERT_TRUE(layer && layer->pixel_kind == pixel_kind_1bit);
+      execute_command(cmd::tool_brush);
+      drag(40, 100, 200, 100);
+      execute_command(cmd::file_save);
+      ASSERT_TRUE(fs::exists(path));
+      ASSERT_FALSE(ends_with_star(tab_caption())) << tab_caption();
+
+      r.change(layer);
+      ASSERT_TRUE(r.changed(pic, layer)) << "the change was made";
+      EXPECT_TRUE(ends_with_star(tab_caption())) << tab_caption();
+      const fs::path auto_saves = dir.file("auto_save");
+      fs::remove_all(auto_saves);
+      now += 10'000'000;  // the autosave's interval (a minute) is long past
+      auto clock = test_hooks().clock;
+      test_hooks().clock = [now] { return now; };
+      app->auto_save(pic);
+      test_hooks().clock = clock;
+      EXPECT_TRUE(fs::exists(auto_saves) && !fs::is_empty(auto_saves)) << "the autosave";
+      fs::remove_all(auto_saves);
+
+      const std::string question = get_picture_caption(pic, true) + " は更新されています。保存しますか？";
+      messages.clear();
+      execute_command(cmd::file_close);
+      idle();
+      EXPECT_EQ(messages, std::vector<std::string>{question}) << "asked, and told no";
+      ASSERT_EQ(get_active_pic(), nullptr);
+
+      execute_command(cmd::file_open);
+      pic = get_active_pic();
+      ASSERT_TRUE(pic && pic->get_layer_count() == 2);
+      layer = pic->get_layer(1);
+      ASSERT_EQ(pic->get_current_layer(), layer);
+      EXPECT_FALSE(r.changed(pic, layer)) << "the file holds the layer as saved";
+      r.change(layer);
+      ASSERT_TRUE(r.changed(pic, layer));
+      execute_command(cmd::file_save);
+      EXPECT_FALSE(ends_with_star(tab_caption())) << tab_caption();
+      messages.clear();
+      execute_command(cmd::file_close);
+      idle();
+      EXPECT_EQ(messages, std::vector<std::string>{}) << "closed without a question";
+      ASSERT_EQ(get_active_pic(), nullptr);
+
+      execute_command(cmd::file_open);
+      pic = get_active_pic();
+      ASSERT_TRUE(pic && pic->get_layer_count() == 2);
+      EXPECT_TRUE(r.changed(pic, pic->get_layer(1))) << "the file holds the change";
+      EXPECT_FALSE(ends_with_star(tab_caption())) << tab_caption();
+      execute_command(cmd::file_close);
+      idle();
+    }
   });
 }
 

@@ -81,6 +81,7 @@ void Pic::push_saved_marker() {
   // unchanged only when that is the state saved.
   drop_saved_markers(undo_stack);
   drop_saved_markers(redo_stack);
+  unrecorded_change = false;
   if (!undo_stack.empty())
     if (auto* sentinel = undo_record_as<c_undo_none>(undo_stack[0]))
       sentinel->unchanged = undo_stack.back() == sentinel;
@@ -160,7 +161,7 @@ bool Pic::can_redo() {
 }
 
 bool Pic::is_unchanged() {
-  if (undo_stack.empty()) return false;
+  if (unrecorded_change || undo_stack.empty()) return false;
   UndoData* top = undo_stack.back();
   if (top->kind == c_undo_saved::record_kind) return true;
   const c_undo_none* sentinel = undo_record_as<c_undo_none>(top);
