@@ -204,6 +204,8 @@ bool needs_layer_pixels(int id) {
     case cmd::edit_transform_move:
     case cmd::layer_move_up:
     case cmd::layer_move_down:
+    case cmd::layer_group_with_below:
+    case cmd::layer_ungroup:
     case cmd::layer_show_current_only:
     case cmd::layer_paint_mask:
     case cmd::layer_mask_submenu:

@@ -37,7 +37,8 @@ bool is_allowed_on_vector_layer(int id);
 // folder's floating selection is dropped through, so that a floating
 // selection must be dropped before it runs: every id of the file, edit,
 // image, layer, selection and path groups but those that move the floating
-// selection or the layer under it (the nudges, layer up and down), undo and
+// selection or the layer under it (the nudges, layer up and down, clipping
+// to the layer below and its end: the selection moves with its layer), undo and
 // redo (undo drops it itself, redo refuses while it floats), and those that
 // only show, open or make something else (new, open, close, preferences, a
 // new path, show the current layer only, paint the mask, show the selection,

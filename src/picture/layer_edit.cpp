@@ -31,7 +31,8 @@ void finish_edit(Pic* picture, Layer* layer, int code) {
 
 // set_opacity, set_blend_mode, set_visible and set_color drop a floating
 // selection into its layer before they change anything; every other push
-// drops it too (Pic::push_undo), before its record goes on the stack.
+// but those of the layer moves and the clipping drops it too (Pic::push_undo),
+// before its record goes on the stack.
 
 void c_layer_edit::set_opacity(Layer* layer, int value, void*) {
   if (!layer || value == layer->opacity) return;

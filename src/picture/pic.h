@@ -334,9 +334,12 @@ private:
 
 public:
   // --- undo history (edits/pic_undo.cpp) ---
-  // Tells the listeners undo_pushed, trims the undo stack to the undo limit
-  // (so it holds at most limit + 1 records), attaches the record to paging,
-  // appends it and, unless it is the saved marker, clears the redo stack.
+  // A floating selection is dropped into its layer first, unless the record
+  // moves a layer in the list or clips it (the selection goes with its
+  // layer) and the trimming leaves the lift's record. Then tells the
+  // listeners undo_pushed, trims the undo stack to the undo limit (so it
+  // holds at most limit + 1 records), attaches the record to paging, appends
+  // it and, unless it is the saved marker, clears the redo stack.
   // While undo_suspended is set (a vector-stroke replay, which takes the
   // record back at once) it appends only: no listener hears of the push,
   // nothing is trimmed (the stack may pass the limit) and redo stays.

@@ -1,8 +1,9 @@
 // A moved selection (the move tool's floating pixels) in the running program:
 // every command of the Layer, Edit, Image and Select menus, and the layer
 // commands the keys run, meets it dropped into its layer first, as the same
-// command does after the user dropped it; Merge Down and Duplicate Layer keep
-// the moved pixels; the auto-save holds them while the user's picture still
+// command does after the user dropped it; moving its layer in the list and
+// clipping it keep it floating with the layer; Merge Down and Duplicate Layer
+// keep the moved pixels; the auto-save holds them while the user's picture still
 // floats; and a script's duplicate of the picture holds them.
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "commands/execute_command.h"
 #include "picture/compose/pic_compose.h"
 #include "picture/image_object.h"
+#include "panels/layer_panel.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
 #include "platform/core/test_hooks.h"
@@ -259,6 +261,60 @@ bool ink_at(Layer* layer, int x, int y) {
   unsigned char p[4] = {};
   layer->get_pixel(p, x, y);
   return p[3] > 128 && p[0] < 128;
+}
+
+// A moved selection, then Layer > move down and move up (the folder it was
+// lifted from, or its layer), 0x8520 (clip to the layer below) and 0x8521
+// (its end), and the same from the layer panel's road, each a step on the
+// last: the selection floats on over the same layer through every one, as
+// the layer moves or is clipped; dropped at the end, its pixels are where
+// it was moved to, in its layer.
+TEST_F(FloatingProgramTest, LayerOrderAndClippingKeepASelectionFloatingWithItsLayer) {
+  run([&] {
+    for (lifted what : {lifted::layer, lifted::folder}) {
+      SCOPED_TRACE(what == lifted::layer ? "a layer" : "a folder");
+      moved_selection m = make_moved_selection({what});
+      ASSERT_TRUE(m.pic && m.pic->floating);
+      Layer* moved = what == lifted::layer ? m.layer : m.folder;
+      ASSERT_EQ(m.pic->get_current_layer(), moved);
+      ASSERT_EQ(m.pic->floating->layer, moved);
+      const int top = m.pic->index_of_layer(moved);
+      struct step {
+        const char* name;
+        std::function<void()> run;
+        std::function<bool()> done;
+      };
+      const step steps[] = {
+          {"move down", [] { execute_command(cmd::layer_move_down); },
+           [&] { return m.pic->index_of_layer(moved) < top; }},
+          {"move up", [] { execute_command(cmd::layer_move_up); },
+           [&] { return m.pic->index_of_layer(moved) == top; }},
+          {"clip to the layer below", [] { execute_command(cmd::layer_group_with_below); },
+           [&] { return moved->group_prev == 1; }},
+          {"end the clipping", [] { execute_command(cmd::layer_ungroup); },
+           [&] { return moved->group_prev == 0; }},
+          {"the panel's clipping box", [&] { apply_layer_group_prev(m.pic, true); },
+           [&] { return moved->group_prev == 1; }},
+          {"dragged below the bottom layer", [&] { moved->move_before(m.pic->get_layer(0)); },
+           [&] { return m.pic->index_of_layer(moved) < top; }},
+      };
+      for (const step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.run();
+        kvtest::pump();
+        EXPECT_TRUE(s.done()) << "the command ran";
+        ASSERT_NE(m.pic->floating, nullptr) << "still floating";
+        EXPECT_EQ(m.pic->floating->layer, moved);
+      }
+      execute_command(cmd::tool_rect_select);
+      EXPECT_EQ(m.pic->floating, nullptr) << "dropped by the tool";
+      EXPECT_GT(alpha_at(m.layer, 200, moved_y), 200) << "where the selection was moved to";
+      EXPECT_EQ(alpha_at(m.layer, 200, moved_selection::stroke_y), 0) << "not where it was lifted";
+      EXPECT_GT(alpha_at(m.layer, 400, moved_selection::stroke_y), 200) << "the part left in place";
+      close_active_view();
+      kvtest::pump();
+    }
+  });
 }
 
 // The report's way: a moved selection, then Merge Down (Ctrl+E) and a save,

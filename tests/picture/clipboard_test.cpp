@@ -181,6 +181,42 @@ TEST_F(ClipboardTest, AFloatingSelectionIsDroppedBeforeOtherRecordsUnderASmallLi
   EXPECT_FALSE(snapshot(*pic) == before);
 }
 
+// Moving the layer in the list and clipping it keep the selection floating
+// over it, until the trimming under the limit would take the lift's record:
+// the selection is dropped just before, its pixels where they were moved,
+// and undoing and redoing everything that is left comes back to the same.
+TEST_F(ClipboardTest, LayerMovesAndClippingKeepASelectionFloatingUntilTheLimitReachesTheLift) {
+  settings->undo_limit = 5;
+  select(20, 20, 30, 30, 255);
+  pic->commit_layer_op();
+  pic->set_object_bounds(30, 0);
+  ASSERT_NE(pic->floating, nullptr);
+  // The stack holds the sentinel and the lift; every edit below pushes a
+  // record (a move and a clipping in turn never merge), and the sixth push
+  // would trim the lift.
+  for (int i = 0; i < 8; i++) {
+    SCOPED_TRACE(i);
+    if (i % 2 == 0)
+      pic->layer_edit.move_layer(layer, pic->index_of_layer(layer) == 1 ? 0 : 1);
+    else
+      pic->layer_edit.set_group_prev(layer, layer->group_prev ? 0 : 1);
+    if (i < 5) {
+      ASSERT_NE(pic->floating, nullptr) << "still floating";
+      EXPECT_EQ(pic->floating->layer, layer);
+    } else {
+      EXPECT_EQ(pic->floating, nullptr) << "dropped before its record went";
+    }
+  }
+  EXPECT_EQ(alpha(layer, 25, 25), 0) << "dropped where it was moved to, not where it was lifted";
+  EXPECT_EQ(alpha(layer, 55, 25), 255);
+  const auto dropped = snapshot(*pic);
+  while (pic->undo() != 0) {
+  }
+  while (pic->redo() != 0) {
+  }
+  EXPECT_TRUE(snapshot(*pic) == dropped);
+}
+
 // Forgetting the history while a selection floats drops the selection first,
 // over a layer and over a folder: the moved pixels stay where they were
 // moved, unsaved, and the next lift, move and drop work as ever.

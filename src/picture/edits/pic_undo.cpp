@@ -35,17 +35,38 @@ void Pic::drop_record(UndoData* record) {
   delete record;
 }
 
+namespace {
+
+// Moving a layer or a folder in the list and clipping it to the layer below
+// change where its pixels are shown, not the pixels: a selection floating
+// over it stays and moves with it.
+bool keeps_floating_selection(const UndoData* record) {
+  switch (record->kind) {
+    case UndoMoveLayer::record_kind:
+    case UndoMoveFolder::record_kind:
+    case UndoLayerGroupPrev::record_kind: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void Pic::push_undo(UndoData* record, int) {
   if (!record) return;
   std::unique_ptr<UndoData> owned(record);
-  // A floating selection is dropped before any other record goes on the
-  // stack: its drop fills the lift's record, which must still be there.
-  if (floating && record != static_cast<UndoData*>(pending_move)) commit_float();
+  const int limit = std::max(get_undo_limit(), 0);
+  // A floating selection is dropped before most records go on the stack,
+  // and always before the trimming below would take the lift's record: its
+  // drop fills that record, which must still be there.
+  if (floating && record != static_cast<UndoData*>(pending_move)) {
+    const int lift = pending_move ? undo_stack.index_of(pending_move) : -1;
+    const bool lift_trimmed = lift >= 0 && !undo_suspended && lift < undo_stack.size() - limit;
+    if (!keeps_floating_selection(record) || lift_trimmed) commit_float();
+  }
   // While undo is suspended the record is one a vector-stroke replay takes
   // back at once: it must cost the history nothing and announce nothing.
   if (!undo_suspended) {
     for_each_listener([](PicListener* listener) { listener->undo_pushed(); });
-    const int limit = std::max(get_undo_limit(), 0);
     while (undo_stack.size() > limit) {
       UndoData* oldest = undo_stack[0];
       undo_stack.remove(oldest);
