@@ -3,8 +3,8 @@
 // own, even one that the allocator placed where the page's picture was; the
 // program's close stores the page it is on instead of asking about it; a
 // page is stored when it is left after a layer's colour changed or its
-// transparency was locked; page keys typed while a page is being read turn no
-// second page.
+// transparency was locked; page keys typed, or turns asked for otherwise,
+// while a page is being read turn no second page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -359,6 +359,53 @@ TEST_F(NotebookProgramTest, PageKeysTypedWhileAPageIsReadLeaveOnePageOpen) {
       if (page == active) continue;
       EXPECT_EQ(app->note->pages[size_t(page)]->picture, nullptr) << "page " << page;
     }
+  });
+}
+
+// A page turn asked for by a message the program handles while a page's file
+// is read, past its progress window (as a menu script's command or a timer
+// asks for one): File > previous page, up to three times.
+struct turns_asked {
+  bool watching = false;
+  int asked = 0;
+};
+turns_asked asked;
+
+void ask_for_turns_while_reading() {
+  if (!asked.watching) return;
+  if (asked.asked < 3 && page_being_read()) {
+    ++asked.asked;
+    execute_command(cmd::file_prev_page);
+  }
+  QMetaObject::invokeMethod(qApp, ask_for_turns_while_reading, Qt::QueuedConnection);
+}
+
+// Pages 000 to 003, then one turn back to page 002, during whose reading
+// more turns back are asked for: the turn under way finishes alone, so page
+// 002 is the active page, shown in the one tab, and no other page is open.
+TEST_F(NotebookProgramTest, TurnsAskedForWhileAPageIsReadAreNotTaken) {
+  run_as_a([&] {
+    c_paint_app* app = get_app();
+    for (int page = 1; page <= 3; ++page) ctrl_key(Qt::Key_PageDown);
+    ASSERT_EQ(app->note->active_page, 3);
+    idle();
+
+    asked = {true, 0};
+    QMetaObject::invokeMethod(qApp, ask_for_turns_while_reading, Qt::QueuedConnection);
+    ctrl_key(Qt::Key_PageUp);
+    asked.watching = false;
+    pump();
+    idle();
+    ASSERT_GT(asked.asked, 0) << "turns were asked for while the page was read";
+
+    EXPECT_EQ(app->note->active_page, 2);
+    EXPECT_EQ(app->views.size(), 1u) << "one page open";
+    EXPECT_EQ(view_tabs(), 1) << "in one tab";
+    Pic* shown = get_active_pic();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(app->note->pages[2]->picture, shown);
+    EXPECT_EQ(shown->folder + shown->name, page_file("002"));
+    for (int page : {0, 1, 3}) EXPECT_EQ(app->note->pages[size_t(page)]->picture, nullptr) << "page " << page;
   });
 }
 
