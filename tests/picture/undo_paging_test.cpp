@@ -1,8 +1,10 @@
 // Undo paging: page-out only at high memory load and within the budget,
-// exact read-back, the history stopping at a missing or damaged page, page
-// files that belong to one store alone, and failed writes.
+// exact read-back, the history stopping at a missing or damaged page (or a
+// named pipe at its name), page files that belong to one store alone, and
+// failed writes, which cost no undo and pause paging.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "base/settings/tool_params.h"
 #include "picture/undo/temp_files.h"
 #include "platform/core/test_hooks.h"
+#include "../support/pipe_watchdog.h"
 #include "../support/test_util.h"
 #include "undo_fixture.h"
 
@@ -376,6 +379,88 @@ TEST_F(UndoPagingTest, AWriteThatFailsHalfwayDeletesThePartialFile) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Two edits of every tile; the first record's page (the first of two of one
+// size) fails half way, as on a full disk. No block goes before a whole file
+// does: both undos bring back the pixels, and the partial file is gone.
+// Paging then pauses (the second record stays in memory, however many idle
+// steps come) until the temporary folder setting names another folder.
+TEST_F(UndoPagingTest, AWriteThatFailsHalfWayCostsNoUndoAndPausesPaging) {
+  auto pic = varied_pic();
+  auto start = snapshot(*pic);
+  edit(*pic, {0, 0, 0, 192, 128, 200, 1, 1, 255});
+  auto middle = snapshot(*pic);
+  edit(*pic, {0, 0, 0, 192, 128, 1, 200, 1, 255});
+  auto end = snapshot(*pic);
+  auto* first = undo_record_as<UndoPaintData>(pic->undo_stack[1]);
+  auto* second = undo_record_as<UndoPaintData>(pic->undo_stack[2]);
+
+  // The count, then two writes a tile: the eighth write is the fourth
+  // tile's, after a row of one packed tile and two raw ones.
+  int writes = 0;
+  uintmax_t size_then = 0;
+  test_hooks().fail_file_step = [&](file_step step, std::string_view path) {
+    if (step != file_step::write || ++writes < 8) return false;
+    if (writes == 8) size_then = fs::file_size(std::string(path));
+    return true;
+  };
+  page_all();
+  test_hooks().fail_file_step = nullptr;
+  EXPECT_EQ(writes, 8);
+  EXPECT_GT(size_then, 2u * 16384);
+  EXPECT_TRUE(files().empty());
+  EXPECT_EQ(store->stream, -1);
+  EXPECT_EQ(store->current, nullptr);
+  EXPECT_EQ(blocks(first->tiles), 6);
+  EXPECT_EQ(first->temp_file->state, temp_attached);
+  EXPECT_EQ(store->unpaged.size(), 1);
+  // Paused: the other record is not written, however many steps come.
+  for (int i = 0; i < 3; i++) page_all();
+  EXPECT_EQ(blocks(second->tiles), 6);
+  EXPECT_EQ(second->temp_file->state, temp_attached);
+  EXPECT_TRUE(files().empty());
+
+  EXPECT_EQ(pic->undo(), 5);
+  EXPECT_EQ(snapshot(*pic), middle);
+  EXPECT_EQ(pic->undo(), 5);
+  EXPECT_EQ(snapshot(*pic), start);
+
+  // Another folder: paging goes on, with the inverses the undos made.
+  const std::string other = folder.file("other");
+  fs::create_directories(other);
+  config->set_string("temp_dir", other);
+  page_all();
+  EXPECT_EQ(store->written.size(), 2);
+  EXPECT_EQ(pic->redo(), 5);
+  EXPECT_EQ(pic->redo(), 5);
+  EXPECT_EQ(snapshot(*pic), end);
+}
+
+// A named pipe put at a page file's name is refused like a missing file, at
+// once: undo stops at that record, and the file put back undoes as usual.
+TEST_F(UndoPagingTest, ANamedPipeAtAPagesNameIsRefusedWithoutWaiting) {
+  auto pic = varied_pic();
+  auto start = snapshot(*pic);
+  edit(*pic, {0, 0, 0, 192, 128, 9, 9, 9, 255});
+  auto edited = snapshot(*pic);
+  page_all();
+  ASSERT_EQ(files().size(), 1u);
+  const std::string path = files()[0];
+  const std::string bytes = kvtest::read_file(path);
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  {
+    kvtest::pipe_watchdog watchdog(path);
+    EXPECT_EQ(pic->undo(), 0);
+    EXPECT_FALSE(watchdog.stop()) << "the undo waited on the pipe";
+  }
+  EXPECT_EQ(pic->undo_stack.size(), 2);
+  EXPECT_EQ(snapshot(*pic), edited);
+  fs::remove(path);
+  kvtest::write_file(path, bytes);
+  EXPECT_EQ(pic->undo(), 5);
+  EXPECT_EQ(snapshot(*pic), start);
 }
 
 TEST_F(UndoPagingTest, DroppingTheRecordBeingWrittenClosesItsFile) {

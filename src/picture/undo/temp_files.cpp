@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/settings/config_file.h"
@@ -19,6 +20,7 @@
 #include "platform/core/kv_alloc.h"
 #include "platform/core/paths.h"
 #include "platform/core/sysinfo.h"
+#include "platform/core/test_hooks.h"
 
 namespace paint {
 
@@ -29,10 +31,18 @@ int32_t next_temp_file_id = 0;
 
 // --- little-endian I/O on a descriptor --------------------------------------
 
-void write_all(int fd, const void* data, size_t n) {
+// The page file being written: its descriptor and its name.
+struct page_out {
+  int fd;
+  const std::string& path;
+};
+
+// Throws when a write fails (or when a test fails it, as a full disk would).
+void write_all(page_out& out, const void* data, size_t n) {
+  if (file_step_fails(file_step::write, out.path)) throw_error();
   const char* p = static_cast<const char*>(data);
   while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
+    ssize_t w = ::write(out.fd, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) throw_error();
     p += w;
@@ -64,10 +74,10 @@ int32_t get_i32(const uint8_t* p) {
 }
 
 template <size_t K>
-void write_i32s(int fd, const std::array<int32_t, K>& values) {
+void write_i32s(page_out& out, const std::array<int32_t, K>& values) {
   uint8_t buf[4 * K];
   for (size_t i = 0; i < K; i++) put_i32(buf + 4 * i, values[i]);
-  write_all(fd, buf, sizeof buf);
+  write_all(out, buf, sizeof buf);
 }
 
 bool read_i32s(int fd, int32_t* out, int count) {
@@ -97,10 +107,10 @@ public:
     return n;
   }
 
-  bool write_step(int fd, int& budget) {
+  bool write_step(page_out out, int& budget) {
     if (!started) {
       count = block_count();
-      write_i32s<1>(fd, {count});
+      write_i32s<1>(out, {count});
       started = true;
     }
     while (row < grid->rows) {
@@ -109,8 +119,8 @@ public:
         tile_type* tile = grid->tile_at(column, row);
         if constexpr (t_pixel_format<BPP>::packs) tile->compress();
         if (!tile->data) continue;
-        write_i32s<3>(fd, {column, row, tile->size});
-        write_all(fd, tile->data, size_t(tile->size));
+        write_i32s<3>(out, {column, row, tile->size});
+        write_all(out, tile->data, size_t(tile->size));
         entries++;
       }
       column = 0;
@@ -198,7 +208,7 @@ public:
   explicit c_utf_paint(UndoPaintData* record)
       : c_undo_temp_file(record, paged_bytes(record->tiles)), tiles(record->tiles) {}
   bool read(int fd) override { return tiles.read(fd); }
-  bool write_step(int fd, int& budget) override { return tiles.write_step(fd, budget); }
+  bool write_step(int fd, int& budget) override { return tiles.write_step({fd, file_name}, budget); }
   void release() override { tiles.release(); }
 
   t_tf_tiles<pixel_bytes> tiles;
@@ -210,7 +220,7 @@ public:
   explicit c_utf_select_paint(UndoSelectData* record)
       : c_undo_temp_file(record, paged_bytes(record->tiles)), tiles(record->tiles) {}
   bool read(int fd) override { return tiles.read(fd); }
-  bool write_step(int fd, int& budget) override { return tiles.write_step(fd, budget); }
+  bool write_step(int fd, int& budget) override { return tiles.write_step({fd, file_name}, budget); }
   void release() override { tiles.release(); }
 
   t_tf_tiles<1> tiles;
@@ -265,7 +275,10 @@ bool c_temp_files::is_ready(UndoData* record) {
   c_temp_file* file = record ? record->temp_file : nullptr;
   // Until a file is written completely its record keeps every block.
   if (!file || file->state != temp_written || file->loaded) return true;
-  int fd = ::open(file->file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Without blocking: a named pipe put at the name would wait for a writer
+  // before the type check could refuse it. A regular file reads the same
+  // either way.
+  int fd = ::open(file->file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && file->read(fd);
@@ -290,6 +303,8 @@ void c_temp_files::detach(UndoData* record) {
 
 void c_temp_files::idle_page_out(int& budget, bool& done) {
   if (!enabled) return;
+  if (failed_folder && *failed_folder == get_temp_folder()) return;
+  failed_folder.reset();
   MEMORYSTATUS status;
   GlobalMemoryStatus(&status);
   while (budget > 0) {
@@ -317,7 +332,7 @@ void c_temp_files::idle_page_out(int& budget, bool& done) {
       if (::close(fd) != 0) throw_error();
     } catch (const std::exception&) {
       give_up_current();
-      continue;
+      return;
     }
     current->state = temp_written;
     current->release();
@@ -349,6 +364,7 @@ void c_temp_files::give_up_current() {
   close_stream();
   c_temp_file* file = current;
   current = nullptr;
+  failed_folder = get_temp_folder();
   dputs("undo paging: cannot write " + file->file_name);
   if (file->created) ::unlink(file->file_name.c_str());
   file->created = 0;

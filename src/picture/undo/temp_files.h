@@ -15,11 +15,18 @@
 // little-endian. Reading back checks every one of these against the record
 // (the count, a tile of its grid given once, a size the tile's form can have,
 // nothing after the last block), so a damaged or short file makes the record
-// not ready instead of giving it wrong pixels. A file that cannot be written
-// completely is deleted and its record keeps its tiles in memory.
+// not ready instead of giving it wrong pixels; so does anything but a regular
+// file at the name (a named pipe there is refused without waiting on it).
+//
+// A record's blocks are freed only once its whole file is written and closed.
+// A file that cannot be written completely (a full disk, a folder that cannot
+// be written) is deleted, its record keeps its tiles in memory and is not
+// tried again, and paging pauses until the temporary folder setting names
+// another folder.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/ptrvector.h"
@@ -88,7 +95,8 @@ public:
   void detach(UndoData* record);
   // Idle work: while the memory load is at least 80 % and budget (ms, by
   // reference, reduced by the time used) lasts, writes the largest pending
-  // record; clears done when a record is left half written.
+  // record; clears done when a record is left half written. Does nothing
+  // while paging is paused after a failed write.
   void idle_page_out(int& budget, bool& done);
 
   c_temp_file* current = nullptr;  // the file being written
@@ -97,6 +105,9 @@ public:
   ptrvector<c_temp_file> pending;  // attached, not yet written, in attach order
   ptrvector<c_temp_file> unpaged;  // could not be written; stay in memory
   uint8_t enabled = 1;
+  // The temporary folder in which a write failed: paging waits while it is
+  // still the one set.
+  std::optional<std::string> failed_folder;
   TileMgr* tile_mgr;       // not owned
   ScTileMgr* sc_tile_mgr;  // not owned
 
@@ -107,7 +118,7 @@ private:
   void create_file(c_temp_file* file);
   void close_stream();
   // A write failed: the partial file goes, the record keeps its blocks and is
-  // not tried again.
+  // not tried again, and paging pauses.
   void give_up_current();
 };
 
