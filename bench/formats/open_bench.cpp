@@ -51,7 +51,14 @@
 //   jpeg_progressive_comments_between  a progressive grey JPEG of
 //               22000 × 22000 whose first scan, an AC scan before any DC
 //               scan, walks every block in 520 bytes, then 1 MB of comments
-//               (past the floor of 945 KB) and a DC scan that ends at once.
+//               (past the floor of 945 KB) and a DC scan that ends at once;
+//   jpeg_chroma_scan_comments, jpeg_progressive_chroma_scan_comments  a
+//               YCbCr frame of 21000 × 21000 (luma sampled 4 × 4) whose
+//               only scan is one chroma component's, every block in the
+//               fewest bits (108 KB sequential, 54 KB progressive), then
+//               1.9 MB and 950 KB of comments: past the floor of bytes a
+//               block (1.94 MB, 969 KB), which comments do not pay (2 MB and
+//               1 MB, about 2 KB gzipped).
 // Each open runs in a child process of its own, so that its wall time and
 // peak resident size are its own; the child's address space is capped at
 // 24 GiB (KV_OPEN_BENCH_CAP_GIB sets another, 0 none; an empty 30000 × 30000
@@ -219,6 +226,12 @@ void make_padded_jpegs() {
   if (!std::filesystem::exists(bench_path("progressive_comments_between.jpg")))
     write_bytes(bench_path("progressive_comments_between.jpg"),
                 kvtest::progressive_jpeg(22000, 1, kvtest::first_scan::ac_before_dc, kvtest::jpeg_segments(0xFE, 1 << 20)));
+  if (!std::filesystem::exists(bench_path("chroma_scan_comments.jpg")))
+    write_bytes(bench_path("chroma_scan_comments.jpg"),
+                kvtest::component_scans_jpeg(21000, false, {2}, kvtest::jpeg_segments(0xFE, 1900000)));
+  if (!std::filesystem::exists(bench_path("progressive_chroma_scan_comments.jpg")))
+    write_bytes(bench_path("progressive_chroma_scan_comments.jpg"),
+                kvtest::component_scans_jpeg(21000, true, {2}, kvtest::jpeg_segments(0xFE, 950000)));
 }
 
 // The files, made once (in a child, so that the measured children do not
@@ -558,6 +571,14 @@ BENCHMARK_CAPTURE(open, jpeg_arithmetic_comment_first, "arithmetic_comment_first
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(open, jpeg_progressive_comments_between, "progressive_comments_between.jpg")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_chroma_scan_comments, "chroma_scan_comments.jpg")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(open, jpeg_progressive_chroma_scan_comments, "progressive_chroma_scan_comments.jpg")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -113,6 +113,9 @@ struct file_source {
 };
 constexpr size_t source_block = 65536;
 const JOCTET made_up_end[] = {0xFF, JPEG_EOI};
+// Markers that the look ahead tells apart (jpeglib.h names only the first two).
+constexpr int marker_restart_0 = JPEG_RST0, marker_end = JPEG_EOI, marker_start = 0xD8, marker_temporary = 0x01,
+              marker_scan = 0xDA;
 
 // Counts what libjpeg has taken of the buffer since the last count, up to
 // `to`, as scan data when it is. The Huffman decoders keep their place in the
@@ -249,6 +252,88 @@ bool scan_data_pays(j_decompress_ptr cinfo, file_source& src) {
   return src.scan_bytes >= least_scan_bytes(*cinfo);
 }
 
+// The file from libjpeg's read position on, byte by byte, for a look ahead
+// that leaves libjpeg's buffer and the file's position as they were.
+class look_ahead {
+public:
+  explicit look_ahead(const file_source& src)
+      : file_(src.file), next_(src.pub.next_input_byte), end_(next_ + src.pub.bytes_in_buffer),
+        start_(ftello(src.file)) {}
+  ~look_ahead() {
+    if (start_ >= 0) fseeko(file_, start_, SEEK_SET);
+  }
+  look_ahead(const look_ahead&) = delete;
+  look_ahead& operator=(const look_ahead&) = delete;
+
+  bool usable() const { return start_ >= 0; }
+  // The next byte, or -1 at the end of the file.
+  int get() {
+    if (next_ == end_) {
+      const size_t n = std::fread(block_, 1, sizeof block_, file_);
+      if (n == 0) return -1;
+      next_ = block_;
+      end_ = block_ + n;
+    }
+    return *next_++;
+  }
+  void skip(int64_t n) {
+    const int64_t here = end_ - next_;
+    if (n <= here) {
+      next_ += n;
+      return;
+    }
+    next_ = end_;
+    fseeko(file_, off_t(n - here), SEEK_CUR);
+  }
+
+private:
+  std::FILE* file_;
+  const JOCTET* next_;
+  const JOCTET* end_;
+  off_t start_;
+  JOCTET block_[16384];
+};
+
+// The entropy-coded scan data from the start of the first scan's data (where
+// libjpeg stands once it has read the header) to the end of the image,
+// counted no more strictly than the decode counts what it takes: a run of
+// 0xFF fill as one byte, marker segments and stray bytes between them as
+// nothing. Counting stops once `enough` is reached. No scan data at all when
+// the file cannot be looked through.
+int64_t scan_data_ahead(const file_source& src, int64_t enough) {
+  look_ahead in(src);
+  if (!in.usable()) return 0;
+  int64_t count = 0;
+  bool in_scan = true;
+  for (int c = in.get(); c >= 0 && count < enough;) {
+    if (c != 0xFF) {
+      count += in_scan;
+      c = in.get();
+      continue;
+    }
+    do c = in.get();
+    while (c == 0xFF);
+    if (c < 0 || c == marker_end) break;
+    count += in_scan ? 2 : 0;
+    // A stuffed zero or a restart marker: the scan goes on (and between
+    // segments libjpeg skips both).
+    if (c == 0x00 || (c >= marker_restart_0 && c <= marker_restart_0 + 7)) {
+      c = in.get();
+      continue;
+    }
+    // A marker: segments other than a scan header hold no scan data.
+    in_scan = false;
+    if (c != marker_temporary && c != marker_start) {
+      const int high = in.get(), low = in.get();
+      if (low < 0 || (high << 8 | low) < 2) break;
+      in.skip((high << 8 | low) - 2);
+      in_scan = c == marker_scan;
+    }
+    c = in.get();
+  }
+  return count;
+}
+
 // An arithmetic-coded scan may end before its blocks do without a warning:
 // the standard has the decoder go on from zero bits, and an encoder drops the
 // zero bytes at the end of its data, so that a plain picture is coded in next
@@ -300,9 +385,11 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
   cinfo.progress = &progress;
   file_source* src = use_file_source(&cinfo, f);
   jpeg_read_header(&cinfo, TRUE);
-  const int64_t unread = bytes_left(f) + int64_t(src->pub.bytes_in_buffer);
+  // Only the scans' own data can pay for the blocks, whatever else the file
+  // holds and whichever scans it lacks: counted before anything is made.
+  const int64_t least = least_scan_bytes(cinfo);
   if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > JDIMENSION(image_max_side) ||
-      cinfo.image_height > JDIMENSION(image_max_side) || unread < least_scan_bytes(cinfo)) {
+      cinfo.image_height > JDIMENSION(image_max_side) || (least > 0 && scan_data_ahead(*src, least) < least)) {
     jpeg_destroy_decompress(&cinfo);
     return image_read::failed;
   }
@@ -310,8 +397,14 @@ image_read decode_jpeg(std::FILE* f, c_image_rows& out) {
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   cinfo.mem->max_memory_to_use = 1L << 30;
-  // A progressive file's scans are all read here, before the first row.
+  // A file of several scans (every progressive one) has them all read here,
+  // before the first row. libjpeg warns of no scan that never came: what
+  // the scans decoded must pay, not bytes it skipped inside them.
   jpeg_start_decompress(&cinfo);
+  if (jpeg_has_multiple_scans(&cinfo) && !scan_data_pays(&cinfo, *src)) {
+    jpeg_destroy_decompress(&cinfo);
+    return image_read::failed;
+  }
   const int width = int(cinfo.output_width), height = int(cinfo.output_height);
   if (!out.start(width, height, false)) {
     jpeg_destroy_decompress(&cinfo);

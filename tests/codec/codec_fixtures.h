@@ -455,6 +455,33 @@ inline std::string progressive_jpeg(int side, int components, first_scan first, 
   return s + "\xFF\xD9";
 }
 
+// A YCbCr JPEG of side × side made by hand, luma sampled 4 × 4 and chroma
+// 1 × 1, every coefficient zero: a scan of each of the given components (1
+// luma, 2 and 3 chroma) alone, in that order; sequential, each block its DC
+// category 0 and its end of block (two bits), or progressive, DC scans only
+// (a bit a block). `after` follows the last scan; then the end of the image.
+inline std::string component_scans_jpeg(int side, bool progressive, const std::vector<int>& components,
+                                        const std::string& after = "") {
+  std::string s = "\xFF\xD8";
+  s += "\xFF\xDB" + jpeg_be16(67) + std::string(1, '\0') + std::string(64, '\x10');
+  s += std::string(progressive ? "\xFF\xC2" : "\xFF\xC0") + jpeg_be16(17) + char(8) + jpeg_be16(size_t(side)) +
+       jpeg_be16(size_t(side)) + char(3);
+  s += std::string("\x01\x44\x00\x02\x11\x00\x03\x11\x00", 9);
+  // DC table 0: category 0 in one bit; AC table 0: end of block in one bit.
+  std::string one_code(16, '\0');
+  one_code[0] = 1;
+  s += "\xFF\xC4" + jpeg_be16(2 + 17 + 1) + '\x00' + one_code + '\x00';
+  if (!progressive) s += "\xFF\xC4" + jpeg_be16(2 + 17 + 1) + '\x10' + one_code + '\x00';
+  for (int c : components) {
+    const int64_t samples = c == 1 ? side : (side + 3) / 4, across = (samples + 7) / 8;
+    s += "\xFF\xDA" + jpeg_be16(8) + char(1) + char(c) + '\x00' + '\x00' + char(progressive ? 0 : 63) + '\x00';
+    scan_bits bits;
+    for (int64_t b = 0; b < across * across; b++) bits.put(0, progressive ? 1 : 2);
+    s += bits.done();
+  }
+  return s + after + "\xFF\xD9";
+}
+
 // Noise: what a photograph's fine detail costs a coder, and little to make.
 inline void noise_pixel(int x, int y, uint8_t* p) {
   uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;

@@ -367,6 +367,58 @@ TEST(CodecHostile, PaddingPaysForNoBlocks) {
   EXPECT_EQ(paid.rows_seen, 2000);
 }
 
+// A frame whose scans never come is refused, however the file is padded, as
+// its unpadded twin is: a YCbCr frame of 2000 × 2000 (a floor of 17.6 KB
+// sequential, 8.8 KB progressive) with a chroma scan alone (1 KB, 0.5 KB),
+// or with the luma scan and a chroma scan (16.6 KB, 8.3 KB), then 30 KB of
+// comments or 30 KB of stray bytes left in the last scan, asks for no
+// picture. With every scan it opens, padded or not. Comments are seen
+// through before any scan is decoded: a frame of 21000 × 21000 whose chroma
+// scan (108 KB, 54 KB) comes before 1.9 MB of comments is refused at the
+// memory of a refusal (it once opened at 1.2 GB).
+TEST(CodecHostile, AFrameWhoseScansNeverComeIsRefusedHoweverPadded) {
+  kvtest::temp_dir dir;
+  constexpr int side = 2000;
+  const std::string comments = kvtest::jpeg_segments(0xFE, 30000), stray(30000, '\x55');
+  struct scans_case {
+    const char* name;
+    std::vector<int> components;
+    std::string after;
+    bool opens;
+  };
+  const scans_case cases[] = {
+      {"a chroma scan alone", {2}, "", false},
+      {"a chroma scan, then comments", {2}, comments, false},
+      {"a chroma scan, stray bytes in it", {2}, stray, false},
+      {"luma and a chroma scan, then comments", {1, 3}, comments, false},
+      {"luma and a chroma scan, stray bytes in the last", {1, 3}, stray, false},
+      {"every scan", {1, 2, 3}, "", true},
+      {"every scan, then comments", {1, 2, 3}, comments, true},
+  };
+  for (bool progressive : {false, true}) {
+    for (const scans_case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (progressive ? "progressive, " : "sequential, ") << c.name);
+      const std::string bytes = kvtest::component_scans_jpeg(side, progressive, c.components, c.after);
+      kvtest::write_file(dir.file("scans.jpg"), bytes);
+      noted_rows rows;
+      EXPECT_EQ(read_noting(dir.file("scans.jpg"), rows), c.opens ? image_read::decoded : image_read::failed);
+      EXPECT_EQ(rows.starts, c.opens ? 1 : 0);
+      EXPECT_EQ(rows.rows_seen, c.opens ? side : 0);
+    }
+    SCOPED_TRACE(progressive ? "progressive, 21000 x 21000" : "sequential, 21000 x 21000");
+    const std::string file = dir.file("large.jpg");
+    kvtest::write_file(file, kvtest::component_scans_jpeg(21000, progressive, {2}, kvtest::jpeg_segments(0xFE, 1900000)));
+    const size_t growth = growth_in_child([&] {
+      noted_rows rows;
+      return read_noting(file, rows) == image_read::failed && rows.starts == 0;
+    });
+    EXPECT_NE(growth, SIZE_MAX) << "not refused";
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LE(growth, size_t(8) << 20);
+#endif
+  }
+}
+
 // Large segments beside real scan data change nothing: photos and a file
 // with a restart marker after every MCU, whole and cut at 60 % of their
 // bytes, open as they do without a 64 KB APP1 segment before their frame

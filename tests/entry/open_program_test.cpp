@@ -190,6 +190,10 @@ protected:
            return tail;
          }())},
         {"arithmetic, 96 bytes.jpg", kvtest::empty_arithmetic_jpeg(12000)},
+        // A frame whose one scan is a chroma component's, padded with
+        // comments past the floor: comments pay for no blocks.
+        {"a chroma scan, then comments.jpg",
+         kvtest::component_scans_jpeg(8000, false, {2}, kvtest::jpeg_segments(0xFE, 300000))},
     };
     std::vector<std::string> paths;
     for (const auto& [name, bytes] : files) {
