@@ -2,8 +2,10 @@
 // file of the first of two fills cannot be written past its middle, as on a
 // full disk, Ctrl+Z still takes back both fills to the picture as it was
 // opened, no page file is left, and paging pauses (the second fill's record
-// is not written either).
+// is not written either). A named pipe put at a page file's name makes
+// Ctrl+Z do nothing, at once, until the file is back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QKeyEvent>
 
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/pipe_watchdog.h"
 #include "../support/program_keys.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
@@ -40,10 +43,40 @@ namespace fs = std::filesystem;
 
 class UndoPagingProgramTest : public kvtest::program_test {
 protected:
+  // The program starts with a picture of noise, which no packing shrinks
+  // (100 tiles of 16 KB to page), memory short and the page files in
+  // `pages`.
+  void SetUp() override {
+    program_test::SetUp();
+    cx_image noise(640, 640, 24);
+    std::mt19937 rng(11);
+    for (int y = 0; y < noise.height; y++) {
+      unsigned char* p = noise.pixel(0, y);
+      for (int x = 0; x < 3 * noise.width; x++) p[x] = uint8_t(rng());
+    }
+    ASSERT_EQ(noise.save(picture, 90), 1);
+    fs::create_directories(pages);
+    const char* args[] = {"kv7", picture.c_str()};
+    set_command_line(2, args);
+    test_hooks().memory_status = [] {
+      MEMORYSTATUS st{};
+      st.dwMemoryLoad = 91;
+      return st;
+    };
+  }
   void TearDown() override {
     static const char* const args[] = {"kv7"};
     set_command_line(1, args);
   }
+
+  std::vector<std::string> page_files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(pages)) names.push_back(entry.path().string());
+    return names;
+  }
+
+  const std::string picture = dir.file("noise.png");
+  const std::string pages = dir.file("pages");
 };
 
 // Every byte of the layer's tiles, empty tiles as nothing.
@@ -63,26 +96,15 @@ void ctrl_z() {
   kvtest::send_key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
 }
 
-TEST_F(UndoPagingProgramTest, APageWriteThatFailsHalfWayCostsNoUndo) {
-  // Noise, which no packing shrinks: 100 tiles of 16 KB each to page.
-  cx_image noise(640, 640, 24);
-  std::mt19937 rng(11);
-  for (int y = 0; y < noise.height; y++) {
-    unsigned char* p = noise.pixel(0, y);
-    for (int x = 0; x < 3 * noise.width; x++) p[x] = uint8_t(rng());
+// Idle steps of the program, as its loop runs them.
+void idle_steps() {
+  for (int i = 0; i < 20; i++) {
+    bool done = true;
+    Application->Idle(done);
   }
-  const std::string picture = dir.file("noise.png");
-  ASSERT_EQ(noise.save(picture, 90), 1);
-  const std::string pages = dir.file("pages");
-  fs::create_directories(pages);
-  const char* args[] = {"kv7", picture.c_str()};
-  set_command_line(2, args);
+}
 
-  test_hooks().memory_status = [] {
-    MEMORYSTATUS st{};
-    st.dwMemoryLoad = 91;
-    return st;
-  };
+TEST_F(UndoPagingProgramTest, APageWriteThatFailsHalfWayCostsNoUndo) {
   // The first page file takes its count and 100 tiles in two writes each;
   // from its 101st write on (the middle of its tiles) the disk is full.
   std::string first_page;
@@ -91,11 +113,6 @@ TEST_F(UndoPagingProgramTest, APageWriteThatFailsHalfWayCostsNoUndo) {
     if (step != file_step::write || !path.starts_with(pages)) return false;
     if (first_page.empty()) first_page = path;
     return path == first_page && ++writes > 100;
-  };
-  auto page_files = [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(pages)) names.push_back(entry.path().string());
-    return names;
   };
 
   run([&] {
@@ -109,10 +126,7 @@ TEST_F(UndoPagingProgramTest, APageWriteThatFailsHalfWayCostsNoUndo) {
     execute_command(cmd::edit_fill);
     kvtest::pump();
     ASSERT_NE(layer_bytes(pic, layer), opened);
-    for (int i = 0; i < 20; i++) {
-      bool done = true;
-      Application->Idle(done);
-    }
+    idle_steps();
     EXPECT_GT(writes, 100) << "the first page was written up to its middle";
     EXPECT_EQ(page_files(), std::vector<std::string>{});
 
@@ -122,6 +136,41 @@ TEST_F(UndoPagingProgramTest, APageWriteThatFailsHalfWayCostsNoUndo) {
     ctrl_z();
     EXPECT_EQ(pic->undo_stack.size(), 1);
     EXPECT_TRUE(layer_bytes(pic, layer) == opened) << "both fills taken back";
+  });
+}
+
+TEST_F(UndoPagingProgramTest, ANamedPipeAtAPagesNameMakesCtrlZWaitForNothing) {
+  run([&] {
+    get_config_file()->set_string("temp_dir", pages);
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    Layer* layer = pic->get_current_layer();
+    const std::vector<uint8_t> opened = layer_bytes(pic, layer);
+    execute_command(cmd::edit_fill);
+    kvtest::pump();
+    const std::vector<uint8_t> filled = layer_bytes(pic, layer);
+    idle_steps();
+    ASSERT_EQ(page_files().size(), 1u);
+    const std::string page = page_files()[0];
+    const std::string bytes = kvtest::read_file(page);
+    fs::remove(page);
+    ASSERT_EQ(mkfifo(page.c_str(), 0600), 0);
+
+    SetFocus(kvtest::active_canvas_handle());
+    kvtest::pump();
+    {
+      kvtest::pipe_watchdog watchdog(page);
+      ctrl_z();
+      EXPECT_FALSE(watchdog.stop()) << "Ctrl+Z waited on the pipe";
+    }
+    EXPECT_EQ(pic->undo_stack.size(), 2);
+    EXPECT_TRUE(layer_bytes(pic, layer) == filled);
+
+    fs::remove(page);
+    kvtest::write_file(page, bytes);
+    ctrl_z();
+    EXPECT_EQ(pic->undo_stack.size(), 1);
+    EXPECT_TRUE(layer_bytes(pic, layer) == opened);
   });
 }
 
