@@ -180,7 +180,7 @@ void ApdSaver::write_header() {
 void ApdSaver::write_thumbnail() {
   int w, h;
   apd_thumbnail_size(picture->width, picture->height, w, h);
-  picture->compose_unwritten();
+  picture->compose_up_to_date();  // the layers as they are now, redrawn or not
   c_dib24* flat = picture->flat_image;
   if (!flat || !flat->bits) throw_error();
   c_dib24 canvas;

@@ -480,9 +480,11 @@ void PsdSaver::write_channel(c_saver_channel* c, c_bitmap<unsigned char>* bitmap
 }
 
 void PsdSaver::write_merged_image() {
-  // Once, here on the calling thread: the channels below may be filled on
-  // the pool, side by side.
-  picture->compose_unwritten();
+  // The picture as its layers are now, not as the last redraw left it (a
+  // script's edits, or the auto-save, come before any redraw). Once, here on
+  // the calling thread: the channels below may be filled on the pool, side
+  // by side.
+  picture->compose_up_to_date();
   stream->write_short_be(1);
   c_bitmap<unsigned char> bitmap(picture->width, picture->height);
   int count = layout::color_channels + picture->channels.size();

@@ -145,7 +145,12 @@ UndoData* Pic::pop_undo() {
 int Pic::get_dpi() { return h_res / 65536; }
 
 Rgb Pic::get_flat_pixel(int x, int y) {
-  if (unwritten_tiles.load(std::memory_order_acquire) != 0) compose_unwritten(x, y, x + 1, y + 1);
+  // The pixel's tile as the layers are now: a script's or a fill's read may
+  // come before any redraw after an edit.
+  if (contains_point(x, y)) {
+    const c_pic_tile_info& info = tiles_info->at(x / 64, y / 64);
+    if (info.dirty || !info.written) compose_up_to_date(x, y, x + 1, y + 1);
+  }
   const unsigned char* p = flat_image->get_ptr(x + 1, y + 1);
   return Rgb(p[2], p[1], p[0]);
 }

@@ -196,6 +196,15 @@ public:
   // reads, not every image.
   void compose_unwritten(int x0, int y0, int x1, int y1, int factor = 1);
   void compose_unwritten() { compose_unwritten(0, 0, width, height); }
+  // For whoever reads the flattened image or its reduced copies outside the
+  // views' redraw (files, scripts, plug-ins, fills): composes the tiles
+  // meeting the rectangle that were never written or were marked since their
+  // last composition (any dirty bit), so that the images show the layers as
+  // they are now, not as the last redraw left them. The work surface is not
+  // merged: a stroke still being drawn is no part of its layer yet. On the
+  // "blend" pool unless a batch is running there.
+  void compose_up_to_date(int x0, int y0, int x1, int y1);
+  void compose_up_to_date() { compose_up_to_date(0, 0, width, height); }
   // Merges the work surface, recomposes every tile and tells listeners.
   void invalidate_all();
   // Recolours the background tile and marks every tile; then recompose_all (2).

@@ -363,12 +363,13 @@ void get_pic_bitmap(int id, int level, plugin_bitmap_desc* out) {
   guarded_void("get_pic_bitmap", [&] {
     CPicture* picture = find_pic(id);
     if (!picture || !out) return;
-    // A plug-in reads the whole image: every tile is composed at least once.
-    // A tile that cannot be composed (a damaged block) stays as it is: the
-    // plug-in still gets the image.
+    // A plug-in reads the whole image, as the layers are now: every tile
+    // never composed or changed since is composed, redrawn or not. A tile
+    // that cannot be composed (a damaged block) stays as it is: the plug-in
+    // still gets the image.
     if (Pic* pic = dynamic_cast<Pic*>(picture)) {
       try {
-        pic->compose_unwritten();
+        pic->compose_up_to_date();
       } catch (const std::exception& e) {
         dputs(std::string("get_pic_bitmap: ") + e.what());
       }

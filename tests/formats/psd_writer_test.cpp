@@ -1,7 +1,8 @@
 // The PSD writer: a picture with every feature read back by our reader, the
 // same bytes when the read picture is written again, golden bytes of the
-// fixed parts, names cut for their length byte, failing streams, and our
-// files as ImageMagick reads them.
+// fixed parts, names cut for their length byte, failing streams, our files
+// as ImageMagick reads them, and the picture written as its layers are now,
+// redrawn or not.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,8 @@
 
 #include "base/services.h"
 #include "doc_fixture.h"
+#include "formats/apd.h"
+#include "formats/kvi.h"
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
 #include "picture/blend_funcs.h"
@@ -290,6 +293,72 @@ TEST_F(PsdWriterTest, AFloatingSelectionIsWrittenDroppedAndTheLayersKeepFloating
     dropped->commit_float();
     EXPECT_NE(plain_layer_pixels(*dropped), layers_before) << "the drop moves pixels";
     EXPECT_EQ(plain_layer_pixels(*back), plain_layer_pixels(*dropped));
+  }
+}
+
+// Where a .kvi file's merged image starts: past the magic, its two sections
+// of named integer items ("{", name, items "i" name value, "}") and the
+// layer section with its length.
+size_t kvi_merged_at(const std::string& f) {
+  size_t p = 4;
+  for (int section = 0; section < 2; section++) {
+    p += 2 + uint8_t(f[p + 1]);
+    while (f[p] == 'i') p += 2 + uint8_t(f[p + 1]) + 4;
+    p += 1;
+  }
+  return p + 4 + size_t(rd32(f, p));
+}
+
+// The first colour byte (red, or grey) of a merged image's pixel.
+int merged_first_byte(const std::string& f, size_t at, int width, int height, int x, int y) {
+  std::vector<std::string> rows;
+  if (rd16(f, at) != 1 || !unpack_rows(f, at + 2, height, width, pixel_format::colours, rows)) return -1;
+  return uint8_t(rows[size_t(y)][size_t(x)]);
+}
+
+// A picture composed once, as a view shows it, then its top layer hidden
+// with no redraw since, as a script's or a plug-in's edit leaves it: every
+// writer takes the picture as its layers are now, not as the redraw left
+// it. The PSD's and the .kvi's merged image and the .apd's thumbnail (which
+// is the canvas itself while both sides are small) show the grey layer
+// below where the hidden black one lay.
+TEST_F(PsdWriterTest, EveryWriterTakesThePictureAsItsLayersAreNow) {
+  struct writer {
+    const char* name;
+    bool (*save)(CPicture*, c_write_stream*);
+    // The first colour byte of the written composite at (x, y).
+    std::function<int(const std::string&, int, int)> composite;
+  };
+  constexpr int w = 128, h = 64;
+  const writer writers[] = {
+      {"psd", save_psd,
+       [](const std::string& f, int x, int y) { return merged_first_byte(f, offsets_of(f).merged, w, h, x, y); }},
+      {"kvi", save_kvi_picture,
+       [](const std::string& f, int x, int y) { return merged_first_byte(f, kvi_merged_at(f), w, h, x, y); }},
+      {"apd", save_apd_picture,
+       [](const std::string& f, int x, int y) {
+         // B, G, R, 255 per pixel (grey: the grey thrice), bottom row first.
+         return int(uint8_t(f[30 + (size_t(h - 1 - y) * w + size_t(x)) * 4 + 2]));
+       }},
+  };
+  for (const writer& wr : writers) {
+    SCOPED_TRACE(wr.name);
+    auto pic = std::make_unique<Pic>(get_tile_mgr(), w, h);
+    Layer* grey = pic->layers->new_layer(0);
+    Layer* black = pic->layers->new_layer(1);
+    for (int col = 0; col < 2; col++)
+      paint_tile(grey, col, 0, [](int, int, uint8_t* p) { p[0] = p[1] = p[2] = 200, p[3] = 255; });
+    paint_tile(black, 0, 0, [](int, int, uint8_t* p) { p[0] = p[1] = p[2] = 0, p[3] = 255; });
+    pic->current_layer = black;
+    pic->rebuild_layer_tree();
+    pic->mark_all_tiles();
+    pic->compose_unwritten();
+    ASSERT_EQ(pic->get_flat_pixel(10, 10).r, 0) << "composed with the black layer";
+
+    pic->layer_edit.set_visible(black, false);
+    const std::string f = write_bytes([&](c_write_stream* s) { ASSERT_TRUE(wr.save(pic.get(), s)); });
+    EXPECT_EQ(wr.composite(f, 10, 10), 200) << "the hidden layer is gone";
+    EXPECT_EQ(wr.composite(f, 100, 10), 200);
   }
 }
 

@@ -632,6 +632,10 @@ TEST_F(ComposeTest, HiddenPassThroughInsideAFolderStillPaintsIntoTheFolder) {
   EXPECT_EQ(pic->get_flat_pixel(5, 5).r, 255);  // not painted at top level
 }
 
+// The red (or grey) byte the flattened image holds at canvas (x, y), composed
+// or not (get_flat_pixel composes a stale tile first).
+int flat_red(const Pic& pic, int x, int y) { return pic.flat_image->get_ptr(x + 1, y + 1)[2]; }
+
 TEST_F(ComposeTest, RecomposeTileHonoursTheGridAndTheMask) {
   auto pic = new_pic(100, 50);
   Layer* l = add_layer(*pic, "l");
@@ -640,19 +644,54 @@ TEST_F(ComposeTest, RecomposeTileHonoursTheGridAndTheMask) {
   recompose_all(pic.get(), 3);
   pic->mark_layer_tile(l, 0, 0);
   const int before = pic->get_tile_counter(0, 0);
-  EXPECT_EQ(pic->get_flat_pixel(2, 2).r, 0);
+  EXPECT_EQ(flat_red(*pic, 2, 2), 0);
   put_pixel(l, 2, 2, 255, 255, 255, 255);
   pic->recompose_tile(5, 0, 3);
   pic->recompose_tile(-1, 0, 3);
   pic->recompose_tile(0, 0, 2);  // dirty bits are 1
   EXPECT_EQ(pic->get_tile_counter(0, 0), before);
-  EXPECT_EQ(pic->get_flat_pixel(2, 2).r, 0);
+  EXPECT_EQ(flat_red(*pic, 2, 2), 0);
   pic->recompose_tile(0, 0, 1);
   EXPECT_EQ(pic->get_tile_counter(0, 0), before + 1);
   EXPECT_EQ(pic->get_tile_info(0, 0)->dirty, 0);
-  EXPECT_EQ(pic->get_flat_pixel(2, 2).r, 255);
+  EXPECT_EQ(flat_red(*pic, 2, 2), 255);
   EXPECT_EQ(pic->flat_image->width, 103);
   EXPECT_EQ(pic->flat_image->height, 53);
+}
+
+// Bringing the picture up to date for a reader outside the redraw composes
+// every tile never written or marked since (with its reduced copies), and
+// nothing else; a tile a stroke is open on keeps its last composite, since
+// its layer tile waits in the pending record, until the stroke ends.
+TEST_F(ComposeTest, ComposeUpToDateTakesStaleTilesButNotOneAStrokeHolds) {
+  auto pic = new_pic(200, 64);
+  Layer* l = add_layer(*pic, "l");
+  for (int x : {2, 66, 130}) put_pixel(l, x, 2, 0, 0, 0, 255);
+  pic->rebuild_layer_tree();
+  pic->mark_all_tiles();
+  pic->compose_up_to_date();
+  for (int x : {2, 66, 130}) EXPECT_EQ(flat_red(*pic, x, 2), 0) << x;
+  EXPECT_EQ(pic->unwritten_tiles.load(), 0);
+  // The half copy's pixel (1, 1) is the mean of canvas (2 … 3, 2 … 3), one black.
+  EXPECT_EQ(pic->reduced_2->image->get_ptr(1 + 1, 1 + 1)[2], 3 * 255 / 4) << "the copies follow";
+
+  // White now in all three tiles; the first and the third marked, the middle not.
+  for (int x : {2, 66, 130}) put_pixel(l, x, 2, 255, 255, 255, 255);
+  pic->mark_layer_tile(l, 0, 0);
+  pic->mark_layer_tile(l, 2, 0);
+  const int untouched = pic->get_tile_counter(1, 0);
+  // A stroke on the third tile: its layer tile moves into the pending record.
+  pic->current_layer = l;
+  pic->begin_paint_operation(nullptr, 2);
+  pic->prepare_paper_tile(2, 0);
+  pic->compose_up_to_date();
+  EXPECT_EQ(flat_red(*pic, 2, 2), 255) << "marked: composed";
+  EXPECT_EQ(flat_red(*pic, 66, 2), 0) << "not marked: left alone";
+  EXPECT_EQ(pic->get_tile_counter(1, 0), untouched);
+  EXPECT_EQ(flat_red(*pic, 130, 2), 0) << "under the open stroke: as last composed";
+  pic->abort_operation();
+  pic->compose_up_to_date();
+  EXPECT_EQ(flat_red(*pic, 130, 2), 255);
 }
 
 // The half, quarter and eighth copies follow the composite tile by tile, each
@@ -707,7 +746,7 @@ TEST_F(ComposeTest, BackgroundColourMarksEveryTileForTheViews) {
     EXPECT_EQ(pic->tiles_info->records[i].dirty, 1) << i;  // not recomposed yet
     EXPECT_NE(pic->tiles_info->records[i].composite_counter, counters[i]) << i;
   }
-  EXPECT_EQ(pic->get_flat_pixel(0, 0).r, 255);
+  EXPECT_EQ(flat_red(*pic, 0, 0), 255);
   invalidation_listener listener;
   pic->add_listener(&listener);
   recompose_all(pic.get(), 1);

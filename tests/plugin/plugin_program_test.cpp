@@ -3,7 +3,8 @@
 // plug-in windows, and mouse input on them changes the picture and the
 // colours through the host functions (the tool box's colour box follows); the
 // mask panel shows its buttons whole; the layer panel follows the current
-// layer through undo and redo.
+// layer through undo and redo; the host functions give the picture's image
+// as the layers are now.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../platform/gui/vcl/vcl_test_util.h"
+#include "../support/moved_selection.h"
 #include "../support/program_run.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
@@ -32,6 +34,7 @@
 #include "raster/blend/blend_key.h"
 #include "platform/gui/vcl/stdctrls.h"
 #include "plugin_host/kvp_root_widget.h"
+#include "plugin_host/plugin.h"
 #include "plugin_host/plugin_manager.h"
 #include "sgui/app_message.h"
 #include "sgui/korvel_paint_form.h"
@@ -322,6 +325,56 @@ TEST_F(PlugInInProgramTest, TheMaskPanelShowsItsLastButtonColumnWhole) {
       EXPECT_NE(kvtest::pixel(h, 4, y), kvtest::pixel(h, 3, y));
       EXPECT_EQ(kvtest::pixel(h, w - 1 - 4, y), kvtest::pixel(h, 4, y));
       EXPECT_EQ(kvtest::pixel(h, w - 1 - 3, y), kvtest::pixel(h, 3, y));
+    }
+  });
+}
+
+// The host functions as the loaded library was given them.
+const plugin_interface* host_block() {
+  NPluginManager* manager = get_plugin_manager();
+  for (NPlugin* plugin : manager ? manager->plugins : std::vector<NPlugin*>{})
+    if (plugin->is_loaded()) return &plugin->block;
+  return nullptr;
+}
+
+// B, G, R of pixel (x, y) of a bitmap the host described; rows bottom-up.
+std::vector<int> bitmap_pixel(const plugin_bitmap_desc& d, int x, int y) {
+  const uint8_t* p = d.bits + ptrdiff_t(d.stride) * (d.height - 1 - y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+// A plug-in hides the only layer of a red picture and reads the picture's
+// image, and each reduced copy, before any redraw: the layer is gone there,
+// the white ground shows.
+TEST_F(PlugInInProgramTest, ThePictureBitmapRightAfterAnEditShowsTheEdit) {
+  run([] {
+    const plugin_interface* host = host_block();
+    ASSERT_NE(host, nullptr);
+    execute_command(0x8205);  // a new picture: one layer
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    set_select_color(Rgb(255, 0, 0));
+    execute_command(cmd::select_all);
+    execute_command(cmd::edit_fill);
+    execute_command(cmd::select_deselect);
+    kvtest::idle();
+    for (int level = 0; level < 4; ++level) {
+      plugin_bitmap_desc d{};
+      host->host_get_pic_bitmap(pic->id, level, &d);
+      ASSERT_NE(d.bits, nullptr);
+      const int f = 1 << level;  // the copies keep a frame of one pixel
+      EXPECT_EQ(bitmap_pixel(d, pic->width / f / 2 + 1, pic->height / f / 2 + 1), (std::vector<int>{0, 0, 255}));
+    }
+    host->host_set_layer_param(pic->get_layer(0)->id, kv_layer_change_visible, 0);
+    ASSERT_EQ(pic->get_layer(0)->visible, 0);
+    for (int level = 0; level < 4; ++level) {
+      SCOPED_TRACE(level);
+      plugin_bitmap_desc d{};
+      host->host_get_pic_bitmap(pic->id, level, &d);
+      ASSERT_NE(d.bits, nullptr);
+      const int f = 1 << level;
+      EXPECT_EQ(bitmap_pixel(d, pic->width / f / 2 + 1, pic->height / f / 2 + 1),
+                (std::vector<int>{255, 255, 255}));
     }
   });
 }

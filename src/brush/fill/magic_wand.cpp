@@ -50,6 +50,9 @@ c_bitmap<unsigned char>* seed_fill_region(c_fill_wait& wait, Pic* p, int x, int 
   if (!paper || !layer) return nullptr;
   const bool closing = o.close_gaps || shift;
   const bool channel_mode = o.target == 1 && !p->channels.empty();
+  // The picture as the layers are now, composed in one batch before the
+  // pixels are read.
+  if (o.use_all_layers) p->compose_up_to_date();
   if (closing || o.use_selection || channel_mode || (p->get_sub_current_layer() && !o.use_all_layers)) {
     c_bitmap<unsigned char> walls(p->width, p->height);
     if (channel_mode)
@@ -64,7 +67,6 @@ c_bitmap<unsigned char>* seed_fill_region(c_fill_wait& wait, Pic* p, int x, int 
   seed_fill_clear_region(x, y, first, second, o);
   c_fill_bitmap_obj obj{&first};
   if (o.use_all_layers) {
-    p->compose_unwritten();
     c_src_dib24 src{p->flat_image, 1, 1, p->width, p->height};
     auto check = make_dib24_bounds(flat_seed(p, x, y), o.tolerance);
     seed_fill_bitmap_dib24(wait, src, check, obj, x, y, p->width, p->height, o);
@@ -88,7 +90,7 @@ void magic_wand_simple(c_fill_wait& wait, Pic* p, int x, int y, bool alt) {
   obj.mask = p->get_selection_mask();
   obj.region_update = [p](int rx, int ry, int w, int h) { p->region_update(rx, ry, w, h); };
   if (o.use_all_layers) {
-    p->compose_unwritten();
+    p->compose_up_to_date();
     c_src_dib24 src{p->flat_image, 1, 1, p->width, p->height};
     auto check = make_dib24_bounds(flat_seed(p, x, y), o.tolerance);
     seed_fill_select_dib24(wait, src, check, obj, x, y, p->width, p->height, o.use_size, o.size,

@@ -461,6 +461,27 @@ void Pic::compose_unwritten(int x0, int y0, int x1, int y1, int factor) {
   compose_picture_tiles(this, tiles, pool);
 }
 
+void Pic::compose_up_to_date(int x0, int y0, int x1, int y1) {
+  const int c0 = std::max(0, x0) / 64, r0 = std::max(0, y0) / 64;
+  const int c1 = std::min(tile_cols, (std::min(x1, width) + 63) / 64);
+  const int r1 = std::min(tile_rows, (std::min(y1, height) + 63) / 64);
+  std::lock_guard<std::mutex> hold(compose_lock);
+  std::vector<int> tiles;
+  for (int row = r0; row < r1; row++)
+    for (int col = c0; col < c1; col++) {
+      const c_pic_tile_info& info = tiles_info->at(col, row);
+      // A tile a stroke is being painted on has lent its layer tile to the
+      // pending record: composed now it would show a hole. The stroke's end
+      // marks it again.
+      if (info.written && pending_paint && paper->tiles_info->at(col, row).state == 1) continue;
+      if (info.dirty || !info.written) tiles.push_back(col + row * tile_cols);
+    }
+  if (tiles.empty()) return;
+  c_task_mgr* pool = get_task_mgr("blend");
+  if (pool && pool->running) pool = nullptr;
+  compose_picture_tiles(this, tiles, pool);
+}
+
 void recompose_all(Pic* picture, int mask) {
   merge_paper_into_layer(picture);
   if (!picture->root) picture->rebuild_layer_tree();
