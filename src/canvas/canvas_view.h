@@ -239,7 +239,9 @@ public:
   // The current layer's pixel at a window point becomes the current colour;
   // a transparent one selects the transparent colour when
   // "spuit_transparent_color" is set. While the layer mask is edited this is
-  // pick_mask_value.
+  // pick_mask_value. The three read the layer as it shows
+  // (Layer::get_shown_pixel): a moved selection's pixels where they were
+  // moved to, and the selection keeps floating.
   void pick_color(int x, int y);
   // The current layer's pixel becomes the other colour (not a transparent one).
   void pick_back_color(int x, int y);

@@ -68,7 +68,7 @@ void CanvasView::pick_color(int x, int y) {
   Layer* layer = pic ? pic->get_current_layer() : nullptr;
   if (!layer || !canvas_pixel_at(*this, x, y, &at)) return;
   unsigned char px[4];
-  get_layer_pixel(px, layer, at.x, at.y);
+  layer->get_shown_pixel(px, at.x, at.y);
   if (px[3] != 0) {
     set_select_color(Rgb(px[0], px[1], px[2]));
     dputs("spuit alpha " + std::to_string(px[3]));
@@ -82,7 +82,7 @@ void CanvasView::pick_back_color(int x, int y) {
   Layer* layer = pic ? pic->get_current_layer() : nullptr;
   if (!layer || !canvas_pixel_at(*this, x, y, &at)) return;
   unsigned char px[4];
-  get_layer_pixel(px, layer, at.x, at.y);
+  layer->get_shown_pixel(px, at.x, at.y);
   if (px[3] != 0) set_back_color(Rgb(px[0], px[1], px[2]));
 }
 
@@ -91,7 +91,7 @@ void CanvasView::pick_mask_value(int x, int y) {
   Layer* layer = pic ? pic->get_current_layer() : nullptr;
   if (!layer || !layer->has_mask() || !canvas_pixel_at(*this, x, y, &at)) return;
   unsigned char px[4];
-  get_layer_pixel(px, layer, at.x, at.y);
+  layer->get_shown_pixel(px, at.x, at.y);
   const int v = px[3] != 0 ? get_layer_mask_value(layer, at.x, at.y) : 0;
   set_layer_mask_color(uint8_t(v));
   if (v == 0 && pick_transparent()) set_transparent_color(true);

@@ -17,6 +17,7 @@
 #include "platform/core/errors.h"
 #include "raster/blend/blend_run.h"
 #include "raster/tiles/services.h"
+#include "raster/tiles/tile_mgr.h"
 #include "raster/tiles/tile_view.h"
 
 namespace paint {
@@ -63,25 +64,52 @@ t_tile<64, pixel_bytes>* Layer::get_view_tile(int col, int row) {
   return image->tiles->tile_at(col, row);
 }
 
-void Layer::get_pixel(unsigned char* out, int x, int y) {
-  if (!picture->contains_point(x, y)) {
-    out[0] = out[1] = out[2] = out[3] = 0;
-    return;
-  }
-  t_tile<64, pixel_bytes>* tile = get_view_tile(x / 64, y / 64);
-  if (!t_tile<64, pixel_bytes>::has_data(tile)) tile = get_tile(x / 64, y / 64);
+namespace {
+
+// R, G, B, A of canvas pixel (x, y) in its tile; a tile without pixels gives
+// 255, 255, 255, 0 and a grey pixel (grey, grey, grey, alpha).
+void read_tile_pixel(unsigned char* out, const t_tile<64, pixel_bytes>* tile, int x, int y) {
   t_tile_r<64, pixel_bytes> view(tile);
   if (!view.data) {
     out[0] = out[1] = out[2] = 255;
     out[3] = 0;
     return;
   }
-  uint8_t p[4];  // a grey pixel reads as (grey, grey, grey, alpha)
+  uint8_t p[4];
   pixel_format::to_bgra(p, view.data + ((y % 64) * 64 + x % 64) * pixel_bytes);
   out[0] = p[2];
   out[1] = p[1];
   out[2] = p[0];
   out[3] = p[3];
+}
+
+// The tile a layer's pixels are read from: its view tile when that has
+// pixels, else its raster tile.
+t_tile<64, pixel_bytes>* pixel_tile(Layer& layer, int col, int row) {
+  t_tile<64, pixel_bytes>* tile = layer.get_view_tile(col, row);
+  return t_tile<64, pixel_bytes>::has_data(tile) ? tile : layer.get_tile(col, row);
+}
+
+}  // namespace
+
+void Layer::get_pixel(unsigned char* out, int x, int y) {
+  if (!picture->contains_point(x, y)) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    return;
+  }
+  read_tile_pixel(out, pixel_tile(*this, x / 64, y / 64), x, y);
+}
+
+void Layer::get_shown_pixel(unsigned char* out, int x, int y) {
+  if (!picture->contains_point(x, y)) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    return;
+  }
+  const int col = x / 64, row = y / 64;
+  c_scratch_tile scratch(picture->tile_mgr);
+  const t_tile<64, pixel_bytes>* shown =
+      lay_floats_over(picture, this, pixel_tile(*this, col, row), col, row, scratch.mgr, &scratch.tile);
+  read_tile_pixel(out, shown, x, y);
 }
 
 t_tile<64, pixel_bytes>* Layer::get_render_tile(int col, int row) {

@@ -161,6 +161,11 @@ public:
   CPicture* get_picture() override;
   // Outside the canvas 0, 0, 0, 0; a tile without pixels 255, 255, 255, 0.
   void get_pixel(unsigned char* out, int x, int y) override;
+  // The same for the pixel as the layer shows: with the picture's floating
+  // selection, or a free transform's image, over the layer laid on it. What
+  // reads the layer where the user sees it (the eyedropper) reads this, and
+  // the selection keeps floating.
+  void get_shown_pixel(unsigned char* out, int x, int y);
   // The raster tile, null outside the grid.
   t_tile<64, pixel_bytes>* get_tile(int col, int row) override;
   // The render cache's tile where the cache grid reaches, else the raster tile.

@@ -38,15 +38,7 @@ struct scratch_tiles {
 // through the layer mask.
 const t_tile<64, pixel_bytes>* prepare_source(Pic* picture, Layer* layer, t_tile<64, pixel_bytes>* src, int col,
                                     int row, scratch_tiles& scratch) {
-  const ImageObject* objects[2];
-  const int n = floats_over(picture, layer, objects);
-  t_tile<64, pixel_bytes>* tile = src;
-  for (int i = 0; i < n; i++) {
-    // The first object copies the source into the scratch tile; later ones
-    // composite over the scratch in place.
-    t_tile<64, pixel_bytes>* under = tile ? tile : &scratch.floated;
-    tile = composite_float_object(scratch.mgr, &scratch.floated, under, col, row, *objects[i]);
-  }
+  t_tile<64, pixel_bytes>* tile = lay_floats_over(picture, layer, src, col, row, scratch.mgr, &scratch.floated);
   const t_tile<64, 1>* mask_tile = nullptr;
   uint8_t fill = 255;
   if (layer->mask) {
@@ -96,6 +88,19 @@ int floats_over(Pic* picture, const Layer* layer, const ImageObject* out[2]) {
   if (picture->transform_float && picture->transform_float->layer == layer)
     out[n++] = picture->transform_float;
   return n;
+}
+
+t_tile<64, pixel_bytes>* lay_floats_over(Pic* picture, const Layer* layer, t_tile<64, pixel_bytes>* tile, int col,
+                                         int row, TileMgr* mgr, t_tile<64, pixel_bytes>* scratch) {
+  const ImageObject* objects[2];
+  const int n = floats_over(picture, layer, objects);
+  for (int i = 0; i < n; i++) {
+    // The first object copies the tile into the scratch tile; later ones
+    // composite over the scratch in place.
+    t_tile<64, pixel_bytes>* under = tile ? tile : scratch;
+    tile = composite_float_object(mgr, scratch, under, col, row, *objects[i]);
+  }
+  return tile;
 }
 
 t_tile<64, pixel_bytes>* rendered_tile(Layer* layer, int col, int row) {

@@ -118,6 +118,14 @@ void queue_blend_tasks(c_task_mgr* pool, uint8_t* dst, const uint8_t* src,
 // transform image) that float over the layer; returns how many (0 … 2).
 int floats_over(Pic* picture, const Layer* layer, const ImageObject* out[2]);
 
+// The layer's tile at (col, row) as the layer shows: `tile` (its raster or
+// render tile, or null for none) with the floating objects over the layer
+// laid on it, in the order the compositor lays them. Where none covers the
+// tile, `tile` itself; else `scratch`, which then holds a block from mgr that
+// its owner releases.
+t_tile<64, pixel_bytes>* lay_floats_over(Pic* picture, const Layer* layer, t_tile<64, pixel_bytes>* tile, int col,
+                                         int row, TileMgr* mgr, t_tile<64, pixel_bytes>* scratch);
+
 // The layer's tile as compositing reads it once its render cache is current:
 // the cache tile when it has a block, else the raster tile.
 t_tile<64, pixel_bytes>* rendered_tile(Layer* layer, int col, int row);

@@ -22,6 +22,7 @@
 #include "picture/blend_mode_names.h"
 #include "picture/layer.h"
 #include "picture/layer_mask.h"
+#include "picture/layer_node.h"
 #include "picture/tree/layer_tree.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
@@ -36,6 +37,8 @@
 #include "picture/dib_cache.h"
 #include "raster/pixel_format.h"
 #include "raster/tiles/services.h"
+#include "raster/tiles/tile_mgr.h"
+#include "raster/tiles/tile_view.h"
 #include "sgui/ui_mgr.h"
 
 namespace paint {
@@ -547,7 +550,19 @@ const void* get_layer_tile(int id, int col, int row, void* buffer, int) {
     CLayer* layer = find_layer(id);
     CPicture* picture = layer ? layer->get_picture() : nullptr;
     if (!layer || (picture && !in_grid(picture, col, row))) return nullptr;
-    return copy_tile_pixels(layer->get_tile(col, row), buffer);
+    // The layer as it shows: a moved selection's pixels where they were
+    // moved to. A tile they lie over exists only as a composite, which goes
+    // into the buffer (none without one).
+    Layer* own = dynamic_cast<Layer*>(layer);
+    Pic* pic = pic_of_layer(own);
+    if (!pic) return copy_tile_pixels(layer->get_tile(col, row), buffer);
+    c_scratch_tile floated(pic->tile_mgr);
+    const tile_type* shown = lay_floats_over(pic, own, own->get_tile(col, row), col, row, floated.mgr, &floated.tile);
+    if (shown != &floated.tile) return copy_tile_pixels(shown, buffer);
+    t_tile_r<64, pixel_bytes> view(shown);
+    if (!buffer || !view.data) return nullptr;
+    std::memcpy(buffer, view.data, tile_type::raw_size);
+    return buffer;
   });
 }
 

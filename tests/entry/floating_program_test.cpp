@@ -4,7 +4,8 @@
 // command does after the user dropped it; moving its layer in the list and
 // clipping it keep it floating with the layer; Merge Down and Duplicate Layer
 // keep the moved pixels; the auto-save holds them while the user's picture still
-// floats; and a script's duplicate of the picture holds them.
+// floats; a script's duplicate of the picture holds them; and the eyedropper
+// from the layer picks them where they show.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,12 +18,14 @@
 #include "../sgui/modal_driver.h"
 #include "../support/foreign_dib.h"
 #include "../support/moved_selection.h"
+#include "../support/program_keys.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "app/paint_app.h"
 #include "base/dib/dib.h"
 #include "base/settings/param_registry.h"
+#include "brush/ports/color_mgr.h"
 #include "commands/execute_command.h"
 #include "picture/compose/pic_compose.h"
 #include "picture/image_object.h"
@@ -36,6 +39,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "sgui/ui_mgr.h"
 #include "sgui/widgets/spline_ctrl.h"
+#include "tools/tool_data.h"
 
 namespace {
 
@@ -395,6 +399,94 @@ TEST_F(FloatingProgramTest, TheAutoSaveHoldsTheMovedPixelsWhileThePictureStillFl
     EXPECT_TRUE(ink_at(back->get_layer(1), 400, y0));
   });
   test_hooks().clock = nullptr;
+}
+
+// --- the eyedropper and redo -----------------------------------------------------
+
+// The key tapped with the modifiers held, each pressed and let go around it
+// as a hand does.
+void chord(int key, Qt::KeyboardModifiers mods, const QString& text) {
+  Qt::KeyboardModifiers held;
+  const std::pair<Qt::KeyboardModifier, int> order[] = {{Qt::ControlModifier, Qt::Key_Control},
+                                                        {Qt::ShiftModifier, Qt::Key_Shift}};
+  for (const auto& [mod, k] : order)
+    if (mods & mod) kvtest::send_key(QEvent::KeyPress, k, held |= mod);
+  kvtest::send_key(QEvent::KeyPress, key, mods, text);
+  kvtest::send_key(QEvent::KeyRelease, key, mods, text);
+  for (const auto& [mod, k] : order)
+    if (mods & mod) kvtest::send_key(QEvent::KeyRelease, k, held &= ~Qt::KeyboardModifiers(mod));
+}
+
+// The window point of the active canvas view at a canvas point.
+QPoint window_point(double x, double y) {
+  const c_dpoint w = kvtest::active_canvas_view()->canvas_to_view(x, y);
+  return QPoint(int(w.x + 0.5), int(w.y + 0.5));
+}
+
+// The eyedropper from the current layer, every way the user reaches it, at
+// the moved pixels of a layer's and of a folder's selection: Ctrl+@ and the
+// command for the other colour pick at the pointer, the right button where
+// it is pressed when the eyedropper's source is the layer. Each picks the
+// colour the drop leaves there, and the selection keeps floating.
+TEST_F(FloatingProgramTest, TheEyedropperFromTheLayerPicksTheMovedPixelsWhereTheyShow) {
+  const Rgb red(255, 0, 0);
+  struct way {
+    const char* name;
+    std::function<void(QPoint)> pick;  // at a window point of the canvas
+    Rgb (*picked)();
+  };
+  const way ways[] = {
+      {"Ctrl+@",
+       [](QPoint) { chord(Qt::Key_At, Qt::ControlModifier, QString(QChar(0))); },
+       get_select_color},
+      {"the other colour's command", [](QPoint) { execute_command(cmd::option_spuit_back_layer); }, get_back_color},
+      {"the right button",
+       [](QPoint w) {
+         const int source = spuit_source;
+         spuit_source = 2;  // the tool options' "layer"
+         HWND h = kvtest::active_canvas_handle();
+         kvtest::mouse(h, QEvent::MouseButtonPress, w.x(), w.y(), Qt::RightButton, Qt::RightButton);
+         kvtest::pump();
+         kvtest::mouse(h, QEvent::MouseButtonRelease, w.x(), w.y(), Qt::RightButton, Qt::NoButton);
+         kvtest::pump();
+         spuit_source = source;
+       },
+       get_select_color},
+  };
+  run([&] {
+    for (const lifted what : {lifted::layer, lifted::folder}) {
+      SCOPED_TRACE(what == lifted::layer ? "a layer's selection" : "a folder's selection");
+      set_select_color(Rgb(0, 0, 0));  // the stroke's ink
+      moved_selection m = make_moved_selection({what});
+      ASSERT_NE(m.pic, nullptr);
+      const FloatObject* floating = m.pic->floating;
+      const QPoint at = window_point(200, moved_y);
+      test_hooks().cursor_pos = [at] {
+        POINT p{at.x(), at.y()};
+        ClientToScreen(kvtest::active_canvas_handle(), &p);
+        return p;
+      };
+      std::vector<std::vector<int>> picks;
+      for (const way& w : ways) {
+        set_select_color(red);
+        set_back_color(red);
+        w.pick(at);
+        const Rgb c = w.picked();
+        picks.push_back({c.r, c.g, c.b});
+      }
+      test_hooks().cursor_pos = nullptr;
+      EXPECT_EQ(m.pic->floating, floating) << "the selection still floats";
+      // What the drop leaves there.
+      execute_command(cmd::tool_rect_select);
+      unsigned char ink[4] = {};
+      m.layer->get_pixel(ink, 200, moved_y);
+      ASSERT_GT(ink[3], 200);
+      for (size_t i = 0; i < picks.size(); ++i)
+        EXPECT_EQ(picks[i], (std::vector<int>{ink[0], ink[1], ink[2]})) << ways[i].name << " picked the moved pixels";
+      close_active_view();
+      kvtest::pump();
+    }
+  });
 }
 
 // A script's duplicate of the picture (kv_cmd(519), the file command 0x8207)

@@ -4,7 +4,7 @@
 // colours through the host functions (the tool box's colour box follows); the
 // mask panel shows its buttons whole; the layer panel follows the current
 // layer through undo and redo; the host functions give the picture's image
-// as the layers are now.
+// as the layers are now and a layer with a moved selection as it shows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +36,7 @@
 #include "plugin_host/kvp_root_widget.h"
 #include "plugin_host/plugin.h"
 #include "plugin_host/plugin_manager.h"
+#include "raster/pixel_format.h"
 #include "sgui/app_message.h"
 #include "sgui/korvel_paint_form.h"
 #include "sgui/sgui_host.h"
@@ -376,6 +377,54 @@ TEST_F(PlugInInProgramTest, ThePictureBitmapRightAfterAnEditShowsTheEdit) {
       EXPECT_EQ(bitmap_pixel(d, pic->width / f / 2 + 1, pic->height / f / 2 + 1),
                 (std::vector<int>{255, 255, 255}));
     }
+  });
+}
+
+// A plug-in reading the current layer while its selection floats moved 200
+// pixels down (kvtest::make_moved_selection) meets the layer as it shows:
+// its tile holds the moved ink where it was moved to and nothing where it
+// was lifted from, and so does its thumbnail once the idle steps drew it;
+// the selection keeps floating.
+TEST_F(PlugInInProgramTest, ItsLayerReadsMeetAMovedSelectionWhereItShows) {
+  constexpr int x = 200, lifted_y = kvtest::moved_selection::stroke_y;
+  constexpr int moved_y = lifted_y + kvtest::moved_selection::drop;
+  run([] {
+    const plugin_interface* host = host_block();
+    ASSERT_NE(host, nullptr);
+    kvtest::moved_selection m = kvtest::make_moved_selection();
+    ASSERT_NE(m.pic, nullptr);
+    const FloatObject* floating = m.pic->floating;
+    ASSERT_NE(floating, nullptr);
+    kvtest::idle();
+
+    // R, G, B, A of the layer's tile pixel at canvas (px, py), through the host.
+    auto tile_pixel = [&](int px, int py) {
+      std::vector<uint8_t> buffer(t_tile<64, pixel_bytes>::raw_size);
+      const void* t = host->host_get_layer_tile(m.layer->id, px / 64, py / 64, buffer.data(), 0);
+      if (!t) return std::vector<int>{};
+      uint8_t bgra[4];
+      pixel_format::to_bgra(bgra, static_cast<const uint8_t*>(t) + ((py % 64) * 64 + px % 64) * pixel_bytes);
+      return std::vector<int>{bgra[2], bgra[1], bgra[0], bgra[3]};
+    };
+    const std::vector<int> moved = tile_pixel(x, moved_y);
+    ASSERT_EQ(moved.size(), 4u);
+    EXPECT_GT(moved[3], 200) << "the moved ink";
+    EXPECT_LT(moved[0], 128);
+    const std::vector<int> hole = tile_pixel(x, lifted_y);
+    EXPECT_TRUE(hole.empty() || hole[3] == 0) << "nothing where it was lifted from";
+
+    // The thumbnail: preview pixel (col × s + j, row × s + i) stands for the
+    // canvas square of side ⌊64 / s⌋ at (col × 64 + that × j, row × 64 + that × i).
+    plugin_bitmap_desc d{};
+    host->host_get_layer_bitmap(m.layer->id, &d);
+    ASSERT_NE(d.bits, nullptr);
+    const int s = d.width / m.pic->tile_cols, side = 64 / s;
+    auto preview_at = [&](int px, int py) {
+      return bitmap_pixel(d, px / 64 * s + px % 64 / side, py / 64 * s + py % 64 / side);
+    };
+    for (int c : preview_at(x, moved_y)) EXPECT_LT(c, 128) << "the moved ink in the thumbnail";
+    EXPECT_EQ(preview_at(x, lifted_y), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(m.pic->floating, floating) << "the selection still floats";
   });
 }
 

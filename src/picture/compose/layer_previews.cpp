@@ -9,11 +9,13 @@
 #include "picture/layer.h"
 #include "picture/layer_list.h"
 #include "picture/layer_mask.h"
+#include "picture/layer_node.h"
 #include "picture/layer_tiles_info.h"
 #include "picture/pic.h"
 #include "picture/ports/pic_listener.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
+#include "raster/tiles/tile_mgr.h"
 #include "raster/tiles/tile_view.h"
 
 namespace paint {
@@ -87,7 +89,11 @@ void Layer::update_preview_tile(int col, int row, int level) {
   LayerTileInfo& info = tiles_info->at(col, row);
   if (info.preview_level >= level) return;
   const int s = preview_scale, d = 64 / s, f = sample_step(d);
-  t_tile_r<64, pixel_bytes> view(get_render_tile(col, row));
+  // The layer as it shows: a moved selection's pixels where they were moved
+  // to, not the hole they were lifted from.
+  c_scratch_tile floated(picture->tile_mgr);
+  t_tile_r<64, pixel_bytes> view(
+      lay_floats_over(picture, this, get_render_tile(col, row), col, row, floated.mgr, &floated.tile));
   for (int i = 0; i < s; i++) {
     for (int j = 0; j < s; j++) {
       unsigned char* out = preview->get_ptr(col * s + j, row * s + i);

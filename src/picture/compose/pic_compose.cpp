@@ -360,15 +360,8 @@ void compose_current_only(Pic* picture, t_tile<64, pixel_bytes>* scratch, int co
   if (!t_tile<64, pixel_bytes>::has_data(tile)) tile = layer->get_tile(col, row);
   // A floating selection over the layer shows with it, as in the whole
   // composite: its pixels are the layer's, lifted while they move.
-  t_tile<64, pixel_bytes> floated;
-  struct release_guard {
-    TileMgr* mgr;
-    t_tile<64, pixel_bytes>* tile;
-    ~release_guard() { mgr->release_tile(tile); }
-  } release{mgr, &floated};
-  const ImageObject* objects[2];
-  const int n = floats_over(picture, layer, objects);
-  for (int i = 0; i < n; i++) tile = composite_float_object(mgr, &floated, tile, col, row, *objects[i]);
+  c_scratch_tile floated(mgr);
+  tile = lay_floats_over(picture, layer, tile, col, row, mgr, &floated.tile);
   t_tile_r<64, pixel_bytes> in(tile);
   if (!in.data) return;
   t_tile_w<64, pixel_bytes> out(scratch);

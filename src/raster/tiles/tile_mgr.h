@@ -57,6 +57,18 @@ public:
 class TileMgr : public t_tile_mgr<64, pixel_bytes> {};
 class ScTileMgr : public t_tile_mgr<64, 1> {};
 
+// A colour tile for the length of a scope, starting without a block: the
+// block it gets (from the manager, or handed to it by a tile step) goes back
+// to the manager when the scope ends.
+struct c_scratch_tile {
+  explicit c_scratch_tile(TileMgr* mgr) : mgr(mgr) {}
+  ~c_scratch_tile() { mgr->release_tile(&tile); }
+  c_scratch_tile(const c_scratch_tile&) = delete;
+  c_scratch_tile& operator=(const c_scratch_tile&) = delete;
+  TileMgr* mgr;
+  t_tile<64, pixel_bytes> tile;
+};
+
 extern template class t_tile_mgr<64, 4>;
 extern template class t_tile_mgr<64, 2>;
 extern template class t_tile_mgr<64, 1>;
