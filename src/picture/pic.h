@@ -367,6 +367,8 @@ public:
   // The same from the redo stack; throws "logical_error" while a selection
   // floats.
   int redo();
+  // No operation runs and the stack has a record other than the sentinel on
+  // top; redo also needs no selection floating, which it refuses.
   bool can_undo();
   bool can_redo();
   // The saved marker is on top of the undo stack, or the sentinel while it

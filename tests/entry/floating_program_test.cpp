@@ -4,8 +4,9 @@
 // command does after the user dropped it; moving its layer in the list and
 // clipping it keep it floating with the layer; Merge Down and Duplicate Layer
 // keep the moved pixels; the auto-save holds them while the user's picture still
-// floats; a script's duplicate of the picture holds them; and the eyedropper
-// from the layer picks them where they show.
+// floats; a script's duplicate of the picture holds them; the eyedropper from
+// the layer picks them where they show; and redo is not offered while a
+// folder's selection floats.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -416,6 +417,7 @@ void chord(int key, Qt::KeyboardModifiers mods, const QString& text) {
   for (const auto& [mod, k] : order)
     if (mods & mod) kvtest::send_key(QEvent::KeyRelease, k, held &= ~Qt::KeyboardModifiers(mod));
 }
+void redo_key() { chord(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(26))); }
 
 // The window point of the active canvas view at a canvas point.
 QPoint window_point(double x, double y) {
@@ -486,6 +488,37 @@ TEST_F(FloatingProgramTest, TheEyedropperFromTheLayerPicksTheMovedPixelsWhereThe
       close_active_view();
       kvtest::pump();
     }
+  });
+}
+
+// Redo (Ctrl+Shift+Z) while a folder's selection floats, its records still
+// on the redo stack (a folder's lift pushes none): it is not offered, so the
+// key does nothing and no error box comes; the selection keeps floating.
+TEST_F(FloatingProgramTest, RedoIsNotOfferedWhileAFoldersSelectionFloats) {
+  run([&] {
+    moved_selection m = make_moved_selection({lifted::folder});
+    ASSERT_NE(m.pic, nullptr);
+    // Undo drops the selection and takes the move back, and the key redoes
+    // it; undone again, the move tool lifts the folder's selection anew.
+    execute_command(cmd::edit_undo);
+    ASSERT_EQ(m.pic->floating, nullptr);
+    const size_t undone = m.pic->undo_stack.size();
+    redo_key();
+    ASSERT_EQ(m.pic->undo_stack.size(), undone + 1) << "the key redoes";
+    execute_command(cmd::edit_undo);
+    ASSERT_TRUE(is_command_enabled(cmd::edit_redo));
+    kvtest::canvas_drag({200, 200}, {200, 300});
+    ASSERT_NE(m.pic->floating, nullptr);
+    ASSERT_FALSE(m.pic->redo_stack.empty());
+    const FloatObject* floating = m.pic->floating;
+    const size_t undo = m.pic->undo_stack.size(), redo = m.pic->redo_stack.size();
+
+    EXPECT_FALSE(is_command_enabled(cmd::edit_redo));
+    redo_key();
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    EXPECT_EQ(m.pic->floating, floating);
+    EXPECT_EQ(m.pic->undo_stack.size(), undo);
+    EXPECT_EQ(m.pic->redo_stack.size(), redo);
   });
 }
 

@@ -177,7 +177,9 @@ bool Pic::can_undo() {
 }
 
 bool Pic::can_redo() {
-  return operation_id == 0 && !redo_stack.empty() &&
+  // A folder's lift pushes no record, so its redo stack may still hold
+  // records while its selection floats.
+  return operation_id == 0 && !floating && !redo_stack.empty() &&
          redo_stack.back()->kind != c_undo_none::record_kind;
 }
 
