@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/gui/vcl/vcl_test_util.h"
+#include "../platform/gui/gui_test_util.h"
 #include "app/app_access.h"
 #include "base/ids/cmd_ids.h"
 #include "base/math/point.h"

@@ -108,8 +108,10 @@ inline QPoint screen_point(HWND h, int x, int y) {
 // A mouse event delivered to h's widget at client (x, y) of h.
 inline void mouse(HWND h, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons,
                   Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* w = widget_of(h);
+  if (!w) return;  // the window went away (its control was deleted)
   QMouseEvent e(type, QPointF(x, y), QPointF(screen_point(h, x, y)), button, buttons, mods);
-  QCoreApplication::sendEvent(widget_of(h), &e);
+  QCoreApplication::sendEvent(w, &e);
 }
 
 inline void key(HWND h, QEvent::Type type, int qt_key, Qt::KeyboardModifiers mods, const QString& text = {},

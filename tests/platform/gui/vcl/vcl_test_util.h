@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../gui_test_util.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/controls.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -65,21 +66,7 @@ private:
   std::unique_ptr<paint::scoped_test_hooks> hooks_;
 };
 
-inline QWidget* widget_of(HWND h) { return paint::vcl::window_widget(h); }
-
-inline QPoint screen_point(HWND h, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(h, &p);
-  return QPoint(p.x, p.y);
-}
-
-// A mouse event delivered to h's widget at client (x, y) of h.
-inline void mouse(HWND h, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons) {
-  QWidget* w = widget_of(h);
-  if (!w) return;  // the window went away (its control was deleted)
-  QMouseEvent e(type, QPointF(x, y), QPointF(screen_point(h, x, y)), button, buttons, Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &e);
-}
+// widget_of, screen_point and mouse come from the GUI layer's helpers.
 
 // Press and release of the left button at (x, y), each handled before the next.
 inline void click(HWND h, int x, int y) {
