@@ -243,6 +243,9 @@ public:
     Pic* p;
     Layer* layer;
     if (!picture_and_layer(p, layer)) return;
+    // A stroke still open (a script's, between its calls) ends first: the
+    // clear is refused while the stroke's record is pending.
+    p->finish_operation();
     p->push_layer_paint_undo(layer);
     // A brush type that keeps strokes of its own (the sketch brush) forgets
     // those of the cleared layer.

@@ -233,6 +233,14 @@ public:
   // the record, forgets the work surface and ends the operation; nothing when
   // no operation runs and no record is pending.
   void abort_operation();
+  // Ends a running operation as its owner would, its pixels kept as one undo
+  // step: a stroke the brush engine holds open (a script's stroke between its
+  // calls) through the engine, which lays down what its brush still holds
+  // and lets go of the picture; any other by end_operation. Nothing when no
+  // operation runs. Layer-structure edits call it first: a stroke's record
+  // must not restore a layer that left the list, and the layer an edit makes
+  // current could not become current while the operation ran.
+  void finish_operation();
   // Drops a floating selection, then ends a running operation.
   void finish_pending();
   // Loads an untouched (state 0) work-surface tile from the current layer.

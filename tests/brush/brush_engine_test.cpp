@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "brush/record/brush.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_engine_replay.h"
+#include "brush/engine/brush_engine_source.h"
 #include "brush/record/brush_mgr.h"
 #include "brush/ports/color_mgr.h"
 #include "brush/kernels/stroke_stamps.h"
@@ -24,12 +26,16 @@
 #include "mask_summary_check.h"
 #include "picture/anime_logger.h"
 #include "picture/layer.h"
+#include "picture/layer_edit.h"
+#include "picture/layer_image.h"
 #include "picture/layer_list.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/pic.h"
+#include "picture/tree/layer_tree.h"
 #include "picture/vector/pen_points.h"
 #include "picture/ports/pic_listener.h"
 #include "picture/ports/view_values.h"
+#include "picture/undo/undo_data.h"
 #include "picture/undo/undo_paint_data.h"
 #include "platform/core/debug.h"
 #include "platform/core/errors.h"
@@ -686,6 +692,87 @@ TEST_F(BrushEngineTest, ALoggedStrokePlaysBackThroughTheEngine) {
   stroke(samples);
   EXPECT_EQ(pixels(), replayed);
   services.remove<c_anime_replay_engine>();
+}
+
+// A layer-structure edit while a stroke is open (a script's split stroke
+// between its calls, the edit from its own command, a menu or a plug-in)
+// ends the stroke first, through the engine: the engine lets go, the
+// stroke's pixels stay as one paint record below the edit's, the picture has
+// a current layer in its list, a later stroke paints on it, and undo takes
+// every step back. The caller that opened the stroke ends it as if nothing
+// happened.
+TEST_F(BrushEngineTest, ALayerStructureEditInsideAnOpenStrokeEndsItFirst) {
+  services.add<c_cbrush_engine_source>(std::make_unique<c_brush_engine_source>());
+  struct row {
+    const char* name;
+    std::function<void(Pic*, Layer* lower, Layer* upper)> edit;
+  };
+  const row rows[] = {
+      {"delete", [](Pic* p, Layer*, Layer* upper) { p->layer_edit.delete_layer(upper); }},
+      {"merge down", [](Pic* p, Layer*, Layer* upper) { p->layer_edit.merge_down(upper); }},
+      {"new layer", [](Pic* p, Layer*, Layer*) { p->set_current_layer(p->new_layer(2)); }},
+      {"new folder", [](Pic* p, Layer*, Layer*) { p->set_current_layer(new_folder(p, 2)); }},
+      {"duplicate", [](Pic* p, Layer*, Layer* upper) { p->layer_edit.duplicate_layer(upper); }},
+      {"move below", [](Pic*, Layer* lower, Layer* upper) { upper->move_before(lower); }},
+      {"canvas size", [](Pic* p, Layer*, Layer*) { p->add_margins(0, 0, 64, 0); }},
+  };
+  auto alpha = [](Pic* p, Layer* l) {
+    long sum = 0;
+    for (int i = 0; i < p->tile_cols * p->tile_rows; ++i) {
+      t_tile_r<64, 4> v(&l->image->tiles->tiles[i]);
+      if (v.data)
+        for (int k = 0; k < 4096; ++k) sum += v.data[k * 4 + 3];
+    }
+    return sum;
+  };
+  // One row; a failed assertion or an exception ends only its row.
+  auto run_row = [&](const row& r) {
+    SCOPED_TRACE(r.name);
+    pic = std::make_unique<Pic>(get_tile_mgr(), 200, 130);
+    Layer* lower = layer = pic->layers->new_layer(0);
+    pic->rebuild_layer_tree();
+    pic->current_layer = lower;
+    Layer* upper = pic->new_layer(1);
+    pic->set_current_layer(upper);
+    const int records = pic->undo_stack.size();
+
+    engine->begin_paint(pic.get(), nullptr, 2);
+    engine->draw_bezier_split(20, 40, 20, 40, 150, 40, 150, 40, 4096, 4096, 4096);
+    r.edit(pic.get(), lower, upper);
+    EXPECT_EQ(engine->picture(), nullptr);
+    EXPECT_EQ(pic->operation_id, 0);
+    EXPECT_EQ(pic->pending_record, nullptr);
+    ASSERT_NE(pic->current_layer, nullptr);
+    EXPECT_GE(pic->index_of_layer(pic->current_layer), 0);
+    ASSERT_GT(pic->undo_stack.size(), records + 1);
+    const auto* stroke_record = undo_record_as<UndoPaintData>(pic->undo_stack[records]);
+    ASSERT_NE(stroke_record, nullptr) << "the stroke's record comes before the edit's";
+    EXPECT_EQ(stroke_record->layer, upper);
+    engine->end_paint();  // the stroke's own end, which finds it ended
+    EXPECT_EQ(pic->operation_id, 0);
+
+    Layer* current = pic->current_layer;
+    const long before = alpha(pic.get(), current);
+    stroke(recorded_stroke());
+    EXPECT_GT(alpha(pic.get(), current), before) << "a later stroke paints on the current layer";
+
+    while (int(pic->undo_stack.size()) > records) ASSERT_NE(pic->undo(), 0);
+    ASSERT_EQ(pic->get_layer_count(), 2);
+    EXPECT_EQ(pic->get_layer(0), lower);
+    EXPECT_EQ(pic->get_layer(1), upper);
+    EXPECT_EQ(pic->current_layer, upper);
+    EXPECT_EQ(alpha(pic.get(), lower), 0);
+    EXPECT_EQ(alpha(pic.get(), upper), 0);
+  };
+  for (const row& r : rows) {
+    try {
+      run_row(r);
+    } catch (...) {
+      ADD_FAILURE() << r.name << ": an exception";
+    }
+  }
+  pic.reset();
+  services.remove<c_cbrush_engine_source>();
 }
 
 }  // namespace

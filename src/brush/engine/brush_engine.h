@@ -83,6 +83,10 @@ public:
   void stroke_move(double x, double y, double pressure, double time);
   void stroke_end(double x, double y, double pressure, double time);
   void end_paint();
+  // end_paint when the engine holds an operation open on the picture (which
+  // asks so before a layer-structure edit, Pic::finish_operation); false,
+  // doing nothing, otherwise.
+  bool end_paint_on(CPicture* picture) override;
   void invalidate_picture() override;
   void flush_brush_tiles();
   void save_stroke_state();

@@ -290,6 +290,12 @@ void BrushEngine::end_paint() {
   picture_ = nullptr;
 }
 
+bool BrushEngine::end_paint_on(CPicture* picture) {
+  if (!picture || picture_ != picture) return false;
+  end_paint();
+  return true;
+}
+
 void BrushEngine::forget_picture(const CPicture* picture) {
   if (picture && picture_ == picture) abort_paint();
 }

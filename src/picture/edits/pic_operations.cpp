@@ -13,6 +13,7 @@
 #include "picture/edits/line_art.h"
 #include "picture/ports/mode_flags.h"
 #include "picture/edits/operation_guard.h"
+#include "picture/ports/cbrush_engine.h"
 #include "picture/ports/paint_env.h"
 #include "picture/pic.h"
 #include "picture/compose/stroke_opacity.h"
@@ -160,9 +161,15 @@ void Pic::put_back_saved(UndoData* record) {
   }
 }
 
+void Pic::finish_operation() {
+  if (operation_id == 0) return;
+  if (CBrushEngine* engine = get_cbrush_engine(); engine && engine->end_paint_on(this)) return;
+  end_operation();
+}
+
 void Pic::finish_pending() {
   if (floating) commit_float();
-  if (operation_id != 0) end_operation();
+  finish_operation();
 }
 
 // --- work-surface tiles ---------------------------------------------------------
@@ -329,6 +336,7 @@ void Pic::push_layer_paint_undo(Layer* layer) {
 
 void extract_line(Pic* picture, Layer* layer) {
   if (!picture || !layer) return;
+  picture->finish_operation();  // the line art is taken from the stroke's pixels too
   c_operation_guard operation(picture, get_active_pic_view_ptr(), 34);
   UndoPaintData* record = picture->pending_paint;
   // The record restores the layer it was made for; the command may name a

@@ -1,5 +1,6 @@
 // What the picture holds of the brush engine: the two replays of a stored
-// vector stroke, and the straight ruler the engine snaps samples to.
+// vector stroke, the end of a paint operation it holds open, and the
+// straight ruler the engine snaps samples to.
 // Filled in the program by BrushEngine (brush/engine/brush_engine.h) and
 // c_brush_engine_source (brush/engine/brush_engine_source.h), both added by
 // c_app0::create_services (app/paint_app.cpp).
@@ -22,6 +23,10 @@ public:
   // Paints the stroke's path with its own colour and brush; returns the new
   // vector object of the current layer.
   virtual c_vec_object* replay_vec_stroke2(CPicture* picture, void* object, c_pen_points* stroke) = 0;
+  // Ends the paint operation the engine holds open on the picture as its own
+  // end would (Pic::finish_operation); false, doing nothing, when it holds
+  // none there.
+  virtual bool end_paint_on(CPicture*) { return false; }
 
   // 0 none; 1 … 3 a straight ruler through the two points; 4 … 6 the curve ruler.
   int32_t ruler_mode = 0;

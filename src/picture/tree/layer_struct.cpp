@@ -89,11 +89,14 @@ void c_layer_edit::move_layer(Layer* layer, int index) {
     const int e = folder_end_index(picture, b);
     if (index >= e && index <= b) return;  // into its own run
     index = std::clamp(index, 0, picture->get_layer_count() - 1);
+    picture->finish_operation();
     picture->push_undo(apply_move_folder(layer, index));
     return;
   }
   // Alone, an end layer would leave its folder without an end.
   if (layer->is_folder_end()) return;
+  // A stroke still open ends first, on the layer where it stands.
+  picture->finish_operation();
   picture->push_undo(apply_move_layer(layer, index));
 }
 
@@ -166,8 +169,10 @@ void c_layer_edit::delete_layer(Layer* layer) {
   if (!can_delete(layer)) return;
   // A floating selection is dropped into its layer first, while the layer
   // is in the list: dropped by the deletion's change of current layer, it
-  // would mark its tiles through a tree node the deletion has freed.
-  picture->commit_float();
+  // would mark its tiles through a tree node the deletion has freed. A
+  // stroke still open ends there too: its record would restore a layer that
+  // left the list, and the next layer could not become current while it ran.
+  picture->finish_pending();
   picture->push_undo(apply_delete(layer));
 }
 
@@ -288,9 +293,10 @@ UndoData* c_layer_edit::remove_added_layer(Layer* layer, Layer* current) {
 
 Layer* c_layer_edit::duplicate_layer(Layer* layer) {
   if (!layer) return nullptr;
-  // A floating selection is dropped into its layer first: the copy takes the
-  // moved pixels, not the hole they were lifted from.
-  picture->commit_float();
+  // A floating selection is dropped into its layer first, and a stroke still
+  // open ends: the copy takes the moved and the painted pixels, not the hole
+  // they were lifted from or the layer as it was before the stroke.
+  picture->finish_pending();
   std::unique_ptr<UndoData> record(apply_duplicate(layer));
   Layer* copy = static_cast<UndoDuplicateLayer*>(record.get())->copy;
   picture->push_undo(record.release());
@@ -316,8 +322,9 @@ void c_layer_edit::duplicate_folder(Layer* folder, int visible_only) {
   // A hidden folder has no visible part: nothing happens and the history is
   // left as it is.
   if (!folder || (visible_only && folder->is_folder() && !folder->visible)) return;
-  // A floating selection is dropped into its layer first.
-  if (picture->floating) picture->commit_float();
+  // A floating selection is dropped into its layer first, and a stroke still
+  // open ends.
+  picture->finish_pending();
   picture->push_undo(apply_duplicate_folder(folder, visible_only));
 }
 

@@ -148,6 +148,7 @@ Layer* find_folder_end(Pic* picture, Layer* folder) {
 }
 
 Layer* new_folder(Pic* picture, int index) {
+  picture->finish_operation();  // a stroke still open ends, so that the folder can become current
   c_layer_list* list = picture->layers;
   auto folder = std::make_unique<Layer>(picture);
   folder->name = list->default_folder_name();

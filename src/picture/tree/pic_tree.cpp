@@ -68,6 +68,8 @@ Layer* Pic::new_layer_plain(int index) {
 }
 
 Layer* Pic::new_layer(int index) {
+  // A stroke still open ends first, so that the new layer can become current.
+  finish_operation();
   Layer* layer = new_layer_plain(index);
   rebuild_layer_tree();
   for_each_listener([&](PicListener* l) { l->layer_added(layer); });
