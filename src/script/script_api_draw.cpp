@@ -5,7 +5,9 @@
 // The split form leaves the operation open across calls; the host remembers
 // which view holds it and closes it when the run ends, fails or is aborted,
 // so a script that never calls end_draw_line_ cannot leave the picture in an
-// operation.
+// operation. A layer-structure edit meanwhile ends the operation first
+// (Pic::finish_operation), keeping its pixels as one undo step; the stroke's
+// later segments then paint in an operation of their own.
 #include <cmath>
 
 #include "base/ids/cmd_ids.h"
@@ -89,10 +91,16 @@ void kas_begin_draw_line(kv_canvas canvas) {
 }
 
 void kas_draw_line_prs_split(kv_canvas canvas, kv_point a, double pa, kv_point b, double pb) {
-  // Only inside the operation begin_draw_line_ opened on this canvas.
+  // Only inside the stroke begin_draw_line_ opened on this canvas.
   if (canvas.id < 0 || canvas.id != open_paint_canvas) return;
-  Pic* p = view_pic(kas_view_from_id(canvas.id));
-  if (!p || !finite({a.x, a.y, pa, b.x, b.y, pb})) return;
+  CanvasView* v = kas_view_from_id(canvas.id);
+  Pic* p = view_pic(v);
+  BrushEngine* e = get_brush_engine();
+  if (!p || !e || !finite({a.x, a.y, pa, b.x, b.y, pb})) return;
+  // A layer edit between the calls (the script's own command, a menu or a
+  // plug-in while it waits for a click) ended the stroke's paint operation:
+  // the rest goes on in a new one, on the layer current now.
+  if (e->picture() != p) begin(v, p);
   segment(p, a, pa, b, pb);
 }
 
