@@ -257,7 +257,7 @@ void c_app0::create_services(c_services& services) {
   record("brush manager");
   if (!services.find<c_brush_mgr>()) {
     c_brush_mgr* brushes = services.add(std::make_unique<c_brush_mgr>());
-    brushes->on_load_error = [](const std::string& text) { message_box(text, MB_OK); };
+    brushes->on_file_error = [](const std::string& text) { message_box(text, MB_OK); };
     brushes->load_all();
   }
   record("tile managers");

@@ -228,9 +228,22 @@ TEST(ConfigFile, BinaryRoundTripAndFailures) {
   EXPECT_FALSE(load("", empty_file));
   EXPECT_EQ(shown.size(), 5u);
 
+  // Counts that do not describe the pairs the file holds: below zero, or
+  // fewer than there are. Each is told; the pairs read stay.
+  const std::string pairs = bytes.substr(8);
+  for (const char* count : {"\xFF\xFF\xFF\xFF", "\x01\0\0\0"}) {
+    SCOPED_TRACE(int(count[0]));
+    c_config_file miscounted;
+    EXPECT_FALSE(load(std::string("\x01\0\0\0", 4) + std::string(count, 4) + pairs, miscounted));
+    EXPECT_EQ(shown.back(), std::string("読み込みエラー").append(dir.file("x.cfgb")));
+    EXPECT_EQ(entries(miscounted), (count[0] == 1 ? kv{{"a", ""}} : kv{}));
+    EXPECT_FALSE(miscounted.loaded);
+  }
+  EXPECT_EQ(shown.size(), 7u);
+
   c_config_file missing;
   EXPECT_FALSE(missing.load_binary(dir.file("none.cfgb")));
-  EXPECT_EQ(shown.size(), 5u);  // a missing file is no error
+  EXPECT_EQ(shown.size(), 7u);  // a missing file is no error
 }
 
 TEST(ConfigFile, LegacyShiftJisValuesAreDecoded) {

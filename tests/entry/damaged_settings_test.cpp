@@ -2,7 +2,8 @@
 // damaged: window sizes far beyond any screen or of nothing at all, windows
 // stored where no screen is, and counts beyond what their controls offer. The
 // program starts, shows its windows on the screen, usable, and stays small.
-// Brush set files cut short or of another version are told and kept.
+// Brush set files cut short, of another version or miscounted are told and
+// kept; one that cannot be written at exit is told and the others written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -232,39 +233,89 @@ TEST_F(DamagedSettingsTest, HugeCountsStartAndShowTheWindow) {
   EXPECT_TRUE(ran);
 }
 
-// Brush set files cut short or of another version: each is told as the
-// binary settings file is, the sets keep what was read before the damage, and
-// exit leaves the files as they were, for what they hold is not the user's to
-// lose.
+// Brush set files cut short, of another version, or whose count is below zero
+// or short of the pairs they hold: each is told as the binary settings file
+// is, its message and path on lines of their own, the sets keep what was read
+// before the damage, and exit leaves the files as they were, for what they
+// hold is not the user's to lose.
 TEST_F(DamagedSettingsTest, DamagedBrushSetFilesAreToldAndLeftAsTheyWere) {
   std::filesystem::create_directories(dir.file("brush_set"));
-  const std::string cut = dir.file("config/brushset00.cfgb"), other = dir.file("config/brushset01.cfgb"),
-                    sample = dir.file("brush_set/extra.cfgb");
-  kvtest::write_file(cut, cut_brush_set(1));
-  kvtest::write_file(other, cut_brush_set(2));
+  struct damaged {
+    std::string file;
+    std::string bytes;
+    std::string set_name;    // what the set shows after the read
+    std::string first_name;  // its first brush's name
+  };
+  const std::vector<damaged> cases = {
+      {"config/brushset00.cfgb", cut_brush_set(1), "Mine", "pen"},
+      {"config/brushset01.cfgb", cut_brush_set(2), "", ""},
+      {"config/brushset02.cfgb", binary_settings(1, -1, {{"brush[0].n100", "pen"}, {"name", "Mine"}}), "", ""},
+      {"config/brushset03.cfgb", binary_settings(1, 1, {{"brush[0].n100", "pen"}, {"name", "Mine"}}), "", "pen"},
+      {"brush_set/extra.cfgb", cut_brush_set(1), "Mine", "pen"},
+  };
+  for (const damaged& c : cases) kvtest::write_file(dir.file(c.file), c.bytes);
   kvtest::write_file(dir.file("brush_set/extra.cfg"), "name=text\r\n");
-  kvtest::write_file(sample, cut_brush_set(1));
   std::vector<std::string> told;
   test_hooks().message_box = [&told](const message_box_call& call) {
     told.push_back(call.text);
     return IDOK;
   };
+  std::vector<c_brush_set*> read;
   bool ran = false;
   const int exit_code = kvtest::run_program_with(program_start_hooks(), [&] {
     ran = true;
     c_brush_mgr* brushes = get_brush_mgr();
     ASSERT_NE(brushes, nullptr);
-    ASSERT_GE(brushes->brush_sets().size(), 2u);
-    EXPECT_EQ(brushes->brush_sets()[0]->name, "Mine");
-    EXPECT_EQ(brushes->brush_sets()[0]->brushes[0]->name, "pen");
-    EXPECT_EQ(brushes->brush_sets()[1]->name, "");
+    ASSERT_GE(brushes->brush_sets().size(), 4u);
+    ASSERT_EQ(brushes->sample_sets().size(), 1u);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(cases[i].file);
+      const c_brush_set& set = i < 4 ? *brushes->brush_sets()[i] : *brushes->sample_sets()[0];
+      EXPECT_EQ(set.name, cases[i].set_name);
+      EXPECT_EQ(set.brushes[0]->name, cases[i].first_name);
+    }
   });
   EXPECT_EQ(exit_code, 0);
   EXPECT_TRUE(ran);
-  EXPECT_EQ(told, (std::vector<std::string>{"読み込みエラー" + cut, "読み込みエラー " + other, "読み込みエラー" + sample}));
-  EXPECT_TRUE(kvtest::read_file(cut) == cut_brush_set(1));
-  EXPECT_TRUE(kvtest::read_file(other) == cut_brush_set(2));
-  EXPECT_TRUE(kvtest::read_file(sample) == cut_brush_set(1));
+  std::vector<std::string> expected;
+  for (const damaged& c : cases) expected.push_back("読み込みエラー\n" + dir.file(c.file));
+  EXPECT_EQ(told, expected);
+  for (const damaged& c : cases) EXPECT_TRUE(kvtest::read_file(dir.file(c.file)) == c.bytes) << c.file;
+}
+
+// A set whose file cannot be written at exit (a folder stands at its name),
+// with brushes kept in either form: it is told, "保存エラー" and the path on
+// lines of their own, and every other set is still written.
+TEST_F(DamagedSettingsTest, ABrushSetThatCannotBeWrittenIsToldAndTheOthersAreWritten) {
+  struct form {
+    const char* settings;   // kv.cfg
+    const char* extension;  // of the set files
+  };
+  for (const form& f : {form{"", ".cfgb"}, form{"n30640=1\r\n", ".cfg"}}) {
+    SCOPED_TRACE(f.extension);
+    kvtest::temp_dir folder;
+    test_hooks().program_folder = folder.path();
+    std::filesystem::create_directories(folder.file("config"));
+    kvtest::write_file(folder.file("config/kv.cfg"), f.settings);
+    auto set_file = [&](int i) { return folder.file("config/brushset0" + std::to_string(i) + f.extension); };
+    std::filesystem::create_directories(set_file(1));
+    std::vector<std::string> told;
+    test_hooks().message_box = [&told](const message_box_call& call) {
+      told.push_back(call.text);
+      return IDOK;
+    };
+    bool ran = false;
+    const int exit_code = kvtest::run_program_with(program_start_hooks(), [&] {
+      ran = true;
+      ASSERT_NE(get_brush_mgr(), nullptr);
+      EXPECT_EQ(get_brush_mgr()->brush_sets().size(), 10u);
+    });
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(told, std::vector<std::string>{"保存エラー\n" + set_file(1)});
+    EXPECT_TRUE(std::filesystem::is_directory(set_file(1)));
+    for (int i : {0, 2, 3, 9}) EXPECT_TRUE(std::filesystem::is_regular_file(set_file(i))) << i;
+  }
 }
 
 // A set read from a damaged file and then changed by the user (a slot

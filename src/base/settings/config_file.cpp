@@ -134,12 +134,16 @@ bool c_config_file::load_binary(const std::string& path) {
     }
     // The count is not trusted: the loop stops at the first pair the file
     // cannot hold, and every string length is checked against what is left.
+    // A count below zero or one that leaves pairs unread does not describe
+    // the file either: a save writes every entry it counts and nothing after.
     int count = r.read_int();
+    if (count < 0) throw_error();
     for (int i = 0; i < count; ++i) {
       std::string key = decode_legacy_text(r.read_string());
       std::string value = decode_legacy_text(r.read_string());
       set(key, value);
     }
+    if (r.remaining() != 0) throw_error();
   } catch (const std::exception&) {
     report("読み込みエラー" + path);
     return false;

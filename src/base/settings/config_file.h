@@ -56,8 +56,9 @@ public:
   // was.
   void save_text(const std::string& path) const;
   // Merges the binary form: int32 version 1, int32 count, count pairs of strings.
-  // False when the file is missing, has another version or cannot be read (the
-  // pairs read before a failure stay); the failures are reported as
+  // False when the file is missing, has another version or cannot be read: cut
+  // short, a count below zero, or bytes after the counted pairs (the pairs
+  // read before a failure stay); the failures are reported as
   // "読み込みエラー" + path (with a blank before the path for a wrong version).
   bool load_binary(const std::string& path);
   void save_binary(const std::string& path) const;

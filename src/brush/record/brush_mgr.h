@@ -54,12 +54,15 @@ public:
 
   // Start-up: tips, textures, tool brushes, brush sets, sample sets, brush.cfg.
   void load_all();
-  // Where load_all reports a brush set file that cannot be read (the
-  // settings store's "読み込みエラー" and the path). Filled in the program by
-  // c_app0::create_services (app/paint_app.cpp) with a message box; set
-  // before load_all.
-  std::function<void(const std::string& text)> on_load_error;
+  // Where the manager tells the user of brush set files: one that load_all
+  // cannot read ("読み込みエラー", a line break, the file's path) and the
+  // ones that save_brush_sets cannot write ("保存エラー", then each path on a
+  // line of its own). Filled in the program by c_app0::create_services
+  // (app/paint_app.cpp) with a message box; set before load_all.
+  std::function<void(const std::string& text)> on_file_error;
   void save_brushes();
+  // Every set to its file; a set that cannot be written leaves its file as it
+  // was, is told, and keeps none of the others from being written.
   void save_brush_sets();
 
   void add_brush_ui(c_brush_ui* ui);

@@ -1,5 +1,6 @@
 // The brush manager's files: the start-up scan of tips and textures, brush.cfg,
 // the brush sets and the sample sets, and brush files.
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,8 @@ void c_brush_mgr::load_all() {
 
   auto read_set = [this](std::vector<std::unique_ptr<c_brush_set>>& into, const std::string& path) {
     into.push_back(std::make_unique<c_brush_set>(brush_set_size));
-    into.back()->store->on_load_error = on_load_error;
-    into.back()->load(path);
+    // Only the binary twin can fail to read.
+    if (!into.back()->load(path) && on_file_error) on_file_error("読み込みエラー\n" + path + "b");
   };
   for (int i = 0; i < get_brush_set_count(); i++) read_set(brush_sets_, brush_set_path(i));
   std::string sample = d + "/config/samplebs0" + "0" + ".cfg";
@@ -98,7 +99,17 @@ void c_brush_mgr::save_brushes() {
 void c_brush_mgr::save_brush_sets() {
   if (brush_sets_.empty()) return;
   ForceDirectories(get_kv_dir() + "/config");
-  for (size_t i = 0; i < brush_sets_.size(); i++) brush_sets_[i]->save(brush_set_path(int(i)));
+  std::string unwritten;
+  for (size_t i = 0; i < brush_sets_.size(); i++) {
+    const std::string path = brush_set_path(int(i));
+    try {
+      brush_sets_[i]->save(path);
+    } catch (const std::exception& e) {
+      brush_debug(("brush set not written: " + brush_set_file(path) + ": " + e.what()).c_str());
+      unwritten += "\n" + brush_set_file(path);
+    }
+  }
+  if (!unwritten.empty() && on_file_error) on_file_error("保存エラー" + unwritten);
 }
 
 void c_brush_mgr::save_brush_file(const std::string& path) {

@@ -11,13 +11,15 @@ namespace paint {
 
 std::string brush_key_prefix(int i) { return "brush[" + std::to_string(i) + "]"; }
 
+std::string brush_set_file(const std::string& path) { return get_brush_sets_as_text() ? path : path + "b"; }
+
 c_brush_set::c_brush_set(int count) : store(std::make_unique<c_config_file>(0)) {
   for (int i = 0; i < count; i++) brushes.push_back(std::make_unique<c_custom_brush>());
 }
 
 c_brush_set::~c_brush_set() = default;
 
-void c_brush_set::load(const std::string& path) {
+bool c_brush_set::load(const std::string& path) {
   bool read = true;
   if (!get_brush_sets_as_text() && FileExists(path + "b"))
     read = store->load_binary(path + "b");
@@ -32,6 +34,7 @@ void c_brush_set::load(const std::string& path) {
     unread_path_ = path;
     as_read_ = saved_form();
   }
+  return read;
 }
 
 std::map<std::string, std::string> c_brush_set::saved_form() const {
@@ -53,9 +56,9 @@ void c_brush_set::save(const std::string& path) {
   store->set_string("tool", tool);
   for (size_t i = 0; i < brushes.size(); i++) save_custom_brush(*store, brush_key_prefix(int(i)), *brushes[i]);
   if (get_brush_sets_as_text())
-    store->save_text(path);
+    store->save_text(brush_set_file(path));
   else
-    store->save_binary(path + "b");
+    store->save_binary(brush_set_file(path));
   unread_path_.clear();
   as_read_.clear();
 }

@@ -20,15 +20,16 @@ public:
 
   // Reads path + "b" in the binary form when brushes are not saved as text and
   // that file exists, else path in the text form (a missing file leaves the
-  // defaults); then the name, the tool and every brush "brush[i]". A binary
-  // file that cannot be read whole is reported by the store (its
-  // on_load_error); the set keeps what was read before the failure.
-  void load(const std::string& path);
-  // Writes the name, the tool and every brush into the store, then path in the
-  // text form when brushes are saved as text, else path + "b" in the binary form.
-  // Keys of the store that are not rewritten stay in the file. A set whose file
-  // failed to read is not written back over it while nobody changed the set:
-  // what the damaged file holds may still be saved by hand.
+  // defaults); then the name, the tool and every brush "brush[i]". False when
+  // the binary file cannot be read whole (the caller tells the user); the set
+  // keeps what was read before the failure.
+  bool load(const std::string& path);
+  // Writes the name, the tool and every brush into the store, then
+  // brush_set_file(path): in the text form when brushes are saved as text, else
+  // in the binary form. Keys of the store that are not rewritten stay in the
+  // file. A set whose file failed to read is not written back over it while
+  // nobody changed the set: what the damaged file holds may still be saved by
+  // hand. A file that cannot be written throws and is left as it was.
   void save(const std::string& path);
 
   std::string name;
@@ -46,5 +47,8 @@ private:
 
 // "brush[" + i + "]"
 std::string brush_key_prefix(int i);
+// The file a set of path is written to: path itself when brushes are saved as
+// text, else path + "b".
+std::string brush_set_file(const std::string& path);
 
 }  // namespace paint
