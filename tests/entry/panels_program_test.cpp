@@ -4,7 +4,9 @@
 // panels draw them, and panel windows large enough for what they hold,
 // whatever the layout stored and however large their own settings make their
 // contents, open below the top edge when they grew; the layer panel showing
-// the current layer's own settings after an undo or redo changed it.
+// the current layer's own settings after an undo or redo changed it, and its
+// rows in an open folder keeping their looks when the list scrolls sideways
+// and back.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,6 +43,7 @@
 #include "sgui/layers/layer_ctrl.h"
 #include "sgui/layers/layer_ctrls.h"
 #include "sgui/layers/layer_row_parts.h"
+#include "sgui/scroll/scroll_bar.h"
 #include "sgui/widgets/check_box.h"
 #include "sgui/widgets/menu_list.h"
 #include "sgui/widgets/popup_button.h"
@@ -558,6 +561,69 @@ TEST_F(PanelsProgramTest, TheLayerPanelShowsTheCurrentLayerAfterUndoAndRedo) {
     expect_panel_shows("the new group undone", first);
     execute_command(cmd::edit_redo);
     expect_panel_shows("the new group redone", folder);
+  });
+}
+
+// An open folder with a layer in it, the layer list scrolled sideways with
+// its bar's arrow, one step or as far as it goes, and back: every row still
+// shows its name, and each layer's row its thumbnail, without a click.
+TEST_F(PanelsProgramTest, LayerRowsKeepTheirLooksWhenTheListIsScrolledSidewaysAndBack) {
+  std::filesystem::create_directories(dir.file("config"));
+  kvtest::write_file(dir.file("config/layout.cfg"), "layer_form.closed=0\r\n");
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::layer_new_folder);
+    execute_command(cmd::layer_new);
+    execute_command(cmd::layer_move_down);  // into the folder
+    pump();
+    c_paint_app* app = get_app();
+    ASSERT_TRUE(app && app->layer_form);
+    auto* list = find_control<sgui::TLayerCtrls>(app->layer_form);
+    ASSERT_TRUE(list && list->picture);
+    std::vector<sgui::TLayerCtrl*> rows;
+    for (int i = 0; i < list->rows.size(); ++i)
+      if (list->rows[i]->layer && list->rows[i]->Visible()) rows.push_back(list->rows[i]);
+    ASSERT_EQ(rows.size(), 3u) << "the folder, the layer in it, the first layer";
+    ASSERT_TRUE(rows[0]->layer->is_folder());
+    ASSERT_EQ(rows[1]->layer->level, 1) << "in the open folder";
+    const int widest = list->content_width - list->body->Width();
+    ASSERT_GT(widest, 0) << "the list scrolls sideways";
+
+    // The pixels of a part of a row, as the row's window shows them, that
+    // differ from the row's white.
+    auto drawn = [](sgui::TLayerCtrl* row, TControl* part) {
+      int n = 0;
+      for (COLORREF c : window_pixels(row->Handle(), part->Left(), part->Top(), part->Width(), part->Height()))
+        n += c != RGB(255, 255, 255);
+      return n;
+    };
+    // Whether each row shows its name and, but for the folder, its thumbnail.
+    auto looks = [&] {
+      std::vector<int> v;
+      for (sgui::TLayerCtrl* row : rows) {
+        v.push_back(drawn(row, row->title) > 20);
+        if (!row->layer->is_folder()) v.push_back(drawn(row, row->thumbnail) > 20);
+      }
+      return v;
+    };
+    const std::vector<int> all_shown(5, 1);
+    ASSERT_EQ(looks(), all_shown) << "before any scroll";
+    // A click on one of the horizontal bar's arrows.
+    auto click = [](TControl* arrow) {
+      const HWND bar = arrow->Parent()->Handle();
+      const int x = arrow->Left() + 7, y = arrow->Top() + 7;
+      kvtest::mouse(bar, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+      kvtest::mouse(bar, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+      pump();
+    };
+    for (int clicks : {1, 4}) {
+      SCOPED_TRACE(std::to_string(clicks) + " clicks each way");
+      for (int i = 0; i < clicks; ++i) click(list->horizontal_bar->end_button);
+      ASSERT_EQ(list->scroll_x, std::min(20 * clicks, widest));
+      for (int i = 0; i < clicks; ++i) click(list->horizontal_bar->start_button);
+      ASSERT_EQ(list->scroll_x, 0);
+      EXPECT_EQ(looks(), all_shown);
+    }
   });
 }
 

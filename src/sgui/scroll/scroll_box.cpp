@@ -63,20 +63,27 @@ void TKVScrollBox::PlaceItems() {
   const int w = body->Width(), h = body->Height();
   const bool locked = HandleAllocated();
   if (locked) LockWindowUpdate(Handle());
+  bool resized = false;
   for (int i = 0; i < items.size(); ++i) {
     TWinControl2* item = items[i];
     const int x = item->item_x - scroll_x, y = item->item_y - scroll_y;
     const bool outside_x = !inside(x, w) && !inside(x + item->item_width, w);
     const bool outside_y = !inside(y, h) && !inside(y + item->item_height, h);
-    if (w != 0 && h != 0 && (outside_x || outside_y))
+    if (w != 0 && h != 0 && (outside_x || outside_y)) {
       paint::set_control_bounds(item, kParked, kParked, 0, 0);
-    else
+    } else {
+      resized |= item->Width() != item->item_width || item->Height() != item->item_height;
       paint::set_control_bounds(item, x, y, item->item_width, item->item_height);
+    }
   }
   if (locked) {
     LockWindowUpdate(nullptr);
     UpdateWindow(Handle());
   }
+  // An item back from being parked, or of a new size, shows a blank surface
+  // until the body hands it its part: the body paints now, not at the next
+  // event that happens to redraw it.
+  if (resized && body->HandleAllocated()) body->Repaint();
 }
 
 void TKVScrollBox::UpdateScrollBars() {

@@ -13,7 +13,8 @@
 // with size 0 when neither of its left and right edges lies inside the body,
 // or neither of its top and bottom edges does (so an item taller than the body
 // that straddles it is parked too); a body of width or height 0 parks nothing.
-// Bounds are set only when they change.
+// Bounds are set only when they change. When an item comes back from being
+// parked or takes a new size, the body is painted at once (below).
 //
 // The body paints every visible row into one off-screen bitmap through their
 // DrawTo and shows it. Items that paint nothing themselves (the layer rows)
