@@ -1,7 +1,8 @@
 // The running program under a user's input, as the window system delivers
 // it: keys go to the window that has the keyboard, whichever of the
 // program's windows that is, and reach the application's key routing; a click
-// on a title of the menu bar opens its menu; a game pad that moves the view
+// on a title of the menu bar opens its menu; a click on a document window
+// makes its view the one the keys act on; a game pad that moves the view
 // holds the selection outline's pattern still.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "platform/gui/vcl/stdctrls.h"
 #include "platform/gui/vcl/vcl_internal.h"
 #include "sgui/korvel_paint_form.h"
+#include "sgui/pages/kv_pages.h"
 #include "tools/tool_data.h"
 #include "tools/tool_ids.h"
 
@@ -156,7 +159,15 @@ TEST_F(WindowInputTest, KeysReachTheRoutingFromThePanelWindowsAndTheToolBox) {
     memo->SetParent(app->color_form);
     QWidget* editor = vcl::hosted_widget(memo);
     ASSERT_NE(editor, nullptr);
-    editor->setFocus();  // as a click in it does
+    // A click in it: its window comes forward and it takes the keyboard.
+    const QPointF at(5, 5);
+    for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                 std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+      QMouseEvent e(type, at, editor->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+      QCoreApplication::sendEvent(editor, &e);
+    }
+    pump();
+    editor->setFocus();
     pump();
     ASSERT_EQ(app->color_form->ActiveControl(), memo);
     for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
@@ -248,6 +259,80 @@ TEST_F(WindowInputTest, EveryClickOnAMenuTitleOpensItsMenu) {
         }
       }
     EXPECT_GE(titles, 10);
+  });
+}
+
+// After the view menu's new view the new window is the active one. A click
+// on the main window's menu bar, where no title is, makes the main window the
+// active one, as the window the user clicked last: Ctrl+W, typed where the
+// window system sends it, closes the main window's view and the new window
+// keeps its own; a click on the new window's menu bar then makes Ctrl+Z undo
+// there.
+TEST_F(WindowInputTest, KeysActOnTheViewOfTheWindowClickedLast) {
+  run([] {
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::layer_new);  // something to undo
+    pump();
+    c_paint_app* app = get_app();
+    sgui::TKorvelPaintForm* main = get_active_main_form();
+    ASSERT_TRUE(app && main && app->active_view);
+    c_view* first = app->active_view;
+    Pic* picture = get_active_pic();
+    const int layers = picture->get_layer_count();
+
+    execute_command(cmd::view_new_view);
+    pump();
+    sgui::TKorvelPaintForm* second = get_active_main_form();
+    ASSERT_TRUE(second && second != main);
+    c_view* other = app->active_view;
+    ASSERT_TRUE(other && other != first);
+    ASSERT_EQ(get_active_pic(), picture) << "a second view of the same picture";
+
+    // A press and release on the menu bar beyond its last title.
+    auto click_menu_bar = [](sgui::TKorvelPaintForm* window) {
+      QWidget* w = vcl::window_widget(window->Handle());
+      ASSERT_NE(w, nullptr);
+      QMenuBar* bar = w->findChild<QMenuBar*>();
+      ASSERT_NE(bar, nullptr);
+      const QPoint at(bar->width() - 4, bar->height() / 2), global = bar->mapToGlobal(at);
+      ASSERT_EQ(bar->actionAt(at), nullptr) << "no title there";
+      for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                   std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent e(type, QPointF(at), QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &e);
+        pump();
+      }
+    };
+    // Ctrl and a key, to the widget the window system gives the keys to: the
+    // focus widget, else the active window itself.
+    auto ctrl_key = [](int qt_key, QChar c) {
+      auto send = [](QEvent::Type t, int k, Qt::KeyboardModifiers m, const QString& text) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(to, nullptr);
+        QKeyEvent e(t, k, m, text);
+        QCoreApplication::sendEvent(to, &e);
+        pump();
+      };
+      send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, {});
+      send(QEvent::KeyPress, qt_key, Qt::ControlModifier, QString(c));
+      send(QEvent::KeyRelease, qt_key, Qt::ControlModifier, QString(c));
+      send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, {});
+    };
+    click_menu_bar(main);
+    EXPECT_EQ(get_active_main_form(), main);
+    EXPECT_EQ(app->active_view, first);
+    ctrl_key(Qt::Key_W, QChar(23));
+    auto shown = [app](c_view* v) { return std::find(app->views.begin(), app->views.end(), v) != app->views.end(); };
+    EXPECT_FALSE(shown(first)) << "the main window's view is closed";
+    ASSERT_TRUE(shown(other)) << "the other window keeps its view";
+    EXPECT_EQ(second->pages->current_view, other);
+
+    click_menu_bar(second);
+    EXPECT_EQ(get_active_main_form(), second);
+    EXPECT_EQ(app->active_view, other);
+    ctrl_key(Qt::Key_Z, QChar(26));
+    EXPECT_EQ(picture->get_layer_count(), layers - 1) << "the new layer undone";
+    click_menu_bar(main);  // the run ends by closing the active window: the program's
   });
 }
 

@@ -82,6 +82,12 @@ QPoint client_origin(const window_rec& w);
 
 // Focus tracking (window.cpp): sends KILLFOCUS/SETFOCUS when it changes.
 void focus_moved_to(HWND h);
+// A button pressed on a widget (window.cpp): its top-level window of ours
+// comes to the front and becomes active unless it is already, takes no
+// activation or is disabled. The window systems the program was made for
+// activate a window on every click; an X server without a window manager
+// does not, and the program's active document window follows activation.
+void press_activates(QWidget* pressed);
 
 // Input (input.cpp), called from the widget's event handlers.
 void mouse_event(kv_widget* receiver, QEvent* e);

@@ -281,6 +281,7 @@ protected:
         set_key_down(VK_LBUTTON, b & Qt::LeftButton);
         set_key_down(VK_RBUTTON, b & Qt::RightButton);
         set_key_down(VK_MBUTTON, b & Qt::MiddleButton);
+        if (e->type() == QEvent::MouseButtonPress) press_activates(static_cast<QWidget*>(o));
         break;
       }
       case QEvent::ApplicationStateChange:

@@ -256,6 +256,15 @@ HWND hwnd_of_widget(const QWidget* w) {
   return nullptr;
 }
 
+void press_activates(QWidget* pressed) {
+  // A press while a popup is open only closes the popup.
+  if (!pressed || QApplication::activePopupWidget()) return;
+  const HWND h = hwnd_of_widget(pressed->window());
+  const window_rec* w = find_window(h);
+  if (!w || (w->style & WS_CHILD) || (w->ex_style & WS_EX_NOACTIVATE) || !w->enabled) return;
+  if (GetActiveWindow() != h) SetForegroundWindow(h);
+}
+
 bool visible_tree(const window_rec& w) {
   for (const window_rec* p = &w; p; p = find_window(p->parent)) {
     if (!p->shown) return false;
@@ -752,8 +761,15 @@ BOOL ShowWindow(HWND h, int cmd) {
     w->minimized = false;
   }
   change_window(h, w->rect, show, false);
-  if (show && find_window(h) && !(find_window(h)->style & WS_CHILD) && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE)
+  window_rec* shown = find_window(h);
+  if (show && shown && !(shown->style & WS_CHILD) && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) {
     to_front(h);
+    // A window that comes up takes the activation, as on the window systems
+    // the program was made for (an X server without a window manager gives
+    // none): the program keeps its active document window by activations.
+    if (!was && !shown->minimized && !(shown->ex_style & WS_EX_NOACTIVATE) && shown->widget)
+      shown->widget->activateWindow();
+  }
   return was;
 }
 

@@ -98,6 +98,8 @@ BOOL ScreenToClient(HWND h, POINT* p);
 // whole.
 BOOL SetWindowPos(HWND h, HWND insert_after, int x, int y, int w, int hgt, UINT flags);
 BOOL MoveWindow(HWND h, int x, int y, int w, int hgt, BOOL repaint);
+// A top-level window that comes up, unless shown with SW_SHOWNA or
+// SW_SHOWNOACTIVATE, minimized or of WS_EX_NOACTIVATE, is activated too.
 BOOL ShowWindow(HWND h, int cmd);
 // Visible when the window and all its ancestors are shown.
 BOOL IsWindowVisible(HWND h);
