@@ -72,6 +72,9 @@ void wake_loop();
 bool take_queued_key_press(int vk);
 // How many messages the loop has taken from the queue so far (GUI thread).
 std::uint64_t messages_taken();
+// Takes the first queued WM_QUIT out of the queue, its exit code into code;
+// false when none waits.
+bool take_queued_quit(int* code);
 
 // Flushing of surfaces to the screen (window.cpp).
 void flush_window(window_rec& w, const QRect& r);

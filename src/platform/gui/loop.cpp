@@ -113,6 +113,15 @@ bool take_queued_key_press(int vk) {
 
 std::uint64_t messages_taken() { return g_messages_taken; }
 
+bool take_queued_quit(int* code) {
+  std::lock_guard lock(g_queue_mutex);
+  auto it = std::find_if(g_queue.begin(), g_queue.end(), [](const MSG& m) { return m.message == WM_QUIT; });
+  if (it == g_queue.end()) return false;
+  if (code) *code = int(it->wParam);
+  g_queue.erase(it);
+  return true;
+}
+
 void wake_loop() {
   // Any event ends the dispatcher's wait; posting is thread-safe.
   if (g_waker) QCoreApplication::postEvent(g_waker, new QEvent(QEvent::User));

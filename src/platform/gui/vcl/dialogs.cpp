@@ -152,6 +152,16 @@ QString first_folder(const std::string& asked) {
 
 int message_box(const std::string& text, const std::string& caption, UINT flags) {
   const paint::modal_scope modal;
+  // A box shown as the program ends (a settings file that cannot be written)
+  // would be closed unseen by the quit already queued: the quit waits until
+  // the box is answered.
+  struct held_quit {
+    int code = 0;
+    bool held = paint::gui::take_queued_quit(&code);
+    ~held_quit() {
+      if (held) PostQuitMessage(code);
+    }
+  } quit;
   message_box_call call{text, caption, flags};
   paint::test_hooks().message_box_log.push_back(call);
   if (const auto& hook = paint::test_hooks().message_box) return hook(call);

@@ -312,6 +312,26 @@ TEST_F(EventsTest, TimerTicksFromTheLoopAndRestartsWhenItsIntervalChanges) {
   EXPECT_EQ(out, (std::vector<std::string>{"ran"}));
 }
 
+// A box asked for after the program asked to end, as the settings written at
+// exit do when one cannot be written: the box's loop does not meet the quit,
+// which is queued again, with its code, once the box is answered.
+TEST_F(EventsTest, AMessageBoxAfterAQuitIsAnsweredBeforeTheQuit) {
+  PostQuitMessage(3);
+  bool quit_in_box = false;
+  paint::test_hooks().message_box = [&](const paint::message_box_call&) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) quit_in_box |= m.message == WM_QUIT;
+    return IDOK;
+  };
+  EXPECT_EQ(Application->MessageBox("保存エラー", "KorvelPaint", MB_OK), IDOK);
+  EXPECT_FALSE(quit_in_box);
+  MSG m;
+  int quit_code = -1;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+    if (m.message == WM_QUIT) quit_code = int(m.wParam);
+  EXPECT_EQ(quit_code, 3);
+}
+
 TEST_F(EventsTest, MessageBoxesAndFileDialogsAreAnsweredByHooksAndLogged) {
   auto& h = paint::test_hooks();
   h.message_box = [](const paint::message_box_call& c) { return (c.flags & 0x0F) == MB_YESNOCANCEL ? IDNO : IDOK; };
