@@ -339,6 +339,37 @@ void dab_args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_dab_vs_mypaint)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_our_dab_pool)->Apply(dab_args)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// A stroke with a turned tip: dabs along a stroke, each a quarter radius
+// from the last, whose tip is turned by 30° and 7° more every dab (rotation
+// mode 3 with a per-dab turn), so that no two neighbouring dabs share an
+// angle. A turned tip of diameter d takes d + 3 plus a margin of d / 2 a
+// side, so at radius 175 it is larger than the engine's work tip (602 a
+// side at the default maximum brush size). Timed by batches of 64 dabs in
+// wall time, with the rows on the pool as the engine draws them; every
+// position was drawn once before. Counter: dabs/s.
+void BM_turned_tip_stroke(benchmark::State& state) {
+  const double r = double(state.range(0));
+  const auto pos = dab_positions(along_stroke, r);
+  engine_setup s(side, side, 2 * r);
+  s.brush.params[bp::rot_mode].value_i32 = 3;
+  s.brush.params[bp::rot].value_f64 = 30;
+  s.brush.params[bp::rot_point].value_f64 = 7;
+  s.engine->begin_paint(s.pic.get(), nullptr, 2);
+  c_brush_type* type = s.engine->current_type;
+  type->inline_rows = c_brush_type::dab_rows_inline;
+  c_paper* paper = s.engine->paper();
+  const c_rgb colour{0x3300, 0x6600, 0xCC00};
+  auto stamp = [&](const std::pair<float, float>& p) { type->stamp_dab(paper, p.first, p.second, r, colour, nullptr); };
+  for (const auto& p : pos) stamp(p);
+  size_t i = 0;
+  for (auto _ : state)
+    for (int k = 0; k < batch; ++k) stamp(pos[i++ & 4095]);
+  state.counters["dabs/s"] = benchmark::Counter(double(state.iterations()) * batch, benchmark::Counter::kIsRate);
+  s.engine->end_paint();
+}
+
+BENCHMARK(BM_turned_tip_stroke)->Arg(25)->Arg(100)->Arg(175)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // A seeded 30-second recording at 125 samples a second: strokes of varying
 // speed with pressure ramps, separated by pen lifts.
 struct pen_sample {

@@ -78,9 +78,36 @@ void BM_rotated(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Turned tips into the factory's own work tip, as a dab asks for them
+// (brush_dab.cpp): the work tip holds 1.5 × M + 2 = 602 pixels a side at
+// the default maximum brush size M = 400, and a turned tip of size s takes
+// s + 3 plus a margin of s / 2 a side at most angles, so from s = 300 on
+// it is larger than the work tip. A tip handed out as a new one is the
+// dab's and is freed after it, as the dab frees it. Counter: tip_side, the
+// side of the last tip made.
+void BM_rotated_work_tip(benchmark::State& state) {
+  auto tip = make_tip();
+  BrushBitmap_factory f;
+  f.set_src_bitmap(tip.get());
+  const double s = static_cast<double>(state.range(0));
+  int i = 0, side = 0;
+  for (auto _ : state) {
+    double fx = (i % 7) / 7.0, fy = (i % 11) / 11.0, angle = 0.3 + (i % 13) * 0.1;
+    int margin = 0;
+    BrushBitmap* t = f.rotated(s - fx * 0.5, fx, fy, angle, f.work_tip(), &margin);
+    benchmark::DoNotOptimize(t);
+    side = t ? t->size : 0;
+    if (t != f.work_tip()) delete t;
+    i++;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["tip_side"] = side;
+}
+
 BENCHMARK(BM_scaled)->Arg(4)->Arg(10)->Arg(20)->Arg(50)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_resample)->Arg(200)->Arg(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_scaled_by_pressure)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_rotated)->Arg(10)->Arg(60)->Arg(200)->Arg(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_rotated_work_tip)->Arg(50)->Arg(200)->Arg(299)->Arg(300)->Arg(350)->Arg(400)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
