@@ -293,6 +293,36 @@ TEST_F(factory_fixture, RotatedQuarterTurnsKeepTheTip) {
   EXPECT_EQ(f.rotated(700, 0, 0, 0, nullptr, &g), nullptr);
 }
 
+// A turned tip larger than the work tip (a dab of more than 299 pixels: its
+// margin is half its size a side) goes into the work tip, grown once, instead
+// of a new tip made and freed for every dab; the work tip keeps that storage,
+// and every tip turned into it afterwards, smaller ones too, is the same as
+// one turned into a fresh tip, frame included.
+TEST_F(factory_fixture, ALargeTurnedTipGrowsTheWorkTipOnce) {
+  auto tip = pattern_tip(400);
+  f.set_src_bitmap(tip.get());
+  BrushBitmap* work = f.work_tip();
+  ASSERT_EQ(work->capacity(), 602);
+  const struct {
+    double s, fx, fy, angle;
+  } dabs[] = {{350, 0.3, 0.6, 0.7}, {600, 0.9, 0.1, 2.0}, {412.5, 0, 0.5, 4.0}, {100, 0.5, 0.5, 1.0}, {7, 0.2, 0.2, 0.3}};
+  for (const auto& d : dabs) {
+    SCOPED_TRACE(d.s);
+    int g = -1, fresh_g = -2;
+    BrushBitmap* out = f.rotated(d.s, d.fx, d.fy, d.angle, work, &g);
+    ASSERT_EQ(out, work) << "a new tip for the dab";
+    EXPECT_EQ(f.work_tip(), work);
+    EXPECT_EQ(out->size, 2 * g + int(d.s + 3));
+    std::unique_ptr<BrushBitmap> fresh(f.rotated(d.s, d.fx, d.fy, d.angle, nullptr, &fresh_g));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(g, fresh_g);
+    ASSERT_EQ(out->size, fresh->size);
+    for (int y = -1; y <= out->size; y++)
+      for (int x = -1; x <= out->size; x++) ASSERT_EQ(out->at(x, y), fresh->at(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(work->capacity(), 300 + 603 + 300) << "grown to the largest turned tip";
+}
+
 // The margin holds the whole rotated square: nothing of the tip is cut off, so
 // the coverage of the output adds up to that of the input at every angle (up to
 // the half-pixel edge the sampler's fixed start offset trims at quarter turns).

@@ -20,6 +20,12 @@ BrushBitmap::BrushBitmap(const c_dib24& dib) : BrushBitmap(std::max(0, std::min(
   }
 }
 
+void BrushBitmap::reserve(int n) {
+  if (n <= capacity()) return;
+  stride = n + 2;
+  pixels.assign(static_cast<size_t>(stride) * stride, 0);
+}
+
 BrushBitmap* BrushBitmap::clone() const {
   auto* t = new BrushBitmap(size);
   for (int y = -1; y <= size; y++) std::copy_n(row(y) - 1, size + 2, t->row(y) - 1);

@@ -33,6 +33,9 @@ public:
   uint16_t at(int x, int y) const { return row(y)[x]; }
   // The largest size this tip's storage holds.
   int capacity() const { return stride - 2; }
+  // Storage for a tip of size n: storage too small is replaced by storage of
+  // that size, all zero (frame included); otherwise nothing changes.
+  void reserve(int n);
 
   bool border_cleared = false;
   int stride;

@@ -451,6 +451,7 @@ BrushBitmap* BrushBitmap_factory::rotated(double s, double fx, double fy, double
   const int g = rotation_margin(s, angle);
   if (margin) *margin = g;
   const int N = g + static_cast<int>(s + 3) + g;
+  if (out && out == work_tip_.get()) out->reserve(N);
   BrushBitmap* tip = output_tip(out, N);
 
   // rotate_point(x, y; centre c, frame s × s; angle; scale 1 / k)

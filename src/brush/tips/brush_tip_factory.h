@@ -4,7 +4,8 @@
 //
 // The chain keeps halved copies so that the resampler reads at most about 1.2 ×
 // the wanted size per side; tips above 60 pixels come straight from the chain.
-// The work buffers and the work tip are allocated once and reused for every dab.
+// The work buffers and the work tip are allocated once and reused for every dab
+// (the work tip grows once for turned tips larger than it).
 #pragma once
 
 #include <memory>
@@ -137,8 +138,11 @@ public:
   BrushBitmap* scaled(double s, double fx, double fy);
   // The tip of size s rotated by angle (radians) at offset (fx, fy), with the
   // margin it needs on each side written to *margin. The output is out when it is
-  // large enough, else a new tip that the caller owns. Null as for scaled, and
-  // for sizes below 1/256 pixel.
+  // large enough, else a new tip that the caller owns; this factory's own work
+  // tip is grown to hold it instead, and keeps that size: with its margins a
+  // turned tip is about twice the dab's size, more than the work tip holds
+  // for large dabs, and a tip made and freed for every dab cost many times
+  // its sampling. Null as for scaled, and for sizes below 1/256 pixel.
   BrushBitmap* rotated(double s, double fx, double fy, double angle, BrushBitmap* out, int* margin);
   // Resamples the input tip to size s at offset (fx, fy) in 0 … 1. The output is
   // out when it is large enough, else a new tip that the caller owns. Tips hold

@@ -239,8 +239,9 @@ void c_brush_type::stamp_dab(c_paper* paper, double x, double y, double r, const
   BrushBitmap_factory* first = engine->next_tip_factory();
   if (!first) return;
   BrushBitmap* tip = nullptr;
-  // A turned tip larger than the work tip (its margin is half the size a side)
-  // comes as a new one, which is the dab's.
+  // The factory taken next turns the tip into the work tip of the one taken
+  // first; a turned tip too large for it comes as a new one, which is the
+  // dab's (the engine holds one factory, whose work tip grows to hold it).
   std::unique_ptr<BrushBitmap> own_tip;
   auto smooth_tip = [&] {
     if (r <= 0.001) return;
