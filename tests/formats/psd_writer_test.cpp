@@ -362,6 +362,27 @@ TEST_F(PsdWriterTest, EveryWriterTakesThePictureAsItsLayersAreNow) {
   }
 }
 
+// The drop worked out beside the picture for the file takes about as many
+// blocks as the floating selection holds; once the file is written the tile
+// manager lists no more free blocks than before (they went back to the
+// heap), and writing again takes them anew.
+TEST_F(PsdWriterTest, WritingAFloatingSelectionKeepsNoBlocksAfterwards) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder's" : "a layer's");
+    auto pic = make_moved_selection(folder);
+    save(pic.get());  // the composite and the render tiles made once
+    TileMgr* mgr = get_tile_mgr();
+    mgr->trim(1);  // what earlier work left listed goes, but for one block
+    const TileMgr::free_counts before = mgr->listed();
+    const int64_t made = mgr->blocks_made;
+    save(pic.get());
+    EXPECT_GT(mgr->blocks_made, made) << "the dropped tiles took blocks";
+    EXPECT_FALSE(mgr->lists_more_than(before))
+        << mgr->free_raw.size() << " raw, " << mgr->free_bits.size() << " one-bit, " << mgr->free_alpha.size()
+        << " alpha blocks listed, before " << before.raw << ", " << before.bits << ", " << before.alpha;
+  }
+}
+
 // ImageMagick's flatten of our layers over white is our merged image: a
 // folder is not drawn as one more layer.
 TEST_F(PsdWriterTest, ImageMagickFlattensOurLayersToOurMergedImage) {

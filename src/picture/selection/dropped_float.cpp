@@ -5,6 +5,7 @@
 #include "picture/pic.h"
 #include "picture/selection/float_tiles.h"
 #include "picture/undo/tile_exchange.h"
+#include "platform/core/kv_alloc.h"
 #include "raster/surface/paper.h"
 #include "raster/tiles/tile_mgr.h"
 #include "raster/tiles/tile_view.h"
@@ -68,11 +69,14 @@ c_dropped_float::c_dropped_float(Pic* picture) {
   FloatObject* floating = picture ? picture->floating : nullptr;
   if (!floating || !floating->layer || picture->index_of_layer(floating->layer) < 0) return;
   Pic& p = *picture;
+  mgr_ = p.tile_mgr;
+  listed_ = mgr_->listed();
   if (!floating->layer->is_folder()) {
     c_layer_tiles& out = add(p, floating->layer);
     out.any = lay_over_copies(p, *out.tiles, *out.taken, floating->layer, *floating);
     return;
   }
+  moves_folder_ = true;
   ptrvector<Layer> inside = layers_inside_folder(p, floating->layer);
   for (int i = 0; i < inside.size(); i++) {
     Layer* layer = inside[i];
@@ -86,7 +90,12 @@ c_dropped_float::c_dropped_float(Pic* picture) {
   }
 }
 
-c_dropped_float::~c_dropped_float() = default;
+c_dropped_float::~c_dropped_float() {
+  layers_.clear();
+  if (!mgr_ || !mgr_->lists_more_than(listed_)) return;
+  mgr_->trim_to(listed_);
+  kv_trim_heap();
+}
 
 c_dropped_float::c_layer_tiles& c_dropped_float::add(Pic& p, const Layer* layer) {
   layers_.push_back({layer, std::make_unique<Tiles>(p.tile_mgr, p.tile_cols, p.tile_rows),
@@ -103,6 +112,13 @@ const c_dropped_float::c_layer_tiles* c_dropped_float::find(const Layer* layer) 
 bool c_dropped_float::changes(const Layer* layer) const {
   const c_layer_tiles* l = find(layer);
   return l && l->any;
+}
+
+bool c_dropped_float::changes_tile(int col, int row) const {
+  for (const c_layer_tiles& l : layers_)
+    if (l.any && col >= 0 && row >= 0 && col < l.taken->columns && row < l.taken->rows && l.taken->get(col, row))
+      return true;
+  return false;
 }
 
 const t_tile<64, pixel_bytes>* c_dropped_float::tile_at(const Layer* layer, int col, int row) const {

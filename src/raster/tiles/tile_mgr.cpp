@@ -64,15 +64,30 @@ void t_tile_mgr<N, BPP>::release_tile(tile_type* tile) {
   tile->state = tile_raw;
 }
 
-template <int N, int BPP>
-void t_tile_mgr<N, BPP>::trim(int keep_raw) {
-  const int count = free_raw.size(), freed = std::max(0, count - std::max(0, keep_raw));
-  void** slots = free_raw.data();
+namespace {
+
+// Frees the blocks listed first until the list holds keep.
+void free_all_but(ptrvector<unsigned char>& list, int keep) {
+  const int count = list.size(), freed = std::max(0, count - std::max(0, keep));
+  if (freed == 0) return;
+  void** slots = list.data();
   for (int i = 0; i < freed; ++i) kv_free(slots[i]);
   std::move(slots + freed, slots + count, slots);
-  free_raw.resize(unsigned(count - freed));
-  free_all(free_bits);
-  free_all(free_alpha);
+  list.resize(unsigned(count - freed));
+}
+
+}  // namespace
+
+template <int N, int BPP>
+void t_tile_mgr<N, BPP>::trim(int keep_raw) {
+  trim_to({keep_raw, 0, 0});
+}
+
+template <int N, int BPP>
+void t_tile_mgr<N, BPP>::trim_to(const free_counts& keep) {
+  free_all_but(free_raw, keep.raw);
+  free_all_but(free_bits, keep.bits);
+  free_all_but(free_alpha, keep.alpha);
 }
 
 template class t_tile_mgr<64, 4>;

@@ -51,6 +51,20 @@ public:
   // last (the next to be taken): the blocks of a picture that went stay on
   // the lists otherwise, for the rest of the run.
   void trim(int keep_raw);
+
+  // How many blocks each free list holds.
+  struct free_counts {
+    int raw = 0, bits = 0, alpha = 0;
+  };
+  free_counts listed() const { return {free_raw.size(), free_bits.size(), free_alpha.size()}; }
+  // Whether some list holds more blocks than counted.
+  bool lists_more_than(const free_counts& c) const {
+    return free_raw.size() > c.raw || free_bits.size() > c.bits || free_alpha.size() > c.alpha;
+  }
+  // Frees listed blocks to the heap until no list holds more than counted,
+  // those listed last staying (the next to be taken): what a passing piece
+  // of work left listed goes, what was listed before it stays.
+  void trim_to(const free_counts& keep);
 };
 
 // The colour and one-channel managers; they add nothing but their names.
