@@ -14,6 +14,7 @@
 #include "picture/layer.h"
 #include "picture/layer_image.h"
 #include "picture/layer_mask.h"
+#include "picture/layer_node.h"
 #include "picture/pic.h"
 #include "picture/selection/dropped_float.h"
 #include "platform/core/clock.h"
@@ -22,6 +23,8 @@
 #include "raster/tiles/alpha_channel.h"
 #include "raster/blend/blend_func_data.h"
 #include "raster/bitmap/bitmap.h"
+#include "raster/pixel_format.h"
+#include "raster/tiles/tile_mgr.h"
 #include "raster/tiles/tile_view.h"
 
 namespace paint {
@@ -100,7 +103,7 @@ int layout_byte(int id) {
 
 // A layer with vector objects is written as it shows: its objects would have
 // to be drawn again under paint the drop moved.
-bool takes_dropped_tiles(const c_dropped_float* dropped, Layer* layer) {
+bool takes_dropped_tiles(const c_dropped_float* dropped, const Layer* layer) {
   return dropped && layer->image->objects.empty() && dropped->changes(layer);
 }
 
@@ -142,6 +145,58 @@ void copy_mask_channel_tile(c_bitmap<unsigned char>& bitmap, const PsdSaver::c_s
     else
       std::memset(out, mask->fill_value, 64);
   }
+}
+
+// The layers as written, for composing the merged image from them.
+class c_written_layers : public c_layer_tile_source {
+public:
+  explicit c_written_layers(const c_dropped_float* dropped) : dropped_(dropped) {}
+  const t_tile<64, pixel_bytes>* tile_at(const Layer* layer, int col, int row) const override {
+    return takes_dropped_tiles(dropped_, layer) ? dropped_->tile_at(layer, col, row) : nullptr;
+  }
+
+private:
+  const c_dropped_float* dropped_;
+};
+
+// While a folder's selection floats the picture's composite shows the
+// folder's look moved as one, but the file's layers hold the drop, which
+// moves each layer inside on its own: where the moved pixels of one land over
+// pixels left in another (a multiply layer, say) the two differ. The tiles
+// the drop changes are composed from the layers as written, one at a time,
+// over the composite's pixels in the bitmap; the picture's own tiles and
+// composite stay as they are.
+void compose_written_tiles(Pic* picture, const c_dropped_float& dropped, c_bitmap<unsigned char>& bitmap, int byte) {
+  if (!picture->root) picture->rebuild_layer_tree();
+  const c_written_layers source(&dropped);
+  c_compose_env env;
+  env.mgr = picture->tile_mgr;
+  env.rendered = true;  // every layer's render tiles were made for its record
+  env.source = &source;
+  t_tile<64, pixel_bytes> tile;
+  struct release_guard {
+    TileMgr* mgr;
+    t_tile<64, pixel_bytes>* tile;
+    ~release_guard() { mgr->release_tile(tile); }
+  } release{env.mgr, &tile};
+  env.mgr->alloc_tile(&tile);
+  for (int row = 0; row < picture->tile_rows; row++)
+    for (int col = 0; col < picture->tile_cols; col++) {
+      if (!dropped.changes_tile(col, row)) continue;
+      picture->root->composite_tile(picture, &tile, col, row, env, &picture->background);
+      t_tile_r<64, pixel_bytes> view(&tile);
+      const int x0 = col * 64, y0 = row * 64;
+      const int w = std::min(64, picture->width - x0), h = std::min(64, picture->height - y0);
+      for (int y = 0; y < h; y++) {
+        unsigned char* out = bitmap.row(y0 + y) + x0;
+        const uint8_t* in = view.data + y * 64 * pixel_bytes;
+        for (int x = 0; x < w; x++) {
+          uint8_t bgra[4];
+          pixel_format::to_bgra(bgra, in + x * pixel_bytes);
+          out[x] = bgra[byte];
+        }
+      }
+    }
 }
 
 void composite_component_to_bitmap(Pic* picture, c_bitmap<unsigned char>& bitmap, int byte) {
@@ -488,10 +543,14 @@ void PsdSaver::write_merged_image() {
   stream->write_short_be(1);
   c_bitmap<unsigned char> bitmap(picture->width, picture->height);
   int count = layout::color_channels + picture->channels.size();
+  // Shown with the current layer alone, the picture writes that as its
+  // merged image, floating or not.
+  const bool moved_folder = dropped && dropped->moves_folder() && !picture->show_current_only;
   auto fill = [&](int i) {
-    if (i < layout::color_channels)
+    if (i < layout::color_channels) {
       composite_component_to_bitmap(picture, bitmap, layout::merged_bytes[i]);
-    else
+      if (moved_folder) compose_written_tiles(picture, *dropped, bitmap, layout::merged_bytes[i]);
+    } else
       copy_alpha_channel(picture, bitmap, picture->channels[i - layout::color_channels]);
   };
   for (int i = 0; i < count; i++) {
@@ -511,7 +570,8 @@ void write_psd(Pic* picture, c_write_stream* stream) {
   // Written while a selection floats (the auto-save), the file holds what
   // the picture shows: the selection dropped into its layers, in the copy
   // written only. The merged image is the picture's composite, which shows
-  // the floating pixels already.
+  // the floating pixels already; a folder's is composed from the layers as
+  // written where the drop changes them (write_merged_image).
   const c_dropped_float dropped(picture);
   PsdSaver saver(picture, stream);
   saver.dropped = &dropped;

@@ -3,7 +3,10 @@
 //
 // PsdSaver is one writing run. Layer rectangles are whole tiles of the layer's
 // used extent (they may reach past the canvas); the merged image is the
-// picture's flattened composite, which the caller brings up to date first.
+// picture's flattened composite, which the caller brings up to date first
+// (while a folder's selection floats, the tiles its drop changes are composed
+// from the layers as written instead: the composite shows the folder's look
+// moved as one).
 // Lengths are written after the data they measure by seeking back. A write
 // never fails silently: a short write, a failing seek or a file that would
 // outgrow the format's 32-bit positions throws, and nothing is caught here,

@@ -24,21 +24,24 @@ struct scratch_tiles {
   t_tile<64, pixel_bytes> group;  // the clip group composed for this step
   t_tile<64, pixel_bytes> floated;
   t_tile<64, pixel_bytes> masked;
+  t_tile<64, pixel_bytes> folder;  // a folder composed afresh (c_compose_env::source)
   explicit scratch_tiles(TileMgr* mgr) : mgr(mgr) {}
   ~scratch_tiles() {
     mgr->release_tile(&group);
     mgr->release_tile(&floated);
     mgr->release_tile(&masked);
+    mgr->release_tile(&folder);
   }
   scratch_tiles(const scratch_tiles&) = delete;
   scratch_tiles& operator=(const scratch_tiles&) = delete;
 };
 
-// The source with the floating objects over the layer laid on it and seen
-// through the layer mask.
+// The source with the floating objects over the layer laid on it (none for a
+// composition from a tile source) and seen through the layer mask.
 const t_tile<64, pixel_bytes>* prepare_source(Pic* picture, Layer* layer, t_tile<64, pixel_bytes>* src, int col,
-                                    int row, scratch_tiles& scratch) {
-  t_tile<64, pixel_bytes>* tile = lay_floats_over(picture, layer, src, col, row, scratch.mgr, &scratch.floated);
+                                    int row, scratch_tiles& scratch, const c_compose_env& env) {
+  t_tile<64, pixel_bytes>* tile =
+      env.source ? src : lay_floats_over(picture, layer, src, col, row, scratch.mgr, &scratch.floated);
   const t_tile<64, 1>* mask_tile = nullptr;
   uint8_t fill = 255;
   if (layer->mask) {
@@ -49,8 +52,60 @@ const t_tile<64, pixel_bytes>* prepare_source(Pic* picture, Layer* layer, t_tile
   return masked_tile(tile, mask_tile, fill, &scratch.masked, scratch.mgr);
 }
 
+// The tile source's tile for the layer, or null. The composition never
+// writes a layer's tile; the compositor's steps take it as they take the
+// layers' own.
+t_tile<64, pixel_bytes>* sourced_tile(const c_compose_env& env, Layer* layer, int col, int row) {
+  return env.source ? const_cast<t_tile<64, pixel_bytes>*>(env.source->tile_at(layer, col, row)) : nullptr;
+}
+
 t_tile<64, pixel_bytes>* render_tile(Layer* layer, int col, int row, const c_compose_env& env) {
+  if (t_tile<64, pixel_bytes>* t = sourced_tile(env, layer, col, row)) return t;
   return env.rendered ? rendered_tile(layer, col, row) : layer->get_render_tile(col, row);
+}
+
+t_tile<64, pixel_bytes>* source_tile(Pic* picture, LayerNode* node, int col, int row, const c_compose_env& env,
+                                     scratch_tiles& scratch);
+
+// The visible children of a folder's node composed over clear pixels into
+// out, as LayerNode::update_tile composes the folder's tile; out without a
+// block when none paints there.
+void compose_folder(Pic* picture, LayerNode* node, int col, int row, const c_compose_env& env,
+                    t_tile<64, pixel_bytes>* out) {
+  bool painted = false;
+  for (int i = 0; i < node->level.size(); i++) {
+    LayerNode* child = node->level[i];
+    if (!child->layer->visible) continue;
+    scratch_tiles scratch(env.mgr);
+    const t_tile<64, pixel_bytes>* src =
+        prepare_source(picture, child->layer, source_tile(picture, child, col, row, env, scratch), col, row, scratch, env);
+    t_tile_r<64, pixel_bytes> in(src);
+    if (!in.data) continue;
+    if (!painted) {
+      out->kind = tile_kind_full;
+      out->state = tile_raw;
+      env.mgr->alloc_tile(out);
+    }
+    t_tile_w<64, pixel_bytes> o(out);
+    if (painted)
+      blend_tile_by_layer_faded(o.data, in.data, child->layer->blend_key, child->layer->effective_opacity,
+                                child->layer->blend_func);
+    else
+      blend_tile_by_layer_faded_over_clear(o.data, in.data, child->layer->blend_key,
+                                           child->layer->effective_opacity, child->layer->blend_func);
+    painted = true;
+  }
+}
+
+// The node's own tile: the tile source's, a folder's composed afresh into
+// scratch for a composition from a source, else its layer tile.
+t_tile<64, pixel_bytes>* node_tile(Pic* picture, LayerNode* node, int col, int row, const c_compose_env& env,
+                                   scratch_tiles& scratch) {
+  if (!env.source) return node->layer_tile(col, row);
+  if (t_tile<64, pixel_bytes>* t = sourced_tile(env, node->layer, col, row)) return t;
+  if (!node->layer->is_folder()) return node->layer_tile(col, row);
+  compose_folder(picture, node, col, row, env, &scratch.folder);
+  return &scratch.folder;
 }
 
 // What the node paints at the tile before its mask and floating objects: its
@@ -60,7 +115,7 @@ t_tile<64, pixel_bytes>* render_tile(Layer* layer, int col, int row, const c_com
 // tile and base, to spare a few kernel runs when only something else changed.
 t_tile<64, pixel_bytes>* source_tile(Pic* picture, LayerNode* node, int col, int row, const c_compose_env& env,
                                      scratch_tiles& scratch) {
-  t_tile<64, pixel_bytes>* base = node->layer_tile(col, row);
+  t_tile<64, pixel_bytes>* base = node_tile(picture, node, col, row, env, scratch);
   if (node->clipped.empty() || !t_tile<64, pixel_bytes>::has_data(base)) return base;
   t_tile<64, pixel_bytes>* group = &scratch.group;
   scratch.mgr->alloc_tile(group);
@@ -70,8 +125,10 @@ t_tile<64, pixel_bytes>* source_tile(Pic* picture, LayerNode* node, int col, int
     Layer* over = node->clipped[i]->layer;
     if (!over->effective_visible) continue;
     scratch_tiles over_scratch(scratch.mgr);
-    const t_tile<64, pixel_bytes>* src =
-        prepare_source(picture, over, render_tile(over, col, row, env), col, row, over_scratch);
+    t_tile<64, pixel_bytes>* over_tile = env.source && over->is_folder()
+                                             ? node_tile(picture, node->clipped[i], col, row, env, over_scratch)
+                                             : render_tile(over, col, row, env);
+    const t_tile<64, pixel_bytes>* src = prepare_source(picture, over, over_tile, col, row, over_scratch, env);
     t_tile_r<64, pixel_bytes> in(src);
     if (!in.data) continue;
     blend_layer_run_faded(out.data, in.data, in.data + pixel_format::alpha, pixel_bytes, 64 * 64,
@@ -161,7 +218,7 @@ void LayerNode::prefetch_records(int col, int row) const {
 }
 
 void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env& env) {
-  if (!layer || !layer->effective_visible) return;
+  if (!layer || !layer->effective_visible || env.source) return;
   const ImageObject* objects[2];
   if (layer->is_folder() && floats_over(picture, layer, objects) > 0) return;
   if (!env.rendered) layer->get_render_tile(col, row);
@@ -188,7 +245,7 @@ void LayerNode::update_tile(Pic* picture, int col, int row, const c_compose_env&
         if (!child->layer->visible) continue;
         scratch_tiles scratch(env.mgr);
         const t_tile<64, pixel_bytes>* src = prepare_source(
-            picture, child->layer, source_tile(picture, child, col, row, env, scratch), col, row, scratch);
+            picture, child->layer, source_tile(picture, child, col, row, env, scratch), col, row, scratch, env);
         if (!t_tile<64, pixel_bytes>::has_data(src)) continue;
         t_tile_r<64, pixel_bytes> in(src);
         if (!in.data) continue;
@@ -217,8 +274,8 @@ void LayerNode::composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int c
     LayerNode* node = level[i];
     if (!node->layer->effective_visible) continue;
     scratch_tiles scratch(env.mgr);
-    const t_tile<64, pixel_bytes>* src =
-        prepare_source(picture, node->layer, source_tile(picture, node, col, row, env, scratch), col, row, scratch);
+    const t_tile<64, pixel_bytes>* src = prepare_source(picture, node->layer, source_tile(picture, node, col, row, env, scratch),
+                                                        col, row, scratch, env);
     t_tile_r<64, pixel_bytes> in(src);
     if (!in.data) continue;
     if (under && !env.pool) {

@@ -30,6 +30,20 @@ class Pic;
 class TileMgr;
 class ImageObject;
 
+// Tiles a composition takes in place of the layers' own: the layers as a
+// drop of the floating selection would leave them, worked out beside the
+// picture (picture/selection/dropped_float.h). A composition from such a
+// source lays no floating object over a layer and composes every folder
+// afresh from its contents: the folders' cached tiles show the picture as it
+// is, and are neither read nor written.
+class c_layer_tile_source {
+public:
+  virtual ~c_layer_tile_source() = default;
+  // The tile composed for the layer at (col, row); null where the layer's own
+  // is. The composition only reads it.
+  virtual const t_tile<64, pixel_bytes>* tile_at(const Layer* layer, int col, int row) const = 0;
+};
+
 // What one composition works with.
 struct c_compose_env {
   // Scratch blocks (clip groups among them) and folder tiles come from here.
@@ -42,6 +56,8 @@ struct c_compose_env {
   // The render caches of the tiles were brought up to date beforehand, so the
   // composition only reads them (required off the calling thread).
   bool rendered = false;
+  // Where set, the layers' tiles come from here (see above); not owned.
+  const c_layer_tile_source* source = nullptr;
 };
 
 class LayerNode {
@@ -69,7 +85,7 @@ public:
   // caller has given a block: over what it holds (the background), or, given
   // under (which has a block), over under: the first layer painted reads
   // under and writes dst, and dst becomes a copy of under where no layer
-  // paints.
+  // paints. With env.source the folder tiles are left as they are.
   void composite_tile(Pic* picture, t_tile<64, pixel_bytes>* dst, int col, int row,
                       const c_compose_env& env, const t_tile<64, pixel_bytes>* under = nullptr);
 

@@ -6,10 +6,13 @@
 // keep the moved pixels; the auto-save holds them while the user's picture still
 // floats; a script's duplicate of the picture holds them; the eyedropper from
 // the layer picks them where they show; and redo is not offered while a
-// folder's selection floats.
+// folder's selection floats. A file written while a folder's selection floats
+// has a merged image that is the composition of its layers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,6 +23,7 @@
 #include "../support/foreign_dib.h"
 #include "../support/moved_selection.h"
 #include "../support/program_keys.h"
+#include "../support/psd_merged_image.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
@@ -401,6 +405,211 @@ TEST_F(FloatingProgramTest, TheAutoSaveHoldsTheMovedPixelsWhileThePictureStillFl
   });
   test_hooks().clock = nullptr;
 }
+
+// --- the merged image of a folder moved ----------------------------------------
+
+// A folder holding a layer of blue ink and above it a multiply layer of red
+// paint, made as a user makes them; the ink's left half selected and moved
+// with the folder current, 200 pixels down onto the red paint, which lies
+// outside the selection and stays. Moved as one, the folder shows the ink
+// over the red; dropped, each layer moves on its own and the red multiplies
+// the ink.
+struct moved_folder {
+  Pic* pic = nullptr;
+  Layer *folder = nullptr, *ink = nullptr, *red = nullptr;
+};
+
+constexpr int ink_y = 200, red_y = 400;
+
+// One stroke along y from x = 100 to x = 500 on a new layer.
+Layer* stroke_layer(Pic* pic, Rgb colour, int size, int y) {
+  execute_command(cmd::layer_new);
+  Layer* layer = pic->get_current_layer();
+  set_select_color(colour);
+  execute_command(cmd::tool_brush);
+  if (c_brush* brush = get_current_brush()) brush->set_size(size, true);
+  kvtest::canvas_drag({100, double(y)}, {500, double(y)}, 16);
+  EXPECT_GT(alpha_at(layer, 300, y), 200) << "the stroke was painted";
+  return layer;
+}
+
+moved_folder make_moved_folder() {
+  moved_folder m;
+  execute_command(cmd::file_new_with_last_size);
+  m.pic = get_active_pic();
+  if (!m.pic) {
+    ADD_FAILURE() << "no new picture";
+    return m;
+  }
+  execute_command(cmd::view_fit_to_window);
+  kvtest::idle();
+  m.ink = stroke_layer(m.pic, Rgb(40, 90, 200), 40, ink_y);
+  m.red = stroke_layer(m.pic, Rgb(230, 60, 60), 80, red_y);
+  m.pic->layer_edit.set_blend_mode(m.red, blend_key("mul "), nullptr);
+  // A folder in the normal blend above them, both moved up into it.
+  execute_command(cmd::layer_new_folder);
+  m.folder = m.pic->get_current_layer();
+  m.pic->layer_edit.set_blend_mode(m.folder, blend_keys::norm, nullptr);
+  for (Layer* layer : {m.red, m.ink}) {
+    while (m.pic->get_current_layer() != layer && m.pic->index_of_layer(m.pic->get_current_layer()) > 0)
+      execute_command(cmd::layer_select_below);
+    execute_command(cmd::layer_move_up);
+    EXPECT_EQ(layer->parent, m.folder);
+  }
+  EXPECT_LT(m.pic->index_of_layer(m.ink), m.pic->index_of_layer(m.red)) << "the ink under the red";
+  while (m.pic->get_current_layer() != m.folder && m.pic->index_of_layer(m.pic->get_current_layer()) + 1 < m.pic->get_layer_count())
+    execute_command(cmd::layer_select_above);
+  EXPECT_EQ(m.pic->get_current_layer(), m.folder);
+  execute_command(cmd::tool_rect_select);
+  kvtest::canvas_drag({60, 160}, {300, 240});
+  EXPECT_TRUE(m.pic->has_selection);
+  kvtest::idle();
+  execute_command(cmd::tool_move);
+  kvtest::canvas_drag({200, double(ink_y)}, {200, double(red_y)});
+  EXPECT_NE(m.pic->floating, nullptr) << "the folder's selection floats";
+  kvtest::idle();
+  return m;
+}
+
+// Straight-alpha R, G, B, A.
+using rgba = std::array<int, 4>;
+
+int div255(int x) { return (x * 257 + 255) >> 16; }
+
+// The blend of a source channel s over a destination channel d: normal or
+// multiply, the two modes of the picture.
+int blended(uint32_t key, int d, int s) { return key == blend_key("mul ") ? div255(d * s) : s; }
+
+rgba layer_rgba(Pic* pic, Layer* layer, int x, int y);
+
+// The layers whose parent is `parent` (null for the top level), bottom first,
+// as the picture's layer list holds them; folder ends left out.
+std::vector<Layer*> children_of(Pic* pic, Layer* parent) {
+  std::vector<Layer*> out;
+  for (int i = 0; i < pic->get_layer_count(); i++)
+    if (Layer* l = pic->get_layer(i); l->parent == parent && l->kind != layer_kind_folder_end) out.push_back(l);
+  return out;
+}
+
+// A folder's look: its visible children, bottom first, composed over clear
+// pixels with both alphas (a under, b over): l = 255 a + 255 b − a b, colour =
+// ⌊(b (a B(d, s) + (255 − a) s) + d (255 a − a b)) / l⌋, alpha = div255(l).
+rgba folder_rgba(Pic* pic, Layer* folder, int x, int y) {
+  rgba d{0, 0, 0, 0};
+  for (Layer* child : children_of(pic, folder)) {
+    if (!child->visible) continue;
+    const rgba s = layer_rgba(pic, child, x, y);
+    const int a = d[3], b = div255(s[3] * child->opacity);
+    if (b == 0) continue;
+    const int l = 255 * a + 255 * b - a * b;
+    for (int c = 0; c < 3; c++)
+      d[c] = (b * (a * blended(child->blend_key, d[c], s[c]) + (255 - a) * s[c]) + d[c] * (255 * a - a * b)) / l;
+    d[3] = div255(l);
+  }
+  return d;
+}
+
+rgba layer_rgba(Pic* pic, Layer* layer, int x, int y) {
+  if (layer->is_folder()) return folder_rgba(pic, layer, x, y);
+  unsigned char p[4];  // R, G, B, A
+  layer->get_pixel(p, x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+// The picture's pixel composed from its layers over white, each visible one
+// painted with its alpha α: d = div255(α B(d, s) + d (255 − α)).
+std::array<int, 3> composed_rgb(Pic* pic, int x, int y) {
+  std::array<int, 3> d{255, 255, 255};
+  for (Layer* layer : children_of(pic, nullptr)) {
+    if (!layer->visible) continue;
+    const rgba s = layer_rgba(pic, layer, x, y);
+    const int alpha = div255(s[3] * layer->opacity);
+    for (int c = 0; c < 3; c++) d[c] = div255(alpha * blended(layer->blend_key, d[c], s[c]) + d[c] * (255 - alpha));
+  }
+  return d;
+}
+
+// Written while a folder's selection floats, by the auto-save and by Save As
+// (which drops it first), the file's merged image is what its layers compose
+// to (composed here from the layers the program reads back from the file),
+// also where the moved ink lands on the red it multiplies with.
+TEST_F(FloatingProgramTest, AFileWrittenWhileAFoldersSelectionFloatsMergesToItsLayers) {
+  std::uint32_t now = 5000000;
+  test_hooks().clock = [&now] { return now; };
+  std::string target;
+  test_hooks().file_dialog = [&target](const file_dialog_call&, std::string& name, int& index) {
+    name = target;
+    index = 1;  // psd
+    return true;
+  };
+  run([&] {
+    get_param_registry()->set_param_double(30610, 1);  // every minute
+    const struct {
+      const char* name;
+      std::function<void()> write;
+    } rows[] = {
+        {"auto-save", [&] {
+           target = dir.file("auto_save/auto_save.psd");
+           now += 70000;
+           kvtest::idle();
+         }},
+        {"save as", [&] {
+           target = dir.file("moved.psd");
+           execute_command(cmd::file_save_as);
+         }},
+    };
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.name);
+      moved_folder m = make_moved_folder();
+      ASSERT_NE(m.pic, nullptr);
+      ASSERT_NE(m.pic->floating, nullptr);
+      row.write();
+      ASSERT_TRUE(std::filesystem::exists(target));
+      const kvtest::psd_merged_image merged = kvtest::read_psd_merged_image(kvtest::read_file(target));
+      // Red, green and blue; the grey edition's grey alone.
+      const int channels = pixel_bytes == 4 ? 3 : 1;
+      ASSERT_EQ(merged.channels.size(), size_t(channels));
+      ASSERT_EQ(merged.width, m.pic->width);
+      ASSERT_EQ(merged.height, m.pic->height);
+      const int layers = m.pic->get_layer_count(), ink = m.pic->index_of_layer(m.ink);
+      // Closed first: a picture open under the file's name would be shown
+      // again instead of the file being read.
+      close_active_view();
+      kvtest::pump();
+
+      execute_command(cmd::file_open);
+      Pic* back = get_active_pic();
+      ASSERT_NE(back, nullptr);
+      ASSERT_EQ(back->get_layer_count(), layers);
+      // The layers hold the drop: the ink where it was moved to, under the red.
+      Layer* back_ink = back->get_layer(ink);
+      EXPECT_GT(alpha_at(back_ink, 200, red_y), 200) << "the moved ink";
+      EXPECT_EQ(alpha_at(back_ink, 200, ink_y), 0);
+      int wrong = 0, first_x = -1, first_y = -1;
+      for (int y = 0; y < merged.height; y++)
+        for (int x = 0; x < merged.width; x++) {
+          const std::array<int, 3> want = composed_rgb(back, x, y);
+          for (int c = 0; c < channels; c++)
+            if (std::abs(merged.at(c, x, y) - want[size_t(c)]) > 2) {
+              if (wrong++ == 0) first_x = x, first_y = y;
+              break;
+            }
+        }
+      EXPECT_EQ(wrong, 0) << "pixels the merged image shows otherwise, the first at " << first_x << ", " << first_y;
+      // Where the ink landed on the red, the red multiplies it: the last
+      // channel (blue, or grey) is far darker than the ink's own.
+      const int last = channels - 1;
+      const std::array<int, 3> landed = composed_rgb(back, 200, red_y);
+      EXPECT_LT(landed[size_t(last)], layer_rgba(back, back_ink, 200, red_y)[size_t(last)] * 3 / 4)
+          << "the ink multiplied by the red";
+      EXPECT_NEAR(merged.at(last, 200, red_y), landed[size_t(last)], 2);
+      close_active_view();
+      kvtest::pump();
+    }
+  });
+  test_hooks().clock = nullptr;
+}
+
 
 // --- the eyedropper and redo -----------------------------------------------------
 
