@@ -15,7 +15,6 @@
 #include "formats/side_file.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
-#include "picture/compose/pic_compose.h"
 #include "picture/edits/pic_set_cmd.h"
 #include "platform/core/paths.h"
 #include "platform/gui/vcl/dialogs.h"
@@ -89,11 +88,6 @@ bool save_picture_by_extension(c_app0* app, Pic* picture, const std::string& pat
   if (!picture) return false;
   c_pic_set_cmd command(picture, picture->command_id == 0 ? cmd::file_save : 0);
   picture->finish_pending();
-  // A floating selection was dropped into its layers by now (here, or by the
-  // command that runs the save), which only marked the tiles it changed for
-  // the views to recompose in the next idle steps; the writers take their
-  // merged image from the composite at once.
-  recompose_all(picture, 3);
   const std::string ext = to_lower(ExtractFileExt(path));
   layered_writer write = ext == ".psd"   ? save_psd
                          : ext == ".kvi" ? save_kvi_picture
