@@ -29,10 +29,10 @@ void finish_edit(Pic* picture, Layer* layer, int code) {
 
 }  // namespace
 
-// set_opacity, set_blend_mode, set_visible and set_color drop a floating
-// selection into its layer before they change anything; every other push
-// but those of the layer moves and the clipping drops it too (Pic::push_undo),
-// before its record goes on the stack.
+// set_opacity, set_blend_mode and set_visible drop a floating selection into
+// its layer before they change anything, and set_color ends an open stroke
+// too; every other push but those of the layer moves and the clipping drops
+// it (Pic::push_undo), before its record goes on the stack.
 
 void c_layer_edit::set_opacity(Layer* layer, int value, void*) {
   if (!layer || value == layer->opacity) return;
@@ -124,7 +124,9 @@ void c_layer_edit::set_color(Layer* layer, Rgb colour) {
   if (!layer || (layer->kind_color[0] == colour.r && layer->kind_color[1] == colour.g &&
                  layer->kind_color[2] == colour.b))
     return;
-  if (picture->floating) picture->commit_float();
+  // The pixels of a stroke still open (a script's) go into their own step
+  // first: its record keeps the tiles from before it in the old colour.
+  picture->finish_pending();
   picture->push_undo(apply_color(layer, colour));
 }
 

@@ -17,6 +17,7 @@
 #include "app/app_access.h"
 #include "base/ids/cmd_ids.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/ports/color_mgr.h"
 #include "commands/execute_command.h"
 #include "picture/layer.h"
 #include "picture/layer_image.h"
@@ -315,6 +316,62 @@ TEST_F(ScriptStrokeProgramTest, AMenuCommandOrAPlugInMoveWhileTheScriptWaitsEnds
     ASSERT_NE(host, nullptr);
     host->show_script_window();
     for (const row& r : rows) run_row(r);
+  });
+}
+
+// The colour of a one-bit layer changed (レイヤー色変更) inside the script's
+// stroke, over black the layer held before: the stroke ends first, so every
+// Ctrl+Z leaves the layer in one colour, its own, and the last one leaves the
+// black it had.
+TEST_F(ScriptStrokeProgramTest, ALayersColourChangeInsideAScriptsStrokeLeavesEveryUndoStepInOneColour) {
+  // Every pixel the layer shows in the rows the strokes cross has the layer's
+  // colour.
+  const auto in_one_colour = [](Layer* layer) {
+    const std::vector<int> own(layer->kind_color, layer->kind_color + 3);
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 240; ++x) {
+        unsigned char p[4];
+        layer->get_pixel(p, x, y);
+        if (p[3] != 0 && std::vector<int>(p, p + 3) != own) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+          return false;
+        }
+      }
+    return true;
+  };
+  run([&] {
+    kas::n_angel_script* host = kas::get_angel_script();
+    ASSERT_NE(host, nullptr);
+    host->show_script_window();
+    set_select_color(Rgb(0, 0, 0));
+    execute_command(cmd::file_new_with_last_size);
+    execute_command(cmd::layer_new_1bit);
+    execute_command(cmd::tool_brush);
+    Pic* pic = get_active_pic();
+    ASSERT_NE(pic, nullptr);
+    Layer* layer = pic->current_layer;
+    ASSERT_TRUE(layer && layer->pixel_kind == pixel_kind_1bit);
+    const int records = pic->undo_stack.size();
+    // Black where both parts of the stroke will pass, then a grey chosen.
+    std::string script = stroke_around("kv_cmd(0x516);");
+    script.insert(script.find("kv_point"),
+                  "draw_line(c, 10, 20, 130, 20); draw_line(c, 10, 60, 130, 60);\n"
+                  "set_select_color(160, 160, 160);\n");
+    current_watch watch(pic);
+    host->run_console(script);
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    messages.clear();
+    expect_settled(pic, watch);
+    EXPECT_EQ(std::vector<int>(layer->kind_color, layer->kind_color + 3), (std::vector<int>{160, 160, 160}));
+    EXPECT_TRUE(in_one_colour(layer)) << "changed";
+    EXPECT_GT(first_part(pic, layer), 0);
+    EXPECT_GT(rest(pic, layer), 0);
+    int step = 0;
+    while (int(pic->undo_stack.size()) > records) {
+      ctrl_z();
+      EXPECT_TRUE(in_one_colour(layer)) << "after Ctrl+Z number " << ++step;
+    }
+    EXPECT_EQ(std::vector<int>(layer->kind_color, layer->kind_color + 3), (std::vector<int>{0, 0, 0}));
   });
 }
 
