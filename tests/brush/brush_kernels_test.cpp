@@ -275,6 +275,7 @@ std::vector<kernel_case> kernel_cases() {
   return {
       {"normal", kernel_normal, over_ref(ref_normal)},
       {"grey normal", kernel_normal_grey, over_ref(ref_normal_grey)},
+      {"grey normal, plain form", kernel_normal_grey_plain, over_ref(ref_normal_grey)},
       {"flat", kernel_flat, over_ref(ref_flat)},
       {"add alpha", kernel_add_alpha, over_ref(ref_add_alpha)},
       {"border",
@@ -431,15 +432,20 @@ TEST_F(BrushKernels, MatchTheirFormulasOnRandomRows) {
   }
 }
 
-// The faster forms of a kernel and the plain form each must match; a form
-// the processor lacks answers false and is skipped.
+// The faster forms of a kernel and the plain form each must match, with
+// each colour stride the form takes; a form the processor lacks answers false
+// and is skipped.
 struct fast_form {
   const char* name;
   bool (*kernel)(kernel_row&);
   void (*plain)(kernel_row&);
+  std::vector<int> strides = {0, 4};
 };
+// The grey edition's colour buffer has two words a pixel.
 const fast_form fast_normal_forms[] = {{"AVX2", kernel_normal_avx2, kernel_normal_plain},
-                                       {"AVX-512", kernel_normal_avx512, kernel_normal_plain}};
+                                       {"AVX-512", kernel_normal_avx512, kernel_normal_plain},
+                                       {"grey AVX2", kernel_normal_grey_avx2, kernel_normal_grey_plain, {0, 2, 4}},
+                                       {"grey AVX-512", kernel_normal_grey_avx512, kernel_normal_grey_plain, {0, 2, 4}}};
 
 bool available(const fast_form& f) {
   kernel_row empty;  // no pixels: only asks whether the processor has the form
@@ -447,7 +453,7 @@ bool available(const fast_form& f) {
 }
 
 // The vector forms of the normal kernel against the plain form: seeded random
-// rows (threshold values mixed in, both colour strides, every length up to 300
+// rows (threshold values mixed in, every colour stride, every length up to 300
 // so that the tail after the last group of eight is covered), then a sweep of
 // alpha × coverage with the colours at their extremes, where the quotients are
 // largest. Every byte must agree, and so must the checksums of all outputs.
@@ -461,7 +467,7 @@ TEST_F(BrushKernels, FastNormalMatchesThePlainForm) {
     uint64_t sum_fast = 0, sum_plain = 0;
     int bad = 0;
     for (int round = 0; round < 600 && bad < 5; ++round) {
-      const int stride = round % 2 == 0 ? 0 : 4;
+      const int stride = form.strides[size_t(round) % form.strides.size()];
       test_row fast(rng, 1 + round % 300);
       test_row plain = fast;
       kernel_row rf = fast.row(stride, nullptr), rp = plain.row(stride, nullptr);
@@ -618,7 +624,8 @@ bool run_grey_rows(const kernel_block& b) {
 const block_form block_forms[] = {{"plain", run_rows_plain},
                                   {"chosen", run_rows},
                                   {"AVX-512", kernel_normal_rows_avx512},
-                                  {"grey", run_grey_rows, kernel_normal_grey}};
+                                  {"grey", run_grey_rows, kernel_normal_grey_plain},
+                                  {"grey AVX-512", kernel_normal_grey_rows_avx512, kernel_normal_grey_plain}};
 
 // The block forms of the normal kernel with stamp marking against the row
 // kernels' plain forms row by row: seeded random blocks of every width up to
@@ -810,6 +817,119 @@ TEST_F(BrushKernels, NormalSinglePrecisionStepOverItsDomain) {
   RecordProperty("lanes", std::to_string(lanes_run));
 }
 
+// The grey normal kernel's vector forms over every pair of scale steps: each
+// alpha step h and coverage step v (0 … 256), each at the first and at the
+// last value that has it, so that every divisor m = 65536 − (256 − v) ×
+// (256 − h) meets the largest and the smallest numerators its greys give it.
+// Greys and greys painted are the edges (0, 1, 255, 256, 32768, 65279, full
+// 65280, 65534, 65535) each way. The row forms run with one grey (stride 0)
+// and with a grey a pixel (stride 2: the greys painted vary along the row,
+// and each element's second word is not the grey), the block form with one
+// grey and marking. Every byte must be the plain form's, and so must the
+// checksums of all outputs.
+TEST_F(BrushKernels, GreyNormalFormsOverEveryScaleStep) {
+  struct row_form {
+    const char* name;
+    bool (*kernel)(kernel_row&);
+  };
+  std::vector<row_form> forms;
+  kernel_row no_row;
+  if (kernel_normal_grey_avx2(no_row)) forms.push_back({"AVX2", kernel_normal_grey_avx2});
+  if (kernel_normal_grey_avx512(no_row)) forms.push_back({"AVX-512", kernel_normal_grey_avx512});
+  kernel_block no_block;
+  const bool block = kernel_normal_grey_rows_avx512(no_block);
+  if (forms.empty() && !block) GTEST_SKIP() << "no vector form on this processor";
+  auto scale = [](uint32_t v) { return (v * 257 + 127) >> 16; };
+  std::vector<uint16_t> first(257, 0), last(257, 0), steps;
+  for (uint32_t v = 65535; v + 1 > 0; --v) first[scale(v)] = uint16_t(v);
+  for (uint32_t v = 0; v < 65536; ++v) last[scale(v)] = uint16_t(v);
+  for (int k = 0; k <= 256; ++k) steps.push_back(first[size_t(k)]), steps.push_back(last[size_t(k)]);
+#ifdef __SANITIZE_ADDRESS__
+  // The address-checked build runs this ten times slower: the extremes there,
+  // every edge in the optimised build.
+  const std::vector<uint16_t> greys = {0, 65280, 65535};
+#else
+  const std::vector<uint16_t> greys = {0, 1, 255, 256, 32768, 65279, 65280, 65534, 65535};
+#endif
+  const int side = int(steps.size());  // alpha steps down, coverage steps across
+  const size_t count = size_t(side) * size_t(side);
+  std::vector<uint16_t> coverage(count), source(size_t(side) * 2);
+  for (size_t i = 0; i < count; ++i) coverage[i] = steps[i % size_t(side)];
+  std::vector<be_pixel> start(count), want, got;
+  auto each_row = [&](std::vector<be_pixel>& plane, int stride, const std::function<void(kernel_row&)>& kernel) {
+    for (int y = 0; y < side; ++y) {
+      kernel_row r;
+      r.coverage = coverage.data() + size_t(y) * size_t(side);
+      r.pixels = plane.data() + size_t(y) * size_t(side);
+      r.count = side;
+      r.color_source = source.data();
+      r.color_stride = stride;
+      kernel(r);
+    }
+  };
+  auto hash = [](const std::vector<be_pixel>& plane) {
+    uint64_t h = 0;
+    for (const be_pixel& p : plane)
+      h = h * 1099511628211ull + (p.a + (uint64_t(p.b) << 16) + (uint64_t(p.g) << 32) + (uint64_t(p.r) << 48)) +
+          (uint64_t(p.flag0 ^ p.flag1 ^ p.aux) << 7);
+    return h;
+  };
+  uint64_t sum_form = 0, sum_plain = 0;
+  int bad = 0;
+  auto compare = [&](const char* name, int stride, uint16_t painted, uint16_t grey) {
+    sum_form = sum_form * 1099511628211ull + hash(got);
+    sum_plain = sum_plain * 1099511628211ull + hash(want);
+    if (std::memcmp(got.data(), want.data(), count * sizeof(be_pixel)) == 0) return;
+    for (size_t i = 0; i < count && bad < 5; ++i)
+      if (std::memcmp(&got[i], &want[i], sizeof(be_pixel)) != 0) {
+        ++bad;
+        ADD_FAILURE() << name << " stride " << stride << ": grey " << grey << ", alpha " << start[i].a
+                      << ", coverage " << coverage[i] << ", painted "
+                      << (stride ? source[2 * (i % size_t(side))] : painted) << " gives " << got[i].b << ", plain "
+                      << want[i].b;
+      }
+  };
+  for (size_t si = 0; si < greys.size() && bad < 5; ++si)
+    for (uint16_t grey : greys) {
+      for (size_t i = 0; i < count; ++i)
+        start[i] = be_pixel{steps[i / size_t(side)], grey, grey, grey, uint8_t(i), uint8_t(i >> 8), uint8_t(i * 7), 0};
+      // Element 0 holds the grey painted of stride 0.
+      for (size_t x = 0; x < size_t(side); ++x)
+        source[2 * x] = greys[(si + x) % greys.size()], source[2 * x + 1] = uint16_t(x * 131);
+      for (int stride : {0, 2}) {
+        want = start;
+        each_row(want, stride, kernel_normal_grey_plain);
+        for (const row_form& f : forms) {
+          got = start;
+          each_row(got, stride, [&](kernel_row& r) { f.kernel(r); });
+          compare(f.name, stride, greys[si], grey);
+        }
+      }
+      if (block) {
+        // The block form, marking: the plain form and the plain marking row by row.
+        want = start;
+        each_row(want, 0, [](kernel_row& r) {
+          kernel_normal_grey_plain(r);
+          kernel_stamp_mark_plain(r);
+        });
+        got = start;
+        kernel_block b;
+        b.coverage = coverage.data();
+        b.coverage_stride = side;
+        b.pixels = got.data();
+        b.pixel_stride = side;
+        b.count = side;
+        b.rows = side;
+        b.color_source = source.data();
+        b.stamp = true;
+        b.stamp_value = uint8_t(stroke_stamps.counter);
+        kernel_normal_grey_rows_avx512(b);
+        compare("AVX-512 block", 0, greys[si], grey);
+      }
+    }
+  EXPECT_EQ(sum_form, sum_plain);
+}
+
 // Memory whose last bytes sit right before a page the process may not touch:
 // a vector form that reads or writes past its row's end faults here.
 class guarded_block {
@@ -856,14 +976,15 @@ TEST_F(BrushKernels, FastFormsStayInsideTheRow) {
   std::mt19937 rng(99);
   for (const fast_form& form : forms) {
     for (int n = 1; n <= 40; ++n)
-      for (int stride : {0, 4}) {
+      for (int stride : form.strides) {
         test_row want(rng, n);
+        const size_t words = stride ? size_t(n) * size_t(stride) : 3;
         be_pixel* px = pixel_block.tail<be_pixel>(size_t(n));
         uint16_t* cov = coverage_block.tail<uint16_t>(size_t(n));
-        uint16_t* src = source_block.tail<uint16_t>(stride ? size_t(n) * 4 : 3);
+        uint16_t* src = source_block.tail<uint16_t>(words);
         std::copy(want.pixels.begin(), want.pixels.end(), px);
         std::copy(want.coverage.begin(), want.coverage.end(), cov);
-        std::copy(want.source.begin(), want.source.begin() + (stride ? n * 4 : 3), src);
+        std::copy(want.source.begin(), want.source.begin() + ptrdiff_t(words), src);
         kernel_row r = want.row(stride, nullptr);
         r.pixels = px, r.coverage = cov, r.color_source = src;
         ASSERT_TRUE(form.kernel(r));
@@ -885,23 +1006,26 @@ TEST_F(BrushKernels, FastNormalRowsStayInsideTheBlock) {
   guarded_block pixel_block(3 * 40 * sizeof(be_pixel)), coverage_block(3 * 40 * 2);
   ASSERT_TRUE(pixel_block.ok() && coverage_block.ok());
   std::mt19937 rng(98);
-  for (int n = 1; n <= 40; ++n)
-    for (int rows : {1, 3}) {
-      test_block want(rng, n, rows, true, uint8_t(n));
-      want.pixel_stride = want.coverage_stride = n;  // rows back to back
-      want.pixels.resize(size_t(n) * rows);
-      want.coverage.resize(size_t(n) * rows);
-      be_pixel* px = pixel_block.tail<be_pixel>(want.pixels.size());
-      uint16_t* cov = coverage_block.tail<uint16_t>(want.coverage.size());
-      std::copy(want.pixels.begin(), want.pixels.end(), px);
-      std::copy(want.coverage.begin(), want.coverage.end(), cov);
-      kernel_block b = want.block();
-      b.pixels = px, b.coverage = cov;
-      ASSERT_TRUE(kernel_normal_rows_avx512(b));
-      want.reference();
-      EXPECT_EQ(std::memcmp(px, want.pixels.data(), want.pixels.size() * sizeof(be_pixel)), 0)
-          << "width " << n << " rows " << rows;
-    }
+  for (const block_form& form : block_forms) {
+    if (form.kernel != kernel_normal_rows_avx512 && form.kernel != kernel_normal_grey_rows_avx512) continue;
+    for (int n = 1; n <= 40; ++n)
+      for (int rows : {1, 3}) {
+        test_block want(rng, n, rows, true, uint8_t(n));
+        want.pixel_stride = want.coverage_stride = n;  // rows back to back
+        want.pixels.resize(size_t(n) * rows);
+        want.coverage.resize(size_t(n) * rows);
+        be_pixel* px = pixel_block.tail<be_pixel>(want.pixels.size());
+        uint16_t* cov = coverage_block.tail<uint16_t>(want.coverage.size());
+        std::copy(want.pixels.begin(), want.pixels.end(), px);
+        std::copy(want.coverage.begin(), want.coverage.end(), cov);
+        kernel_block b = want.block();
+        b.pixels = px, b.coverage = cov;
+        ASSERT_TRUE(form.kernel(b));
+        want.reference(form.row_kernel);
+        EXPECT_EQ(std::memcmp(px, want.pixels.data(), want.pixels.size() * sizeof(be_pixel)), 0)
+            << form.name << " width " << n << " rows " << rows;
+      }
+  }
 }
 
 TEST_F(BrushKernels, FineKernelsWithoutBrushRunNormal) {

@@ -13,12 +13,18 @@
 // and the new grey goes into all three colour words. The numerator is
 // 256 × v × S + h × (256 − v) × G + 32768, below 2^32 (it is at most the
 // divisor, at most 2^16, times 65535, plus 32768), so 32-bit unsigned
-// arithmetic that wraps on the way gives it exactly, and the quotient is below
-// 65536. Unlike the colour editions' form (brush_kernels.cpp) the product v × h
+// arithmetic that wraps on the way gives it exactly. The quotient is at most
+// 65535 + 32768 / 511 (the divisor is at least 511 where it is taken), above
+// 65535 only for greys above full scale (65280), and is kept to its low 16
+// bits. Unlike the colour editions' form (brush_kernels.cpp) the product v × h
 // is not scaled by 257 / 256, and the rounding adds half of 65536 instead of
-// 65534. One quotient a pixel where the colour form takes three: this plain
-// loop runs as fast as the colour form's AVX2 one (an AVX2 form of its own,
-// with gathers, measured no faster), so it is the only form.
+// 65534.
+//
+// The plain loop below is the reference: it divides once a pixel. The AVX2
+// form (brush_kernel_normal_grey_avx2.cpp) and the AVX-512 ones
+// (brush_kernel_normal_rows_avx512.cpp, which the colour editions' block form
+// shares) take the same quotient in double lanes, exactly; the seeded tests
+// compare them with this one.
 #include <cstdint>
 
 #include "brush/kernels/brush_kernels.h"
@@ -32,7 +38,7 @@ inline uint32_t grey_union(uint32_t a, uint32_t c) { return ((a + c) * 65536 - a
 
 }  // namespace
 
-void kernel_normal_grey(kernel_row& row) {
+void kernel_normal_grey_plain(kernel_row& row) {
   be_pixel* px = row.pixels;
   const uint16_t* src = row.color_source;
   const int stride = row.color_stride;
@@ -52,6 +58,13 @@ void kernel_normal_grey(kernel_row& row) {
   }
 }
 
-void kernel_normal_grey_rows(const kernel_block& block) { kernel_block_by_rows(block, kernel_normal_grey); }
+// The fastest form the processor has.
+void kernel_normal_grey(kernel_row& row) {
+  if (!kernel_normal_grey_avx512(row) && !kernel_normal_grey_avx2(row)) kernel_normal_grey_plain(row);
+}
+
+void kernel_normal_grey_rows(const kernel_block& block) {
+  if (!kernel_normal_grey_rows_avx512(block)) kernel_block_by_rows(block, kernel_normal_grey);
+}
 
 }  // namespace paint

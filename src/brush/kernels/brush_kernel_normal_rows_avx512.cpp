@@ -2,7 +2,11 @@
 // BMI2, sixteen pixels at a time with one colour, stamp marking folded in: the
 // bytes of kernel_normal_rows_plain (kernel_normal_plain on every row, then the
 // stamp where coverage is not 0). The dab blit runs this form where the
-// processor has it.
+// processor has it. The grey edition's normal kernel runs the same groups
+// with a step of its own (blend_grey): over a block, the bytes of
+// kernel_normal_grey_plain and the stamp row by row; over one row
+// (kernel_normal_grey_avx512) also with a grey for each pixel from the colour
+// elements (stride 2 or 4), gathered sixteen at a time.
 //
 // Every step works on all sixteen 32-bit lanes of a register: once 512-bit
 // instructions run, the processor issues vector work to two ports whatever
@@ -159,6 +163,7 @@ struct constants {
   __m512i pick_ab, pick_gr, low_half, high_half, low_dwords;
   __m512i exponent;                // the high dword of 2^52
   __m512d two52, one, raise;  // 2^52, 1, 1 + 2^-45
+  __m512i element_words;      // the grey step's colour elements: lane × stride, in words
   bool stamp;
 };
 
@@ -276,6 +281,27 @@ __attribute__((always_inline)) inline void channels_double(const __m512i (&cd)[3
   }
 }
 
+// A group's new dwords A | B << 16 (ab2) and G | R << 16 (gr2) back into the
+// pixels' three blocks, the flag dwords carrying the stamp, and the bytes of
+// each to store: the A, B, G, R bytes of the lanes in paint, the stamp byte
+// of those in mark. rk, where given, has the bytes of a group painted whole.
+__attribute__((always_inline)) inline void put_group(__m512i ab2, __m512i gr2, uint32_t paint, uint32_t mark,
+                                                     const constants& k, const row_constants* rk, group_out& out) {
+  out.block[0] = _mm512_mask2_permutex2var_epi32(ab2, k.put[0], put_lanes(0), gr2);
+  out.block[1] = _mm512_mask2_permutex2var_epi32(ab2, k.put[1], put_lanes(1), gr2);
+  out.block[2] = _mm512_mask2_permutex2var_epi32(ab2, k.put[2], put_lanes(2), gr2);
+  if (rk && paint == 0xFFFF) {  // all painted, so all marked where marking is on
+    out.bytes[0] = rk->all_bytes[0];
+    out.bytes[1] = rk->all_bytes[1];
+    out.bytes[2] = rk->all_bytes[2];
+    return;
+  }
+  const uint64_t p = paint, q = mark;
+  out.bytes[0] = _pdep_u64(p, colour0) * 0xFF | _pdep_u64(q, stamp0);
+  out.bytes[1] = (_pdep_u64(p >> 5, colour1) * 0xFF & ~flags_of_5) | _pdep_u64(q >> 5, stamp1);
+  out.bytes[2] = _pdep_u64(p >> 11, colour2) * 0xFF | _pdep_u64(q >> 10, stamp2);
+}
+
 // The normal step on a group: coverage c, the lanes to paint and to mark
 // (paint_lanes, mark_lanes), each lane's pixel dwords A | B << 16 (ab) and
 // G | R << 16 (gr). With Single, the channels in single precision until a
@@ -300,23 +326,43 @@ __attribute__((always_inline)) inline void blend_group(__m512i c, uint32_t paint
   __m512i v[3];  // the new B, G, R
   if (Single && !exact) exact = channels_single(s, cd, l, __mmask16(paint), rk->cf, v) != 0;
   if (!Single || exact) channels_double(cd, l, k, v);
-  // A | B << 16 and G | R << 16 (each kept to 16 bits), then back to the
-  // pixels' dwords; the flag dwords carry the stamp.
+  // A | B << 16 and G | R << 16 (each kept to 16 bits).
   const __m512i ab2 = _mm512_or_si512(A, _mm512_slli_epi32(v[0], 16));
   const __m512i gr2 = _mm512_ternarylogic_epi32(v[1], low16, _mm512_slli_epi32(v[2], 16), 0xEA);  // (x & y) | z
-  out.block[0] = _mm512_mask2_permutex2var_epi32(ab2, k.put[0], put_lanes(0), gr2);
-  out.block[1] = _mm512_mask2_permutex2var_epi32(ab2, k.put[1], put_lanes(1), gr2);
-  out.block[2] = _mm512_mask2_permutex2var_epi32(ab2, k.put[2], put_lanes(2), gr2);
-  if (Single && paint == 0xFFFF) {  // all painted, so all marked where marking is on
-    out.bytes[0] = rk->all_bytes[0];
-    out.bytes[1] = rk->all_bytes[1];
-    out.bytes[2] = rk->all_bytes[2];
-    return;
-  }
-  const uint64_t p = paint, q = mark;
-  out.bytes[0] = _pdep_u64(p, colour0) * 0xFF | _pdep_u64(q, stamp0);
-  out.bytes[1] = (_pdep_u64(p >> 5, colour1) * 0xFF & ~flags_of_5) | _pdep_u64(q >> 5, stamp1);
-  out.bytes[2] = _pdep_u64(p >> 11, colour2) * 0xFF | _pdep_u64(q >> 10, stamp2);
+  put_group(ab2, gr2, paint, mark, k, Single ? rk : nullptr, out);
+}
+
+// The grey edition's normal step on a group (the formula is in
+// brush_kernel_normal_grey.cpp): coverage c, the lanes to paint and to mark,
+// each lane's pixel dword A | G << 16 (ab) and grey painted S. With v = S(c)
+// and h = S(a) the quotient is floor(n / m) with
+//   n = v × 256 × S + w × G + 32768,  m = v × 256 + w,  w = h × (256 − v),
+// which is the colour step's shape with another w and rounding term: where
+// v and h are at least 1, m = 65536 − (256 − v) × (256 − h) is 511 … 65536
+// and n < 2^32, so the double form's proof at the top holds as it stands.
+// One quotient a lane, always in double. The new grey goes into all three
+// colour words; S where h = 0. rk, where given, has the bytes of a group
+// painted whole.
+__attribute__((always_inline)) inline void blend_grey(__m512i c, uint32_t paint, uint32_t mark, __m512i ab,
+                                                      __m512i S, const constants& k, const row_constants* rk,
+                                                      group_out& out) {
+  const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+  const __m512i a = _mm512_and_si512(ab, low16), G = _mm512_srli_epi32(ab, 16);
+  // A = over16(a, c) ≠ 0 where the pixel is painted, as in blend_group.
+  const __m512i h = scale256(a), v = scale256(c);
+  const __m512i A =
+      _mm512_srli_epi32(_mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c)), 16);
+  // h and 256 − v are at most 256: w is one multiply-add of their low words.
+  const __m512i w = _mm512_madd_epi16(h, _mm512_sub_epi32(_mm512_set1_epi32(256), v));
+  const __m512i v256 = _mm512_slli_epi32(v, 8);
+  const __m512i m1 = _mm512_max_epi32(_mm512_add_epi32(v256, w), _mm512_set1_epi32(1));  // m = 0 only unpainted
+  const __m512i n = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(v256, S), _mm512_mullo_epi32(w, G)),
+                                     _mm512_set1_epi32(32768));
+  const __m512i q = quotient(n, reciprocal_up(low_doubles(m1, k), k), reciprocal_up(high_doubles(m1, k), k), k);
+  // Kept to 16 bits, as the plain form's cast keeps it.
+  const __m512i grey = _mm512_and_si512(_mm512_mask_blend_epi32(_mm512_testn_epi32_mask(h, h), q, S), low16);
+  put_group(_mm512_or_si512(A, _mm512_slli_epi32(grey, 16)), _mm512_or_si512(grey, _mm512_slli_epi32(grey, 16)),
+            paint, mark, k, rk, out);
 }
 
 // The lanes to paint (S(c) ≠ 0, that is c ≥ 255; the others keep their
@@ -330,10 +376,13 @@ inline uint32_t mark_lanes(__m512i c, const constants& k) {
 // three loads and dword permutes; else the row's last count (1 … 15), whose
 // colour dwords two masked gathers read (a masked load would read no more,
 // but it is slow on lines still on their way from memory, which a dab's
-// pixels often are). Always inlined into the row loop.
-template <bool Full>
+// pixels often are). With Grey, the grey step, which reads only the A | B
+// dwords, with the grey of colour element e (k.element_words apart) or, for
+// a null e, the one grey k.cs_b. Always inlined into the row loop.
+template <bool Full, bool Grey>
 __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint16_t* cov, const constants& k,
-                                                        const row_constants& rk, int count, bool& exact) {
+                                                        const row_constants& rk, int count, bool& exact,
+                                                        const uint16_t* e = nullptr) {
   const __mmask16 lanes = Full ? __mmask16(0xFFFF) : __mmask16(_bzhi_u32(0xFFFF, unsigned(count)));
   const __m256i cov16 = Full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cov))
                              : _mm256_maskz_loadu_epi16(lanes, cov);
@@ -347,13 +396,24 @@ __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint
     const __m512i l0 = _mm512_loadu_si512(bytes), l1 = _mm512_loadu_si512(bytes + 64),
                   l2 = _mm512_loadu_si512(bytes + 128);
     ab = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_ab, l1), third_register, k.pick_ab, l2);
-    gr = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_gr, l1), third_register, k.pick_gr, l2);
+    if (!Grey)
+      gr = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_gr, l1), third_register, k.pick_gr, l2);
   } else {
     ab = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, k.pick_ab, bytes, 4);
-    gr = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, k.pick_ab, bytes + 4, 4);
+    if (!Grey) gr = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, k.pick_ab, bytes + 4, 4);
   }
   group_out out;
-  blend_group<true>(c, paint, mark, ab, gr, k, &rk, exact, out);
+  if constexpr (Grey) {
+    // The dword at each element's first word holds its words 0 and 1 (a
+    // stride of 2 or 4 keeps both within the element).
+    const __m512i S = e ? _mm512_and_si512(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes,
+                                                                        k.element_words, e, 2),
+                                           _mm512_set1_epi32(0xFFFF))
+                        : k.cs_b;
+    blend_grey(c, paint, mark, ab, S, k, &rk, out);
+  } else {
+    blend_group<true>(c, paint, mark, ab, gr, k, &rk, exact, out);
+  }
   if (out.bytes[0]) _mm512_mask_storeu_epi8(bytes, out.bytes[0], out.block[0]);
   if (out.bytes[1]) _mm512_mask_storeu_epi8(bytes + 64, out.bytes[1], out.block[1]);
   if (out.bytes[2]) _mm512_mask_storeu_epi8(bytes + 128, out.bytes[2], out.block[2]);
@@ -391,8 +451,9 @@ struct stacked_rows {
 };
 
 // Rows y … y + rows − 1 of the block (rows ≤ plan.per_group) as one group:
-// its colour dwords read by two masked gathers, each row's pixels written by
-// its own masked stores.
+// its colour dwords read by two masked gathers (one with Grey, the grey
+// step's), each row's pixels written by its own masked stores.
+template <bool Grey>
 __attribute__((always_inline)) inline void stacked_group(const stacked_rows& plan, const kernel_block& blk, int y,
                                                          int rows, const constants& k) {
   __m256i cov16 = _mm256_setzero_si256();
@@ -408,10 +469,14 @@ __attribute__((always_inline)) inline void stacked_group(const stacked_rows& pla
   const uint8_t* first = reinterpret_cast<const uint8_t*>(blk.pixels + y * blk.pixel_stride);
   const __mmask16 lanes = plan.upto[rows];
   const __m512i ab = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, plan.dwords, first, 4);
-  const __m512i gr = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, plan.dwords, first + 4, 4);
   group_out out;
-  bool exact = true;
-  blend_group<false>(c, paint, mark, ab, gr, k, nullptr, exact, out);
+  if constexpr (Grey) {
+    blend_grey(c, paint, mark, ab, k.cs_b, k, nullptr, out);
+  } else {
+    const __m512i gr = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, plan.dwords, first + 4, 4);
+    bool exact = true;
+    blend_group<false>(c, paint, mark, ab, gr, k, nullptr, exact, out);
+  }
   for (int j = 0; j < rows; ++j) {
     uint8_t* px = row(j);
     for (int q = 0; q < 3; ++q)
@@ -427,14 +492,15 @@ inline void prefetch_row(const be_pixel* p, int n) {
   _mm_prefetch(e - 1, _MM_HINT_T0);
 }
 
-void normal_rows_avx512(const kernel_block& blk) {
-  constants k;
-  const uint16_t* src = blk.color_source;
+// The constants of a block or row: the colour B, G, R of src (the grey
+// src[0] alone with Grey), the stamp where marking.
+template <bool Grey>
+inline void set_up(constants& k, const uint16_t* src, bool marking, uint8_t stamp_value) {
   k.cs_b = _mm512_set1_epi32(src[0]);
-  k.cs_g = _mm512_set1_epi32(src[1]);
-  k.cs_r = _mm512_set1_epi32(src[2]);
-  k.stamp = blk.stamp;
-  const __m512i stamp = _mm512_set1_epi32(int32_t(uint32_t(blk.stamp_value) << 16));
+  k.cs_g = _mm512_set1_epi32(Grey ? 0 : src[1]);
+  k.cs_r = _mm512_set1_epi32(Grey ? 0 : src[2]);
+  k.stamp = marking;
+  const __m512i stamp = _mm512_set1_epi32(int32_t(uint32_t(stamp_value) << 16));
   k.put[0] = _mm512_or_si512(table(put0), stamp);
   k.put[1] = _mm512_or_si512(table(put1), stamp);
   k.put[2] = _mm512_or_si512(table(put2), stamp);
@@ -447,24 +513,40 @@ void normal_rows_avx512(const kernel_block& blk) {
   k.two52 = _mm512_set1_pd(4503599627370496.0);
   k.one = _mm512_set1_pd(1.0);
   k.raise = _mm512_set1_pd(1.0 + 1.0 / 35184372088832.0);
+}
+
+// The bytes of a group whose sixteen lanes are all painted: every lane's bits
+// deposited, each mask whole.
+inline void set_all_bytes(row_constants& rk, bool marking) {
+  rk.all_bytes[0] = colour0 * 0xFF | (marking ? stamp0 : 0);
+  rk.all_bytes[1] = (colour1 * 0xFF & ~flags_of_5) | (marking ? stamp1 : 0);
+  rk.all_bytes[2] = colour2 * 0xFF | (marking ? stamp2 : 0);
+}
+
+// A block of rows with one colour: the colour step, or with Grey the grey one.
+template <bool Grey>
+void normal_rows_avx512(const kernel_block& blk) {
+  constants k;
+  const uint16_t* src = blk.color_source;
+  set_up<Grey>(k, src, blk.stamp, blk.stamp_value);
   const int n = blk.count;
   if (n <= 8 && blk.rows > 1) {
     // A small dab's rows are few: they go without prefetching.
     const int rows = blk.rows;
     const stacked_rows plan(n, blk.pixel_stride);
-    for (int y = 0; y < rows; y += plan.per_group) stacked_group(plan, blk, y, std::min(plan.per_group, rows - y), k);
+    for (int y = 0; y < rows; y += plan.per_group)
+      stacked_group<Grey>(plan, blk, y, std::min(plan.per_group, rows - y), k);
     return;
   }
   row_constants rk;
-  for (int j = 0; j < 3; ++j) {
-    rk.cf.cs[j] = _mm512_set1_ps(float(src[j]));
-    rk.cf.key[j] = _mm512_set1_ps(8388608.0f + float(src[j]));
+  if constexpr (!Grey) {
+    for (int j = 0; j < 3; ++j) {
+      rk.cf.cs[j] = _mm512_set1_ps(float(src[j]));
+      rk.cf.key[j] = _mm512_set1_ps(8388608.0f + float(src[j]));
+    }
+    rk.cf.s_most = _mm512_set1_epi32(std::min({src[0], src[1], src[2]}) >= 33 ? 256 : 255);
   }
-  rk.cf.s_most = _mm512_set1_epi32(std::min({src[0], src[1], src[2]}) >= 33 ? 256 : 255);
-  // Every lane's bits deposited: each mask whole.
-  rk.all_bytes[0] = colour0 * 0xFF | (blk.stamp ? stamp0 : 0);
-  rk.all_bytes[1] = (colour1 * 0xFF & ~flags_of_5) | (blk.stamp ? stamp1 : 0);
-  rk.all_bytes[2] = colour2 * 0xFF | (blk.stamp ? stamp2 : 0);
+  set_all_bytes(rk, blk.stamp);
   for (int y = 0; y < blk.rows; ++y) {
     be_pixel* px = blk.pixels + y * blk.pixel_stride;
     const uint16_t* cov = blk.coverage + y * blk.coverage_stride;
@@ -473,9 +555,29 @@ void normal_rows_avx512(const kernel_block& blk) {
       prefetch_row(px + blk.prefetch_rows * blk.pixel_stride, n);
     int i = 0;
     bool exact = false;
-    for (; i + 16 <= n; i += 16) normal_group<true>(px + i, cov + i, k, rk, 16, exact);
-    if (i < n) normal_group<false>(px + i, cov + i, k, rk, n - i, exact);
+    for (; i + 16 <= n; i += 16) normal_group<true, Grey>(px + i, cov + i, k, rk, 16, exact);
+    if (i < n) normal_group<false, Grey>(px + i, cov + i, k, rk, n - i, exact);
   }
+}
+
+// A row of the grey step whose greys come from colour elements (word 0 of
+// each, color_stride words apart), sixteen pixels a group as in a block.
+void grey_row_avx512(const kernel_row& row) {
+  constants k;
+  const uint16_t* src = row.color_source;
+  set_up<true>(k, src, false, 0);
+  k.element_words = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                       _mm512_set1_epi32(row.color_stride));
+  row_constants rk;
+  set_all_bytes(rk, false);
+  be_pixel* px = row.pixels;
+  const uint16_t* cov = row.coverage;
+  const int n = row.count;
+  const size_t stride = size_t(row.color_stride);
+  int i = 0;
+  bool exact = false;
+  for (; i + 16 <= n; i += 16) normal_group<true, true>(px + i, cov + i, k, rk, 16, exact, src + i * stride);
+  if (i < n) normal_group<false, true>(px + i, cov + i, k, rk, n - i, exact, src + i * stride);
 }
 
 // kernel_normal_lanes_avx512's work: one channel of sixteen lanes, each with
@@ -505,7 +607,31 @@ KV_AVX512_END
 
 bool kernel_normal_rows_avx512(const kernel_block& block) {
   if (!kv_cpu_has_avx512()) return false;
-  if (block.count > 0 && block.rows > 0) rows16::normal_rows_avx512(block);
+  if (block.count > 0 && block.rows > 0) rows16::normal_rows_avx512<false>(block);
+  return true;
+}
+
+bool kernel_normal_grey_rows_avx512(const kernel_block& block) {
+  if (!kv_cpu_has_avx512()) return false;
+  if (block.count > 0 && block.rows > 0) rows16::normal_rows_avx512<true>(block);
+  return true;
+}
+
+bool kernel_normal_grey_avx512(kernel_row& row) {
+  if (!kv_cpu_has_avx512() || (row.color_stride != 0 && row.color_stride != 2 && row.color_stride != 4)) return false;
+  if (row.count <= 0) return true;
+  if (row.color_stride != 0) {
+    rows16::grey_row_avx512(row);
+    return true;
+  }
+  // One grey: the block form, one row.
+  kernel_block block;
+  block.coverage = row.coverage;
+  block.pixels = row.pixels;
+  block.count = row.count;
+  block.rows = 1;
+  block.color_source = row.color_source;
+  rows16::normal_rows_avx512<true>(block);
   return true;
 }
 
@@ -518,6 +644,8 @@ bool kernel_normal_lanes_avx512(kernel_lanes& lanes) {
 #else
 
 bool kernel_normal_rows_avx512(const kernel_block&) { return false; }
+bool kernel_normal_grey_rows_avx512(const kernel_block&) { return false; }
+bool kernel_normal_grey_avx512(kernel_row&) { return false; }
 bool kernel_normal_lanes_avx512(kernel_lanes&) { return false; }
 
 #endif

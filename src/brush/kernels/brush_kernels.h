@@ -78,11 +78,24 @@ bool kernel_normal_rows_avx512(const kernel_block& block);
 void kernel_block_by_rows(const kernel_block& block, brush_kernel row_kernel);
 
 // The grey edition's normal kernel (brush_kernel_normal_grey.cpp has the
-// formula), one plain loop: the grey of the first colour word and of the
-// colour source's word 0, written into all three colour words.
-// kernel_normal_grey_rows is kernel_normal_grey on the rows of a block.
+// formula): the grey of the first colour word and of the colour source's word
+// 0, written into all three colour words. kernel_normal_grey runs the fastest
+// form the processor has, kernel_normal_grey_plain is the plain scalar form,
+// the reference of the others. The AVX2 form (eight pixels at a time) and the
+// AVX-512 one (sixteen) give the same bytes as the plain form; false, with
+// nothing done, where the processor lacks that extension or the colour stride
+// is not 0, 2 or 4.
 void kernel_normal_grey(kernel_row& row);
+void kernel_normal_grey_plain(kernel_row& row);
+bool kernel_normal_grey_avx2(kernel_row& row);
+bool kernel_normal_grey_avx512(kernel_row& row);
+// The grey normal kernel on every row of a block, then the stamp where asked:
+// the bytes of kernel_normal_grey_plain and kernel_stamp_mark_plain row by
+// row. kernel_normal_grey_rows runs the AVX-512 form where the processor has
+// it, else kernel_normal_grey and the plain marking row by row; the AVX-512
+// form returns false, with nothing done, where the processor lacks it.
 void kernel_normal_grey_rows(const kernel_block& block);
+bool kernel_normal_grey_rows_avx512(const kernel_block& block);
 
 // One channel of sixteen pixels through the AVX-512 block form's
 // single-precision step, each lane with its own alpha, coverage, pixel value
