@@ -132,7 +132,7 @@ bool normal_rows_plain(const kernel_block& b) {
   return true;
 }
 
-// The grey edition's block form: its row kernel row by row.
+// The grey edition's block form, the fastest the processor has.
 bool normal_grey_rows(const kernel_block& b) {
   kernel_normal_grey_rows(b);
   return true;
@@ -168,8 +168,11 @@ BENCHMARK_CAPTURE(run, line_erase, kernel_line_erase);
 BENCHMARK_CAPTURE(run_plain, normal_plain, kernel_normal_plain)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_form, normal_avx2, kernel_normal_avx2)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_form, normal_avx512, kernel_normal_avx512)->Arg(11)->Arg(256);
-// The grey edition's normal kernel.
+// The grey edition's normal kernel: the fastest form, then each.
 BENCHMARK_CAPTURE(run_plain, normal_grey, kernel_normal_grey)->Arg(11)->Arg(256);
+BENCHMARK_CAPTURE(run_plain, normal_grey_plain, kernel_normal_grey_plain)->Arg(11)->Arg(256);
+BENCHMARK_CAPTURE(run_form, normal_grey_avx2, kernel_normal_grey_avx2)->Arg(11)->Arg(256);
+BENCHMARK_CAPTURE(run_form, normal_grey_avx512, kernel_normal_grey_avx512)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_plain, stamp_mark_plain, kernel_stamp_mark_plain)->Arg(11)->Arg(256);
 BENCHMARK_CAPTURE(run_form, stamp_mark_avx512, kernel_stamp_mark_avx512)->Arg(11)->Arg(256);
 
@@ -179,6 +182,10 @@ BENCHMARK_CAPTURE(run_rows, normal_rows_by_row, normal_rows_by_row)->Arg(5)->Arg
 BENCHMARK_CAPTURE(run_rows, normal_rows_avx512, kernel_normal_rows_avx512)
     ->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
 BENCHMARK_CAPTURE(run_rows, normal_grey_rows, normal_grey_rows)->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
+BENCHMARK_CAPTURE(run_rows, normal_grey_rows_avx512, kernel_normal_grey_rows_avx512)
+    ->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
 BENCHMARK_CAPTURE(run_rows_on_stroke, normal_rows_plain, normal_rows_plain)->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
 BENCHMARK_CAPTURE(run_rows_on_stroke, normal_rows_avx512, kernel_normal_rows_avx512)
+    ->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
+BENCHMARK_CAPTURE(run_rows_on_stroke, normal_grey_rows_avx512, kernel_normal_grey_rows_avx512)
     ->Arg(5)->Arg(11)->Arg(21)->Arg(51)->Arg(101);
