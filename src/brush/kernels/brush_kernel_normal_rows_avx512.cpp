@@ -112,6 +112,29 @@ constexpr dword_table pick_ab = make_dword_table([](int i) { return 3 * i; });
 constexpr dword_table pick_gr = make_dword_table([](int i) { return 3 * i + 1; });
 constexpr __mmask16 third_register = 0xF800;
 
+// The grey step's last group of a row of count (6 … 15) pixels, read without
+// a gather: the group's first 64 bytes, the next 64 where the row has them
+// (count ≥ 11), and its last 64 bytes, which hold dwords 3 count − 16 …
+// 3 count − 1. Lane i takes dword 3i from the first two as pick_ab does, or,
+// in the lanes take_last[count], dword from_last[count][i] of the last.
+struct tail_tables {
+  dword_table from_last[16];
+  __mmask16 take_last[16];
+};
+constexpr tail_tables make_tail_tables() {
+  tail_tables t{};
+  for (int count = 6; count < 16; ++count) {
+    unsigned m = 0;
+    for (int i = 0; i < 16; ++i) {
+      t.from_last[count].v[i] = uint32_t((3 * i - 3 * count + 16) & 15);
+      if (i < count && i >= (count >= 11 ? 11 : 6)) m |= 1u << i;
+    }
+    t.take_last[count] = __mmask16(m);
+  }
+  return t;
+}
+constexpr tail_tables tail_from_last = make_tail_tables();
+
 // Dword d of output register j is dword 16 j + d of the group: for pixel
 // i = (16 j + d) / 3, its A | B lane (index i), its G | R lane (16 + i), or
 // its flag dword, which takes the index itself (the stamp in its third byte).
@@ -378,7 +401,9 @@ inline uint32_t mark_lanes(__m512i c, const constants& k) {
 // but it is slow on lines still on their way from memory, which a dab's
 // pixels often are). With Grey, the grey step, which reads only the A | B
 // dwords, with the grey of colour element e (k.element_words apart) or, for
-// a null e, the one grey k.cs_b. Always inlined into the row loop.
+// a null e, the one grey k.cs_b; its last 6 … 15 pixels are read with loads
+// that stay inside the row (tail_from_last), faster than the gather on the
+// rows of small dabs. Always inlined into the row loop.
 template <bool Full, bool Grey>
 __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint16_t* cov, const constants& k,
                                                         const row_constants& rk, int count, bool& exact,
@@ -398,6 +423,11 @@ __attribute__((always_inline)) inline void normal_group(be_pixel* px, const uint
     ab = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_ab, l1), third_register, k.pick_ab, l2);
     if (!Grey)
       gr = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_gr, l1), third_register, k.pick_gr, l2);
+  } else if (Grey && count >= 6) {
+    const __m512i l0 = _mm512_loadu_si512(bytes), l1 = count >= 11 ? _mm512_loadu_si512(bytes + 64) : l0;
+    const __m512i last = _mm512_loadu_si512(bytes + 12 * count - 64);
+    ab = _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(l0, k.pick_ab, l1), tail_from_last.take_last[count],
+                                       _mm512_load_si512(tail_from_last.from_last[count].v), last);
   } else {
     ab = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, k.pick_ab, bytes, 4);
     if (!Grey) gr = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, k.pick_ab, bytes + 4, 4);
