@@ -29,8 +29,10 @@
 #include "brush/ports/color_mgr.h"
 #include "canvas/canvas_view.h"
 #include "commands/execute_command.h"
+#include "panels/ruler/ruler_list.h"
 #include "picture/layer.h"
 #include "picture/pic.h"
+#include "picture/ruler_set.h"
 #include "platform/core/test_hooks.h"
 #include "platform/gui/vcl/dialogs.h"
 #include "platform/gui/vcl/forms.h"
@@ -142,6 +144,21 @@ void click_lock_alpha_box() {
   for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
     kvtest::mouse(lock->Parent()->Handle(), type, lock->Left() + 6, lock->Top() + 8, Qt::LeftButton,
                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton);
+  pump();
+}
+
+// A ruler stored from the ruler panel (its add button's step).
+void add_ruler_in_panel() {
+  c_paint_app* app = get_app();
+  ASSERT_NE(app, nullptr);
+  app->apply_custom_panel("custom0", "ruler");
+  ASSERT_NE(app->custom_forms[0], nullptr);
+  app->custom_forms[0]->Show();
+  pump();
+  std::vector<TRulerList*> lists;
+  find_controls(app->custom_forms[0], lists);
+  ASSERT_EQ(lists.size(), 1u);
+  lists[0]->AddRuler(new RulerData("line", "1,0,0,100,100"));
   pump();
 }
 
@@ -296,8 +313,9 @@ TEST_F(UnsavedProgramTest, ClearingTheHistoryWhileASelectionFloatsKeepsTheMoveFo
 }
 
 // A black stroke on a one-bit layer (新規ﾚｲﾔｰ 1bit), saved as PSD; then the
-// layer's colour changed to red (レイヤー色変更), or its transparency locked
-// from the layer panel's 透明保護 box or by a plug-in: the tab shows " *",
+// layer's colour changed to red (レイヤー色変更), its transparency locked
+// from the layer panel's 透明保護 box or by a plug-in, or a ruler stored in
+// the ruler panel (saved beside the file): the tab shows " *",
 // the autosave writes the picture, and closing asks whether to save. Told
 // no, the file still holds the layer as it was; the change made again and
 // saved, the picture closes without a question and the file holds it.
@@ -318,6 +336,8 @@ TEST_F(UnsavedProgramTest, ALayersColourAndTransparencyLockCountAsChangesUntilSa
        },
        all_red},
       {"the layer panel's 透明保護 box", [](Layer*) { click_lock_alpha_box(); }, locked},
+      {"a ruler added in the ruler panel", [](Layer*) { add_ruler_in_panel(); },
+       [](Pic* pic, Layer*) { return pic->rulers.rulers.size() == 1; }},
       {"透明保護 set by a plug-in",
        [](Layer* layer) {
          plugin_interface block{};

@@ -40,8 +40,11 @@ TRulerListRemoveButton::TRulerListRemoveButton(TComponent* owner) : TKVButton(ow
 void TRulerListRemoveButton::Click() {
   if (!item || !item->list || !item->list->picture || !item->ruler) return;
   RulerData* ruler = item->ruler;
-  item->list->picture->rulers.remove_ruler(ruler);
+  Pic* picture = item->list->picture;
+  picture->rulers.remove_ruler(ruler);
   delete ruler;
+  // The rulers are saved with the picture, and no undo record holds them.
+  picture->note_unrecorded_change();
 }
 
 TRulerListItem::TRulerListItem(TComponent* owner) : TWinControl2(owner) {
@@ -93,7 +96,9 @@ void TRulerList::SetPicture(Pic* p) {
 }
 
 void TRulerList::AddRuler(RulerData* ruler) {
-  if (picture) picture->rulers.add_ruler(ruler);
+  if (!picture) return;
+  picture->rulers.add_ruler(ruler);
+  picture->note_unrecorded_change();
 }
 
 TRulerListItem* TRulerList::FindItem(RulerData* ruler) {

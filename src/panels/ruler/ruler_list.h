@@ -80,7 +80,8 @@ public:
   // Shows the ruler set of another picture (null: none); the same picture
   // again does nothing.
   void SetPicture(Pic* picture);
-  // Hands the ruler to the shown picture's set, which tells this list.
+  // Hands the ruler to the shown picture's set, which tells this list; the
+  // picture counts as changed until it is saved.
   void AddRuler(RulerData* ruler);
   TRulerListItem* FindItem(RulerData* ruler);
   // The shown row at index i.
