@@ -375,8 +375,13 @@ TEST_F(OpenClaimsTest, ClaimsTheFileCannotHoldAreRefusedBeforeThePicture) {
 // to paint as the program opens it, within what an empty 30000 × 30000
 // canvas of as many layers takes, made as File > New and a new layer make
 // it (resident, address space, and tile and plane blocks), give or take a
-// few MB.
+// few MB. The checked trees compare only the blocks, which do not depend on
+// the size, on a 10000 × 10000 canvas: there every mapping of a plane costs
+// its shadow's writing, a minute and more for the four pictures at 30000.
 TEST_F(OpenClaimsTest, ACanvasClaimCostsWhatAnEmptyCanvasOfItsSizeCosts) {
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr int side = 10000;
+#endif
   const auto two_small_layers = [] {
     return layered_bytes(side, side,
                          {canvas_layer(70, 50, [](int) { return packed_rows(50, 71); }),
@@ -390,7 +395,7 @@ TEST_F(OpenClaimsTest, ACanvasClaimCostsWhatAnEmptyCanvasOfItsSizeCosts) {
   const claim_case cases[] = {
       {"two small layers and 10.5 KB of the merged image's row counts", [&] {
          std::string bytes = two_small_layers();
-         for (int i = 0; i < 5250; i++) be16(bytes, 2);  // the first of 90000 row counts
+         for (int i = 0; i < 5250; i++) be16(bytes, 2);  // the first of 3 × side row counts
          return bytes;
        }()},
       {"two small layers and a raw merged image cut short", [&] {
