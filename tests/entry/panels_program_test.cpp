@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../platform/gui/gui_test_util.h"
+#include "../platform/gui/vcl/find_controls.h"
 #include "../support/program_test.h"
 #include "../sgui/modal_driver.h"
 #include "../support/test_util.h"
@@ -55,29 +56,11 @@ using namespace paint;
 
 using kvtest::active_canvas_handle;
 using kvtest::active_canvas_view;
+using kvtest::find_control;
+using kvtest::find_controls;
 using kvtest::pump;
 
 class PanelsProgramTest : public kvtest::program_test {};
-
-template <class T>
-void find_controls(TWinControl* parent, std::vector<T*>& found) {
-  for (int i = 0; i < parent->ControlCount(); ++i) {
-    TControl* c = parent->Controls(i);
-    if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
-    if (auto* w = dynamic_cast<TWinControl*>(c)) find_controls(w, found);
-  }
-}
-
-template <class T>
-T* find_control(TWinControl* parent) {
-  for (int i = 0; i < parent->ControlCount(); ++i) {
-    TControl* c = parent->Controls(i);
-    if (auto* t = dynamic_cast<T*>(c)) return t;
-    if (auto* w = dynamic_cast<TWinControl*>(c))
-      if (T* t = find_control<T>(w)) return t;
-  }
-  return nullptr;
-}
 
 // The pixels of a window's client rectangle (x, y, w, h), row by row.
 std::vector<COLORREF> window_pixels(HWND window, int x, int y, int w, int h) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../platform/gui/gui_test_util.h"
+#include "../platform/gui/vcl/find_controls.h"
 #include "../support/moved_selection.h"
 #include "../support/program_test.h"
 #include "../support/test_util.h"
@@ -50,6 +51,7 @@ namespace fs = std::filesystem;
 
 using kvtest::active_canvas_handle;
 using kvtest::active_canvas_view;
+using kvtest::find_controls;
 using kvtest::pump;
 
 constexpr int auto_save_param = 30610;  // minutes between autosaves
@@ -120,16 +122,6 @@ std::vector<uint8_t> layer_pixels(Pic* pic, Layer* layer) {
       out.insert(out.end(), p, p + 4);
     }
   return out;
-}
-
-// Every control of the type inside the window, depth first.
-template <class T>
-void find_controls(TWinControl* parent, std::vector<T*>& found) {
-  for (int i = 0; i < parent->ControlCount(); ++i) {
-    TControl* c = parent->Controls(i);
-    if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
-    if (auto* w = dynamic_cast<TWinControl*>(c)) find_controls(w, found);
-  }
 }
 
 // A click on the layer panel's 透明保護 box.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../support/program_test.h"
+#include "script_console.h"
 #include "../support/test_util.h"
 #include "app/app_access.h"
 #include "entry/program.h"
@@ -55,18 +56,8 @@ protected:
       }
     };
   }
-  // The console window, once made.
-  static kas::TScriptForm* console() {
-    for (int i = 0; i < Screen->FormCount(); ++i)
-      if (auto* f = dynamic_cast<kas::TScriptForm*>(Screen->Forms(i))) return f;
-    return nullptr;
-  }
-  static std::vector<std::string> console_lines() {
-    std::vector<std::string> out;
-    if (kas::TScriptForm* f = console())
-      for (int i = 0; i < f->output_memo->Lines()->Count(); ++i) out.push_back(f->output_memo->Lines()->Strings(i));
-    return out;
-  }
+  static kas::TScriptForm* console() { return kvtest::script_console(); }
+  static std::vector<std::string> console_lines() { return kvtest::script_console_lines(); }
   static bool has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }

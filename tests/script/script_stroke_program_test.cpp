@@ -14,6 +14,7 @@
 
 #include "../platform/gui/gui_test_util.h"
 #include "../support/program_test.h"
+#include "script_console.h"
 #include "app/app_access.h"
 #include "base/ids/cmd_ids.h"
 #include "brush/engine/brush_engine.h"
@@ -79,17 +80,8 @@ private:
 
 class ScriptStrokeProgramTest : public kvtest::program_test {
 protected:
-  static kas::TScriptForm* console() {
-    for (int i = 0; i < Screen->FormCount(); ++i)
-      if (auto* f = dynamic_cast<kas::TScriptForm*>(Screen->Forms(i))) return f;
-    return nullptr;
-  }
-  static std::vector<std::string> console_lines() {
-    std::vector<std::string> out;
-    if (kas::TScriptForm* f = console())
-      for (int i = 0; i < f->output_memo->Lines()->Count(); ++i) out.push_back(f->output_memo->Lines()->Strings(i));
-    return out;
-  }
+  static kas::TScriptForm* console() { return kvtest::script_console(); }
+  static std::vector<std::string> console_lines() { return kvtest::script_console_lines(); }
   // A new picture with a second layer above its first, current; the brush.
   static Pic* two_layers() {
     execute_command(cmd::file_new_with_last_size);
